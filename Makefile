@@ -1,0 +1,43 @@
+# The two commands of the README:
+#   make run   - install what is missing, build, start Meshwright
+#   make test  - install what is missing, build, run every test
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+SANITIZE ?=
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test build deps page configure bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+# Front-end packages of the map page, pinned by its package-lock.json.
+page: deps
+	@if [ -f map/page/package-lock.json ]; then \
+	  if [ ! -d map/page/node_modules ] || [ map/page/package-lock.json -nt map/page/node_modules/.package-lock.json ]; then \
+	    (cd map/page && npm ci --no-audit --no-fund); \
+	  fi; \
+	fi
+
+configure: deps page
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMW_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@if [ -x $(BUILD)/shell/meshwright ]; then \
+	  $(BUILD)/shell/meshwright $(ARGS); \
+	else \
+	  $(BUILD)/cli/meshwright-cli --help; \
+	fi
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD)

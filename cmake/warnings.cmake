@@ -1,0 +1,6 @@
+# Warnings for our own targets; linked PRIVATE so that they never leak into
+# consumers or into third-party headers' users.
+add_library(mw_warnings INTERFACE)
+target_compile_options(mw_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
