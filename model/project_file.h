@@ -1,0 +1,72 @@
+#pragma once
+// The project file (".mwp"): a version header string, then the networks of the
+// project (network count, then key and network record of each). The version
+// header and probe are shared with the results file (".mwr").
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/archive.h"
+
+namespace mw {
+
+class CNetworksMap;
+
+inline constexpr const char* kProjectExtension = ".mwp";
+inline constexpr const char* kResultsExtension = ".mwr";
+
+// "Meshwright Version :" followed by the program's version text.
+std::string VersionHeaderText();
+// The running program's version as the probe reads it (1.01 for 1.01.0.36).
+double ProgramFileVersion();
+// Reads a decimal number from the start of the text, "," counting as ".",
+// independent of the locale; stops at the first character that cannot
+// continue the number. 0.0 when no number starts there.
+double ParseVersionNumber(const std::string& strText);
+
+// The extension test: the first occurrence of strExt in the path must be its
+// last characters, with exact letter case ("x.MWP" and "a.mwp.bak" fail).
+bool IsReadablePath(const std::string& strPath, const std::string& strExt);
+
+// The version probe. A file longer than 72 bytes: the text of its first 70
+// bytes (up to the first zero byte) is searched for "Version"; absent gives
+// 1.0, present gives the number 9 characters after it. A file of 72 bytes or
+// less is not probed and gets dShortFileVersion (the program's version for
+// project files, 0 for results files).
+double ProbeFileVersion(std::span<const uint8_t> fileBytes, double dShortFileVersion);
+// The same on an open file; the file is positioned at its start afterwards.
+// Throws CArchiveException (kReadFailed) when the file cannot be read.
+double ProbeFileVersion(std::FILE* pFile, double dShortFileVersion);
+
+// Writes the header string.
+void WriteVersionHeader(CArchive& ar);
+// Sets ar.m_dFileVersion to dFileVersion and, when it is above 1.0, reads the
+// header string and discards it.
+void ReadVersionHeader(CArchive& ar, double dFileVersion);
+
+// The whole project: header, network count (0 when pMap is null), networks.
+void WriteProject(CArchive& ar, const CNetworksMap* pMap);
+std::vector<uint8_t> WriteProjectBytes(const CNetworksMap* pMap);
+// Probes, then reads the networks into rOut (cleared first; left empty when
+// reading fails), restores every node's m_pNetwork and returns the file
+// version. An empty input is an empty project of version 0.0. The extension
+// test is the caller's (IsReadablePath). Throws CArchiveException.
+double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut);
+
+// Writes a temporary file beside strPath, flushes and syncs it, then renames
+// it over strPath, so a failed write leaves the earlier file as it was.
+// Throws CArchiveException (kWriteFailed) with the path and the system's
+// reason.
+void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes);
+// The whole content of a file. Throws CArchiveException (kReadFailed).
+std::vector<uint8_t> ReadWholeFile(const std::string& strPath);
+
+void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap);
+double ReadProjectFile(const std::string& strPath, CNetworksMap& rOut);
+
+// Sets m_pNetwork of every node to the network that lists it.
+void RestoreNodeLinks(CNetworksMap& rMap);
+
+}  // namespace mw
