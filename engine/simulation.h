@@ -1,0 +1,154 @@
+#pragma once
+// The simulation engine's boundary: its input record, its radio constants,
+// its result table, the host interface through which it reaches its caller,
+// and the single entry point simulateNetwork.
+//
+// The engine never touches the network model: the run driver copies one
+// network into a SimulationInput, and the engine returns a
+// SimulationResultSet that the caller owns from then on. Node i of every
+// matrix is node i of the network's node list (N nodes, 0 ... N-1).
+#include <armadillo>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace mw {
+
+// The engine's input for one network. Built by the run driver.
+struct SimulationInput {
+  // N x 2, metres: row i is node i's planar position relative to node 0;
+  // column 0 east-west, column 1 north-south of the map's world plane.
+  arma::mat nodePositions;
+  // 1 x N, dB: site attenuation of each node from its building type and band.
+  arma::rowvec nodeAttenuations;
+  // Hz: 250000 for band index 1 ("869MHz"), 50000 otherwise ("169 MHz").
+  double channelBandwidth = 50000.0;
+  // 1 x K node indices with the aggregation flag set, ascending.
+  arma::urowvec aggregationIndices;
+  // 1 x N: building type code of each node (0 ... 4), stored as double.
+  arma::rowvec nodeBuildingTypes;
+  // Limits of the candidate set size (number of aggregation nodes per set).
+  int32_t minSetSize = 1;
+  int32_t maxSetSize = 1;
+  // bit/s: the traffic every node offers to the network.
+  uint32_t dataRate = 100;
+};
+
+// Site attenuation in dB of a building type code in a band index (1 =
+// "869MHz", anything else 169 MHz); unknown codes attenuate 0 dB.
+double siteAttenuationDb(int32_t nBuildingType, int32_t nBand);
+// Channel bandwidth in Hz of a band index.
+double channelBandwidthHz(int32_t nBand);
+
+// The constants of one run. Filled from the input when a run starts.
+struct RadioParameters {
+  double channelBandwidth = 50000.0;          // Hz
+  double snrOffsetDb = 10.0;                  // dB added to every link SNR
+  double rateOverhead = 0.0;                  // overhead factor of the rate formula
+  double targetRateFactor = 2.0;              // target rate per bit/s carried
+  double snrGap = 1.9952623149688795;         // 10^0.3, the 3 dB SNR gap
+  double maxTxPowerMw = 501.18723362727224;   // 10^2.7 mW, 27 dBm
+  double slotDuration = 1.0;                  // s
+
+  static RadioParameters ForBandwidth(double dChannelBandwidth);
+};
+
+// Thermal noise power of one receiver in mW: -174 dBm/Hz over the channel
+// bandwidth, no noise figure.
+double thermalNoiseMw(const RadioParameters& radio);
+
+// The result table: R rows (one per accepted candidate set, in evaluation
+// order) and 4 columns; 0 x 0 when no set was accepted, when the pre-check
+// sent the planner back to planning, or when the candidate table was empty.
+//   column 0: 1 x k   the set's node indices, ascending, as doubles
+//   column 1: N x N   linkMetrics (the same matrix in every row)
+//   column 2: N x N   linkFlows of the set, bit/s; (r, t) is what t sends to r
+//   column 3: 1 x 1   finalLongestQueue of the set, bits
+using SimulationResultSet = arma::field<arma::mat>;
+inline constexpr arma::uword kResultApIndices = 0;
+inline constexpr arma::uword kResultLinkMetrics = 1;
+inline constexpr arma::uword kResultLinkFlows = 2;
+inline constexpr arma::uword kResultFinalLongestQueue = 3;
+inline constexpr arma::uword kResultColumns = 4;
+
+// The exception that ends a run when CancelRequested is set. Its what() is
+// exactly kUserCancelText; the run driver shows no message for it.
+inline constexpr const char* kUserCancelText = "user cancel";
+class CUserCancel : public std::runtime_error {
+ public:
+  CUserCancel() : std::runtime_error(kUserCancelText) {}
+};
+
+// Decisions of the robustness warning (ProceedAnyway).
+inline constexpr int kDecisionBackToPlanning = 0;
+inline constexpr int kDecisionPerformNevertheless = 1;
+
+// What the engine (and the pre-check it calls) needs from its caller. Every
+// call comes from the thread that called simulateNetwork, never from a pool
+// thread, and never two at a time. All but WaitForDecision are
+// fire-and-forget.
+class IEngineHost {
+ public:
+  virtual ~IEngineHost() = default;
+  // Show the map's busy indicator.
+  virtual void BusyOn() = 0;
+  // A whole percentage 0 ... 100, non-decreasing within a run. RunProgress
+  // already holds the value when this is called.
+  virtual void ReportProgress(int nPercent) = 0;
+  // Show / hide the robustness warning panel.
+  virtual void ShowWarning() = 0;
+  virtual void HideWarning() = 0;
+  // Block until the planner has decided; returns kDecisionBackToPlanning or
+  // kDecisionPerformNevertheless.
+  virtual int WaitForDecision() = 0;
+};
+
+// A host that ignores every notification and always proceeds. For tests,
+// benchmarks and callers without a user interface.
+class CNullEngineHost : public IEngineHost {
+ public:
+  void BusyOn() override {}
+  void ReportProgress(int) override {}
+  void ShowWarning() override {}
+  void HideWarning() override {}
+  int WaitForDecision() override { return kDecisionPerformNevertheless; }
+};
+
+// The robustness pre-check, supplied by the caller: called once per run with
+// the run's linkMetrics (N x N) and its input, right after the metrics are
+// computed. Returns true to go on, false for "Back to planning" (the engine
+// then returns an empty table at once). It may talk to the planner through
+// the host it captured; it runs on the calling thread.
+using PrecheckFunction =
+    std::function<bool(const arma::mat& linkMetrics, const SimulationInput& input)>;
+
+struct SimulationOptions {
+  // Threads that evaluate candidate sets: 0 = the hardware threads. With 1
+  // every set is evaluated on the calling thread. The result does not depend
+  // on this number.
+  unsigned nThreads = 0;
+  // Empty: no pre-check, the run always goes on.
+  PrecheckFunction precheck;
+};
+
+// Hard bound on the number of candidate sets of one run. A larger table is
+// refused before anything is allocated (CCandidateLimitError), so a planner
+// who sets too wide limits gets a message instead of a run that exhausts
+// memory.
+inline constexpr uint64_t kMaxCandidateSets = 1000000;
+class CCandidateLimitError : public std::length_error {
+ public:
+  explicit CCandidateLimitError(const std::string& strWhat) : std::length_error(strWhat) {}
+};
+
+// Runs the whole pipeline for one network: channel and link metrics, the
+// pre-check, the candidate sets, and the evaluation of every set. Returns
+// only when done, after "Back to planning" (empty table), or by exception
+// (CUserCancel when CancelRequested is set; std::exception subclasses for
+// every other failure). No partial result is ever returned.
+SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& host,
+                                    const SimulationOptions& options = {});
+
+}  // namespace mw
