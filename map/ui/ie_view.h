@@ -1,0 +1,150 @@
+#pragma once
+// CIEView: a map view. It hosts the map page (map/page/) in Qt WebEngine,
+// publishes its bridge object to the page as `external` over a QWebChannel,
+// and calls the page's global functions with JSON arguments. Two views
+// exist: the planning view (tab 0, the document's current network, markers
+// draggable, planner input accepted) and the analysis view (tab 1, a network
+// the view owns, read-only). Everything here runs on the user-interface
+// thread; workers reach a view only through the Post* functions below.
+#include <QPointer>
+#include <QWebEngineView>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QJsonArray;
+class QWebChannel;
+
+namespace mw {
+
+class CNetwork;
+class CQXDrawLinkArray;
+class IMapHost;
+class CConnStatus;
+class CMapExternal;
+
+// Which tab the view serves; the only thing that tells the roles apart.
+enum class EMapRole : int32_t { kPlanning = 0, kAnalysis = 1 };
+
+// Notification numbers of the map views (the application's own numbers).
+enum EMapMessage : int32_t {
+  WM_MAP_BUSY = 1124,
+  WM_MAP_IDLE = 1125,
+  WM_MAP_DRAWLINKS = 1126,
+  WM_MAP_PROGRESS = 1127,
+  WM_MAP_STOPLOADING = 1130,
+  WM_MAP_RELOAD = 1134,
+};
+// Command "reload map" (F5).
+inline constexpr int32_t kCmdReloadMap = 32914;
+
+// Link bounding box: minimum longitude, minimum latitude, longitude span,
+// latitude span (degrees) of the nodes whose links are drawn.
+using LinkBox = std::array<float, 4>;
+
+class CIEView : public QWebEngineView {
+  Q_OBJECT
+ public:
+  // pHost is not owned and must outlive the view.
+  CIEView(EMapRole eRole, IMapHost* pHost, QWidget* pParent = nullptr);
+  ~CIEView() override;
+
+  EMapRole Role() const { return m_eRole; }
+  // Process-wide: set while the planning page reports its map service loaded.
+  static bool IsMapReady();
+  // The last value the page reported through setloaded; false while a
+  // reload is under way.
+  bool IsPageLoaded() const { return m_bPageLoaded; }
+  bool IsBusy() const { return m_bBusy; }
+
+  // Initial set-up (runs once; also triggered by the first show): window
+  // options, connection test, page load.
+  void InitialUpdate();
+
+  // The network the view shows: the document's current network (planning)
+  // or the view's own network (analysis); nullptr when there is none.
+  CNetwork* ShownNetwork() const;
+  // Analysis view: takes ownership of the network the analysis panel loaded.
+  void SetOwnNetwork(std::unique_ptr<CNetwork> pNetwork);
+
+  // --- operations for the rest of the application ---
+  // Places the markers of the shown network and centres on their mean
+  // position; keeps the document's modified mark as it was.
+  void LoadMarkers();
+  // Builds the marker array from the lists (all of the same length); false
+  // without calling the page when the page is not loaded.
+  bool AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
+                  const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
+                  bool bDraggable);
+  // Centres the map; false when the page has not handed over its map yet.
+  bool CenterOn(double dLatitude, double dLongitude);
+  void SetNodeTitle(int32_t nIndex, const std::string& strTitle);
+  void SetAggregationStatus(int32_t nIndex, bool bAggregation);
+  void SetHazard(int32_t nIndex);
+  void RemoveAllHazards();
+  void AnimateMarker(int32_t nIndex);
+  void RemoveMarker(int32_t nIndex);
+  void ShowProgress(int32_t nPercent);
+  void DeleteAllMarkers();
+  void SetBusy();
+  void RemoveBusy();
+  // Stores a copy of the links and the box, then redraws the link layer.
+  void ReplaceLinks(const CQXDrawLinkArray& aLinks, const LinkBox& box);
+  void ClearLinks();
+  void ReloadMap();
+
+  // The link list and box the tile renderer draws from.
+  const CQXDrawLinkArray& Links() const { return *m_pLinks; }
+  const LinkBox& LinkBoundingBox() const { return m_linkBox; }
+
+  // --- notifications (handled on the user-interface thread) ---
+  void OnMapBusy();
+  void OnMapIdle();
+  // Result display: aggregation marks (none: marks stay), hazards, links.
+  void OnMapDrawLinks(const CQXDrawLinkArray& aLinks, const std::vector<int32_t>& aAggregation,
+                      const std::vector<int32_t>& aHazards, const std::optional<LinkBox>& box);
+  void OnMapProgress(int32_t nPercent);
+  void OnMapStopLoading();
+  void OnMapReload();
+  // Command 32914: foreground, focus, reload.
+  void OnCommandReloadMap();
+
+  // Calls a global function of the page with JSON arguments; failures of the
+  // lookup or the call are ignored.
+  void CallPage(const char* pszFunction, const QJsonArray& aArgs);
+
+ signals:
+  // The page reported through setloaded (after the view handled it).
+  void PageLoadedChanged(bool bLoaded);
+
+ private:
+  friend class CMapExternal;
+  void Navigate();
+  void HandleSetLoaded(bool bLoaded);
+  void CloseConnDialog();
+
+  EMapRole m_eRole;
+  IMapHost* m_pHost;  // not owned
+  bool m_bInitialised = false;
+  bool m_bMapHandedOver = false;
+  bool m_bProjectionHandedOver = false;
+  std::unique_ptr<CQXDrawLinkArray> m_pLinks;
+  LinkBox m_linkBox{0.f, 0.f, 0.f, 0.f};
+  std::unique_ptr<CNetwork> m_pOwnNetwork;
+  bool m_bBusy = false;
+  QPointer<CConnStatus> m_pConnDialog;
+  bool m_bPageLoaded = false;
+  bool m_bNavigating = false;
+  CMapExternal* m_pExternal = nullptr;  // child object
+  QWebChannel* m_pChannel = nullptr;    // child object
+};
+
+// Thread-safe posting of the notifications to a view; the view may be gone
+// by the time they are delivered (then nothing happens).
+void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam = 0);
+
+}  // namespace mw
