@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/archive.h"
+
 namespace mw {
 
-class CArchive;
 class CNetwork;
 
 // Building type codes of CNetworkNode::m_nBuildingType, in list order.
@@ -48,6 +49,8 @@ class CMetaDataOb {
   // Adds the key when new.
   void SetValue(const std::string& strKey, const std::string& strValue);
 
+  // Reading starts again from a new record, takes the file's key order and
+  // entries, then normalises the contact list (NormalizeContactList).
   void Serialize(CArchive& ar);
 
   std::map<std::string, std::string> m_mapValues;
@@ -59,10 +62,18 @@ class CMetaDataOb {
 // Opaque handle of a tree item of the network panel (run time only).
 using TreeItemHandle = void*;
 
-class CNetworkNode {
+// Written to the project file through its class record (class tag), so that
+// an empty list entry can be told from a node.
+class CNetworkNode : public CObject {
  public:
   CNetworkNode() = default;
-  void Serialize(CArchive& ar);
+  CNetworkNode(const CNetworkNode&) = default;
+  CNetworkNode& operator=(const CNetworkNode&) = default;
+
+  static const CRuntimeClass classCNetworkNode;  // "CNetworkNode", schema 0
+  const CRuntimeClass* GetRuntimeClass() const override { return &classCNetworkNode; }
+  // The metadata record is read only when ar.m_dFileVersion is above 1.0.
+  void Serialize(CArchive& ar) override;
 
   bool m_bAggregation = false;
   CNetwork* m_pNetwork = nullptr;  // not owned
@@ -78,13 +89,19 @@ class CNetworkNode {
   int32_t m_nSerial = -1;  // shown and edited as unsigned
 };
 
-class CNetwork {
+// Written inline (without a class tag) by the project and results files.
+class CNetwork : public CObject {
  public:
   CNetwork() = default;
   CNetwork(const CNetwork&) = delete;
   CNetwork& operator=(const CNetwork&) = delete;
 
-  void Serialize(CArchive& ar);
+  static const CRuntimeClass classCNetwork;  // "CNetwork", schema 0
+  const CRuntimeClass* GetRuntimeClass() const override { return &classCNetwork; }
+  // Reading skips empty list entries, sets m_pNetwork of every node read and
+  // then forces m_nMaxAggNodes 1, m_nDataRate 100 and m_nBand 1 (only the
+  // minimum is taken from the file).
+  void Serialize(CArchive& ar) override;
 
   // Position of the node in m_aNodes by identity; -1 when absent.
   int32_t IndexOfNode(const CNetworkNode* pNode) const;
@@ -126,6 +143,9 @@ class CNetworksMap {
   CNetworksMap(const CNetworksMap&) = delete;
   CNetworksMap& operator=(const CNetworksMap&) = delete;
 
+  // The network count (int32, not the count form), then key and network
+  // record of each network. Reading enters the networks in addition to those
+  // held; a later network with a key already held replaces it.
   void Serialize(CArchive& ar);
 
   // Enters the network under the key, replacing (and deleting) an earlier one.
@@ -144,6 +164,12 @@ class CNetworksMap {
  private:
   std::map<std::string, std::unique_ptr<CNetwork>> m_map;
 };
+
+// The contact list as it reads back from a file: the ";"-separated pieces
+// (trimmed; the text after the last ";" untrimmed and only when not empty) in
+// reverse order, each followed by ";", a piece without ":" labelled "Email:"
+// when it holds "@" and "Mobile:" otherwise.
+std::string NormalizeContactList(const std::string& strContacts);
 
 // Case-insensitive comparison of node and network names (ASCII letters and
 // the Latin-1 letters of UTF-8 text folded).
