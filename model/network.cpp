@@ -106,7 +106,7 @@ std::string CNetworksMap::KeyOf(const CNetwork* pNetwork) const {
 
 // Folds ASCII letters, and the two-byte UTF-8 forms of Latin-1 capitals
 // (U+00C0..U+00DE except U+00D7) to their small letters.
-static std::string FoldCase(const std::string& s) {
+std::string FoldCase(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {

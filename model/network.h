@@ -174,5 +174,8 @@ std::string NormalizeContactList(const std::string& strContacts);
 // Case-insensitive comparison of node and network names (ASCII letters and
 // the Latin-1 letters of UTF-8 text folded).
 bool EqualsNoCase(const std::string& a, const std::string& b);
+// The text with those letters folded to small letters: two names are equal
+// without regard to case exactly when their folded texts are equal.
+std::string FoldCase(const std::string& s);
 
 }  // namespace mw

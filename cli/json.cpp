@@ -1,0 +1,166 @@
+#include "cli/json.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace mw::cli {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid
+// (overlong forms, surrogates and code points above U+10FFFF are invalid).
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  size_t n;
+  uint32_t cp;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    auto d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string JsonQuote(std::string_view str) {
+  std::string out;
+  out.reserve(str.size() + 2);
+  out.push_back('"');
+  for (size_t i = 0; i < str.size();) {
+    auto c = static_cast<unsigned char>(str[i]);
+    switch (c) {
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\b': out += "\\b"; ++i; continue;
+      case '\f': out += "\\f"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+      ++i;
+      continue;
+    }
+    size_t n = Utf8SequenceLength(str, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no valid sequence
+      ++i;
+    } else {
+      out.append(str.substr(i, n));
+      i += n;
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string JsonNumber(double d) {
+  if (!std::isfinite(d)) return "null";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", d);
+  return buf;
+}
+
+void CJsonWriter::NewLine() {
+  if (m_nIndent <= 0) return;
+  m_strOut.push_back('\n');
+  m_strOut.append(m_aLevels.size() * static_cast<size_t>(m_nIndent), ' ');
+}
+
+void CJsonWriter::BeforeValue() {
+  if (m_bAfterKey) {
+    m_bAfterKey = false;
+    return;
+  }
+  if (m_aLevels.empty()) return;
+  SLevel& level = m_aLevels.back();
+  if (!level.bFirst) m_strOut.push_back(',');
+  level.bFirst = false;
+  NewLine();
+}
+
+CJsonWriter& CJsonWriter::Key(std::string_view strKey) {
+  BeforeValue();
+  m_strOut += JsonQuote(strKey);
+  m_strOut += m_nIndent > 0 ? ": " : ":";
+  m_bAfterKey = true;
+  return *this;
+}
+
+void CJsonWriter::Open(char c) {
+  BeforeValue();
+  m_strOut.push_back(c);
+  m_aLevels.push_back(SLevel{c == '{', true});
+}
+
+void CJsonWriter::Close(char c) {
+  bool bEmpty = m_aLevels.empty() || m_aLevels.back().bFirst;
+  if (!m_aLevels.empty()) m_aLevels.pop_back();
+  if (!bEmpty) NewLine();
+  m_strOut.push_back(c);
+}
+
+CJsonWriter& CJsonWriter::BeginObject() { Open('{'); return *this; }
+CJsonWriter& CJsonWriter::EndObject() { Close('}'); return *this; }
+CJsonWriter& CJsonWriter::BeginArray() { Open('['); return *this; }
+CJsonWriter& CJsonWriter::EndArray() { Close(']'); return *this; }
+
+CJsonWriter& CJsonWriter::String(std::string_view str) {
+  BeforeValue();
+  m_strOut += JsonQuote(str);
+  return *this;
+}
+
+CJsonWriter& CJsonWriter::Number(double d) {
+  BeforeValue();
+  m_strOut += JsonNumber(d);
+  return *this;
+}
+
+CJsonWriter& CJsonWriter::Int(int64_t n) {
+  BeforeValue();
+  m_strOut += std::to_string(n);
+  return *this;
+}
+
+CJsonWriter& CJsonWriter::UInt(uint64_t n) {
+  BeforeValue();
+  m_strOut += std::to_string(n);
+  return *this;
+}
+
+CJsonWriter& CJsonWriter::Bool(bool b) {
+  BeforeValue();
+  m_strOut += b ? "true" : "false";
+  return *this;
+}
+
+CJsonWriter& CJsonWriter::Null() {
+  BeforeValue();
+  m_strOut += "null";
+  return *this;
+}
+
+}  // namespace mw::cli
