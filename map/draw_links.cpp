@@ -1,0 +1,104 @@
+#include "map/draw_links.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "model/network.h"
+
+namespace mw {
+
+void CQXDrawLinkArray::Copy(const CQXDrawLinkArray& other) {
+  std::vector<std::unique_ptr<_tagDrawLink>> aCopy;
+  aCopy.reserve(other.m_aLinks.size());
+  for (const auto& pLink : other.m_aLinks) aCopy.push_back(std::make_unique<_tagDrawLink>(*pLink));
+  m_aLinks = std::move(aCopy);
+}
+
+size_t CQXDrawLinkArray::Add(std::unique_ptr<_tagDrawLink> pLink) {
+  if (!pLink) throw std::invalid_argument("CQXDrawLinkArray::Add: null link");
+  m_aLinks.push_back(std::move(pLink));
+  return m_aLinks.size() - 1;
+}
+
+bool CQXDrawLinkArray::operator==(const CQXDrawLinkArray& other) const {
+  return std::equal(m_aLinks.begin(), m_aLinks.end(), other.m_aLinks.begin(), other.m_aLinks.end(),
+                    [](const auto& a, const auto& b) { return *a == *b; });
+}
+
+LinkBox NetworkBoundingBox(const CNetwork& network) {
+  if (network.m_aNodes.empty()) return kEmptyLinkBox;
+  double dMinLng = network.m_aNodes.front()->m_dLongitude;
+  double dMaxLng = dMinLng;
+  double dMinLat = network.m_aNodes.front()->m_dLatitude;
+  double dMaxLat = dMinLat;
+  for (const auto& pNode : network.m_aNodes) {
+    dMinLng = std::min(dMinLng, pNode->m_dLongitude);
+    dMaxLng = std::max(dMaxLng, pNode->m_dLongitude);
+    dMinLat = std::min(dMinLat, pNode->m_dLatitude);
+    dMaxLat = std::max(dMaxLat, pNode->m_dLatitude);
+  }
+  return {static_cast<float>(dMinLng), static_cast<float>(dMinLat),
+          static_cast<float>(dMaxLng - dMinLng), static_cast<float>(dMaxLat - dMinLat)};
+}
+
+int QualityColourIndex(double dMetric) {
+  if (std::isnan(dMetric)) return 7;
+  if (dMetric == 1.0) return 0;
+  if (dMetric >= 5.0) return 7;
+  const double dIndex = (dMetric - 1.0) * 1.25 + 1.0 + 0.005;
+  if (dIndex < 0.0) return 0;
+  return static_cast<int>(dIndex);  // truncation toward zero; at most 6 below 5
+}
+
+std::string QualityColour(double dMetric) { return kQualityColours[QualityColourIndex(dMetric)]; }
+
+CQXDrawLinkArray BuildResultLinks(const arma::mat& M, const arma::mat& F, const CNetwork& network,
+                                  double dStrokeOpacity) {
+  const arma::uword n = M.n_cols;
+  if (M.n_rows != n) throw std::invalid_argument("BuildResultLinks: the link metric matrix is not square");
+  if (F.n_rows < n || F.n_cols < n)
+    throw std::invalid_argument("BuildResultLinks: the link flow matrix is smaller than the metric matrix");
+  if (network.NodeCount() < n)
+    throw std::invalid_argument("BuildResultLinks: the network has fewer nodes than the result");
+
+  // A data rate of 0 (or below) cannot scale widths; such links keep the
+  // base width instead of an infinite or undefined one.
+  const double dDataRate = static_cast<double>(network.m_nDataRate);
+  CQXDrawLinkArray aLinks;
+  for (arma::uword j = 0; j < n; ++j) {
+    for (arma::uword i = 0; i < j; ++i) {
+      const double mji = M(j, i);
+      const double mij = M(i, j);
+      const double fji = F(j, i);
+      const double fij = F(i, j);
+      if (!(mji < 2.0 || mij < 2.0 || fji > 0.0 || fij > 0.0)) continue;
+      const double m = (mij > mji) ? mji : mij;
+      const double g = (fji + fij) * 0.5;
+      const CNetworkNode& from = *network.m_aNodes[j];
+      const CNetworkNode& to = *network.m_aNodes[i];
+      const double dWeight = dDataRate > 0.0 ? g / dDataRate + 1.0 : 1.0;
+      aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
+                              g == 0.0 ? std::string(kUnusedLinkColour) : QualityColour(m),
+                              dStrokeOpacity, dWeight));
+    }
+  }
+  return aLinks;
+}
+
+bool PassesPacketRepetitionCheck(const arma::mat& M, const arma::mat& F) {
+  bool bGoodMetric = false;
+  for (const double d : M) {
+    if (std::isfinite(d) && d < 10.0) {
+      bGoodMetric = true;
+      break;
+    }
+  }
+  if (!bGoodMetric) return false;
+  for (const double d : F) {
+    if (std::isfinite(d)) return true;
+  }
+  return false;
+}
+
+}  // namespace mw
