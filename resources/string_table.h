@@ -10,10 +10,12 @@
 // the keys of a node's metadata record are the decimal numbers of the grid's
 // column titles, and those numbers are stored in project files. The map page
 // asks for its texts by number (149, 234, 238-241, 248, 276, 277), so those
-// stay fixed as well.
+// stay fixed as well. The status-bar prompt of a command (MYID_*) and the
+// idle message (AFX_IDS_IDLEMESSAGE, 0xE001) have the number of the command,
+// as the frame looks a prompt up by command id.
 //
 // Adding a text: append one X(KEY, NUMBER) line at the end of
-// MW_STRING_KEYS with the next free number (above the last one), and one
+// MW_STRING_KEYS with a free number from 486 upward, and one
 // <Strings> block for the key in strings.xml. A duplicate number does not
 // compile.
 #include <cstddef>
@@ -23,7 +25,7 @@
 
 // X(KEY, NUMBER): the resource text of NUMBER is the key "KEY".
 #define MW_STRING_KEYS(X) \
-  X(AFX_IDS_IDLEMESSAGE, 300) \
+  X(AFX_IDS_IDLEMESSAGE, 57345) \
   X(APP_ABOUT, 301) \
   X(DEUTSCH, 302) \
   X(EDIT, 303) \
@@ -199,29 +201,29 @@
   X(MY_IDS_OPENFILE, 456) \
   X(MY_IDS_SAVEFILECOPY, 457) \
   X(MYAFX_IDP_ASK_TO_SAVE, 458) \
-  X(MYID_APP_ABOUT, 459) \
-  X(MYID_EDIT_COPY, 460) \
-  X(MYID_EDIT_CUT, 461) \
-  X(MYID_EDIT_PASTE, 462) \
-  X(MYID_EDIT_REDO, 463) \
-  X(MYID_EDIT_UNDO, 464) \
-  X(MYID_FILE_EXIT, 465) \
-  X(MYID_FILE_META_EXPORT, 466) \
-  X(MYID_FILE_MRU_FILE1, 467) \
-  X(MYID_FILE_NEW, 468) \
-  X(MYID_FILE_OPEN, 469) \
-  X(MYID_FILE_PRINT, 470) \
-  X(MYID_FILE_PRINT_PREVIEW, 471) \
-  X(MYID_FILE_PRINT_SETUP, 472) \
-  X(MYID_FILE_SAVE, 473) \
-  X(MYID_FILE_SAVE_AS, 474) \
-  X(MYID_HELP_DOC, 475) \
-  X(MYID_VIEW_APP_LOOK, 476) \
-  X(MYID_VIEW_STATUS_BAR, 477) \
-  X(MYID_VIEW_TOOLBAR, 478) \
-  X(MYID_WEB_REFRESH, 479) \
-  X(MYIDHELP_LICENSE, 480) \
-  X(MYIDHELP_SHOW_SPLASH, 481) \
+  X(MYID_APP_ABOUT, 57664) \
+  X(MYID_EDIT_COPY, 57634) \
+  X(MYID_EDIT_CUT, 57635) \
+  X(MYID_EDIT_PASTE, 57637) \
+  X(MYID_EDIT_REDO, 57644) \
+  X(MYID_EDIT_UNDO, 57643) \
+  X(MYID_FILE_EXIT, 57665) \
+  X(MYID_FILE_META_EXPORT, 32906) \
+  X(MYID_FILE_MRU_FILE1, 57616) \
+  X(MYID_FILE_NEW, 57600) \
+  X(MYID_FILE_OPEN, 57601) \
+  X(MYID_FILE_PRINT, 57607) \
+  X(MYID_FILE_PRINT_PREVIEW, 57609) \
+  X(MYID_FILE_PRINT_SETUP, 57606) \
+  X(MYID_FILE_SAVE, 57603) \
+  X(MYID_FILE_SAVE_AS, 57604) \
+  X(MYID_HELP_DOC, 32911) \
+  X(MYID_VIEW_APP_LOOK, 32950) \
+  X(MYID_VIEW_STATUS_BAR, 59393) \
+  X(MYID_VIEW_TOOLBAR, 59392) \
+  X(MYID_WEB_REFRESH, 32833) \
+  X(MYIDHELP_LICENSE, 32913) \
+  X(MYIDHELP_SHOW_SPLASH, 32919) \
   X(VIEW, 482) \
   X(VIEW_APP_LOOK, 483) \
   X(VIEW_STATUS_BAR, 484) \

@@ -1,0 +1,357 @@
+// The string store: language table, lookup rule, line breaks, closed store,
+// sources and parse errors, and lookups from several threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "resources/string_table.h"
+#include "shell/string_store.h"
+
+namespace mw {
+namespace {
+
+// A small database that shows the lookup rule: duplicated keys and children,
+// a key without German, an element name in capitals, a key with a quote.
+constexpr const char* kFixture =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Meshwright>\n"
+    "  <Strings><ID>K_SIMPLE</ID><eng>  Hello \t</eng><deu>Hallo</deu></Strings>\n"
+    "  <Strings><ID>K_ENG_ONLY</ID><eng>Only English</eng></Strings>\n"
+    "  <Strings><ID>K_DUP</ID><eng>first</eng><eng>second</eng></Strings>\n"
+    "  <Strings><ID>K_DUP</ID><eng>third</eng><deu>dritte</deu></Strings>\n"
+    "  <Strings><ID>K_DUP</ID><deu>vierte</deu></Strings>\n"
+    "  <Strings><ID>K_CASE</ID><ENG>upper element</ENG></Strings>\n"
+    "  <Strings><ID>K_QUOTE\"]</ID><eng>quoted</eng></Strings>\n"
+    "  <Strings><ID>K_UMLAUT</ID><eng>Outside antenna</eng><deu>Au\xC3\x9F" "enantenne</deu></Strings>\n"
+    "</Meshwright>\n";
+
+// Readable, single-line test names for the case tables.
+std::string Printable(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '\n') out += "<LF>";
+    else if (c == '\r') out += "<CR>";
+    else if (static_cast<unsigned char>(c) < 0x20) out += '?';
+    else out += c;
+  }
+  return out;
+}
+
+class CFixtureStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_store.SetMessageSink([this](const std::string& s) { m_aMessages.push_back(s); });
+    ASSERT_TRUE(m_store.OpenBytes(kFixture, "fixture"));
+  }
+  CXMLDBase m_store;
+  std::vector<std::string> m_aMessages;
+};
+
+struct SLookupCase {
+  const char* pszKey;
+  const char* pszLang;
+  bool bFound;
+  const char* pszText;  // expected text, starting from "(unchanged)"
+};
+
+void PrintTo(const SLookupCase& c, std::ostream* os) { *os << Printable(c.pszKey) << " in " << c.pszLang; }
+
+class CLookupRule : public CFixtureStore, public ::testing::WithParamInterface<SLookupCase> {};
+
+TEST_P(CLookupRule, SelectsLastMatchingChildOfLastMatchingElement) {
+  const SLookupCase& c = GetParam();
+  std::string strText = "(unchanged)";
+  EXPECT_EQ(m_store.LookupText(c.pszKey, strText, c.pszLang), c.bFound);
+  EXPECT_EQ(strText, c.pszText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CLookupRule,
+    ::testing::Values(
+        SLookupCase{"K_SIMPLE", "eng", true, "Hello"},             // trimmed
+        SLookupCase{"K_SIMPLE", "deu", true, "Hallo"},
+        SLookupCase{"K_SIMPLE", "DEU", true, "Hallo"},             // code without case
+        SLookupCase{"K_SIMPLE", "fra", true, "(unchanged)"},       // found, no such language
+        SLookupCase{"K_ENG_ONLY", "deu", true, "(unchanged)"},
+        SLookupCase{"K_DUP", "eng", true, "third"},                // third element has no eng
+        SLookupCase{"K_DUP", "deu", true, "vierte"},
+        SLookupCase{"K_CASE", "eng", true, "upper element"},       // element name without case
+        SLookupCase{"K_QUOTE\"]", "eng", true, "quoted"},          // quote is part of the key
+        SLookupCase{"K_UMLAUT", "deu", true, "Au\xC3\x9F" "enantenne"},
+        SLookupCase{"K_MISSING", "eng", false, "(unchanged)"},
+        SLookupCase{"k_simple", "eng", false, "(unchanged)"},      // keys are exact
+        // A key that would widen a pasted query must match nothing.
+        SLookupCase{"x\"] | //Strings[ID=\"K_SIMPLE", "eng", false, "(unchanged)"},
+        SLookupCase{"x' or '1'='1", "eng", false, "(unchanged)"},
+        SLookupCase{"", "eng", false, "(unchanged)"}));
+
+TEST_F(CFixtureStore, ClosedStoreFindsNothingAndCloseReportsWhetherOpen) {
+  EXPECT_TRUE(m_store.Close());
+  EXPECT_FALSE(m_store.Close());
+  std::string strText = "K_SIMPLE";
+  EXPECT_FALSE(m_store.LookupText("K_SIMPLE", strText, "eng"));
+  EXPECT_EQ(strText, "K_SIMPLE");
+}
+
+struct SParseErrorCase {
+  const char* pszBytes;
+  const char* pszExpectedStart;  // message up to the reason
+  const char* pszExpectedLocation;
+};
+
+void PrintTo(const SParseErrorCase& c, std::ostream* os) { *os << Printable(c.pszBytes).substr(0, 24); }
+
+class CParseError : public ::testing::TestWithParam<SParseErrorCase> {};
+
+TEST_P(CParseError, ReportsCodeReasonSourceLineAndPositionAndStaysClosed) {
+  CXMLDBase store;
+  std::vector<std::string> aMessages;
+  store.SetMessageSink([&](const std::string& s) { aMessages.push_back(s); });
+  EXPECT_FALSE(store.OpenBytes(GetParam().pszBytes, "broken.xml"));
+  EXPECT_FALSE(store.IsOpen());
+  ASSERT_EQ(aMessages.size(), 1u);
+  EXPECT_EQ(aMessages[0].rfind(GetParam().pszExpectedStart, 0), 0u) << aMessages[0];
+  EXPECT_NE(aMessages[0].find(GetParam().pszExpectedLocation), std::string::npos) << aMessages[0];
+  std::string strText = "K";
+  EXPECT_FALSE(store.LookupText("K", strText, "eng"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CParseError,
+    ::testing::Values(
+        // Unclosed element on line 3: pugixml's status_end_element_mismatch (14).
+        SParseErrorCase{"<Meshwright>\n<Strings><ID>A</ID>\n<eng>x</deu></Strings></Meshwright>",
+                        "XML-Parserfehler 0xe : ",
+                        "\n in der Datei [broken.xml], Zeile [3], Position [9] <eng>x</deu></Strings></Meshwright>"},
+        // Nothing but a byte order mark and text.
+        SParseErrorCase{"\xEF\xBB\xBFno markup at all", "XML-Parserfehler 0x",
+                        "in der Datei [broken.xml], Zeile [1], Position [1]"}));
+
+TEST(StringStoreSource, MissingResourceFailsSilently) {
+  CXMLDBase store;
+  int nMessages = 0;
+  store.SetMessageSink([&](const std::string&) { ++nMessages; });
+  store.SetSourceResource(999);
+  EXPECT_FALSE(store.Open());
+  EXPECT_EQ(nMessages, 0);
+  EXPECT_EQ(store.SourceName(), "999");
+  EXPECT_TRUE(store.IsFromResource());
+}
+
+TEST(StringStoreSource, DatabaseFileServesSetLanguageAndMissingFileIsReported) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("mw_strings_" + std::to_string(::getpid()) + ".xml");
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << kFixture;
+  }
+  CXMLDBase store;
+  std::vector<std::string> aMessages;
+  store.SetMessageSink([&](const std::string& s) { aMessages.push_back(s); });
+  store.SetSourceFile(path.string());
+  EXPECT_FALSE(store.IsFromResource());
+  store.SetLanguage("deu");
+  std::string strText;
+  EXPECT_TRUE(store.LookupText("K_SIMPLE", strText));
+  EXPECT_EQ(strText, "Hallo");
+  std::filesystem::remove(path);
+  EXPECT_TRUE(aMessages.empty());
+
+  EXPECT_FALSE(store.Open());
+  EXPECT_FALSE(store.IsOpen());
+  ASSERT_EQ(aMessages.size(), 1u);
+  EXPECT_NE(aMessages[0].find("[" + path.string() + "]"), std::string::npos) << aMessages[0];
+}
+
+// ---------------------------------------------------------------------------
+
+struct SLanguageCase {
+  const char* pszCode;
+  uint16_t nId;
+};
+
+void PrintTo(const SLanguageCase& c, std::ostream* os) { *os << '"' << c.pszCode << '"'; }
+
+class CLanguageTable : public ::testing::TestWithParam<SLanguageCase> {};
+
+TEST_P(CLanguageTable, MapsCodeToIdentifier) {
+  EXPECT_EQ(LanguageIdentifier(GetParam().pszCode), GetParam().nId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CLanguageTable,
+                         ::testing::Values(SLanguageCase{"eng", 1033}, SLanguageCase{"deu", 1031},
+                                           SLanguageCase{"DEU", 1031}, SLanguageCase{"dEu", 1031},
+                                           SLanguageCase{"ENG", 1033}, SLanguageCase{"fra", 1033},
+                                           SLanguageCase{"de", 1033}, SLanguageCase{"", 1033}));
+
+struct SLineBreakCase {
+  const char* pszIn;
+  const char* pszOut;
+};
+
+void PrintTo(const SLineBreakCase& c, std::ostream* os) { *os << '"' << Printable(c.pszIn) << '"'; }
+
+class CLineBreaks : public ::testing::TestWithParam<SLineBreakCase> {};
+
+TEST_P(CLineBreaks, ConvertsEscapesAndAddsCarriageReturnsOnlyWithoutOne) {
+  EXPECT_EQ(ConvertLineBreaks(GetParam().pszIn), GetParam().pszOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CLineBreaks,
+    ::testing::Values(SLineBreakCase{"a\\nb", "a\r\nb"},
+                      SLineBreakCase{"a\\nb\\nc", "a\r\nb\r\nc"},
+                      SLineBreakCase{"a\\r\\nb", "a\r\nb"},
+                      SLineBreakCase{"a\\nb\\rc", "a\nb\rc"},  // a CR keeps bare LFs
+                      SLineBreakCase{"a\nb", "a\r\nb"},        // real line feeds count too
+                      SLineBreakCase{"a\\tb\\", "a\\tb\\"},    // other escapes stay
+                      SLineBreakCase{"plain", "plain"}, SLineBreakCase{"", ""}));
+
+// ---------------------------------------------------------------------------
+// The process-wide store with the compiled-in database.
+
+class CEmbeddedStore : public ::testing::Test {
+ protected:
+  void TearDown() override { StringStore().Close(); }
+};
+
+TEST_F(CEmbeddedStore, LanguageSwitchSelectsTheTranslation) {
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(LoadLocalisedString(res::IDS_LANGUAGE), "Language");
+  EXPECT_EQ(StringStore().LanguageId(), kLangIdEnglish);
+  StringStore().SetLanguage("deu");
+  EXPECT_EQ(LoadLocalisedString(res::IDS_LANGUAGE), "Sprache");
+  EXPECT_EQ(LoadLocalisedString(std::string("IDS_UNTITLED")), "Unbenannt");
+  StringStore().SetLanguage("DEU");
+  EXPECT_EQ(LoadLocalisedString(res::IDS_LANGUAGE), "Sprache");
+  EXPECT_EQ(StringStore().LanguageId(), kLangIdGerman);
+  StringStore().SetLanguage("fra");  // not offered: counts as English for the identifier
+  EXPECT_EQ(StringStore().LanguageId(), kLangIdEnglish);
+}
+
+TEST_F(CEmbeddedStore, SetLanguageReportsAnExactChangeOfCode) {
+  StringStore().SetLanguage("eng");
+  EXPECT_FALSE(StringStore().SetLanguage("eng"));
+  EXPECT_TRUE(StringStore().SetLanguage("deu"));
+  EXPECT_FALSE(StringStore().SetLanguage("deu"));
+  EXPECT_TRUE(StringStore().SetLanguage("DEU"));
+  EXPECT_EQ(StringStore().LanguageCode(), "DEU");
+}
+
+TEST_F(CEmbeddedStore, LineBreakEscapesBecomeCarriageReturnLineFeed) {
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(LoadLocalisedString(res::IDS_OUTPUTPANE_TEXT),
+            "Result %d from %d .\r\nMinimal  cut has %d edges.\r\nAggregation node(s)");
+}
+
+TEST_F(CEmbeddedStore, PlainResourceTextsAndUnknownNumbers) {
+  for (const char* pszLang : {"eng", "deu"}) {
+    StringStore().SetLanguage(pszLang);
+    std::string strText = "x";
+    EXPECT_NE(LoadLocalisedString(strText, res::IDS_CUSTOMIZE), 0);
+    EXPECT_EQ(strText, "Customize...");
+    EXPECT_EQ(LoadLocalisedString(strText, 7), 0);  // no such string
+    EXPECT_EQ(strText, "");
+    // A key without a translation shows as itself.
+    EXPECT_EQ(LoadLocalisedString(std::string("IDS_NO_SUCH_KEY")), "IDS_NO_SUCH_KEY");
+  }
+  // The document template keeps its bare line feeds when read raw.
+  std::string strTemplate;
+  EXPECT_NE(LoadStringResource(res::IDR_MAINFRAME, strTemplate), 0);
+  EXPECT_EQ(strTemplate,
+            "Meshwright\n\n\nMeshwright(*.mwp)\n.mwp\nMeshwright.Document\nMeshwright Document");
+}
+
+TEST_F(CEmbeddedStore, ClosedStoreYieldsKeys) {
+  StringStore().Close();
+  EXPECT_EQ(LoadLocalisedString(res::IDS_LANGUAGE), "IDS_LANGUAGE");
+  EXPECT_EQ(LoadLocalisedString(res::IDS_GRID_COL_NAME), "IDS_GRID_COL_NAME");
+  StringStore().SetLanguage("deu");
+  StringStore().Close();
+  EXPECT_EQ(LoadLocalisedString(res::IDS_UNTITLED), "IDS_UNTITLED");
+}
+
+TEST_F(CEmbeddedStore, FormatsTranslatedFormatsWithTheirArguments) {
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(FormatLocalised(res::IDS_ERRORMINMAX, 1, 5000000000LL),
+            "Please enter a number between 1 and 5000000000");
+  EXPECT_EQ(FormatLocalised("MYAFX_IDP_ASK_TO_SAVE", "Plan A"), "Save changes to Plan A?");
+  StringStore().SetLanguage("deu");
+  EXPECT_EQ(FormatLocalised(res::IDS_ERRORMINMAX, -3, 7),
+            "Geben Sie bitte eine Zahl zwischen -3 und 7 ein");
+  EXPECT_EQ(FormatLocalised(res::IDS_SPLASH_STEPS, 2, 3), "Schritt 2 von3");
+}
+
+// Lookups from worker threads while the user-interface thread switches the
+// language: every answer is one of the two translations, never a torn or
+// foreign text (run under the thread sanitizer to see the lock at work).
+TEST_F(CEmbeddedStore, LookupsFromSeveralThreadsDuringLanguageSwitches) {
+  StringStore().SetLanguage("eng");
+  std::atomic<bool> bStop{false};
+  std::atomic<int> nBad{0};
+  std::atomic<int> nLookups{0};
+  std::vector<std::thread> aWorkers;
+  for (int t = 0; t < 4; ++t) {
+    aWorkers.emplace_back([&] {
+      while (!bStop.load()) {
+        const std::string s = LoadLocalisedString(res::IDS_LANGUAGE);
+        // While the switch reopens the database a lookup sees the key.
+        if (s != "Language" && s != "Sprache" && s != "IDS_LANGUAGE") ++nBad;
+        ++nLookups;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) StringStore().SetLanguage(i % 2 ? "eng" : "deu");
+  bStop = true;
+  for (std::thread& t : aWorkers) t.join();
+  EXPECT_EQ(nBad.load(), 0);
+  EXPECT_GT(nLookups.load(), 0);
+}
+
+// ---------------------------------------------------------------------------
+
+struct SFormatCase {
+  const char* pszFormat;
+  std::vector<CFormatArg> aArgs;
+  const char* pszOut;
+};
+
+void PrintTo(const SFormatCase& c, std::ostream* os) { *os << '"' << Printable(c.pszFormat) << '"'; }
+
+class CFormatText : public ::testing::TestWithParam<SFormatCase> {};
+
+TEST_P(CFormatText, FormatsWithoutTrustingTheFormat) {
+  EXPECT_EQ(FormatText(GetParam().pszFormat, GetParam().aArgs), GetParam().pszOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFormatText,
+    ::testing::Values(
+        SFormatCase{"Result %d from %d .", {1, 3}, "Result 1 from 3 ."},
+        SFormatCase{"%lld..%lld", {-9000000000LL, 9000000000LL}, "-9000000000..9000000000"},
+        SFormatCase{"%s could not be found", {"Hauptstr. 1"}, "Hauptstr. 1 could not be found"},
+        SFormatCase{"100%% of %d", {7}, "100% of 7"},
+        SFormatCase{"%d.%02d.%d.%d", {1, 1, 0, 36}, "1.01.0.36"},
+        SFormatCase{"%1.2f,%1.2f", {1.005, -2.5}, "1.00,-2.50"},
+        SFormatCase{"%08lx", {0x80004005LL}, "80004005"},
+        SFormatCase{"[%-4s][%4s]", {"ab", "cd"}, "[ab  ][  cd]"},
+        SFormatCase{"%d and %d", {5}, "5 and "},             // missing argument: nothing
+        SFormatCase{"%d", {5, 6, 7}, "5"},                   // extra arguments ignored
+        SFormatCase{"%d items", {"12"}, "12 items"},         // text read as a number
+        SFormatCase{"%s", {42}, "42"},                       // number written as text
+        SFormatCase{"%n%p%q", {1}, "%n%p%q"},                // no conversion: copied
+        SFormatCase{"Save changes to %1?", {"Plan"}, "Save changes to Plan?"},
+        SFormatCase{"%2 then %1", {"a", "b"}, "b then a"},
+        SFormatCase{"%3", {"a"}, ""},
+        SFormatCase{"trailing %", {}, "trailing %"}));
+
+}  // namespace
+}  // namespace mw
