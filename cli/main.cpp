@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "mw_version.h"
+#include "shell/string_store.h"
 
 namespace mw::cli {
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     std::cout << mw::kVersionText << "\n";
     return kExitOk;
   }
+  // Messages of the subcommands that have a text key come from the string
+  // store, in the language of --lang.
+  mw::StringStore().SetLanguage(g_globals.strLang);
   for (const Command& c : CommandTable()) {
     if (c.name != rest[0]) continue;
     try {
