@@ -1,0 +1,65 @@
+#pragma once
+// Runs meshwright-cli as a child process and collects its exit status and
+// output, for the command-line tests.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mw::test {
+
+struct SCliResult {
+  int nExit = -1;  // exit status, or -1 when the process did not exit normally
+  std::string strOut;
+  std::string strErr;
+};
+
+inline std::string SlurpFile(const std::filesystem::path& p) {
+  std::string s;
+  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+// args excludes the program name. Output goes through files in a private
+// temporary folder so that large outputs cannot block the child.
+inline SCliResult RunCli(const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  static int s_nRun = 0;
+  fs::path dir = fs::temp_directory_path() / ("mw_cli_run_" + std::to_string(::getpid()) + "_" + std::to_string(s_nRun++));
+  fs::create_directories(dir);
+  fs::path out = dir / "out", err = dir / "err";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fo < 0 || fe < 0) ::_exit(127);
+    ::dup2(fo, 1);
+    ::dup2(fe, 2);
+    std::vector<char*> argv;
+    std::string strProgram = MW_CLI_PATH;
+    argv.push_back(strProgram.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(strProgram.c_str(), argv.data());
+    ::_exit(127);
+  }
+  SCliResult r;
+  int nStatus = 0;
+  if (pid > 0 && ::waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) r.nExit = WEXITSTATUS(nStatus);
+  r.strOut = SlurpFile(out);
+  r.strErr = SlurpFile(err);
+  fs::remove_all(dir);
+  return r;
+}
+
+}  // namespace mw::test
