@@ -1,0 +1,110 @@
+// Building the engine input from a network and ordering its result rows.
+#include "runs/build_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+#include "model/network.h"
+
+namespace mw {
+
+double WorldScaleAtLatitude(double dLatitudeDeg) {
+  return 2.0 * std::numbers::pi * kEarthRadiusM * std::cos(dLatitudeDeg * std::numbers::pi / 180.0) /
+         kWorldUnits;
+}
+
+SimulationInput BuildSimulationInput(const CNetwork& network) {
+  SimulationInput input;
+  const arma::uword n = network.NodeCount();
+  input.nodePositions.zeros(n, 2);
+  input.nodeAttenuations.zeros(n);
+  input.nodeBuildingTypes.zeros(n);
+  input.channelBandwidth = channelBandwidthHz(network.m_nBand);
+  input.minSetSize = network.m_nMinAggNodes;
+  input.maxSetSize = network.m_nMaxAggNodes;
+  input.dataRate = static_cast<uint32_t>(network.m_nDataRate);
+  if (n == 0) return input;
+
+  double dLatitudeSum = 0.0;
+  for (const auto& pNode : network.m_aNodes) dLatitudeSum += pNode->m_dLatitude;
+  const double dScale = WorldScaleAtLatitude(dLatitudeSum / static_cast<double>(n));
+
+  const CNetworkNode& origin = *network.Node(0);
+  std::vector<arma::uword> aAggregation;
+  for (arma::uword i = 0; i < n; ++i) {
+    const CNetworkNode& node = *network.Node(i);
+    input.nodePositions(i, 0) = (node.m_dWorldX - origin.m_dWorldX) * dScale;
+    input.nodePositions(i, 1) = (node.m_dWorldY - origin.m_dWorldY) * dScale;
+    input.nodeBuildingTypes(i) = static_cast<double>(node.m_nBuildingType);
+    input.nodeAttenuations(i) = siteAttenuationDb(node.m_nBuildingType, network.m_nBand);
+    if (node.m_bAggregation) aAggregation.push_back(i);
+  }
+  input.aggregationIndices.set_size(aAggregation.size());
+  for (size_t k = 0; k < aAggregation.size(); ++k) input.aggregationIndices(k) = aAggregation[k];
+  return input;
+}
+
+namespace {
+
+struct SRowEntry {
+  arma::uword nRow;
+  arma::uword nAggregationCount;
+  double dQueue;
+};
+
+// Queue comparison that stays a strict weak order when a queue is NaN (NaN
+// after every number), so a damaged value cannot break the sort.
+bool QueueLess(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+std::vector<SRowEntry> RowEntries(const SimulationResultSet& results) {
+  std::vector<SRowEntry> aEntries;
+  aEntries.reserve(results.n_rows);
+  for (arma::uword r = 0; r < results.n_rows; ++r) {
+    double dQueue = std::numeric_limits<double>::quiet_NaN();
+    if (results.n_cols > kResultFinalLongestQueue) {
+      const arma::mat& queue = results(r, kResultFinalLongestQueue);
+      if (queue.n_elem > 0) dQueue = queue(0);
+    }
+    const arma::uword nCount = results.n_cols > kResultApIndices ? results(r, kResultApIndices).n_elem : 0;
+    aEntries.push_back({r, nCount, dQueue});
+  }
+  return aEntries;
+}
+
+}  // namespace
+
+SimulationResultSet OrderResultRows(const SimulationResultSet& results) {
+  if (results.n_rows == 0) return SimulationResultSet();
+  std::vector<SRowEntry> aEntries = RowEntries(results);
+  std::stable_sort(aEntries.begin(), aEntries.end(), [](const SRowEntry& a, const SRowEntry& b) {
+    if (a.nAggregationCount != b.nAggregationCount) return a.nAggregationCount < b.nAggregationCount;
+    return QueueLess(a.dQueue, b.dQueue);
+  });
+  SimulationResultSet ordered(results.n_rows, results.n_cols);
+  for (arma::uword k = 0; k < aEntries.size(); ++k) {
+    for (arma::uword c = 0; c < results.n_cols; ++c) ordered(k, c) = results(aEntries[k].nRow, c);
+  }
+  return ordered;
+}
+
+ResultRanks ComputeResultRanks(const SimulationResultSet& orderedResults) {
+  std::vector<SRowEntry> aEntries = RowEntries(orderedResults);
+  std::stable_sort(aEntries.begin(), aEntries.end(), [](const SRowEntry& a, const SRowEntry& b) {
+    return QueueLess(a.dQueue, b.dQueue);
+  });
+  ResultRanks ranks(aEntries.size());
+  for (arma::uword p = 0; p < aEntries.size(); ++p) {
+    ranks(aEntries[p].nRow) = static_cast<double>(p + 1);
+  }
+  return ranks;
+}
+
+}  // namespace mw

@@ -1,0 +1,42 @@
+#pragma once
+// From the network model to the engine's input, and from the engine's result
+// table to the order and ranks in which the simulation panel lists it.
+#include <armadillo>
+
+#include "engine/simulation.h"
+
+namespace mw {
+
+class CNetwork;
+
+// Equatorial earth radius in metres (WGS 84).
+inline constexpr double kEarthRadiusM = 6378137.0;
+// Units of the map's Web-Mercator world plane that span 360 degrees.
+inline constexpr double kWorldUnits = 256.0;
+
+// Metres per world unit at the mean latitude of the network's nodes
+// (degrees): 2 pi R cos(lat) / 256.
+double WorldScaleAtLatitude(double dLatitudeDeg);
+
+// The engine's input for the network: positions in metres relative to node 0
+// (world coordinates times the scale at the nodes' mean latitude), site
+// attenuations for the network's band, building types, the bandwidth of the
+// band, the set-size limits and data rate, and the indices of the nodes that
+// carry the aggregation flag (ascending). A network without nodes gives
+// empty matrices.
+SimulationInput BuildSimulationInput(const CNetwork& network);
+
+// One rank per result row (a column vector of doubles): 1 for the row with
+// the smallest finalLongestQueue.
+using ResultRanks = arma::vec;
+
+// The result rows in display order: by the number of aggregation nodes
+// (element count of column 0) ascending, then by finalLongestQueue
+// ascending; rows equal in both keep their evaluation order. Every column of
+// a row moves with it.
+SimulationResultSet OrderResultRows(const SimulationResultSet& results);
+// Ranks of the (ordered) rows by finalLongestQueue alone; equal queues get
+// consecutive ranks in row order.
+ResultRanks ComputeResultRanks(const SimulationResultSet& orderedResults);
+
+}  // namespace mw

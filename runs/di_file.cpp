@@ -1,0 +1,210 @@
+// DI file reading (token rule), serial matching and the DI link view.
+#include "runs/di_file.h"
+
+#include <cstdio>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "model/network.h"
+#include "resources/string_table.h"
+#include "shell/string_store.h"
+
+namespace mw {
+
+int32_t DiTokenToInt(std::string_view strToken) {
+  size_t i = 0;
+  // The C locale's white space: blank, \t, \n, \v, \f, \r.
+  while (i < strToken.size() && (strToken[i] == ' ' || (strToken[i] >= '\t' && strToken[i] <= '\r'))) {
+    ++i;
+  }
+  bool bNegative = false;
+  if (i < strToken.size() && (strToken[i] == '+' || strToken[i] == '-')) {
+    bNegative = strToken[i] == '-';
+    ++i;
+  }
+  // Accumulate in 64 bits and stop growing once past the int32 range, so
+  // any number of digits is read without overflow.
+  constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+  int64_t nValue = 0;
+  for (; i < strToken.size() && strToken[i] >= '0' && strToken[i] <= '9'; ++i) {
+    if (nValue <= kLimit) nValue = nValue * 10 + (strToken[i] - '0');
+  }
+  if (bNegative) {
+    nValue = -nValue;
+    return nValue < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
+                                                         : static_cast<int32_t>(nValue);
+  }
+  return nValue > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                       : static_cast<int32_t>(nValue);
+}
+
+namespace {
+
+// token(d): the value of the text before the first d in the rest, which then
+// loses the token and the delimiter; without d the value is 0 and the rest
+// stays as it is.
+int32_t TakeToken(std::string_view& rRest, char cDelimiter) {
+  const size_t nPos = rRest.find(cDelimiter);
+  if (nPos == std::string_view::npos) return 0;
+  const int32_t nValue = DiTokenToInt(rRest.substr(0, nPos));
+  rRest.remove_prefix(nPos + 1);
+  return nValue;
+}
+
+}  // namespace
+
+ClientDAGInfos ParseDiLine(std::string_view strLine) {
+  ClientDAGInfos info;
+  std::string_view rest = strLine;
+  info.m_nClientSerial = TakeToken(rest, ';');
+  info.m_nParentSerial = TakeToken(rest, ';');
+  while (rest.size() > 4) {
+    const size_t nBefore = rest.size();
+    NodeItemWithMetric item;
+    item.m_nSerial = TakeToken(rest, '/');
+    item.m_nRawMetric = TakeToken(rest, ';');
+    if (rest.size() >= nBefore) break;
+    info.m_aNeighbours.push_back(item);
+  }
+  return info;
+}
+
+std::vector<ClientDAGInfos> ParseDiText(std::string_view strText) {
+  std::vector<ClientDAGInfos> aLines;
+  while (!strText.empty()) {
+    const size_t nEnd = strText.find('\n');
+    std::string_view line = strText.substr(0, nEnd);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    aLines.push_back(ParseDiLine(line));
+    if (nEnd == std::string_view::npos) break;
+    strText.remove_prefix(nEnd + 1);
+  }
+  return aLines;
+}
+
+std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath) {
+  std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+  if (pFile == nullptr) return std::nullopt;
+  std::string strText;
+  char buffer[65536];
+  size_t nRead = 0;
+  while ((nRead = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) strText.append(buffer, nRead);
+  // A directory opens but fails on reading, as does a file with an I/O error.
+  const bool bError = std::ferror(pFile) != 0;
+  std::fclose(pFile);
+  if (bError) return std::nullopt;
+  return ParseDiText(strText);
+}
+
+int32_t MatchSerial(const CNetwork& network, int32_t nSerial) {
+  for (size_t i = 0; i < network.NodeCount(); ++i) {
+    if (network.Node(i)->m_nSerial == nSerial) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+DiLinkMatrices BuildDiMatrices(const std::vector<ClientDAGInfos>& aLines, const CNetwork& network) {
+  const arma::uword n = network.NodeCount();
+  DiLinkMatrices result;
+  result.linkMetrics.set_size(n, n);
+  result.linkMetrics.fill(arma::datum::inf);
+  result.routeMarkers.zeros(n, n);
+  std::set<std::string> seen;
+  auto recordMissing = [&](int32_t nSerial) {
+    char szEntry[32];
+    std::snprintf(szEntry, sizeof szEntry, "ID=%d", nSerial);
+    if (seen.insert(szEntry).second) result.aMissing.emplace_back(szEntry);
+  };
+
+  for (const ClientDAGInfos& line : aLines) {
+    const int32_t c = MatchSerial(network, line.m_nClientSerial);
+    const int32_t p = MatchSerial(network, line.m_nParentSerial);
+    if (c >= 0 && p >= 0) {
+      result.routeMarkers(c, p) = kRouteMarker;
+      result.routeMarkers(p, c) = kRouteMarker;
+      for (const NodeItemWithMetric& item : line.m_aNeighbours) {
+        const int32_t k = MatchSerial(network, item.m_nSerial);
+        if (k >= 0) {
+          // The raw metric passes through single precision on its way.
+          result.linkMetrics(c, k) =
+              static_cast<double>(static_cast<float>(item.m_nRawMetric)) * (1.0 / 128.0);
+        } else {
+          recordMissing(item.m_nSerial);
+        }
+      }
+    } else if (line.m_nParentSerial == 0 && line.m_aNeighbours.empty()) {
+      if (c >= 0) {
+        result.aRoots.push_back(static_cast<uint32_t>(c));
+      } else {
+        recordMissing(line.m_nClientSerial);
+      }
+    } else if (c < 0) {
+      recordMissing(line.m_nClientSerial);
+    } else {
+      recordMissing(line.m_nParentSerial);
+    }
+  }
+  return result;
+}
+
+std::string JoinMissingEntries(const DiLinkMatrices& matrices) {
+  std::string strJoined;
+  for (const std::string& strEntry : matrices.aMissing) {
+    if (!strJoined.empty()) strJoined += ", ";
+    strJoined += strEntry;
+  }
+  return strJoined;
+}
+
+std::optional<std::string> SerialMismatchMessage(const DiLinkMatrices& matrices) {
+  if (matrices.aMissing.empty()) return std::nullopt;
+  return FormatLocalised(res::IDS_ERROR_SERIALNUMBERMISMATCH, JoinMissingEntries(matrices));
+}
+
+bool PacketRepetitionCheck(const DiLinkMatrices& matrices) {
+  bool bLowMetric = false;
+  for (const double d : matrices.linkMetrics) {
+    if (std::isfinite(d) && d < 10.0) {
+      bLowMetric = true;
+      break;
+    }
+  }
+  bool bFiniteMarker = false;
+  for (const double d : matrices.routeMarkers) {
+    if (std::isfinite(d)) {
+      bFiniteMarker = true;
+      break;
+    }
+  }
+  return bLowMetric && bFiniteMarker;
+}
+
+std::vector<SDiLink> BuildDiLinks(const DiLinkMatrices& matrices, EDiMode eMode) {
+  std::vector<SDiLink> aLinks;
+  const arma::mat& M = matrices.linkMetrics;
+  const arma::uword n = std::min(M.n_rows, matrices.routeMarkers.n_rows);
+  for (arma::uword i = 0; i < n; ++i) {
+    for (arma::uword j = i + 1; j < n; ++j) {
+      const double dMetric = M(j, i) > M(i, j) ? M(i, j) : M(j, i);
+      SDiLink link;
+      link.m_nFrom = static_cast<uint32_t>(i);
+      link.m_nTo = static_cast<uint32_t>(j);
+      link.m_dMetric = dMetric;
+      if (matrices.routeMarkers(i, j) == kRouteMarker) {
+        link.m_bRoute = true;
+        link.m_bColoured = true;
+        link.m_nWeight = eMode == EDiMode::kRoutes ? 10 : 3;
+      } else if (dMetric < arma::datum::inf) {
+        link.m_bColoured = eMode == EDiMode::kConnections;
+        link.m_nWeight = eMode == EDiMode::kConnections ? 3 : 1;
+      } else {
+        continue;
+      }
+      aLinks.push_back(link);
+    }
+  }
+  return aLinks;
+}
+
+}  // namespace mw

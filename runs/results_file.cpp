@@ -1,0 +1,218 @@
+// Writer and reader of the results file.
+#include "runs/results_file.h"
+
+#include <limits>
+#include <new>
+#include <sstream>
+
+#include "model/archive.h"
+#include "model/network.h"
+#include "model/project_file.h"
+
+namespace mw {
+
+SResultsFile::SResultsFile() = default;
+SResultsFile::~SResultsFile() = default;
+SResultsFile::SResultsFile(SResultsFile&&) noexcept = default;
+SResultsFile& SResultsFile::operator=(SResultsFile&&) noexcept = default;
+
+namespace {
+
+constexpr const char* kFieldHeader = "ARMA_FLD_BIN";
+constexpr const char* kMatrixHeader = "ARMA_MAT_BIN_FN008";
+
+// Walks a matrix block the way Armadillo's binary stream reader does
+// (white-space separated header, row and column counts, one separator byte,
+// then the doubles), checking every size against the bytes that are left
+// before anything is allocated. Armadillo itself trusts the counts, so a
+// garbled count would otherwise become a huge allocation.
+class CBlockWalker {
+ public:
+  explicit CBlockWalker(std::span<const uint8_t> block) : m_block(block) {}
+
+  // A field header; false when it is not one or its cell count cannot fit.
+  bool Field(uint64_t& rRows, uint64_t& rCols) {
+    if (!Token(kFieldHeader) || !Number(rRows) || !Number(rCols) || !Separator()) return false;
+    // Every cell holds at least a matrix header.
+    const uint64_t nMinCell = std::char_traits<char>::length(kMatrixHeader) + 4;
+    if (rCols != 0 && rRows > Left() / nMinCell / rCols) return false;
+    return true;
+  }
+  // A matrix of doubles; false when it is not one or its data is truncated.
+  bool Matrix(uint64_t* pRows = nullptr, uint64_t* pCols = nullptr) {
+    uint64_t nRows = 0, nCols = 0;
+    if (!Token(kMatrixHeader) || !Number(nRows) || !Number(nCols) || !Separator()) return false;
+    if (nCols != 0 && nRows > Left() / sizeof(double) / nCols) return false;
+    m_nPos += nRows * nCols * sizeof(double);
+    if (pRows != nullptr) *pRows = nRows;
+    if (pCols != nullptr) *pCols = nCols;
+    return true;
+  }
+  uint64_t Position() const { return m_nPos; }
+
+ private:
+  uint64_t Left() const { return m_block.size() - m_nPos; }
+  static bool IsSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  void SkipSpace() {
+    while (m_nPos < m_block.size() && IsSpace(m_block[m_nPos])) ++m_nPos;
+  }
+  // The next white-space separated word must be strWord.
+  bool Token(std::string_view strWord) {
+    SkipSpace();
+    const uint64_t nStart = m_nPos;
+    while (m_nPos < m_block.size() && !IsSpace(m_block[m_nPos])) ++m_nPos;
+    return std::string_view(reinterpret_cast<const char*>(m_block.data()) + nStart,
+                            m_nPos - nStart) == strWord;
+  }
+  // An unsigned decimal count that must end at white space.
+  bool Number(uint64_t& rValue) {
+    SkipSpace();
+    rValue = 0;
+    const uint64_t nStart = m_nPos;
+    while (m_nPos < m_block.size() && m_block[m_nPos] >= '0' && m_block[m_nPos] <= '9') {
+      if (rValue > (std::numeric_limits<uint32_t>::max)()) return false;
+      rValue = rValue * 10 + (m_block[m_nPos] - '0');
+      ++m_nPos;
+    }
+    return m_nPos > nStart && m_nPos < m_block.size() && IsSpace(m_block[m_nPos]);
+  }
+  // The one byte after the counts.
+  bool Separator() {
+    if (m_nPos >= m_block.size()) return false;
+    ++m_nPos;
+    return true;
+  }
+
+  std::span<const uint8_t> m_block;
+  uint64_t m_nPos = 0;
+};
+
+std::string ToString(std::span<const uint8_t> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
+                                             const ResultRanks& ranks) {
+  std::ostringstream stream(std::ios::binary);
+  // Armadillo writes "ARMA_FLD_BIN\n<rows>\n<cols>\n" and then every cell,
+  // column by column, as "ARMA_MAT_BIN_FN008\n<rows> <cols>\n" + doubles.
+  if (!results.save(stream, arma::arma_binary) || !ranks.save(stream, arma::arma_binary)) {
+    throw std::runtime_error("the result matrices could not be serialised");
+  }
+  const std::string strBlock = stream.str();
+  return std::vector<uint8_t>(strBlock.begin(), strBlock.end());
+}
+
+std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const ResultRanks& ranks,
+                                       const CNetwork* pNetwork) {
+  const std::vector<uint8_t> block = BuildResultsMatrixBlock(results, ranks);
+  if (block.size() > (std::numeric_limits<uint32_t>::max)()) {
+    throw std::length_error("the result matrices exceed the 4 GiB a results file can hold");
+  }
+  std::vector<uint8_t> bytes;
+  CArchive ar(bytes);
+  WriteVersionHeader(ar);
+  // The count form: word L below 0xFFFF, else 0xFFFF and a dword L.
+  ar.WriteCount(static_cast<uint32_t>(block.size()));
+  ar.Write(block.data(), block.size());
+  // Serialize is one function for both directions; storing leaves the
+  // network unchanged.
+  if (pNetwork != nullptr) const_cast<CNetwork*>(pNetwork)->Serialize(ar);
+  return bytes;
+}
+
+void WriteResultsFile(const std::string& strPath, const SimulationResultSet& results,
+                      const ResultRanks& ranks, const CNetwork* pNetwork) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = WriteResultsBytes(results, ranks, pNetwork);
+    WriteFileAtomically(strPath, bytes);
+  } catch (const std::exception& e) {
+    throw CResultsFileError(CResultsFileError::kCreateFailed, kResultsCreateFailedText, e.what());
+  }
+}
+
+SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
+  SResultsFile file;
+  try {
+    // Header and block.
+    std::vector<uint8_t> block;
+    std::unique_ptr<CArchive> pArchive;
+    try {
+      file.m_dFileVersion = ProbeFileVersion(fileBytes, 0.0);
+      pArchive = std::make_unique<CArchive>(fileBytes);
+      pArchive->m_dFileVersion = file.m_dFileVersion;
+      if (file.m_dFileVersion > 1.0) ReadVersionHeader(*pArchive, file.m_dFileVersion);
+      const uint32_t nBlockLength = pArchive->ReadCount(1);
+      block = pArchive->ReadBytes(nBlockLength);
+    } catch (const CArchiveException& e) {
+      throw CResultsFileError(CResultsFileError::kArchive, e.what());
+    }
+
+    // The matrices. The walker accepts exactly what Armadillo's reader will
+    // read back, so Armadillo never meets a count it cannot honour.
+    CBlockWalker walker(block);
+    uint64_t nRows = 0, nCols = 0;
+    bool bFieldOk = walker.Field(nRows, nCols);
+    for (uint64_t i = 0; bFieldOk && i < nRows * nCols; ++i) bFieldOk = walker.Matrix();
+    if (!bFieldOk) throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
+    const uint64_t nFieldEnd = walker.Position();
+    uint64_t nRankRows = 0, nRankCols = 0;
+    const bool bRanksOk = walker.Matrix(&nRankRows, &nRankCols);
+
+    std::istringstream stream(ToString(block), std::ios::binary);
+    if (!file.m_results.load(stream, arma::auto_detect)) {
+      throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
+    }
+    if (static_cast<uint64_t>(stream.tellg()) != nFieldEnd) {
+      throw CResultsFileError(CResultsFileError::kMatrix, "field::load(): inconsistent matrix stream");
+    }
+    if (!bRanksOk || !file.m_ranks.load(stream, arma::auto_detect)) {
+      throw CResultsFileError(CResultsFileError::kMatrix, "Mat::load(): incorrect header or truncated data");
+    }
+    if (file.m_results.n_rows == 0 || file.m_results.n_cols < 2) {
+      throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
+    }
+    // One rank per row, or the panels would look ranks up past the end.
+    if (file.m_ranks.n_elem != file.m_results.n_rows || nRankCols > 1) {
+      throw CResultsFileError(CResultsFileError::kMatrix,
+                              "Mat::load(): the rank vector does not match the result table");
+    }
+
+    try {
+      file.m_aMinCut = MinimumCut(file.m_results(0, kResultLinkMetrics), kGoodLinkThreshold);
+    } catch (const std::exception& e) {
+      throw CResultsFileError(CResultsFileError::kMinCut, e.what());
+    }
+
+    try {
+      auto pNetwork = std::make_unique<CNetwork>();
+      pNetwork->Serialize(*pArchive);
+      for (auto& pNode : pNetwork->m_aNodes) pNode->m_pNetwork = pNetwork.get();
+      file.m_pNetwork = std::move(pNetwork);
+    } catch (const CArchiveException& e) {
+      throw CResultsFileError(CResultsFileError::kNetworkRecord, e.what());
+    }
+  } catch (const CResultsFileError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw CResultsFileError(CResultsFileError::kUnexpected, "not enough memory to read the results file");
+  } catch (const std::exception& e) {
+    throw CResultsFileError(CResultsFileError::kUnexpected, e.what());
+  }
+  return file;
+}
+
+SResultsFile ReadResultsFile(const std::string& strPath) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(strPath);
+  } catch (const std::exception& e) {
+    throw CResultsFileError(CResultsFileError::kOpenFailed, e.what());
+  }
+  return ReadResultsBytes(bytes);
+}
+
+}  // namespace mw

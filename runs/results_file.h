@@ -1,0 +1,100 @@
+#pragma once
+// The results file (".mwr"): one run's ranked result table with the network
+// it was computed for.
+//
+// Layout: the version header string (absent in files of version 1.0), the
+// matrix block length (word L < 0xFFFF, else word 0xFFFF and dword L), the
+// matrix block (the result field and the rank vector in Armadillo's own
+// binary streams "ARMA_FLD_BIN" / "ARMA_MAT_BIN_FN008"), then the network
+// record exactly as the project file holds it.
+#include <armadillo>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/simulation.h"
+#include "runs/build_input.h"
+#include "runs/precheck.h"
+
+namespace mw {
+
+class CNetwork;
+
+// Texts of the results file's failure table that are the same in every
+// language.
+inline constexpr const char* kResultsCreateFailedText = "Fehler beim Erstellen einer mwr";
+inline constexpr const char* kFieldBoundsText = "field::operator(): index out of bounds";
+
+class CResultsFileError : public std::runtime_error {
+ public:
+  enum EKind {
+    kCreateFailed,   // saving: the file could not be written (kResultsCreateFailedText)
+    kOpenFailed,     // loading: the file could not be opened; nothing is shown
+    kArchive,        // loading: archive error in the header or block; nothing is shown
+    kMatrix,         // loading: the matrix streams could not be read; what() is shown and
+                     // the analysis panel gets back the results it had before
+    kTable,          // loading: no row, fewer than two columns, or no matrix stream
+                     // (kFieldBoundsText)
+    kMinCut,         // loading: the minimum cut failed; what() is shown
+    kNetworkRecord,  // loading: archive error in the network record; nothing is shown
+    kUnexpected,     // loading: any other failure; what() is shown and the load ends
+                     // like the others (the application keeps running)
+  };
+  CResultsFileError(EKind eKind, const std::string& strText, std::string strDetail = {})
+      : std::runtime_error(strText), m_eKind(eKind), m_strDetail(std::move(strDetail)) {}
+
+  // Whether the planner sees what() in a message box.
+  bool ShowsMessage() const {
+    return m_eKind == kCreateFailed || m_eKind == kMatrix || m_eKind == kTable ||
+           m_eKind == kMinCut || m_eKind == kUnexpected;
+  }
+  // Whether the analysis panel keeps the results it had before the load.
+  bool RestoresPreviousResults() const { return m_eKind == kMatrix || m_eKind == kOpenFailed; }
+  // A description for logs and the command line (the cause below what()).
+  std::string Describe() const { return m_strDetail.empty() ? what() : std::string(what()) + ": " + m_strDetail; }
+
+  EKind m_eKind;
+  std::string m_strDetail;
+};
+
+// What a results file holds.
+struct SResultsFile {
+  double m_dFileVersion = 0.0;
+  SimulationResultSet m_results;  // rows in display order, 4 columns
+  ResultRanks m_ranks;
+  std::unique_ptr<CNetwork> m_pNetwork;  // the stored network; its nodes point to it
+  // Minimum cut (threshold 2.0) of row 0's link metrics, for the analysis
+  // panel's output text. MinCutEdges() is not touched.
+  NodePairList m_aMinCut;
+
+  SResultsFile();
+  ~SResultsFile();
+  SResultsFile(SResultsFile&&) noexcept;
+  SResultsFile& operator=(SResultsFile&&) noexcept;
+};
+
+// The matrix block: the result field, then the rank vector, each in
+// Armadillo's binary stream format.
+std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
+                                             const ResultRanks& ranks);
+
+// The whole file: header, block length, block, and the network record when
+// pNetwork is given. Throws std::length_error for a block of 4 GiB or more.
+std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const ResultRanks& ranks,
+                                       const CNetwork* pNetwork);
+// Writes through a temporary file beside strPath and a rename, so a failed
+// save keeps an earlier file. Throws CResultsFileError (kCreateFailed).
+void WriteResultsFile(const std::string& strPath, const SimulationResultSet& results,
+                      const ResultRanks& ranks, const CNetwork* pNetwork);
+
+// Reads a whole file's bytes. The version comes from the probe (72 bytes or
+// less: version 0, no "Version" in the first 70 bytes: 1.0); a header is
+// read only above version 1.0. Throws CResultsFileError of the kinds above.
+SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes);
+SResultsFile ReadResultsFile(const std::string& strPath);
+
+}  // namespace mw
