@@ -1,0 +1,253 @@
+// Minimum cut, weak nodes and the pre-check decision flow.
+#include <gtest/gtest.h>
+
+#include <armadillo>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/network.h"
+#include "runs/precheck.h"
+
+namespace mw {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// n x n metrics: +inf everywhere (diagonal included).
+arma::mat NoLinks(arma::uword n) { return arma::mat(n, n, arma::fill::value(kInf)); }
+
+void Link(arma::mat& m, arma::uword a, arma::uword b, double dMetric = 1.0) {
+  m(a, b) = dMetric;
+  m(b, a) = dMetric;
+}
+
+arma::mat Complete(arma::uword n, double dMetric = 1.0) {
+  arma::mat m = NoLinks(n);
+  for (arma::uword i = 0; i < n; ++i)
+    for (arma::uword j = 0; j < i; ++j) Link(m, i, j, dMetric);
+  return m;
+}
+
+// Two complete clusters of 6 nodes (0-5, 6-11) joined by 0-6, 1-7, 2-8.
+arma::mat TwoClusters() {
+  arma::mat m = NoLinks(12);
+  for (arma::uword c = 0; c < 2; ++c)
+    for (arma::uword i = 0; i < 6; ++i)
+      for (arma::uword j = 0; j < i; ++j) Link(m, 6 * c + i, 6 * c + j, 1.5);
+  Link(m, 0, 6);
+  Link(m, 1, 7);
+  Link(m, 2, 8);
+  return m;
+}
+
+// Complete graph of 7 nodes in which node 3 has no good link at all.
+arma::mat OneIsolated() {
+  arma::mat m = Complete(7);
+  for (arma::uword k = 0; k < 7; ++k) {
+    m(3, k) = kInf;
+    m(k, 3) = kInf;
+  }
+  return m;
+}
+
+struct SCutCase {
+  const char* pszName;
+  arma::mat metrics;
+  NodePairList expectedCut;       // empty with nExpectedSize: only the size is fixed
+  size_t nExpectedSize;
+  std::vector<uint32_t> expectedWeak;
+};
+
+std::vector<SCutCase> CutCases() {
+  std::vector<SCutCase> a;
+  // Every node has 5 good neighbours, equal to the cut size: all are weak.
+  a.push_back({"Complete6", Complete(6), {}, 5, {0, 1, 2, 3, 4, 5}});
+  a.push_back({"Complete5", Complete(5), {}, 4, {0, 1, 2, 3, 4}});
+  // The joining pairs, ordered by their second index; nodes 0-2 and 6-8 have
+  // 6 good neighbours, the others 5, none equals 3 and none is below 5.
+  a.push_back({"TwoClustersJoinedByThree", TwoClusters(), {{0, 6}, {1, 7}, {2, 8}}, 3, {}});
+  a.push_back({"IsolatedNode", OneIsolated(), {}, 0, {3}});
+  // A metric of exactly 2.0 is no good link: a K6 with one such link has cut 4.
+  {
+    arma::mat m = Complete(6);
+    Link(m, 4, 1, 2.0);
+    a.push_back({"MetricTwoIsNotGood", m, {}, 4, {1, 4}});
+  }
+  {
+    arma::mat m = Complete(6);
+    Link(m, 4, 1, 1.9999999);
+    a.push_back({"MetricJustBelowTwoIsGood", m, {}, 5, {0, 1, 2, 3, 4, 5}});
+  }
+  // Lower triangle only: M(4,1) good, M(1,4) not -> edge, cut 5; node 4
+  // counts 4 good entries in its column, the others 5 (= the cut).
+  {
+    arma::mat m = Complete(6);
+    m(1, 4) = 3.0;
+    a.push_back({"AsymmetricLowerGood", m, {}, 5, {0, 1, 2, 3, 4, 5}});
+  }
+  // M(4,1) not good, M(1,4) good -> no edge.
+  {
+    arma::mat m = Complete(6);
+    m(4, 1) = 3.0;
+    a.push_back({"AsymmetricUpperGoodOnly", m, {}, 4, {1}});
+  }
+  // NaN never makes an edge.
+  {
+    arma::mat m = Complete(6);
+    Link(m, 5, 0, arma::datum::nan);
+    a.push_back({"NaNIsNoEdge", m, {}, 4, {0, 5}});
+  }
+  // Two nodes, one link: cut 1, the link itself.
+  {
+    arma::mat m = NoLinks(2);
+    Link(m, 0, 1);
+    a.push_back({"TwoNodes", m, {{0, 1}}, 1, {0, 1}});
+  }
+  return a;
+}
+
+class MinimumCutTest : public testing::TestWithParam<SCutCase> {};
+
+TEST_P(MinimumCutTest, SizePairsAndWeakNodes) {
+  const SCutCase& c = GetParam();
+  const NodePairList cut = MinimumCut(c.metrics, kGoodLinkThreshold);
+  EXPECT_EQ(cut.size(), c.nExpectedSize);
+  if (!c.expectedCut.empty()) {
+    EXPECT_EQ(cut, c.expectedCut);
+  }
+  for (size_t k = 0; k < cut.size(); ++k) {
+    EXPECT_LT(cut[k].first, cut[k].second);
+    EXPECT_LT(c.metrics(cut[k].second, cut[k].first), kGoodLinkThreshold);
+    if (k > 0) {
+      const bool bOrdered = cut[k - 1].second < cut[k].second ||
+                            (cut[k - 1].second == cut[k].second && cut[k - 1].first < cut[k].first);
+      EXPECT_TRUE(bOrdered) << "pair " << k;
+    }
+  }
+  EXPECT_EQ(WeakNodes(c.metrics, cut.size()), c.expectedWeak);
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, MinimumCutTest, testing::ValuesIn(CutCases()),
+                         [](const auto& tpi) { return std::string(tpi.param.pszName); });
+
+TEST(MinimumCut, FewerThanTwoVerticesIsRejectedWithTheLibraryText) {
+  for (arma::uword n : {0u, 1u}) {
+    try {
+      MinimumCut(NoLinks(n));
+      ADD_FAILURE() << "no exception for n = " << n;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), "the input graph must have at least two vertices.");
+    }
+  }
+}
+
+TEST(MinimumCut, WeakNodeWhoseCountEqualsTheCutSize) {
+  // Complete 6-graph plus node 6 linked to 0..4 (5 good neighbours): cut 5,
+  // node 6 has exactly 5 good neighbours -> weak by equality.
+  arma::mat m = NoLinks(7);
+  for (arma::uword i = 0; i < 6; ++i)
+    for (arma::uword j = 0; j < i; ++j) Link(m, i, j);
+  for (arma::uword j = 0; j < 5; ++j) Link(m, 6, j);
+  const NodePairList cut = MinimumCut(m);
+  ASSERT_EQ(cut.size(), 5u);
+  EXPECT_EQ(WeakNodes(m, cut.size()), (std::vector<uint32_t>{5, 6}));
+}
+
+// Records the host calls in order.
+class CRecordingHost : public IEngineHost {
+ public:
+  explicit CRecordingHost(int nDecision) : m_nDecision(nDecision) {}
+  void BusyOn() override { m_aCalls.push_back("busy"); }
+  void ReportProgress(int n) override { m_aCalls.push_back("progress " + std::to_string(n)); }
+  void ShowWarning() override { m_aCalls.push_back("show"); }
+  void HideWarning() override { m_aCalls.push_back("hide"); }
+  int WaitForDecision() override {
+    m_aCalls.push_back("wait");
+    return m_nDecision;
+  }
+  std::vector<std::string> m_aCalls;
+  int m_nDecision;
+};
+
+CNetwork& NetworkOf(CNetwork& network, arma::uword n) {
+  for (arma::uword i = 0; i < n; ++i) {
+    network.PlaceNode(static_cast<int32_t>(i), 47.0 + 0.01 * i, 8.0 - 0.02 * i, 0.0, 0.0);
+  }
+  return network;
+}
+
+struct SFlowCase {
+  const char* pszName;
+  arma::mat metrics;
+  int nDecision;
+  bool bDraw;
+  std::vector<std::string> expectedCalls;
+  bool bExpectProceed;
+};
+
+std::vector<SFlowCase> FlowCases() {
+  return {
+      {"RobustIsSilent", Complete(6), kDecisionBackToPlanning, true, {}, true},
+      {"BackToPlanning", Complete(5), kDecisionBackToPlanning, true, {"show", "draw", "wait", "hide"}, false},
+      {"PerformNevertheless", Complete(5), kDecisionPerformNevertheless, true,
+       {"show", "draw", "wait", "hide", "busy"}, true},
+      {"NoRunNoDrawing", Complete(5), kDecisionPerformNevertheless, false,
+       {"show", "wait", "hide", "busy"}, true},
+  };
+}
+
+class PrecheckFlowTest : public testing::TestWithParam<SFlowCase> {};
+
+TEST_P(PrecheckFlowTest, CallsTheHostInOrder) {
+  const SFlowCase& c = GetParam();
+  CRecordingHost host(c.nDecision);
+  CNetwork network;
+  NetworkOf(network, c.metrics.n_rows);
+  PrecheckDrawFunction draw;
+  if (c.bDraw) draw = [&](const SPrecheckDrawing&) { host.m_aCalls.push_back("draw"); };
+  SPrecheckOutcome outcome;
+  MinCutEdges() = {{7, 8}};
+  PrecheckFunction precheck = MakePrecheckFunction(host, draw, &network, &outcome);
+  SimulationInput input;
+  input.aggregationIndices = {0};
+  EXPECT_EQ(precheck(c.metrics, input), c.bExpectProceed);
+  EXPECT_EQ(host.m_aCalls, c.expectedCalls);
+  EXPECT_EQ(outcome.m_bProceed, c.bExpectProceed);
+  EXPECT_EQ(MinCutEdges(), outcome.m_aCut);
+  EXPECT_EQ(MinCutEdges().size(), c.metrics.n_rows - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decisions, PrecheckFlowTest, testing::ValuesIn(FlowCases()),
+                         [](const auto& tpi) { return std::string(tpi.param.pszName); });
+
+TEST(PrecheckDrawing, GreyLinksTakeTheSmallerDirectionAndTheViewCarriesTheMarks) {
+  // 5 nodes: 0-1 symmetric good, 2-1 good only below the diagonal (graph edge),
+  // 3-1 good only above the diagonal (no graph edge, still drawn), 4 alone.
+  arma::mat m = NoLinks(5);
+  Link(m, 0, 1, 1.0);
+  m(2, 1) = 1.5;
+  m(1, 2) = 9.0;
+  m(3, 1) = 9.0;
+  m(1, 3) = 1.5;
+  Link(m, 4, 0, 2.0);
+  CRecordingHost host(kDecisionPerformNevertheless);
+  CNetwork network;
+  NetworkOf(network, 5);
+  SPrecheckDrawing seen;
+  const SPrecheckOutcome outcome = RunPrecheck(
+      m, arma::urowvec{0, 2}, host, [&](const SPrecheckDrawing& d) { seen = d; }, &network);
+  EXPECT_TRUE(outcome.m_bWarned);
+  EXPECT_EQ(outcome.m_aCut.size(), 0u);  // node 3 and 4 have no graph edge
+  EXPECT_EQ(seen.m_aGoodLinks, (NodePairList{{0, 1}, {1, 2}, {1, 3}}));
+  EXPECT_EQ(seen.m_aWeakNodes, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(arma::all(seen.m_aggregationIndices == arma::urowvec{0, 2}));
+  ASSERT_TRUE(seen.m_box.has_value());
+  EXPECT_DOUBLE_EQ(seen.m_box->m_dMinLongitude, 8.0 - 0.08);
+  EXPECT_DOUBLE_EQ(seen.m_box->m_dMinLatitude, 47.0);
+  EXPECT_NEAR(seen.m_box->m_dLongitudeSpan, 0.08, 1e-12);
+  EXPECT_NEAR(seen.m_box->m_dLatitudeSpan, 0.04, 1e-12);
+}
+
+}  // namespace
+}  // namespace mw
