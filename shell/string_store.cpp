@@ -93,6 +93,16 @@ std::string FormatParseError(unsigned nCode, const std::string& strReason,
   return out;
 }
 
+// The report of a failed query: "Error", a line break, then code, its
+// meaning, source and description, each line led by a bell and a tab.
+std::string FormatQueryError(const std::string& strWhat) {
+  constexpr unsigned long kCodeFailed = 0x80004005UL;  // unspecified failure
+  char szCode[32];
+  std::snprintf(szCode, sizeof szCode, "%08lx", kCodeFailed);
+  return std::string("Error\n") + "\a\tCode = " + szCode + "\n" + "\a\tCode meaning = " + strWhat +
+         "\a\tSource = pugixml\n" + "\a\tDescription = " + strWhat + "\n";
+}
+
 // Parser settings of the database: character data kept exactly, white-space
 // text nodes included (a <Strings> element whose children are only layout
 // still counts as found), no document type processing beyond the internal
@@ -177,10 +187,19 @@ struct CXMLDBase::SImpl {
     return ParseLocked(data, m_strSourceName, strMessage);
   }
 
-  bool LookupLocked(const std::string& strKey, std::string& strText, std::string_view strLanguage) {
+  // A failure of the query engine (only running out of memory is possible
+  // with the fixed query) is reported in strError and finds nothing.
+  bool LookupLocked(const std::string& strKey, std::string& strText, std::string_view strLanguage,
+                    std::string* pError = nullptr) {
     if (!m_bOpen) return false;
-    m_vars.set("key", strKey.c_str());
-    const pugi::xpath_node_set nodes = m_pQuery->evaluate_node_set(m_doc);
+    pugi::xpath_node_set nodes;
+    try {
+      m_vars.set("key", strKey.c_str());
+      nodes = m_pQuery->evaluate_node_set(m_doc);
+    } catch (const std::exception& e) {
+      if (pError != nullptr) *pError = FormatQueryError(e.what());
+      return false;
+    }
     bool bFound = false;
     for (const pugi::xpath_node& hit : nodes) {  // document order
       for (pugi::xml_node child : hit.node().children()) {
@@ -270,13 +289,25 @@ bool CXMLDBase::IsOpen() const {
 
 bool CXMLDBase::LookupText(const std::string& strKey, std::string& strText,
                            std::string_view strLanguage) const {
-  std::lock_guard lock(m_mutex);
-  return m_pImpl->LookupLocked(strKey, strText, strLanguage);
+  std::string strError;
+  MessageSink sink;
+  bool bFound = false;
+  {
+    std::lock_guard lock(m_mutex);
+    bFound = m_pImpl->LookupLocked(strKey, strText, strLanguage, &strError);
+    if (!strError.empty()) sink = m_pImpl->m_sink;
+  }
+  Report(sink, strError);
+  return bFound;
 }
 
 bool CXMLDBase::LookupText(const std::string& strKey, std::string& strText) const {
-  std::lock_guard lock(m_mutex);
-  return m_pImpl->LookupLocked(strKey, strText, m_pImpl->m_strLanguage);
+  std::string strLanguage;
+  {
+    std::lock_guard lock(m_mutex);
+    strLanguage = m_pImpl->m_strLanguage;
+  }
+  return LookupText(strKey, strText, strLanguage);
 }
 
 bool CXMLDBase::SetLanguage(const std::string& strCode) {
