@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ namespace mw {
 
 class CNetwork;
 class CQXDrawLinkArray;
+struct _tagDrawLinksBlock;
 class IMapHost;
 class CConnStatus;
 class CMapExternal;
@@ -121,9 +123,17 @@ class CIEView : public QWebEngineView {
   // The page reported through setloaded (after the view handled it).
   void PageLoadedChanged(bool bLoaded);
 
+ protected:
+  void showEvent(QShowEvent* pEvent) override;
+
  private:
   friend class CMapExternal;
+  static QUrl PageUrl();
   void Navigate();
+  void OnBeforeNavigate();
+  void OnStatusText(const std::string& strText);
+  void OnProgress(int nPos, int nMax);
+  void OnDocumentComplete(bool bOk);
   void HandleSetLoaded(bool bLoaded);
   void CloseConnDialog();
 
@@ -146,5 +156,13 @@ class CIEView : public QWebEngineView {
 // Thread-safe posting of the notifications to a view; the view may be gone
 // by the time they are delivered (then nothing happens).
 void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam = 0);
+// WM_MAP_DRAWLINKS: the block and the box go to the view, which frees them.
+void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box);
+
+// Tests replace the operating system's connected-state query.
+void SetMapConnectivityProbe(std::function<bool()> probe);
+// The browser's status text as the planner sees it: "Fertig" becomes
+// IDS_DONE, a text naming the program's page resources IDS_DOWNLOADMAINPAGE.
+std::string TranslateBrowserStatus(const std::string& strText);
 
 }  // namespace mw

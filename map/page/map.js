@@ -1,0 +1,591 @@
+// map.js - the map page. It holds one marker per node of the host's shown
+// network (marker i is node i), reports what the planner does through
+// window.external (the host's bridge object, reached over the web channel)
+// and offers the global functions the host calls. All knowledge about
+// networks stays in the host.
+//
+// Every host call is asynchronous: the page waits for each answer before it
+// acts on it. Texts from the host, the project and the geocoder are always
+// inserted as text (textContent, title), never as markup.
+'use strict';
+
+var markers = [];
+var changeZoom = true;
+var bAllowUserInteraction = true;
+var bIsLoaded = false;
+var contextMenu = null;
+var progBar = null, progLabel = null;
+var map = null, geocoder = null, projection = null, maxZoomService = null;
+var infowindow = null;
+var TILE_SIZE = 256;
+var icons = {};
+
+var mwConfig = window.mwMapConfig || {};
+var PAGE_LANG = document.documentElement.lang === 'de' ? 'de' : 'en';
+var FIXED_TEXTS = {
+  en: { toggle: 'Toggle node type', yes: 'Yes!', no: 'No' },
+  de: { toggle: 'Knotentyp umschalten', yes: 'Ja!', no: 'Nein' }
+}[PAGE_LANG];
+
+// --- the host bridge ---------------------------------------------------------
+
+function hasHost() {
+  return !!(window.external && typeof window.external.allowuserinteraction === 'function');
+}
+
+// An error the host raised (type or range error of an argument).
+function HostError(r) {
+  this.name = String(r.mwError || 'Error');
+  this.message = String(r.message || r.mwError);
+}
+HostError.prototype = Object.create(Error.prototype);
+HostError.prototype.toString = function () { return this.name + ': ' + this.message; };
+
+// Calls a host method; resolves with its result. Skipped (resolves with
+// undefined) when there is no host.
+function host(name) {
+  var args = Array.prototype.slice.call(arguments, 1);
+  if (!hasHost()) return Promise.resolve(undefined);
+  return new Promise(function (resolve, reject) {
+    try {
+      window.external[name].apply(window.external, args.concat([function (r) {
+        if (r && typeof r === 'object' && r.mwError) reject(new HostError(r)); else resolve(r);
+      }]));
+    } catch (e) {
+      reject(e);
+    }
+  });
+}
+
+function alertError(e) { alert(String(e)); }
+function alertMessage(e) { alert(e && e.message ? e.message : String(e)); }
+function allowed() { return host('allowuserinteraction').then(function (r) { return !!r; }, function (e) { alertError(e); return false; }); }
+function markerIndex(marker) { return markers.indexOf(marker); }
+
+// --- start-up ----------------------------------------------------------------
+
+function connectHost(next) {
+  if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') { next(); return; }
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    window.external = channel.objects.external;
+    next();
+  });
+}
+
+// The map service must answer within 10 s; a request that fails in any
+// other way still lets the page try to load.
+function probeMapService() {
+  var xhr = new XMLHttpRequest();
+  if (!('withCredentials' in xhr)) return;
+  var timedOut = false;
+  xhr.timeout = 10000;
+  xhr.ontimeout = function () {
+    timedOut = true;
+    host('setloaded', false).catch(alertMessage);
+  };
+  xhr.onloadend = function () { if (!timedOut) setTimeout(loadScripts, 0); };
+  try {
+    xhr.open('GET', String(mwConfig.probe || ''), true);
+    xhr.send();
+  } catch (e) {
+    setTimeout(loadScripts, 0);
+  }
+}
+
+function addScript(src, onload) {
+  var s = document.createElement('script');
+  s.src = src;
+  s.async = false;
+  s.onload = onload;
+  document.head.appendChild(s);
+}
+
+function loadScripts() {
+  var link = document.createElement('link');
+  link.rel = 'stylesheet';
+  link.href = 'lib/jquery-ui.min.css';
+  document.head.appendChild(link);
+  var count = 0;
+  function loaded() { if (++count === 4) initialize(); }
+  addScript('lib/leaflet.js', function () {
+    addScript('mapservice.js', function () {
+      loaded();
+      addScript('contextmenu.js', loaded);
+    });
+  });
+  addScript('lib/jquery.min.js', function () {
+    loaded();
+    addScript('lib/jquery-ui.min.js', loaded);
+  });
+}
+
+function initialize() {
+  var svc = mapsvc;
+  map = new svc.Map(document.getElementById('map-canvas'), {
+    zoom: 7,
+    center: new svc.LatLng(51.1641175, 10.4541193),
+    mapTypeId: svc.MapTypeId.HYBRID,
+    scaleControl: true,
+    rotateControl: false,
+    disableDoubleClickZoom: true
+  });
+  map.setTilt(0);
+  maxZoomService = new svc.MaxZoomService();
+  geocoder = new svc.Geocoder();
+  projection = new svc.MercatorProjection();
+  infowindow = new svc.InfoWindow({ content: '' });
+
+  host('allowuserinteraction').catch(function (e) { alertError(e); return true; }).then(function (r) {
+    bAllowUserInteraction = r === undefined ? true : !!r;
+    map.addListener('dblclick', function (e) {
+      allowed().then(function (a) { if (a) placeMarker(e.latLng, true, false, undefined, false); });
+    });
+    sizeMap();
+    window.addEventListener('resize', sizeMap);
+    initSearch();
+    if (bAllowUserInteraction) initContextMenu();
+    initIcons();
+    return host('setglobals', 'window').catch(alertError);
+  }).then(function () {
+    return host('setmap', 'map').catch(alertError);
+  }).then(function () {
+    return host('setprojection', projectionDescription()).catch(alertError);
+  }).then(function () {
+    map.overlayMapTypes.insertAt(0, new QXMapType(new mapsvc.Size(TILE_SIZE, TILE_SIZE)));
+    map.addListener('projection_changed', function () {
+      host('setprojection', projectionDescription()).catch(alertError);
+    });
+    if (!bAllowUserInteraction) {
+      document.getElementById('panel').classList.add('hidden');
+      document.getElementById('map-canvas').classList.add('no-panel');
+      sizeMap();
+    }
+    return host('setloaded', typeof mapsvc !== 'undefined').catch(alertMessage);
+  }).then(function () {
+    initProgressBar();
+    return Promise.all([host('getlocalisedstring', 234), host('getlocalisedstring', 277)]).catch(function (e) { alertError(e); return []; });
+  }).then(function (t) {
+    var button = document.getElementById('MarkerButton');
+    if (t[0]) button.textContent = String(t[0]);
+    if (t[1] != null) button.title = String(t[1]);
+    return initLegend();
+  }).then(function () {
+    return host('getlocalisedstring', 276).then(function (t) {
+      if (t != null) document.getElementById('addresslabel').title = String(t);
+    }, alertError);
+  }).then(function () {
+    bIsLoaded = true;
+    redirectConsole();
+  });
+}
+
+// The projection as the host is told about it: the 256-unit world whose
+// constants the host shares.
+function projectionDescription() {
+  return { name: 'mercator', tileSize: TILE_SIZE, originX: TILE_SIZE / 2, originY: TILE_SIZE / 2 };
+}
+
+function initIcons() {
+  function icon(name, w) {
+    return { url: 'icons/' + name + '.png', size: new mapsvc.Size(w, 26), anchor: new mapsvc.Point(14, 26) };
+  }
+  icons.aggregation = icon('aggregation', 26);
+  icons.ordinary = icon('ordinary', 27);
+  icons.aggregationHazard = icon('aggregation_hazard', 27);
+  icons.ordinaryHazard = icon('ordinary_hazard', 27);
+}
+
+function initProgressBar() {
+  progBar = $('#progressbar');
+  progLabel = $('.progress-label');
+}
+
+function createBusyBar() {
+  if (progBar.progressbar('instance')) progBar.progressbar('destroy');
+  progLabel.text('');
+  progBar.progressbar({
+    value: false,
+    change: function () {
+      var v = progBar.progressbar('value');
+      progLabel.text(v === false ? '' : v + '%');
+    },
+    complete: function () { progLabel.text('Complete!'); }
+  });
+  progBar.show();
+}
+
+function initLegend() {
+  return Promise.all([238, 239, 240, 241].map(function (n) {
+    return host('getlocalisedstring', n).catch(function (e) { alertError(e); return ''; });
+  })).then(function (t) {
+    var legend = document.createElement('div');
+    legend.id = 'legend';
+    var h = document.createElement('h3');
+    h.textContent = t[0] ? String(t[0]) : 'Legend';
+    legend.appendChild(h);
+    var rows = [['#00ff00', t[1]], ['#40ff00'], ['#80ff00'], ['#a0ff00'], ['#c0ff00'], ['#e0ff00'], ['#f0ff00'],
+                ['#ffff00', t[2]], ['#cccccc', t[3]]];
+    var table = document.createElement('table');
+    rows.forEach(function (r) {
+      var tr = document.createElement('tr');
+      var sw = document.createElement('td');
+      sw.className = 'swatch';
+      sw.style.backgroundColor = r[0];
+      var label = document.createElement('td');
+      label.textContent = r[1] == null ? '' : String(r[1]);
+      tr.appendChild(sw);
+      tr.appendChild(label);
+      table.appendChild(tr);
+    });
+    legend.appendChild(table);
+    map.controls[mapsvc.ControlPosition.BOTTOM_RIGHT].push(legend);
+  });
+}
+
+function redirectConsole() {
+  var logEl = document.getElementById('log');
+  function writer(prefix) {
+    return function () {
+      var parts = Array.prototype.map.call(arguments, function (a) {
+        if (a !== null && typeof a === 'object') { try { return JSON.stringify(a); } catch (e) { return String(a); } }
+        return String(a);
+      });
+      var line = document.createElement('div');
+      line.textContent = prefix + parts.join(' ');
+      logEl.appendChild(line);
+    };
+  }
+  console.log = writer('');
+  console.error = writer('Error: ');
+  console.warn = writer('Warning: ');
+  console.info = writer('Info: ');
+}
+
+// --- sizing ------------------------------------------------------------------
+
+function sizeMap() {
+  var canvas = document.getElementById('map-canvas');
+  var panel = document.getElementById('panel');
+  var panelHeight = panel.classList.contains('hidden') ? 0 : panel.offsetHeight;
+  var minH = 512, minW = 700;
+  var h = window.innerHeight - panelHeight;
+  var w = window.innerWidth;
+  if (h >= minH) { canvas.style.height = h + 'px'; document.body.style.overflowY = 'hidden'; } else { canvas.style.height = minH + 'px'; document.body.style.overflowY = 'auto'; }
+  if (w >= minW) { canvas.style.width = w + 'px'; document.body.style.overflowX = 'hidden'; } else { canvas.style.width = minW + 'px'; document.body.style.overflowX = 'auto'; }
+  if (map) map.invalidateSize();
+}
+
+// --- markers -----------------------------------------------------------------
+
+// hostPlaced: placed by addMarkers (title given), else by the planner.
+function placeMarker(location, draggable, aggregation, title, hostPlaced) {
+  var marker = new mapsvc.Marker({
+    position: location,
+    map: map,
+    draggable: !!draggable,
+    icon: aggregation ? icons.aggregation : icons.ordinary,
+    title: hostPlaced && title != null ? String(title) : undefined
+  });
+  marker.aggregation = !!aggregation;
+  markers.push(marker);
+  if (changeZoom) {
+    changeZoom = false;
+    map.setZoom(20);
+    if (!hostPlaced) map.setCenter(location);
+  }
+
+  marker.addListener('click', function () {
+    host('setlectrfnode', markerIndex(marker)).catch(alertError).then(function () {
+      if (!hostPlaced) { showInfoWindow(marker); return; }
+      allowed().then(function (a) { if (a) showInfoWindow(marker); });
+    });
+  });
+  marker.addListener('dragstart', function () {
+    marker._dragStart = marker.getPosition();
+    marker._dragAborted = false;
+    if (!hostPlaced) return;
+    allowed().then(function (a) {
+      if (!a) { marker._dragAborted = true; marker.setPosition(marker._dragStart); }
+    });
+  });
+  marker.addListener('drag', function () { if (marker._dragAborted) marker.setPosition(marker._dragStart); });
+  marker.addListener('dragend', function () {
+    if (marker._dragAborted) { marker._dragAborted = false; marker.setPosition(marker._dragStart); return; }
+    sendPoints();
+  });
+  marker.addListener('rightclick', function (e) {
+    allowed().then(function (a) { if (a && contextMenu) contextMenu.show(e.latLng, marker); });
+  });
+  if (!hostPlaced) sendPoints();
+  return marker;
+}
+
+// The whole marker array, each with its position and its world coordinates.
+function sendPoints() {
+  var points = markers.map(function (m) {
+    var p = m.getPosition();
+    var w = projection.fromLatLngToPoint(p);
+    return { lat: p.lat(), lng: p.lng(), x: w.x, y: w.y };
+  });
+  return host('setpoints', points).catch(alertError);
+}
+
+function showInfoWindow(marker) {
+  geocoder.geocode({ location: marker.getPosition() }, function (results, status) {
+    host('getrfnodename', markerIndex(marker)).then(function (n) { return n == null ? '' : String(n); }, function () { return ''; })
+      .then(function (name) {
+        var address = status === mapsvc.GeocoderStatus.OK && results && results.length > 1 ? results[1].formatted_address : '...';
+        var div = document.createElement('div');
+        div.className = 'mw-info-text';
+        div.appendChild(document.createTextNode('Name:' + name));
+        div.appendChild(document.createElement('br'));
+        div.appendChild(document.createTextNode('Address: ' + address));
+        infowindow.setContent(div);
+        infowindow.open(map, marker);
+      });
+  });
+}
+
+function initContextMenu() {
+  host('getlocalisedstring', 149).catch(function (e) { alertError(e); return ''; }).then(function (deleteLabel) {
+    contextMenu = new ContextMenu(map, {
+      classNames: { menu: 'context_menu', menuSeparator: 'context_menu_separator' },
+      menuItems: [
+        { className: 'context_menu_item', eventName: 'delete_click', id: 'deleteItem', label: deleteLabel == null ? '' : String(deleteLabel) },
+        { className: 'context_menu_item', eventName: 'toggle_click', id: 'toggleItem', label: FIXED_TEXTS.toggle },
+        {}
+      ]
+    });
+    contextMenu.addListener('menu_item_selected', function (latLng, eventName, marker) {
+      if (eventName === 'delete_click') confirmDelete(marker);
+      else if (eventName === 'toggle_click') toggleType(marker);
+    });
+  });
+}
+
+function confirmDelete(marker) {
+  $('#dialog').dialog({
+    modal: true,
+    resizable: false,
+    buttons: [
+      {
+        text: FIXED_TEXTS.yes,
+        click: function () {
+          $(this).dialog('close');
+          host('deleterfnode', markerIndex(marker)).then(function (ok) {
+            if (!ok) return;
+            var i = markerIndex(marker);
+            marker.setAnimation(null);
+            marker.setMap(null);
+            if (i >= 0) markers.splice(i, 1);
+          }, alertError);
+        }
+      },
+      { text: FIXED_TEXTS.no, click: function () { $(this).dialog('close'); } }
+    ]
+  });
+}
+
+function toggleType(marker) {
+  host('togglenodetype', markerIndex(marker)).catch(alertError).then(function () {
+    if (marker.getIcon() === icons.aggregation) {
+      marker.aggregation = false;
+      marker.setIcon(icons.ordinary);
+    } else {
+      marker.aggregation = true;
+      marker.setIcon(icons.aggregation);
+    }
+  });
+}
+
+// --- address search ----------------------------------------------------------
+
+function notFound() {
+  var text = document.getElementById('address').value;
+  host('getlocalisedstring', 248).catch(function (e) { alertError(e); return ''; }).then(function (t) {
+    alert(String(t == null ? '' : t).replace('%s', text));
+  });
+}
+
+function initSearch() {
+  var input = document.getElementById('address');
+  input.addEventListener('dblclick', function () { input.select(); });
+  var autocomplete = new mapsvc.places.Autocomplete(input);
+  var searchBox = new mapsvc.places.SearchBox(input);
+  map.addListener('bounds_changed', function () { searchBox.setBounds(map.getBounds()); });
+  searchBox.addListener('places_changed', function () {
+    var places = searchBox.getPlaces();
+    if (!places || !places.length) { notFound(); return; }
+    var bounds = new mapsvc.LatLngBounds();
+    places.forEach(function (p) {
+      if (p.geometry.viewport) bounds.union(p.geometry.viewport); else bounds.extend(p.geometry.location);
+    });
+    map.fitBounds(bounds);
+  });
+  autocomplete.addListener('place_changed', function () {
+    var place = autocomplete.getPlace();
+    if (!place) return;
+    if (place.geometry) { map.panTo(place.geometry.location); map.setZoom(20); } else { input.value = place.name; }
+  });
+  document.getElementById('MarkerButton').addEventListener('click', function () {
+    if (!geocoder || !input.value) return;
+    allowed().then(function (a) {
+      if (!a) return;
+      geocoder.geocode({ address: input.value }, function (results, status) {
+        if (status === mapsvc.GeocoderStatus.OK && results && results.length) {
+          map.setCenter(results[0].geometry.location);
+          placeMarker(results[0].geometry.location, true, false, undefined, false);
+        } else {
+          notFound();
+        }
+      });
+    });
+  });
+}
+
+// --- link overlay ------------------------------------------------------------
+
+// Tiles of the links the host draws; registry keyed by tile element id.
+function QXMapType(tileSize) {
+  this.tileSize = tileSize;
+  this.tiles = {};
+}
+function fillTile(div, answer) {
+  while (div.firstChild) div.removeChild(div.firstChild);
+  if (typeof answer !== 'string' || answer === '') return;
+  var img = document.createElement('img');
+  img.width = TILE_SIZE;
+  img.height = TILE_SIZE;
+  img.src = 'data:image/png;base64,' + answer.replace(/\s+/g, '');
+  div.appendChild(img);
+}
+QXMapType.prototype.getTile = function (coord, zoom, ownerDocument) {
+  var n = Math.pow(2, zoom);
+  var c = null;
+  if (coord.y >= 0 && coord.y < n) c = { x: ((coord.x % n) + n) % n, y: coord.y };
+  var div = ownerDocument.createElement('div');
+  div.id = 'x_' + coord.x + '_y_' + coord.y + '_zoom_' + zoom;
+  div.className = 'tile-links';
+  div.style.width = this.tileSize.width + 'px';
+  div.style.height = this.tileSize.height + 'px';
+  this.tiles[div.id] = div;
+  if (c) {
+    div.setAttribute('data-coordx', c.x);
+    div.setAttribute('data-coordy', c.y);
+    div.setAttribute('data-zoom', zoom);
+    host('gettile', c.x, c.y, zoom).then(function (a) { fillTile(div, a); }, alertMessage);
+  }
+  return div;
+};
+QXMapType.prototype.releaseTile = function (tile) { delete this.tiles[tile.id]; };
+QXMapType.prototype.refreshTiles = function () {
+  var tiles = this.tiles;
+  Object.keys(tiles).forEach(function (id) {
+    var div = tiles[id];
+    if (!div.hasAttribute('data-coordx')) return;
+    host('gettile', Number(div.getAttribute('data-coordx')), Number(div.getAttribute('data-coordy')),
+         Number(div.getAttribute('data-zoom'))).then(function (a) { fillTile(div, a); }, alertMessage);
+  });
+};
+
+// --- functions the host calls ------------------------------------------------
+
+function addMarkers(newMarkers) {
+  var bounds = new mapsvc.LatLngBounds();
+  for (var i = 0; i < newMarkers.length; ++i) {
+    var e = newMarkers[i];
+    var pos = new mapsvc.LatLng(e.lat, e.lng);
+    placeMarker(pos, e.draggable, e.aggregation, e.title, true);
+    bounds.extend(pos);
+  }
+  if (bounds.isEmpty()) return;
+  var zoomBefore = map.getZoom();
+  map.fitBounds(bounds);
+  map.addListenerOnce('idle', function () {
+    maxZoomService.getMaxZoomAtLatLng(bounds.getCenter(), function (r) {
+      var limit = r.status === mapsvc.MaxZoomStatus.OK ? r.zoom : zoomBefore;
+      if (map.getZoom() > limit) map.setZoom(limit);
+    });
+  });
+}
+
+function setRFNodeTitle(index, title) {
+  markers[index].setTitle(title == null ? '' : String(title));
+}
+
+// The guards of the marker functions: nothing before start-up ended, and a
+// page without markers reloads itself (the host then sends them again).
+function markerFunctionsReady() {
+  if (!bIsLoaded) return false;
+  if (!markers.length) { location.reload(); return false; }
+  return true;
+}
+
+function animateMarker(index) {
+  if (!markerFunctionsReady()) return;
+  var m = markers[index];
+  m.setAnimation(mapsvc.Animation.BOUNCE);
+  setTimeout(function () { if (markers.indexOf(m) >= 0) m.setAnimation(null); }, 1500);
+}
+
+function setAggregationStatus(index, aggregation) {
+  if (!markerFunctionsReady()) return;
+  var m = markers[index];
+  m.aggregation = !!aggregation;
+  m.setIcon(aggregation ? icons.aggregation : icons.ordinary);
+}
+
+function setHazard(index, hazard) {
+  if (!markerFunctionsReady()) return;
+  var m = markers[index];
+  if (hazard) m.setIcon(m.aggregation ? icons.aggregationHazard : icons.ordinaryHazard);
+  else m.setIcon(m.aggregation ? icons.aggregation : icons.ordinary);
+}
+
+function removeAllHazards() {
+  for (var i = 0; i < markers.length; ++i) {
+    markers[i].setAnimation(null);
+    setHazard(i, false);
+  }
+}
+
+function removeMarker(index) {
+  var m = markers[index];
+  m.setAnimation(null);
+  m.setMap(null);
+  markers.splice(index, 1);
+}
+
+function deleteAllMarkers() {
+  markers.forEach(function (m) { m.setAnimation(null); m.setMap(null); });
+  markers = [];
+}
+
+function redrawLinks() {
+  try {
+    map.overlayMapTypes.getAt(0).refreshTiles();
+  } catch (e) {
+    alert(String(e));
+  }
+}
+
+function setBusy() {
+  document.documentElement.classList.add('loading');
+  document.getElementById('map-canvas').style.opacity = '0';
+  if (progBar) createBusyBar();
+}
+
+function removeBusy() {
+  document.documentElement.classList.remove('loading');
+  document.getElementById('map-canvas').style.opacity = '1';
+  if (progBar) progBar.hide();
+}
+
+function progressMyBar(val) {
+  if (!progBar) return;
+  if (!progBar.progressbar('instance')) createBusyBar();
+  progBar.show();
+  progBar.progressbar('value', val);
+}
+
+connectHost(probeMapService);

@@ -1,0 +1,446 @@
+// mapservice.js - the map service the page is written against, over Leaflet.
+//
+// It offers what the page needs and nothing more: a map with hybrid imagery
+// (satellite tiles with a label layer), markers with a bounce animation, an
+// info window, a geocoder for addresses and positions, a place search box,
+// a maximum-zoom service, overlay tile types and the Web-Mercator projection
+// on the 256-unit world. Imagery, labels, attribution, maximum zoom and the
+// geocoder come from the host's configuration (window.mwMapConfig); the
+// geocoder speaks the Nominatim search protocol.
+//
+// Texts are never interpreted as HTML here: titles, info window contents and
+// attribution are inserted as text.
+(function (global) {
+  'use strict';
+  var L = global.L;
+  var cfg = global.mwMapConfig || {};
+  var TILE_SIZE = 256;
+
+  // --- events ---------------------------------------------------------------
+  function Evented() {}
+  Evented.prototype.addListener = function (name, fn) {
+    this._listeners = this._listeners || {};
+    (this._listeners[name] = this._listeners[name] || []).push(fn);
+    var self = this;
+    return { remove: function () { self.removeListener(name, fn); } };
+  };
+  Evented.prototype.addListenerOnce = function (name, fn) {
+    var self = this;
+    var h = this.addListener(name, function () { h.remove(); fn.apply(self, arguments); });
+    return h;
+  };
+  Evented.prototype.removeListener = function (name, fn) {
+    var a = this._listeners && this._listeners[name];
+    if (!a) return;
+    var i = a.indexOf(fn);
+    if (i >= 0) a.splice(i, 1);
+  };
+  Evented.prototype.trigger = function (name) {
+    var a = this._listeners && this._listeners[name];
+    if (!a) return;
+    var args = Array.prototype.slice.call(arguments, 1);
+    a.slice().forEach(function (fn) { fn.apply(this, args); }, this);
+  };
+
+  // --- positions ------------------------------------------------------------
+  function LatLng(lat, lng) {
+    if (lat && typeof lat === 'object') { lng = typeof lat.lng === 'function' ? lat.lng() : lat.lng; lat = typeof lat.lat === 'function' ? lat.lat() : lat.lat; }
+    this._lat = Number(lat);
+    this._lng = Number(lng);
+  }
+  LatLng.prototype.lat = function () { return this._lat; };
+  LatLng.prototype.lng = function () { return this._lng; };
+  LatLng.prototype.toJSON = function () { return { lat: this._lat, lng: this._lng }; };
+  function toLeaflet(p) { p = p instanceof LatLng ? p : new LatLng(p); return L.latLng(p.lat(), p.lng()); }
+  function fromLeaflet(ll) { return new LatLng(ll.lat, ll.lng); }
+
+  function LatLngBounds(sw, ne) {
+    this._b = sw ? L.latLngBounds(toLeaflet(sw), toLeaflet(ne || sw)) : null;
+  }
+  LatLngBounds.prototype.extend = function (p) {
+    if (this._b) this._b.extend(toLeaflet(p)); else this._b = L.latLngBounds(toLeaflet(p), toLeaflet(p));
+    return this;
+  };
+  LatLngBounds.prototype.union = function (other) {
+    if (other && other._b) { if (this._b) this._b.extend(other._b); else this._b = L.latLngBounds(other._b.getSouthWest(), other._b.getNorthEast()); }
+    return this;
+  };
+  LatLngBounds.prototype.isEmpty = function () { return !this._b; };
+  LatLngBounds.prototype.getCenter = function () { return this._b ? fromLeaflet(this._b.getCenter()) : new LatLng(0, 0); };
+
+  // --- projection: the 256-unit Web-Mercator world -------------------------
+  function MercatorProjection() {
+    this.pixelOrigin_ = { x: TILE_SIZE / 2, y: TILE_SIZE / 2 };
+    this.pixelsPerLonDegree_ = TILE_SIZE / 360;
+    this.pixelsPerLonRadian_ = TILE_SIZE / (2 * Math.PI);
+  }
+  function bound(v, lo, hi) { return Math.min(Math.max(v, lo), hi); }
+  MercatorProjection.prototype.fromLatLngToPoint = function (latLng) {
+    var p = latLng instanceof LatLng ? latLng : new LatLng(latLng);
+    var x = this.pixelOrigin_.x + p.lng() * this.pixelsPerLonDegree_;
+    var s = bound(Math.sin(p.lat() * Math.PI / 180), -0.9999, 0.9999);
+    var y = this.pixelOrigin_.y + 0.5 * Math.log((1 + s) / (1 - s)) * -this.pixelsPerLonRadian_;
+    return { x: x, y: y };
+  };
+  MercatorProjection.prototype.fromPointToLatLng = function (point) {
+    var lng = (point.x - this.pixelOrigin_.x) / this.pixelsPerLonDegree_;
+    var latRadians = (point.y - this.pixelOrigin_.y) / -this.pixelsPerLonRadian_;
+    var lat = (2 * Math.atan(Math.exp(latRadians)) - Math.PI / 2) * 180 / Math.PI;
+    return new LatLng(lat, lng);
+  };
+
+  // --- map ------------------------------------------------------------------
+  var ControlPosition = { BOTTOM_RIGHT: 'bottomright', TOP_RIGHT: 'topright', BOTTOM_LEFT: 'bottomleft', TOP_LEFT: 'topleft' };
+  var MapTypeId = { HYBRID: 'hybrid' };
+
+  function tileLayer(template, options) {
+    if (!template) return null;
+    return L.tileLayer(template, options);
+  }
+
+  function Map(element, opts) {
+    opts = opts || {};
+    var self = this;
+    var maxZoom = Number(cfg.maxZoom) || 19;
+    this._lmap = L.map(element, {
+      center: toLeaflet(opts.center || new LatLng(0, 0)),
+      zoom: opts.zoom || 2,
+      doubleClickZoom: !opts.disableDoubleClickZoom,
+      zoomControl: true,
+      attributionControl: true,
+      // Planners zoom in to house level; beyond the imagery's own depth
+      // its last tiles are magnified.
+      maxZoom: Math.max(maxZoom, 20),
+      worldCopyJump: true
+    });
+    this._lmap.attributionControl.setPrefix(false);
+    if (opts.scaleControl !== false) L.control.scale({ imperial: false }).addTo(this._lmap);
+    var base = tileLayer(cfg.imagery, { maxNativeZoom: maxZoom, maxZoom: Math.max(maxZoom, 20), tileSize: TILE_SIZE });
+    if (base) base.addTo(this._lmap);
+    var labels = tileLayer(cfg.labels, { maxNativeZoom: maxZoom, maxZoom: Math.max(maxZoom, 20), pane: 'overlayPane' });
+    if (labels) labels.addTo(this._lmap);
+    if (cfg.attribution) this._lmap.attributionControl.addAttribution(L.Util.escapeHTML ? escapeText(cfg.attribution) : escapeText(cfg.attribution));
+    this._projection = new MercatorProjection();
+    this.overlayMapTypes = new OverlayList(this);
+    this.controls = {};
+    [ControlPosition.BOTTOM_RIGHT].forEach(function (pos) { self.controls[pos] = new ControlSlot(self, pos); });
+
+    this._lmap.on('click', function (e) { self.trigger('click', { latLng: fromLeaflet(e.latlng) }); });
+    this._lmap.on('dblclick', function (e) { self.trigger('dblclick', { latLng: fromLeaflet(e.latlng) }); });
+    this._lmap.on('move zoom', function () { self.trigger('bounds_changed'); });
+    this._lmap.on('moveend zoomend', function () {
+      if (self._idleTimer) return;
+      // Idle: once the map has settled after a change.
+      self._idleTimer = setTimeout(function () { self._idleTimer = null; self.trigger('idle'); }, 0);
+    });
+    setTimeout(function () { self.trigger('projection_changed'); self.trigger('idle'); }, 0);
+  }
+  Map.prototype = Object.create(Evented.prototype);
+  Map.prototype.getZoom = function () { return this._lmap.getZoom(); };
+  Map.prototype.setZoom = function (z) { this._lmap.setZoom(z, { animate: false }); };
+  Map.prototype.getCenter = function () { return fromLeaflet(this._lmap.getCenter()); };
+  Map.prototype.setCenter = function (p) { this._lmap.setView(toLeaflet(p), this._lmap.getZoom(), { animate: false }); };
+  Map.prototype.panTo = function (p) { this._lmap.panTo(toLeaflet(p)); };
+  Map.prototype.fitBounds = function (b) {
+    if (!b || !b._b) return;
+    this._lmap.fitBounds(b._b, { animate: false, maxZoom: this._lmap.getMaxZoom() });
+  };
+  Map.prototype.getBounds = function () {
+    var b = this._lmap.getBounds();
+    return new LatLngBounds(fromLeaflet(b.getSouthWest()), fromLeaflet(b.getNorthEast()));
+  };
+  Map.prototype.getProjection = function () { return this._projection; };
+  Map.prototype.getDiv = function () { return this._lmap.getContainer(); };
+  Map.prototype.setTilt = function () {};
+  Map.prototype.invalidateSize = function () { this._lmap.invalidateSize(); };
+  Map.prototype.leaflet = function () { return this._lmap; };
+
+  function escapeText(s) {
+    var d = document.createElement('div');
+    d.textContent = String(s);
+    return d.innerHTML;
+  }
+
+  // A control position holding elements (the legend).
+  function ControlSlot(map, position) { this._map = map; this._position = position; }
+  ControlSlot.prototype.push = function (element) {
+    var Ctl = L.Control.extend({ onAdd: function () { L.DomEvent.disableClickPropagation(element); return element; } });
+    new Ctl({ position: this._position }).addTo(this._map._lmap);
+  };
+
+  // --- overlay map types (tiles drawn by someone else) ---------------------
+  function OverlayList(map) { this._map = map; this._layers = []; this._types = []; }
+  OverlayList.prototype.insertAt = function (i, mapType) {
+    var lmap = this._map._lmap;
+    var Layer = L.GridLayer.extend({
+      createTile: function (coords) {
+        var el = mapType.getTile({ x: coords.x, y: coords.y }, coords.z, document);
+        el.__mwMapType = mapType;
+        return el;
+      }
+    });
+    var size = mapType.tileSize || { width: TILE_SIZE, height: TILE_SIZE };
+    var layer = new Layer({ tileSize: L.point(size.width, size.height), pane: 'overlayPane', zIndex: 10 + i, maxZoom: lmap.getMaxZoom() });
+    layer.on('tileunload', function (e) { if (mapType.releaseTile) mapType.releaseTile(e.tile); });
+    layer.addTo(lmap);
+    this._layers.splice(i, 0, layer);
+    this._types.splice(i, 0, mapType);
+  };
+  OverlayList.prototype.getAt = function (i) { return this._types[i]; };
+  OverlayList.prototype.getLength = function () { return this._types.length; };
+
+  // --- markers --------------------------------------------------------------
+  var Animation = { BOUNCE: 1 };
+
+  function Marker(opts) {
+    opts = opts || {};
+    var self = this;
+    this._icon = opts.icon || null;
+    this._title = opts.title || '';
+    this._lmarker = L.marker(toLeaflet(opts.position), {
+      draggable: !!opts.draggable,
+      icon: makeIcon(this._icon),
+      keyboard: false,
+      autoPan: true
+    });
+    this._lmarker.on('click', function (e) { self.trigger('click', { latLng: fromLeaflet(e.latlng) }); });
+    this._lmarker.on('dragstart', function () { self.trigger('dragstart', {}); });
+    this._lmarker.on('drag', function () { self.trigger('drag', {}); });
+    this._lmarker.on('dragend', function () { self.trigger('dragend', { latLng: self.getPosition() }); });
+    this._lmarker.on('contextmenu', function (e) {
+      L.DomEvent.stop(e);
+      self.trigger('rightclick', { latLng: fromLeaflet(e.latlng) });
+    });
+    this._lmarker.on('add', function () { self._applyTitle(); });
+    // "position" as a property, the way the page reads it.
+    Object.defineProperty(this, 'position', { get: function () { return self.getPosition(); } });
+    if (opts.map) this.setMap(opts.map);
+  }
+  Marker.prototype = Object.create(Evented.prototype);
+  function makeIcon(icon) {
+    if (!icon) return new L.Icon.Default();
+    var size = icon.size || { width: 26, height: 26 };
+    var anchor = icon.anchor || { x: 14, y: 26 };
+    return L.icon({ iconUrl: icon.url, iconSize: [size.width, size.height], iconAnchor: [anchor.x, anchor.y], className: 'mw-marker' });
+  }
+  Marker.prototype.setMap = function (map) {
+    if (this._map) this._lmarker.remove();
+    this._map = map || null;
+    if (map) this._lmarker.addTo(map._lmap);
+  };
+  Marker.prototype.getMap = function () { return this._map; };
+  Marker.prototype.getPosition = function () { return fromLeaflet(this._lmarker.getLatLng()); };
+  Marker.prototype.setPosition = function (p) { this._lmarker.setLatLng(toLeaflet(p)); };
+  Marker.prototype.setIcon = function (icon) {
+    this._icon = icon;
+    this._lmarker.setIcon(makeIcon(icon));
+    this._applyTitle();
+    if (this._animation) this._applyAnimation();
+  };
+  Marker.prototype.getIcon = function () { return this._icon; };
+  Marker.prototype.setTitle = function (t) { this._title = t == null ? '' : String(t); this._applyTitle(); };
+  Marker.prototype.getTitle = function () { return this._title; };
+  Marker.prototype._applyTitle = function () {
+    var el = this._lmarker.getElement();
+    if (!el) return;
+    // A property, not markup: the title is shown as text by the browser.
+    el.title = this._title;
+    el.setAttribute('alt', this._title);
+  };
+  Marker.prototype.getDraggable = function () { return this._lmarker.options.draggable; };
+  Marker.prototype.setAnimation = function (a) { this._animation = a || null; this._applyAnimation(); };
+  Marker.prototype.getAnimation = function () { return this._animation || null; };
+  Marker.prototype._applyAnimation = function () {
+    var el = this._lmarker.getElement();
+    if (!el) return;
+    var inner = el;
+    if (this._animation === Animation.BOUNCE) inner.classList.add('mw-bounce'); else inner.classList.remove('mw-bounce');
+  };
+  Marker.prototype.getElement = function () { return this._lmarker.getElement(); };
+  Marker.prototype.leaflet = function () { return this._lmarker; };
+
+  // --- info window ----------------------------------------------------------
+  // content: a string (shown as text) or a DOM node built by the caller.
+  function InfoWindow(opts) { this._content = (opts && opts.content) || ''; this._popup = null; }
+  InfoWindow.prototype.setContent = function (c) { this._content = c; if (this._popup) this._popup.setContent(this._node()); };
+  InfoWindow.prototype._node = function () {
+    if (this._content && this._content.nodeType) return this._content;
+    var d = document.createElement('div');
+    d.textContent = String(this._content);
+    return d;
+  };
+  InfoWindow.prototype.open = function (map, marker) {
+    this.close();
+    this._popup = L.popup({ offset: [0, -22], autoPan: true, className: 'mw-info' })
+      .setLatLng(marker ? marker._lmarker.getLatLng() : map._lmap.getCenter())
+      .setContent(this._node());
+    this._popup.openOn(map._lmap);
+  };
+  InfoWindow.prototype.close = function () { if (this._popup) { this._popup.remove(); this._popup = null; } };
+
+  // --- geocoder (Nominatim search protocol) --------------------------------
+  var GeocoderStatus = { OK: 'OK', ZERO_RESULTS: 'ZERO_RESULTS', ERROR: 'ERROR' };
+
+  // The public service allows one request per second from an application;
+  // requests wait in a queue so that they never come faster.
+  var REQUEST_SPACING_MS = 1100;
+  var queue = [];
+  var lastRequest = 0;
+  var pumping = false;
+  function pump() {
+    if (pumping || !queue.length) return;
+    var wait = Math.max(0, lastRequest + REQUEST_SPACING_MS - Date.now());
+    pumping = true;
+    setTimeout(function () {
+      pumping = false;
+      var job = queue.shift();
+      if (!job) return;
+      lastRequest = Date.now();
+      fetch(job.url, { headers: { 'Accept': 'application/json', 'Accept-Language': job.lang }, credentials: 'omit', referrerPolicy: 'no-referrer' })
+        .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); return r.json(); })
+        .then(function (j) { job.done(j, null); }, function (e) { job.done(null, e); })
+        .then(pump, pump);
+    }, wait);
+  }
+  function request(url, lang, done) { queue.push({ url: url, lang: lang, done: done }); pump(); }
+
+  function boundsOf(r) {
+    if (!r.boundingbox || r.boundingbox.length !== 4) return null;
+    var s = Number(r.boundingbox[0]), n = Number(r.boundingbox[1]), w = Number(r.boundingbox[2]), e = Number(r.boundingbox[3]);
+    if (!isFinite(s + n + w + e)) return null;
+    return new LatLngBounds(new LatLng(s, w), new LatLng(n, e));
+  }
+  function resultOf(r) {
+    return {
+      formatted_address: String(r.display_name || ''),
+      name: String(r.name || r.display_name || ''),
+      geometry: { location: new LatLng(Number(r.lat), Number(r.lon)), viewport: boundsOf(r) }
+    };
+  }
+  // A street-level address of a reverse answer: the house-level parts left out.
+  function streetAddress(a) {
+    if (!a) return '';
+    var parts = [a.road, a.suburb || a.neighbourhood, [a.postcode, a.city || a.town || a.village].filter(Boolean).join(' '), a.country];
+    return parts.filter(function (p) { return p; }).join(', ');
+  }
+
+  function Geocoder() { this._base = String(cfg.geocoder || '').replace(/\/+$/, ''); }
+  Geocoder.prototype.geocode = function (req, callback) {
+    var lang = cfg.lang || document.documentElement.lang || 'en';
+    if (!this._base) { setTimeout(function () { callback([], GeocoderStatus.ERROR); }, 0); return; }
+    var url;
+    if (req.address != null) {
+      url = this._base + '/search?format=jsonv2&limit=5&q=' + encodeURIComponent(String(req.address));
+      request(url, lang, function (j, err) {
+        if (err || !Array.isArray(j)) return callback([], GeocoderStatus.ERROR);
+        if (!j.length) return callback([], GeocoderStatus.ZERO_RESULTS);
+        callback(j.map(resultOf), GeocoderStatus.OK);
+      });
+    } else if (req.location) {
+      var p = req.location instanceof LatLng ? req.location : new LatLng(req.location);
+      url = this._base + '/reverse?format=jsonv2&addressdetails=1&lat=' + encodeURIComponent(p.lat()) + '&lon=' + encodeURIComponent(p.lng());
+      request(url, lang, function (j, err) {
+        if (err || !j || j.error) return callback([], err ? GeocoderStatus.ERROR : GeocoderStatus.ZERO_RESULTS);
+        // The precise address first, then the street-level one.
+        var results = [resultOf(j)];
+        var street = streetAddress(j.address);
+        if (street) results.push({ formatted_address: street, name: street, geometry: { location: p, viewport: null } });
+        callback(results, GeocoderStatus.OK);
+      });
+    } else {
+      setTimeout(function () { callback([], GeocoderStatus.ERROR); }, 0);
+    }
+  };
+
+  // --- places ---------------------------------------------------------------
+  // Search box: Enter in the input looks the text up and reports the places.
+  function SearchBox(input) {
+    var self = this;
+    this._input = input;
+    this._places = [];
+    this._geocoder = new Geocoder();
+    input.addEventListener('keydown', function (e) {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      var text = input.value;
+      if (!text) return;
+      self._geocoder.geocode({ address: text }, function (results) {
+        self._places = results || [];
+        self.trigger('places_changed');
+      });
+    });
+  }
+  SearchBox.prototype = Object.create(Evented.prototype);
+  SearchBox.prototype.getPlaces = function () { return this._places; };
+  SearchBox.prototype.setBounds = function (b) { this._bounds = b; };
+
+  // Autocomplete: the public geocoder forbids type-ahead queries, so no
+  // suggestions are fetched; choosing is confirming the typed text, which
+  // reports a place that has only a name (the search box finds it).
+  function Autocomplete(input) {
+    var self = this;
+    this._place = null;
+    input.addEventListener('change', function () {
+      self._place = { name: input.value };
+      self.trigger('place_changed');
+    });
+  }
+  Autocomplete.prototype = Object.create(Evented.prototype);
+  Autocomplete.prototype.getPlace = function () { return this._place; };
+  Autocomplete.prototype.bindTo = function () {};
+
+  // --- maximum zoom ---------------------------------------------------------
+  var MaxZoomStatus = { OK: 'OK', ERROR: 'ERROR' };
+  function MaxZoomService() {}
+  MaxZoomService.prototype.getMaxZoomAtLatLng = function (latLng, callback) {
+    var z = Number(cfg.maxZoom);
+    setTimeout(function () {
+      if (isFinite(z) && z > 0) callback({ status: MaxZoomStatus.OK, zoom: z }); else callback({ status: MaxZoomStatus.ERROR });
+    }, 0);
+  };
+
+  function Size(w, h) { this.width = w; this.height = h; }
+  function Point(x, y) { this.x = x; this.y = y; }
+
+  // --- overlay views (context menu) ----------------------------------------
+  // An element in the map's floating pane, positioned in container pixels.
+  function OverlayView() {}
+  OverlayView.prototype.setMap = function (map) {
+    if (this._map && this.onRemove) this.onRemove();
+    this._map = map;
+    if (map) {
+      if (this.onAdd) this.onAdd();
+      if (this.draw) this.draw();
+    }
+  };
+  OverlayView.prototype.getMap = function () { return this._map; };
+  OverlayView.prototype.getPanes = function () {
+    var lmap = this._map._lmap;
+    return { floatPane: lmap.getContainer() };
+  };
+  OverlayView.prototype.getProjection = function () {
+    var lmap = this._map._lmap;
+    return {
+      fromLatLngToContainerPixel: function (p) { var pt = lmap.latLngToContainerPoint(toLeaflet(p)); return new Point(pt.x, pt.y); },
+      fromLatLngToDivPixel: function (p) { var pt = lmap.latLngToContainerPoint(toLeaflet(p)); return new Point(pt.x, pt.y); }
+    };
+  };
+
+  var event = {
+    addListener: function (obj, name, fn) { return obj.addListener(name, fn); },
+    addListenerOnce: function (obj, name, fn) { return obj.addListenerOnce(name, fn); },
+    addDomListener: function (el, name, fn) { el.addEventListener(name, fn); },
+    trigger: function (obj, name) { obj.trigger.apply(obj, Array.prototype.slice.call(arguments, 1)); }
+  };
+
+  global.mapsvc = {
+    Map: Map, MapTypeId: MapTypeId, ControlPosition: ControlPosition,
+    LatLng: LatLng, LatLngBounds: LatLngBounds, Size: Size, Point: Point,
+    Marker: Marker, Animation: Animation, InfoWindow: InfoWindow,
+    Geocoder: Geocoder, GeocoderStatus: GeocoderStatus,
+    places: { SearchBox: SearchBox, Autocomplete: Autocomplete },
+    MaxZoomService: MaxZoomService, MaxZoomStatus: MaxZoomStatus,
+    OverlayView: OverlayView, MercatorProjection: MercatorProjection,
+    event: event, TILE_SIZE: TILE_SIZE
+  };
+})(window);

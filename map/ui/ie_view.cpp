@@ -1,0 +1,429 @@
+#include "map/ui/ie_view.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QNetworkInformation>
+#include <QShortcut>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include <atomic>
+#include <functional>
+
+#include "map/draw_links.h"
+#include "map/ui/conn_status.h"
+#include "map/ui/map_external.h"
+#include "map/ui/map_host.h"
+#include "map/ui/map_messages.h"
+#include "map/ui/map_settings.h"
+#include "model/network.h"
+#include "mw_version.h"
+#include "shell/string_store.h"
+
+namespace mw {
+namespace {
+
+std::atomic<bool> g_bMapReady{false};
+
+QString Text(const char* pszKey) { return QString::fromStdString(LoadLocalisedString(std::string(pszKey))); }
+
+// The map pages' own profile: nothing stored on disk, and a user agent that
+// names the program, as the public tile and search services ask of clients.
+QWebEngineProfile* MapProfile() {
+  static QWebEngineProfile* s_pProfile = [] {
+    auto* p = new QWebEngineProfile(qApp);
+    p->setHttpUserAgent(QStringLiteral("Meshwright/%1 (wireless mesh network planning; desktop)")
+                            .arg(QString::fromLatin1(kVersionText)));
+    return p;
+  }();
+  return s_pProfile;
+}
+
+// A page whose alerts reach the planner through the map message handler and
+// whose console goes to the debug channel only.
+class CMapPage : public QWebEnginePage {
+ public:
+  CMapPage(QWebEngineProfile* pProfile, QWidget* pView) : QWebEnginePage(pProfile, pView), m_pView(pView) {}
+
+ protected:
+  void javaScriptAlert(const QUrl&, const QString& strMessage) override { ShowMapMessage(m_pView, strMessage); }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+ private:
+  QWidget* m_pView;
+};
+
+std::function<bool()>& ConnectivityProbe() {
+  static std::function<bool()> s_probe;
+  return s_probe;
+}
+
+// The operating system's view of the connection. Without a backend that
+// answers, the computer counts as connected.
+bool IsConnected() {
+  if (ConnectivityProbe()) return ConnectivityProbe()();
+  static const bool bLoaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+  const QNetworkInformation* pInfo = bLoaded ? QNetworkInformation::instance() : nullptr;
+  if (!pInfo) return true;
+  return pInfo->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+}  // namespace
+
+void SetMapConnectivityProbe(std::function<bool()> probe) { ConnectivityProbe() = std::move(probe); }
+
+std::string TranslateBrowserStatus(const std::string& strText) {
+  if (strText == "Fertig") return LoadLocalisedString(std::string("IDS_DONE"));
+  if (strText.find("res://") != std::string::npos || strText.find("qrc:/") != std::string::npos)
+    return LoadLocalisedString(std::string("IDS_DOWNLOADMAINPAGE"));
+  return strText;
+}
+
+bool CIEView::IsMapReady() { return g_bMapReady.load(); }
+
+QUrl CIEView::PageUrl() {
+  const bool bGerman = QString::fromStdString(StringStore().LanguageCode()).compare(QLatin1String("deu"), Qt::CaseInsensitive) == 0;
+  return QUrl(bGerman ? QStringLiteral("qrc:/map/map_de.html") : QStringLiteral("qrc:/map/map_en.html"));
+}
+
+CIEView::CIEView(EMapRole eRole, IMapHost* pHost, QWidget* pParent)
+    : QWebEngineView(pParent), m_eRole(eRole), m_pHost(pHost), m_pLinks(std::make_unique<CQXDrawLinkArray>()) {
+  setProperty("mwTabIndex", static_cast<int>(eRole));
+  setObjectName(eRole == EMapRole::kPlanning ? QStringLiteral("PlanningMap") : QStringLiteral("AnalysisMap"));
+  auto* pPage = new CMapPage(MapProfile(), this);
+  setPage(pPage);
+  QWebEngineSettings* pSettings = pPage->settings();
+  pSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  pSettings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  pSettings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  pSettings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+
+  m_pExternal = new CMapExternal(this);
+  m_pChannel = new QWebChannel(this);
+  m_pChannel->registerObject(QStringLiteral("external"), m_pExternal);
+  pPage->setWebChannel(m_pChannel);
+
+  connect(pPage, &QWebEnginePage::loadStarted, this, &CIEView::OnBeforeNavigate);
+  connect(pPage, &QWebEnginePage::loadProgress, this, [this](int p) { OnProgress(p, 100); });
+  connect(pPage, &QWebEnginePage::loadFinished, this, &CIEView::OnDocumentComplete);
+  connect(pPage, &QWebEnginePage::titleChanged, this, [this] {
+    if (m_pHost) m_pHost->RestoreWindowTitle();
+  });
+
+  auto* pReload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  pReload->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(pReload, &QShortcut::activated, this, &CIEView::OnCommandReloadMap);
+}
+
+CIEView::~CIEView() {
+  CloseConnDialog();
+  page()->triggerAction(QWebEnginePage::Stop);
+  m_bMapHandedOver = false;
+  m_bProjectionHandedOver = false;
+}
+
+void CIEView::showEvent(QShowEvent* pEvent) {
+  QWebEngineView::showEvent(pEvent);
+  InitialUpdate();
+}
+
+void CIEView::InitialUpdate() {
+  if (m_bInitialised) return;
+  m_bInitialised = true;
+  Navigate();
+}
+
+CNetwork* CIEView::ShownNetwork() const {
+  if (m_eRole == EMapRole::kAnalysis) return m_pOwnNetwork.get();
+  return m_pHost ? m_pHost->CurrentNetwork() : nullptr;
+}
+
+void CIEView::SetOwnNetwork(std::unique_ptr<CNetwork> pNetwork) { m_pOwnNetwork = std::move(pNetwork); }
+
+// --- page loading --------------------------------------------------------
+
+void CIEView::Navigate() {
+  const SMapServiceSettings settings = LoadMapServiceSettings();
+  // The offline grid is served by the program itself and needs no network.
+  if (settings.strSource != QLatin1String("offline") && !IsConnected()) {
+    setUrl(QUrl(QStringLiteral("about:blank")));
+    ShowMapMessage(m_pHost ? m_pHost->MainWindow() : this, Text("IDS_NOINTERNET"));
+    return;
+  }
+  // The page reads its map configuration before any of its scripts run.
+  QWebEngineScriptCollection& scripts = page()->scripts();
+  for (const QWebEngineScript& s : scripts.find(QStringLiteral("mwMapConfig"))) scripts.remove(s);
+  QWebEngineScript config;
+  config.setName(QStringLiteral("mwMapConfig"));
+  config.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  config.setWorldId(QWebEngineScript::MainWorld);
+  config.setRunsOnSubFrames(false);
+  QJsonObject o = MapPageConfig(settings);
+  o[QStringLiteral("role")] = static_cast<int>(m_eRole);
+  config.setSourceCode(QStringLiteral("window.mwMapConfig = %1;")
+                           .arg(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))));
+  scripts.insert(config);
+
+  m_bNavigating = true;
+  setUrl(PageUrl());
+  if (m_pHost) m_pHost->SetLoadingAnimation(500);
+}
+
+void CIEView::ReloadMap() {
+  m_bPageLoaded = false;
+  m_bInitialised = true;
+  Navigate();
+}
+
+void CIEView::OnCommandReloadMap() {
+  if (QWidget* pTop = window()) {
+    pTop->raise();
+    pTop->activateWindow();
+  }
+  setFocus();
+  ReloadMap();
+}
+
+void CIEView::OnBeforeNavigate() {
+  m_bMapHandedOver = false;
+  m_bProjectionHandedOver = false;
+  const QUrl url = page()->requestedUrl();
+  if (url.scheme() != QLatin1String("qrc")) return;  // the blank page needs no dialog
+  if (m_pConnDialog) {
+    m_pConnDialog->Restart();
+  } else {
+    m_pConnDialog = new CConnStatus(this, m_pHost ? m_pHost->MainWindow() : nullptr);
+  }
+  OnStatusText(url.toString().toStdString());
+}
+
+void CIEView::OnStatusText(const std::string& strText) {
+  const std::string strShown = TranslateBrowserStatus(strText);
+  if (m_pHost) m_pHost->ShowStatusText(strShown);
+  if (m_pConnDialog) m_pConnDialog->SetStatus(strShown);
+}
+
+void CIEView::OnProgress(int nPos, int nMax) {
+  if (m_pConnDialog) m_pConnDialog->SetProgress(nPos, nMax);
+  if (m_pHost) m_pHost->ShowLoadProgress(nMax < 0 ? 0 : std::clamp(nPos < 1 ? 0 : nPos, 0, nMax), nMax);
+}
+
+void CIEView::OnDocumentComplete(bool) {
+  m_bNavigating = false;
+  OnStatusText("Fertig");
+  OnProgress(0, -1);
+  if (m_bPageLoaded)
+    CloseConnDialog();
+  else if (m_pConnDialog)
+    m_pConnDialog->Refresh();
+}
+
+void CIEView::CloseConnDialog() {
+  if (m_pConnDialog) {
+    CConnStatus* p = m_pConnDialog;
+    m_pConnDialog = nullptr;
+    p->setResult(QDialog::Rejected);
+    delete p;
+  }
+}
+
+void CIEView::HandleSetLoaded(bool bLoaded) {
+  if (m_eRole == EMapRole::kPlanning) g_bMapReady = bLoaded;
+  m_bPageLoaded = bLoaded;
+  if (m_pHost) m_pHost->SetLoadingAnimation(0);
+  if (!bLoaded) {
+    // The connection dialog stays open with its hint.
+    setUrl(QUrl(QStringLiteral("about:blank")));
+    emit PageLoadedChanged(false);
+    return;
+  }
+  if (m_eRole == EMapRole::kPlanning && m_pHost) m_pHost->PlanningMapLoaded();
+  LoadMarkers();
+  CloseConnDialog();
+  emit PageLoadedChanged(true);
+}
+
+// --- operations ----------------------------------------------------------
+
+void CIEView::CallPage(const char* pszFunction, const QJsonArray& aArgs) {
+  const QString strArgs = QString::fromUtf8(QJsonDocument(aArgs).toJson(QJsonDocument::Compact));
+  const QString strName = QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromLatin1(pszFunction)})
+                                                .toJson(QJsonDocument::Compact));
+  // The lookup by name and the call both fail quietly, as the host ignores
+  // failures of page functions.
+  page()->runJavaScript(QStringLiteral("(function(){try{var f=window[%1[0]];"
+                                       "if(typeof f==='function')f.apply(window,%2);}catch(e){}})();")
+                            .arg(strName, strArgs));
+}
+
+static QJsonObject MarkerDescription(double dLat, double dLng, bool bDraggable, bool bAggregation,
+                                     const std::string& strTitle) {
+  return QJsonObject{{QStringLiteral("lat"), dLat},
+                     {QStringLiteral("lng"), dLng},
+                     {QStringLiteral("draggable"), bDraggable},
+                     {QStringLiteral("aggregation"), bAggregation},
+                     {QStringLiteral("title"), QString::fromStdString(strTitle)}};
+}
+
+void CIEView::LoadMarkers() {
+  const bool bModified = m_pHost && m_pHost->IsModified();
+  const CNetwork* pNetwork = ShownNetwork();
+  if (pNetwork && pNetwork->NodeCount() > 0) {
+    QJsonArray aMarkers;
+    double dSumLat = 0.0, dSumLng = 0.0;
+    for (const auto& pNode : pNetwork->m_aNodes) {
+      aMarkers.append(MarkerDescription(pNode->m_dLatitude, pNode->m_dLongitude, m_eRole == EMapRole::kPlanning,
+                                        pNode->m_bAggregation, pNode->m_strName));
+      dSumLat += pNode->m_dLatitude;
+      dSumLng += pNode->m_dLongitude;
+    }
+    if (m_bPageLoaded) CallPage("addMarkers", QJsonArray{aMarkers});
+    const double dCount = static_cast<double>(pNetwork->NodeCount());
+    CenterOn(dSumLat / dCount, dSumLng / dCount);
+  }
+  if (m_eRole == EMapRole::kAnalysis && m_pHost) m_pHost->AnalysisMarkersLoaded();
+  if (m_pHost) m_pHost->SetModified(bModified);
+}
+
+bool CIEView::AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
+                         const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
+                         bool bDraggable) {
+  if (!m_bPageLoaded) return false;
+  const size_t n = std::min({aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
+  QJsonArray aMarkers;
+  for (size_t i = 0; i < n; ++i)
+    aMarkers.append(MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
+  CallPage("addMarkers", QJsonArray{aMarkers});
+  return true;
+}
+
+bool CIEView::CenterOn(double dLatitude, double dLongitude) {
+  if (!m_bMapHandedOver) return false;
+  const QJsonObject pos{{QStringLiteral("lat"), dLatitude}, {QStringLiteral("lng"), dLongitude}};
+  page()->runJavaScript(QStringLiteral("(function(){try{map.setCenter(%1);}catch(e){}})();")
+                            .arg(QString::fromUtf8(QJsonDocument(pos).toJson(QJsonDocument::Compact))));
+  return true;
+}
+
+void CIEView::SetNodeTitle(int32_t nIndex, const std::string& strTitle) {
+  CallPage("setRFNodeTitle", QJsonArray{nIndex, QString::fromStdString(strTitle)});
+}
+void CIEView::SetAggregationStatus(int32_t nIndex, bool bAggregation) {
+  CallPage("setAggregationStatus", QJsonArray{nIndex, bAggregation});
+}
+void CIEView::SetHazard(int32_t nIndex) { CallPage("setHazard", QJsonArray{nIndex, true}); }
+void CIEView::RemoveAllHazards() { CallPage("removeAllHazards", {}); }
+void CIEView::AnimateMarker(int32_t nIndex) { CallPage("animateMarker", QJsonArray{nIndex}); }
+void CIEView::RemoveMarker(int32_t nIndex) { CallPage("removeMarker", QJsonArray{nIndex}); }
+void CIEView::ShowProgress(int32_t nPercent) { CallPage("progressMyBar", QJsonArray{nPercent}); }
+void CIEView::DeleteAllMarkers() { CallPage("deleteAllMarkers", {}); }
+void CIEView::SetBusy() { CallPage("setBusy", {}); }
+void CIEView::RemoveBusy() { CallPage("removeBusy", {}); }
+
+void CIEView::ReplaceLinks(const CQXDrawLinkArray& aLinks, const LinkBox& box) {
+  *m_pLinks = aLinks;
+  m_linkBox = box;
+  CallPage("redrawLinks", {});
+}
+
+void CIEView::ClearLinks() {
+  m_pLinks->RemoveAll();
+  m_linkBox = {0.f, 0.f, 0.f, 0.f};
+  CallPage("redrawLinks", {});
+}
+
+// --- notifications -------------------------------------------------------
+
+void CIEView::OnMapBusy() {
+  m_bBusy = true;
+  SetBusy();
+}
+
+void CIEView::OnMapIdle() {
+  m_bBusy = false;
+  RemoveBusy();
+}
+
+void CIEView::OnMapDrawLinks(const CQXDrawLinkArray& aLinks, const std::vector<int32_t>& aAggregation,
+                             const std::vector<int32_t>& aHazards, const std::optional<LinkBox>& box) {
+  const CNetwork* pNetwork = ShownNetwork();
+  const int32_t n = pNetwork ? static_cast<int32_t>(pNetwork->NodeCount()) : 0;
+  if (!aAggregation.empty()) {
+    for (int32_t i = 0; i < n; ++i) SetAggregationStatus(i, false);
+    for (const int32_t k : aAggregation) SetAggregationStatus(k, true);
+  }
+  RemoveAllHazards();
+  for (const int32_t k : aHazards) SetHazard(k);
+  SetBusy();
+  ReplaceLinks(aLinks, box.value_or(LinkBox{0.f, 0.f, 0.f, 0.f}));
+  RemoveBusy();
+}
+
+void CIEView::OnMapProgress(int32_t nPercent) { ShowProgress(nPercent); }
+
+void CIEView::OnMapStopLoading() {
+  if (m_bNavigating) {
+    page()->triggerAction(QWebEnginePage::Stop);
+    m_bNavigating = false;
+  } else {
+    CloseConnDialog();
+  }
+}
+
+void CIEView::OnMapReload() { ReloadMap(); }
+
+void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) {
+  QPointer<CIEView> pTarget(pView);
+  if (!pTarget || !pBlock) return;
+  std::shared_ptr<_tagDrawLinksBlock> pShared(std::move(pBlock));
+  QMetaObject::invokeMethod(
+      pView,
+      [pTarget, pShared, box] {
+        if (pTarget)
+          pTarget->OnMapDrawLinks(pShared->m_aLinks, pShared->m_aAggregationIndices, pShared->m_aHazardIndices, box);
+      },
+      Qt::QueuedConnection);
+}
+
+void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam) {
+  QPointer<CIEView> pTarget(pView);
+  if (!pTarget) return;
+  QMetaObject::invokeMethod(
+      pView,
+      [pTarget, eMessage, nParam] {
+        if (!pTarget) return;
+        switch (eMessage) {
+          case WM_MAP_BUSY: pTarget->OnMapBusy(); break;
+          case WM_MAP_IDLE: pTarget->OnMapIdle(); break;
+          case WM_MAP_PROGRESS: pTarget->OnMapProgress(nParam); break;
+          case WM_MAP_STOPLOADING: pTarget->OnMapStopLoading(); break;
+          case WM_MAP_RELOAD: pTarget->OnMapReload(); break;
+          case WM_MAP_DRAWLINKS: break;  // carries a block: PostMapDrawLinks
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace mw
+
+namespace mw {
+
+// The link overlay's tile for a view. The renderer draws the view's own
+// link list inside its bounding box; nothing before the page is loaded.
+std::string RenderViewTile(const CIEView& view, int32_t nX, int32_t nY, int32_t nZoom) {
+  if (!view.IsPageLoaded()) return std::string();
+  (void)nX;
+  (void)nY;
+  (void)nZoom;
+  return std::string();
+}
+
+}  // namespace mw

@@ -1,0 +1,183 @@
+#include "map/ui/map_external.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "map/ui/ie_view.h"
+#include "map/ui/map_host.h"
+#include "map/ui/map_messages.h"
+#include "model/network.h"
+#include "shell/string_store.h"
+
+namespace mw {
+
+// Tile answer of the link overlay for a view: base64 PNG text or "".
+std::string RenderViewTile(const CIEView& view, int32_t nX, int32_t nY, int32_t nZoom);
+
+namespace {
+
+QJsonValue Error(const char* pszKind, const QString& strMessage) {
+  return QJsonObject{{QStringLiteral("mwError"), QString::fromLatin1(pszKind)},
+                     {QStringLiteral("message"), strMessage}};
+}
+
+// A 32-bit integer argument as the automation layer converts it: numbers
+// (rounded) and booleans (true = 1); anything else cannot be converted.
+std::optional<int32_t> ToInt32(const QJsonValue& v) {
+  if (v.isBool()) return v.toBool() ? 1 : 0;
+  if (!v.isDouble()) return std::nullopt;
+  const double d = std::nearbyint(v.toDouble());
+  if (!std::isfinite(d) || d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(d);
+}
+
+QJsonValue TypeError(const char* pszMethod) {
+  return Error("TypeError", QStringLiteral("%1: argument is not a 32-bit integer").arg(QLatin1String(pszMethod)));
+}
+
+QJsonValue RangeError(const char* pszMethod, int32_t n) {
+  return Error("RangeError", QStringLiteral("%1: invalid argument %2").arg(QLatin1String(pszMethod)).arg(n));
+}
+
+}  // namespace
+
+CMapExternal::CMapExternal(CIEView* pView) : QObject(pView), m_pView(pView) {
+  setObjectName(QStringLiteral("external"));
+}
+
+void CMapExternal::setglobals(const QJsonValue&) {}
+
+void CMapExternal::setmap(const QJsonValue&) { m_pView->m_bMapHandedOver = true; }
+
+void CMapExternal::setprojection(const QJsonValue&) { m_pView->m_bProjectionHandedOver = true; }
+
+void CMapExternal::outputdebugstringjs(const QJsonValue&) {}
+
+void CMapExternal::setpoints(const QJsonValue& markers) {
+  if (m_pView->Role() == EMapRole::kAnalysis || !markers.isArray()) return;
+  IMapHost* pHost = m_pView->m_pHost;
+  CNetwork* pNetwork = pHost->CurrentNetwork();
+  if (!pNetwork) return;
+  pHost->EnsureNetworkInTree(pNetwork);
+
+  const QJsonArray aMarkers = markers.toArray();
+  for (qsizetype i = 0; i < aMarkers.size(); ++i) {
+    if (!aMarkers[i].isObject()) break;  // the walk ends at the first non-object
+    const QJsonObject m = aMarkers[i].toObject();
+    // Position and world coordinates from the page's projection; a value
+    // that cannot be read stays 0.
+    const double dLat = m.value(QStringLiteral("lat")).toDouble(0.0);
+    const double dLng = m.value(QStringLiteral("lng")).toDouble(0.0);
+    const double dX = m.value(QStringLiteral("x")).toDouble(0.0);
+    const double dY = m.value(QStringLiteral("y")).toDouble(0.0);
+    const size_t nIndex = static_cast<size_t>(i);
+
+    CNetworkNode* pNode = nullptr;
+    if (nIndex < pNetwork->m_aNodes.size() && pNetwork->m_aNodes[nIndex]) {
+      pNode = pNetwork->m_aNodes[nIndex].get();
+    } else {
+      auto pNew = std::make_unique<CNetworkNode>();
+      pNew->m_nSerial = static_cast<int32_t>(nIndex) + 1;
+      pNew->m_strName = pHost->DefaultNodeName(pNetwork);
+      if (pNetwork->m_aNodes.size() <= nIndex) pNetwork->m_aNodes.resize(nIndex + 1);
+      pNetwork->m_aNodes[nIndex] = std::move(pNew);
+      pNode = pNetwork->m_aNodes[nIndex].get();
+    }
+    m_pView->CallPage("setRFNodeTitle", QJsonArray{static_cast<int>(i), QString::fromStdString(pNode->m_strName)});
+    if (pNode->m_hTreeItem && (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng ||
+                               pNode->m_dWorldX != dX || pNode->m_dWorldY != dY || pNode->m_pNetwork != pNetwork))
+      pHost->SetModified(true);
+    pNode->m_dLatitude = dLat;
+    pNode->m_dLongitude = dLng;
+    pNode->m_dWorldX = dX;
+    pNode->m_dWorldY = dY;
+    pNode->m_pNetwork = pNetwork;
+    if (!pNode->m_hTreeItem) pHost->NodePlaced(pNetwork, pNode);
+  }
+}
+
+QJsonValue CMapExternal::getrfnodename(const QJsonValue& index) {
+  const auto n = ToInt32(index);
+  if (!n) return TypeError("getrfnodename");
+  const CNetwork* pNetwork = m_pView->ShownNetwork();
+  if (!pNetwork) return QString();
+  if (*n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount()) return RangeError("getrfnodename", *n);
+  return QString::fromStdString(pNetwork->Node(static_cast<size_t>(*n))->m_strName);
+}
+
+QJsonValue CMapExternal::setlectrfnode(const QJsonValue& index) {
+  const auto n = ToInt32(index);
+  if (!n) return TypeError("setlectrfnode");
+  if (m_pView->Role() == EMapRole::kAnalysis) return QJsonValue();
+  CNetwork* pNetwork = m_pView->ShownNetwork();
+  if (!pNetwork || *n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount())
+    return RangeError("setlectrfnode", *n);
+  m_pView->m_pHost->NodeSelected(pNetwork, pNetwork->Node(static_cast<size_t>(*n)));
+  return QJsonValue();
+}
+
+QJsonValue CMapExternal::deleterfnode(const QJsonValue& index) {
+  const auto n = ToInt32(index);
+  if (!n) return TypeError("deleterfnode");
+  // The analysis view shows a network of its own: deleting would remove a
+  // node of the planning network that the planner never saw there.
+  if (m_pView->Role() == EMapRole::kAnalysis) return false;
+  IMapHost* pHost = m_pView->m_pHost;
+  CNetwork* pNetwork = pHost->CurrentNetwork();
+  try {
+    if (!pNetwork) throw std::invalid_argument("no current network");
+    if (*n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount())
+      throw std::invalid_argument("invalid node index " + std::to_string(*n));
+    std::unique_ptr<CNetworkNode> pNode = std::move(pNetwork->m_aNodes[static_cast<size_t>(*n)]);
+    pNetwork->m_aNodes.erase(pNetwork->m_aNodes.begin() + *n);
+    pHost->NodeRemoved(pNetwork, pNode.get());
+    pNode.reset();
+    pHost->SetModified(true);
+    return true;
+  } catch (const std::exception& e) {
+    ShowMapMessage(pHost->MainWindow(), QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+QJsonValue CMapExternal::gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom) {
+  const auto nX = ToInt32(x), nY = ToInt32(y), nZ = ToInt32(zoom);
+  if (!nX || !nY || !nZ) return TypeError("gettile");
+  return QString::fromStdString(RenderViewTile(*m_pView, *nX, *nY, *nZ));
+}
+
+QJsonValue CMapExternal::setloaded(const QJsonValue& loaded) {
+  const auto n = ToInt32(loaded);
+  if (!n) return TypeError("setloaded");
+  m_pView->HandleSetLoaded(*n != 0);
+  return QJsonValue();
+}
+
+QJsonValue CMapExternal::getlocalisedstring(const QJsonValue& number) {
+  const auto n = ToInt32(number);
+  if (!n) return TypeError("getlocalisedstring");
+  return QString::fromStdString(LoadLocalisedString(*n));
+}
+
+bool CMapExternal::allowuserinteraction() {
+  if (m_pView->Role() == EMapRole::kAnalysis || m_pView->IsBusy()) return false;
+  return !m_pView->m_pHost->IsSimulationRunning();
+}
+
+QJsonValue CMapExternal::togglenodetype(const QJsonValue& index) {
+  const auto n = ToInt32(index);
+  if (!n) return TypeError("togglenodetype");
+  if (m_pView->Role() == EMapRole::kAnalysis) return false;
+  CNetwork* pNetwork = m_pView->m_pHost->CurrentNetwork();
+  if (!pNetwork || *n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount()) return false;
+  pNetwork->ToggleAggregation(*n);
+  m_pView->m_pHost->NodeChanged(pNetwork, pNetwork->Node(static_cast<size_t>(*n)));
+  return true;
+}
+
+}  // namespace mw

@@ -1,0 +1,39 @@
+#pragma once
+// CMapExternal: the bridge object a map view publishes to its page as
+// `external`. It offers exactly the thirteen methods the page calls, in
+// this order, dispatched by name over the web channel. Arguments arrive as
+// JSON values and are checked here: a value of the wrong kind answers with
+// an error object {"mwError": "TypeError", "message": ...}, an index outside
+// the node array with {"mwError": "RangeError", ...}; the page's call helper
+// turns both into script exceptions.
+#include <QJsonValue>
+#include <QObject>
+
+namespace mw {
+
+class CIEView;
+
+class CMapExternal : public QObject {
+  Q_OBJECT
+ public:
+  explicit CMapExternal(CIEView* pView);
+
+  Q_INVOKABLE void setglobals(const QJsonValue& window);
+  Q_INVOKABLE void setmap(const QJsonValue& map);
+  Q_INVOKABLE void setpoints(const QJsonValue& markers);
+  Q_INVOKABLE void setprojection(const QJsonValue& projection);
+  Q_INVOKABLE QJsonValue getrfnodename(const QJsonValue& index);
+  Q_INVOKABLE QJsonValue setlectrfnode(const QJsonValue& index);
+  Q_INVOKABLE QJsonValue deleterfnode(const QJsonValue& index);
+  Q_INVOKABLE QJsonValue gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom);
+  Q_INVOKABLE void outputdebugstringjs(const QJsonValue& text);
+  Q_INVOKABLE QJsonValue setloaded(const QJsonValue& loaded);
+  Q_INVOKABLE QJsonValue getlocalisedstring(const QJsonValue& number);
+  Q_INVOKABLE bool allowuserinteraction();
+  Q_INVOKABLE QJsonValue togglenodetype(const QJsonValue& index);
+
+ private:
+  CIEView* m_pView;  // parent
+};
+
+}  // namespace mw

@@ -1,0 +1,91 @@
+#include "map/ui/map_settings.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace mw {
+namespace {
+
+QString& SourceOverride() {
+  static QString s_strOverride;
+  return s_strOverride;
+}
+
+// Public satellite imagery with a separate layer of place names and borders.
+const char* const kDefaultImagery =
+    "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}";
+const char* const kDefaultLabels =
+    "https://server.arcgisonline.com/ArcGIS/rest/services/Reference/World_Boundaries_and_Places/"
+    "MapServer/tile/{z}/{y}/{x}";
+const char* const kDefaultAttribution =
+    "Imagery \u00a9 Esri, Maxar, Earthstar Geographics, and the GIS User Community; "
+    "search \u00a9 OpenStreetMap contributors";
+const char* const kDefaultGeocoder = "https://nominatim.openstreetmap.org";
+constexpr int kDefaultMaxZoom = 19;
+
+QString FillKey(QString strTemplate, const QString& strKey) {
+  return strTemplate.replace(QStringLiteral("{key}"), IsValidServiceKey(strKey) ? strKey : QString());
+}
+
+}  // namespace
+
+QString OfflineTileTemplate() { return QStringLiteral("qrc:/map/offline/grid.png?{z}/{x}/{y}"); }
+
+void SetMapSourceOverride(const QString& strSource) { SourceOverride() = strSource; }
+
+bool IsValidServiceKey(const QString& strKey) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+  return re.match(strKey).hasMatch();
+}
+
+SMapServiceSettings LoadMapServiceSettings() {
+  QSettings settings;
+  settings.beginGroup(QStringLiteral("Settings"));
+  SMapServiceSettings s;
+  s.strSource = settings.value(QStringLiteral("MapSource"), QStringLiteral("online")).toString();
+  s.strImageryUrl = settings.value(QStringLiteral("MapImageryUrl"), QString::fromUtf8(kDefaultImagery)).toString();
+  s.strLabelsUrl = settings.value(QStringLiteral("MapLabelsUrl"), QString::fromUtf8(kDefaultLabels)).toString();
+  s.strAttribution =
+      settings.value(QStringLiteral("MapAttribution"), QString::fromUtf8(kDefaultAttribution)).toString();
+  bool bOk = false;
+  s.nMaxZoom = settings.value(QStringLiteral("MapMaxZoom"), kDefaultMaxZoom).toInt(&bOk);
+  if (!bOk || s.nMaxZoom < 1 || s.nMaxZoom > 22) s.nMaxZoom = kDefaultMaxZoom;
+  s.strGeocoderUrl = settings.value(QStringLiteral("MapGeocoderUrl"), QString::fromUtf8(kDefaultGeocoder)).toString();
+  s.strKey = settings.value(QStringLiteral("MapKey"), QString()).toString();
+  settings.endGroup();
+  if (!SourceOverride().isEmpty()) s.strSource = SourceOverride();
+  if (s.strSource != QLatin1String("offline")) s.strSource = QStringLiteral("online");
+  return s;
+}
+
+QJsonObject MapPageConfig(const SMapServiceSettings& s) {
+  QJsonObject o;
+  const bool bOffline = s.strSource == QLatin1String("offline");
+  o[QStringLiteral("source")] = s.strSource;
+  if (bOffline) {
+    o[QStringLiteral("imagery")] = OfflineTileTemplate();
+    o[QStringLiteral("labels")] = QString();
+    o[QStringLiteral("attribution")] = QStringLiteral("Offline grid");
+    o[QStringLiteral("maxZoom")] = 22;
+    o[QStringLiteral("geocoder")] = QString();
+  } else {
+    o[QStringLiteral("imagery")] = FillKey(s.strImageryUrl, s.strKey);
+    o[QStringLiteral("labels")] = FillKey(s.strLabelsUrl, s.strKey);
+    o[QStringLiteral("attribution")] = s.strAttribution;
+    o[QStringLiteral("maxZoom")] = s.nMaxZoom;
+    o[QStringLiteral("geocoder")] = s.strGeocoderUrl;
+  }
+  o[QStringLiteral("probe")] = MapProbeUrl(s);
+  return o;
+}
+
+QString MapProbeUrl(const SMapServiceSettings& s) {
+  QString strTemplate =
+      s.strSource == QLatin1String("offline") ? OfflineTileTemplate() : FillKey(s.strImageryUrl, s.strKey);
+  return strTemplate.replace(QStringLiteral("{z}"), QStringLiteral("0"))
+      .replace(QStringLiteral("{x}"), QStringLiteral("0"))
+      .replace(QStringLiteral("{y}"), QStringLiteral("0"))
+      .replace(QStringLiteral("{s}"), QStringLiteral("a"));
+}
+
+}  // namespace mw
