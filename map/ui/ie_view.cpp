@@ -20,6 +20,7 @@
 
 #include "map/draw_links.h"
 #include "map/ui/conn_status.h"
+#include "map/ui/tile_renderer.h"
 #include "map/ui/map_external.h"
 #include "map/ui/map_host.h"
 #include "map/ui/map_messages.h"
@@ -331,13 +332,20 @@ void CIEView::RemoveBusy() { CallPage("removeBusy", {}); }
 void CIEView::ReplaceLinks(const CQXDrawLinkArray& aLinks, const LinkBox& box) {
   *m_pLinks = aLinks;
   m_linkBox = box;
+  m_pTiles = std::make_unique<CLinkTileRenderer>(*m_pLinks, m_linkBox);
   CallPage("redrawLinks", {});
 }
 
 void CIEView::ClearLinks() {
   m_pLinks->RemoveAll();
   m_linkBox = {0.f, 0.f, 0.f, 0.f};
+  m_pTiles.reset();
   CallPage("redrawLinks", {});
+}
+
+std::string CIEView::LinkTile(int32_t nX, int32_t nY, int32_t nZoom) const {
+  if (!m_bPageLoaded || !m_pTiles) return std::string();
+  return m_pTiles->Render(nX, nY, nZoom);
 }
 
 // --- notifications -------------------------------------------------------
@@ -414,16 +422,3 @@ void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam) {
 
 }  // namespace mw
 
-namespace mw {
-
-// The link overlay's tile for a view. The renderer draws the view's own
-// link list inside its bounding box; nothing before the page is loaded.
-std::string RenderViewTile(const CIEView& view, int32_t nX, int32_t nY, int32_t nZoom) {
-  if (!view.IsPageLoaded()) return std::string();
-  (void)nX;
-  (void)nY;
-  (void)nZoom;
-  return std::string();
-}
-
-}  // namespace mw

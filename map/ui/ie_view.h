@@ -27,6 +27,7 @@ class CQXDrawLinkArray;
 struct _tagDrawLinksBlock;
 class IMapHost;
 class CConnStatus;
+class CLinkTileRenderer;
 class CMapExternal;
 
 // Which tab the view serves; the only thing that tells the roles apart.
@@ -102,6 +103,9 @@ class CIEView : public QWebEngineView {
   // The link list and box the tile renderer draws from.
   const CQXDrawLinkArray& Links() const { return *m_pLinks; }
   const LinkBox& LinkBoundingBox() const { return m_linkBox; }
+  // The overlay tile (x, y, zoom) as base64 PNG text; "" while the page is
+  // not loaded or where no link crosses.
+  std::string LinkTile(int32_t nX, int32_t nY, int32_t nZoom) const;
 
   // --- notifications (handled on the user-interface thread) ---
   void OnMapBusy();
@@ -144,6 +148,7 @@ class CIEView : public QWebEngineView {
   bool m_bProjectionHandedOver = false;
   std::unique_ptr<CQXDrawLinkArray> m_pLinks;
   LinkBox m_linkBox{0.f, 0.f, 0.f, 0.f};
+  std::unique_ptr<CLinkTileRenderer> m_pTiles;  // prepared from the list and box
   std::unique_ptr<CNetwork> m_pOwnNetwork;
   bool m_bBusy = false;
   QPointer<CConnStatus> m_pConnDialog;

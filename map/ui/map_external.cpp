@@ -15,9 +15,6 @@
 
 namespace mw {
 
-// Tile answer of the link overlay for a view: base64 PNG text or "".
-std::string RenderViewTile(const CIEView& view, int32_t nX, int32_t nY, int32_t nZoom);
-
 namespace {
 
 QJsonValue Error(const char* pszKind, const QString& strMessage) {
@@ -148,7 +145,7 @@ QJsonValue CMapExternal::deleterfnode(const QJsonValue& index) {
 QJsonValue CMapExternal::gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom) {
   const auto nX = ToInt32(x), nY = ToInt32(y), nZ = ToInt32(zoom);
   if (!nX || !nY || !nZ) return TypeError("gettile");
-  return QString::fromStdString(RenderViewTile(*m_pView, *nX, *nY, *nZ));
+  return QString::fromStdString(m_pView->LinkTile(*nX, *nY, *nZ));
 }
 
 QJsonValue CMapExternal::setloaded(const QJsonValue& loaded) {
