@@ -126,13 +126,16 @@ struct CXMLDBase::SImpl {
   std::string m_strLanguage = "eng";
   uint16_t m_nLanguageId = kLangIdEnglish;
   MessageSink m_sink;
-  // The compiled query "//descendant::Strings[ID = $key]" with its variable.
+  // The compiled query with its variable: every <Strings> element of the
+  // document, at any depth and in document order, whose <ID> is the key.
+  // "/descendant::" selects the same elements as "//descendant::" without
+  // walking the descendants of every node again.
   pugi::xpath_variable_set m_vars;
   std::unique_ptr<pugi::xpath_query> m_pQuery;
 
   SImpl() {
     m_vars.add("key", pugi::xpath_type_string);
-    m_pQuery = std::make_unique<pugi::xpath_query>("//descendant::Strings[ID = $key]", &m_vars);
+    m_pQuery = std::make_unique<pugi::xpath_query>("/descendant::Strings[ID = $key]", &m_vars);
   }
 
   bool CloseLocked() {
