@@ -288,7 +288,28 @@ bool CArchive::Utf8ToCp1252(std::string_view strUtf8, std::string& rOut) {
     rOut.assign(strUtf8);
     return true;
   }
-  return Convert("CP1252", "UTF-8", strUtf8, rOut);
+  // U+0081, U+008D, U+008F, U+0090 and U+009D go back to the undefined bytes
+  // they were read from, so such a text is written as it was read.
+  rOut.clear();
+  size_t nStart = 0;
+  auto flush = [&](size_t nEnd) {
+    if (nEnd <= nStart) return true;
+    std::string part;
+    if (!Convert("CP1252", "UTF-8", strUtf8.substr(nStart, nEnd - nStart), part)) return false;
+    rOut += part;
+    return true;
+  };
+  for (size_t i = 0; i + 1 < strUtf8.size(); ++i) {
+    if (static_cast<unsigned char>(strUtf8[i]) != 0xC2) continue;
+    unsigned char c = static_cast<unsigned char>(strUtf8[i + 1]);
+    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+      if (!flush(i)) return false;
+      rOut.push_back(static_cast<char>(c));
+      nStart = i + 2;
+      ++i;
+    }
+  }
+  return flush(strUtf8.size());
 }
 
 void CArchive::WriteStringLength(uint32_t n) {

@@ -131,9 +131,9 @@ TEST(Archive, UndefinedWindows1252BytesSurviveARoundTrip) {
   CArchive ar{std::span<const uint8_t>(b)};
   std::string s = ar.ReadString();
   EXPECT_EQ(s, "A\xC2\x81\xC2\x9D");
-  Bytes again = Store([&](CArchive& a) { a.WriteString(s); });
-  CArchive ar2{std::span<const uint8_t>(again)};
-  EXPECT_EQ(ar2.ReadString(), s);
+  EXPECT_EQ(Store([&](CArchive& a) { a.WriteString(s); }), b);
+  // Mixed with other Windows-1252 letters.
+  EXPECT_EQ(Store([](CArchive& a) { a.WriteString("\xC2\x90\xC3\xA9\xC2\x8F"); }), (Bytes{0x03, 0x90, 0xE9, 0x8F}));
 }
 
 TEST(Archive, InvalidUtf8IsAWriteError) {
