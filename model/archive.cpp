@@ -39,17 +39,35 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// One iconv conversion of a whole text. Returns false on an invalid or
-// unconvertible sequence; with bReplace, such input units (nUnit bytes) are
-// replaced by the replacement text instead and the conversion goes on.
-bool Convert(const char* pszTo, const char* pszFrom, std::string_view in, std::string& rOut,
-             size_t nUnit = 1, std::string_view replacement = {}, bool bReplace = false) {
+// Opening a converter costs far more than converting a name, so each thread
+// keeps the few it uses open (closed when the thread ends).
+iconv_t CachedConverter(const char* pszTo, const char* pszFrom) {
+  struct SConverters {
+    std::map<std::pair<std::string, std::string>, iconv_t> map;
+    ~SConverters() {
+      for (auto& [k, cd] : map) iconv_close(cd);
+    }
+  };
+  thread_local SConverters cache;
+  auto key = std::make_pair(std::string(pszTo), std::string(pszFrom));
+  if (auto it = cache.map.find(key); it != cache.map.end()) return it->second;
   iconv_t cd = iconv_open(pszTo, pszFrom);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     throw CArchiveException(CArchiveException::kBadText,
                             std::string("text conversion ") + pszFrom + " -> " + pszTo +
                                 " is not available: " + std::strerror(errno));
   }
+  cache.map.emplace(std::move(key), cd);
+  return cd;
+}
+
+// One iconv conversion of a whole text. Returns false on an invalid or
+// unconvertible sequence; with bReplace, such input units (nUnit bytes) are
+// replaced by the replacement text instead and the conversion goes on.
+bool Convert(const char* pszTo, const char* pszFrom, std::string_view in, std::string& rOut,
+             size_t nUnit = 1, std::string_view replacement = {}, bool bReplace = false) {
+  iconv_t cd = CachedConverter(pszTo, pszFrom);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   rOut.clear();
   std::string buf(in.size() * 4 + 16, '\0');
   char* pIn = const_cast<char*>(in.data());
@@ -72,7 +90,6 @@ bool Convert(const char* pszTo, const char* pszFrom, std::string_view in, std::s
     pIn += nSkip;
     nInLeft -= nSkip;
   }
-  iconv_close(cd);
   return bOk;
 }
 
