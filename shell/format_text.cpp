@@ -32,7 +32,7 @@ std::string CFormatArg::AsText() const {
 
 namespace {
 
-// Formats one value with a conversion specification that this file built
+// Formats one value with a printf conversion that this file built
 // itself from checked parts, so the argument type always matches.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
