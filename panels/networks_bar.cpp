@@ -1,0 +1,943 @@
+#include "panels/networks_bar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "model/network.h"
+#include "panels/edit_field_menu.h"
+#include "panels/ui_text.h"
+
+namespace mw {
+
+class CAggregationCheck : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override {
+    setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+  }
+};
+
+namespace {
+
+// Item data: what the item stands for.
+constexpr int kRoleKind = Qt::UserRole;
+constexpr int kRolePointer = Qt::UserRole + 1;
+enum EItemKind : int { kItemRoot = 0, kItemNetwork = 1, kItemNode = 2 };
+
+// Labels of the building type codes 0..4, in code order.
+constexpr const char* kBuildingTypeKeys[kBuildingTypeCount] = {
+    "IDS_WALL_LOW", "IDS_WALL_MIDDLE", "IDS_WALL_HIGH", "IDS_WALL_NOATTENUATION", "IDS_WALL_ROOF"};
+
+QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
+
+bool AllDigits(const QString& str) {
+  return !str.isEmpty() && std::all_of(str.begin(), str.end(), [](QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  });
+}
+
+QString FormatSerial(uint32_t nSerial) { return QString::number(nSerial); }
+
+}  // namespace
+
+CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(pParent), m_pHost(pHost) {
+  setObjectName(QStringLiteral("CNetworksBar"));
+  auto* pLayout = new QVBoxLayout(this);
+  pLayout->setContentsMargins(6, 6, 6, 6);
+
+  m_pTitle = new QLabel(this);
+  m_pTitle->setObjectName(ControlName(kTitleLine));
+  QFont bold = m_pTitle->font();
+  bold.setBold(true);
+  m_pTitle->setFont(bold);
+  pLayout->addWidget(m_pTitle);
+
+  m_pTree = new QTreeWidget(this);
+  m_pTree->setObjectName(ControlName(kTree));
+  m_pTree->setHeaderHidden(true);
+  m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_pTree->installEventFilter(this);
+  pLayout->addWidget(m_pTree, 1);
+
+  m_pNetworkGroup = new QGroupBox(this);
+  auto* pNetForm = new QFormLayout(m_pNetworkGroup);
+  m_pNetworkNameLabel = new QLabel(m_pNetworkGroup);
+  m_pNetworkName = new QLineEdit(m_pNetworkGroup);
+  m_pNetworkName->setObjectName(ControlName(kNetworkName));
+  pNetForm->addRow(m_pNetworkNameLabel, m_pNetworkName);
+  pLayout->addWidget(m_pNetworkGroup);
+
+  m_pNodeGroup = new QGroupBox(this);
+  auto* pNodeForm = new QFormLayout(m_pNodeGroup);
+  m_pNodeNameLabel = new QLabel(m_pNodeGroup);
+  m_pNodeName = new QLineEdit(m_pNodeGroup);
+  m_pNodeName->setObjectName(ControlName(kNodeName));
+  pNodeForm->addRow(m_pNodeNameLabel, m_pNodeName);
+  m_pSerialLabel = new QLabel(m_pNodeGroup);
+  m_pSerial = new QLineEdit(m_pNodeGroup);
+  m_pSerial->setObjectName(ControlName(kSerial));
+  pNodeForm->addRow(m_pSerialLabel, m_pSerial);
+  m_pTypeLabel = new QLabel(m_pNodeGroup);
+  m_pBuildingType = new QComboBox(m_pNodeGroup);
+  m_pBuildingType->setObjectName(ControlName(kBuildingType));
+  pNodeForm->addRow(m_pTypeLabel, m_pBuildingType);
+  m_pAggregation = new CAggregationCheck(m_pNodeGroup);
+  m_pAggregation->setObjectName(ControlName(kAggregation));
+  m_pAggregation->setTristate(true);
+  pNodeForm->addRow(m_pAggregation);
+  pLayout->addWidget(m_pNodeGroup);
+
+  // The hidden fields live in a container that is never shown.
+  m_pHidden = new QWidget(this);
+  m_pHidden->setObjectName(QStringLiteral("hiddenFields"));
+  auto* pHiddenForm = new QFormLayout(m_pHidden);
+  m_pBandLabel = new QLabel(m_pHidden);
+  m_pBand = new QComboBox(m_pHidden);
+  m_pBand->setObjectName(ControlName(kBand));
+  pHiddenForm->addRow(m_pBandLabel, m_pBand);
+  m_pDataRateLabel = new QLabel(m_pHidden);
+  m_pDataRate = new QLineEdit(m_pHidden);
+  m_pDataRate->setObjectName(ControlName(kDataRate));
+  pHiddenForm->addRow(m_pDataRateLabel, m_pDataRate);
+  m_pMinAggLabel = new QLabel(m_pHidden);
+  m_pMinAgg = new QLineEdit(m_pHidden);
+  m_pMinAgg->setObjectName(ControlName(kMinAggNodes));
+  pHiddenForm->addRow(m_pMinAggLabel, m_pMinAgg);
+  m_pMaxAggLabel = new QLabel(m_pHidden);
+  m_pMaxAgg = new QLineEdit(m_pHidden);
+  m_pMaxAgg->setObjectName(ControlName(kMaxAggNodes));
+  pHiddenForm->addRow(m_pMaxAggLabel, m_pMaxAgg);
+  m_pLongitude = new QLineEdit(m_pHidden);
+  m_pLongitude->setObjectName(ControlName(kLongitude));
+  m_pLatitude = new QLineEdit(m_pHidden);
+  m_pLatitude->setObjectName(ControlName(kLatitude));
+  pHiddenForm->addRow(QStringLiteral("Longitude:"), m_pLongitude);
+  pHiddenForm->addRow(QStringLiteral("Latitude:"), m_pLatitude);
+  m_pApplyButton = new QPushButton(m_pHidden);
+  m_pApplyButton->setObjectName(ControlName(kApply));
+  m_pAllButton = new QPushButton(m_pHidden);
+  m_pAllButton->setObjectName(ControlName(kAll));
+  m_pAllButton->setCheckable(true);
+  pHiddenForm->addRow(m_pApplyButton, m_pAllButton);
+  for (QWidget* pHidden : m_pHidden->findChildren<QWidget*>()) pHidden->setEnabled(false);
+  m_pHidden->hide();
+  pLayout->addWidget(m_pHidden);
+  pLayout->addStretch(0);
+
+  for (QLineEdit* pEdit : EditFields()) {
+    InstallEditFieldMenu(pEdit);
+    pEdit->installEventFilter(this);
+  }
+  for (QWidget* pTipped : std::initializer_list<QWidget*>{m_pTree, m_pNetworkName, m_pNodeName, m_pSerial,
+                                                          m_pBuildingType, m_pAggregation}) {
+    pTipped->setToolTipDuration(20000);
+  }
+
+  connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CNetworksBar::OnSelectionChanged);
+  connect(m_pTree, &QWidget::customContextMenuRequested, this, &CNetworksBar::OnTreeContextMenu);
+  connect(m_pNetworkName, &QLineEdit::textEdited, this, &CNetworksBar::OnNetworkNameChanged);
+  connect(m_pSerial, &QLineEdit::textEdited, this, &CNetworksBar::OnSerialChanged);
+  connect(m_pBuildingType, &QComboBox::activated, this, &CNetworksBar::OnBuildingTypeChosen);
+  connect(m_pAggregation, &QCheckBox::clicked, this, [this] { OnAggregationClicked(); });
+  connect(m_pDataRate, &QLineEdit::textEdited, this, &CNetworksBar::OnDataRateChanged);
+  connect(m_pMinAgg, &QLineEdit::textEdited, this, &CNetworksBar::OnMinAggChanged);
+  connect(m_pMaxAgg, &QLineEdit::textEdited, this, &CNetworksBar::OnMaxAggChanged);
+  connect(m_pAllButton, &QPushButton::toggled, this, &CNetworksBar::OnAllClicked);
+  connect(m_pApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
+
+  EnableNetworkFields(false);
+  EnableNodeFields(false);
+}
+
+CNetworksBar::~CNetworksBar() = default;
+
+QCheckBox* CNetworksBar::AggregationCheck() const { return m_pAggregation; }
+
+std::vector<QLineEdit*> CNetworksBar::EditFields() const {
+  return {m_pNetworkName, m_pNodeName, m_pSerial, m_pDataRate, m_pMinAgg, m_pMaxAgg, m_pLongitude, m_pLatitude};
+}
+
+void CNetworksBar::InitialUpdate() {
+  if (m_pRootItem != nullptr) return;
+  m_bInitialised = true;
+  m_pRootItem = new QTreeWidgetItem(m_pTree);
+  m_pRootItem->setData(0, kRoleKind, kItemRoot);
+  m_pRootItem->setText(0, LocalisedText("IDS_NETWORKS"));
+  m_pBand->clear();
+  m_pBand->addItem(QStringLiteral("169 MHz"));
+  m_pBand->addItem(QStringLiteral("869MHz"));
+  m_pBand->setCurrentIndex(kBand869);
+  FillBuildingTypes(0);
+  RecordBaseline();
+  m_bSelectingByProgram = true;
+  m_pTree->setCurrentItem(m_pRootItem);
+  m_bSelectingByProgram = false;
+  SetLanguage();
+}
+
+// ---------------------------------------------------------------------------
+// Tree operations
+
+CNetwork* CNetworksBar::NetworkOf(const QTreeWidgetItem* pItem) {
+  if (pItem == nullptr || pItem->data(0, kRoleKind).toInt() != kItemNetwork) return nullptr;
+  return reinterpret_cast<CNetwork*>(pItem->data(0, kRolePointer).value<quintptr>());
+}
+
+CNetworkNode* CNetworksBar::NodeOf(const QTreeWidgetItem* pItem) {
+  if (pItem == nullptr || pItem->data(0, kRoleKind).toInt() != kItemNode) return nullptr;
+  return reinterpret_cast<CNetworkNode*>(pItem->data(0, kRolePointer).value<quintptr>());
+}
+
+QTreeWidgetItem* CNetworksBar::ItemOf(const CNetwork* pNetwork) const {
+  return pNetwork ? static_cast<QTreeWidgetItem*>(pNetwork->m_hTreeItem) : nullptr;
+}
+
+QTreeWidgetItem* CNetworksBar::ItemOf(const CNetworkNode* pNode) const {
+  return pNode ? static_cast<QTreeWidgetItem*>(pNode->m_hTreeItem) : nullptr;
+}
+
+QTreeWidgetItem* CNetworksBar::InsertNetworkItem(CNetwork* pNetwork) {
+  if (pNetwork == nullptr) return nullptr;
+  if (m_pRootItem == nullptr) InitialUpdate();
+  if (QTreeWidgetItem* pExisting = ItemOf(pNetwork)) return pExisting;
+  auto* pItem = new QTreeWidgetItem(m_pRootItem);
+  pItem->setText(0, ToQ(pNetwork->m_strName));
+  pItem->setData(0, kRoleKind, kItemNetwork);
+  pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNetwork)));
+  pNetwork->m_hTreeItem = pItem;
+  return pItem;
+}
+
+QTreeWidgetItem* CNetworksBar::InsertNodeItem(CNetworkNode* pNode) {
+  if (pNode == nullptr || pNode->m_pNetwork == nullptr) return nullptr;
+  QTreeWidgetItem* pParentItem = InsertNetworkItem(pNode->m_pNetwork);
+  if (QTreeWidgetItem* pExisting = ItemOf(pNode)) return pExisting;
+  auto* pItem = new QTreeWidgetItem(pParentItem);
+  pItem->setText(0, ToQ(pNode->m_strName));
+  pItem->setData(0, kRoleKind, kItemNode);
+  pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode)));
+  pNode->m_hTreeItem = pItem;
+  m_pHost->UpdateAllViews();
+  m_pHost->SetModifiedFlag(true);
+  return pItem;
+}
+
+void CNetworksBar::SelectNetwork(CNetwork* pNetwork) {
+  QTreeWidgetItem* pItem = ItemOf(pNetwork);
+  if (pItem == nullptr) return;
+  m_bSelectingByProgram = true;
+  m_pTree->clearSelection();
+  m_pTree->setCurrentItem(pItem);
+  pItem->setSelected(true);
+  m_bSelectingByProgram = false;
+  m_pRootItem->setExpanded(true);
+  pItem->setExpanded(true);
+  SetTitleLine(ToQ(pNetwork->m_strName));
+}
+
+void CNetworksBar::SelectNode(CNetworkNode* pNode, bool bByPlanner) {
+  QTreeWidgetItem* pItem = ItemOf(pNode);
+  if (pItem == nullptr) return;
+  m_bSelectingByProgram = !bByPlanner;
+  {
+    const QSignalBlocker block(m_pTree);
+    m_pTree->clearSelection();
+    m_aPreviousSelection.clear();
+  }
+  m_pTree->setCurrentItem(pItem);
+  pItem->setSelected(true);
+  m_pTree->scrollToItem(pItem);
+  m_bSelectingByProgram = false;
+}
+
+void CNetworksBar::ExpandNetwork(CNetwork* pNetwork) {
+  if (m_pRootItem) m_pRootItem->setExpanded(true);
+  if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setExpanded(true);
+}
+
+void CNetworksBar::RemoveNodeItem(CNetworkNode* pNode) {
+  QTreeWidgetItem* pItem = ItemOf(pNode);
+  if (pItem == nullptr) return;
+  const QSignalBlocker block(m_pTree);
+  if (m_pLastItem == pItem) m_pLastItem = nullptr;
+  std::erase(m_aPreviousSelection, pItem);
+  delete pItem;
+  pNode->m_hTreeItem = nullptr;
+}
+
+void CNetworksBar::RemoveNetworkItems(CNetwork* pNetwork) {
+  if (pNetwork == nullptr) return;
+  for (const auto& pNode : pNetwork->m_aNodes) RemoveNodeItem(pNode.get());
+  if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) {
+    const QSignalBlocker block(m_pTree);
+    if (m_pLastItem == pItem) m_pLastItem = nullptr;
+    std::erase(m_aPreviousSelection, pItem);
+    delete pItem;
+    pNetwork->m_hTreeItem = nullptr;
+  }
+  ForgetNetwork(pNetwork);
+}
+
+void CNetworksBar::ForgetNetwork(const CNetwork* pNetwork) {
+  if (m_pSelectedNetwork == pNetwork) m_pSelectedNetwork = nullptr;
+}
+
+void CNetworksBar::RefreshSelection() {
+  QTreeWidgetItem* pItem = m_pTree->currentItem();
+  if (pItem != nullptr && pItem->isSelected()) HandleSelectedItem(pItem, false);
+}
+
+std::string CNetworksBar::MakeDefaultNodeName(const CNetwork* pNetwork) const {
+  return pNetwork ? pNetwork->MakeDefaultNodeName() : std::string();
+}
+
+int CNetworksBar::TreeItemCount() const {
+  int nCount = 0;
+  for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) ++nCount;
+  return nCount;
+}
+
+std::vector<QTreeWidgetItem*> CNetworksBar::SelectedItems() const {
+  const QList<QTreeWidgetItem*> list = m_pTree->selectedItems();
+  return {list.begin(), list.end()};
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+CNetworksBar::ESelection CNetworksBar::ClassifySelection() const {
+  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  if (aSelected.empty()) return ESelection::kNone;
+  if (std::all_of(aSelected.begin(), aSelected.end(), [](auto* p) { return NodeOf(p) != nullptr; })) {
+    return ESelection::kNodes;
+  }
+  if (aSelected.size() == 1 && NetworkOf(aSelected.front()) != nullptr) return ESelection::kNetwork;
+  return ESelection::kNone;
+}
+
+void CNetworksBar::OnSelectionChanged() {
+  if (m_bDeleting) return;
+  // The item that became selected: one that is selected now and was not
+  // before; otherwise the current item when it is still selected.
+  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  QTreeWidgetItem* pNew = nullptr;
+  for (QTreeWidgetItem* pItem : aSelected) {
+    if (std::find(m_aPreviousSelection.begin(), m_aPreviousSelection.end(), pItem) == m_aPreviousSelection.end()) {
+      pNew = pItem;
+      if (pItem == m_pTree->currentItem()) break;
+    }
+  }
+  m_aPreviousSelection = aSelected;
+  if (pNew == nullptr && m_pTree->currentItem() && m_pTree->currentItem()->isSelected()) {
+    pNew = m_pTree->currentItem();
+  }
+  if (pNew == nullptr && !aSelected.empty()) pNew = aSelected.front();
+  HandleSelectedItem(pNew, !m_bSelectingByProgram);
+}
+
+void CNetworksBar::HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner) {
+  switch (ClassifySelection()) {
+    case ESelection::kNodes:
+      if (CNetworkNode* pNode = NodeOf(pItem)) ShowNode(pNode, bByPlanner);
+      break;
+    case ESelection::kNetwork:
+      if (CNetwork* pNetwork = NetworkOf(pItem)) ShowNetwork(pNetwork);
+      break;
+    case ESelection::kNone:
+      EnableNetworkFields(false);
+      EnableNodeFields(false);
+      break;
+  }
+  if (!m_bSelectingByProgram) m_pTree->setFocus();
+  m_pLastItem = pItem;
+}
+
+void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
+  CNetwork* pNetwork = pNode->m_pNetwork;
+  m_strNodeName = pNode->m_strName;
+  m_dLongitude = pNode->m_dLongitude;
+  m_dLatitude = pNode->m_dLatitude;
+  m_dWorldX = pNode->m_dWorldX;
+  m_dWorldY = pNode->m_dWorldY;
+  m_nAggCheck = pNode->m_bAggregation ? Qt::Checked : Qt::Unchecked;
+  m_nBuildingTypeIndex = pNode->m_nBuildingType;
+  m_nSerial = static_cast<uint32_t>(pNode->m_nSerial);
+  if (pNetwork != nullptr) {
+    // The node's own network's values, so that applying never carries the
+    // values of a network shown earlier into this one.
+    m_strNetworkName = pNetwork->m_strName;
+    m_nMinAggNodes = pNetwork->m_nMinAggNodes;
+    m_nMaxAggNodes = pNetwork->m_nMaxAggNodes;
+    m_nDataRate = pNetwork->m_nDataRate;
+    m_nBand = pNetwork->m_nBand;
+  }
+  if (bByPlanner && pNetwork != nullptr) {
+    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->AnimateMarker(pNetwork->IndexOfNode(pNode));
+  }
+  ShowValues();
+  RecordBaseline();
+  m_pNetworkName->setEnabled(false);
+  m_pBand->setEnabled(false);
+  m_pNetworkGroup->setEnabled(false);
+  m_pNodeGroup->setEnabled(true);
+  if (SelectedItems().size() <= 1) {
+    EnableNodeFields(true);
+    m_pHost->ShowNodeMetaData(pNode);
+  } else {
+    EnableNodeFields(true);
+    m_pNodeName->setEnabled(false);
+    m_pSerial->setEnabled(false);
+    m_pAggregation->setCheckState(Qt::PartiallyChecked);
+    m_nAggCheck = Qt::PartiallyChecked;
+    m_pBuildingType->setCurrentIndex(m_nEmptyTypeIndex);
+    m_nBuildingTypeIndex = m_nEmptyTypeIndex;
+    RecordBaseline();
+    m_pHost->DisableNodeMetaData();
+    m_pHost->ShowNetworkMetaData(pNetwork);
+  }
+}
+
+void CNetworksBar::ShowNetwork(CNetwork* pNetwork) {
+  if (m_pSelectedNetwork != nullptr) m_pSelectedNetwork->m_bActive = false;
+  pNetwork->m_bActive = true;
+  if (pNetwork != m_pSelectedNetwork) {
+    m_pHost->SetCurrentNetwork(pNetwork);
+    m_pSelectedNetwork = pNetwork;
+    LoadMarkers(pNetwork);
+    m_strNetworkName = pNetwork->m_strName;
+    m_nMinAggNodes = pNetwork->m_nMinAggNodes;
+    m_nMaxAggNodes = pNetwork->m_nMaxAggNodes;
+    m_nDataRate = pNetwork->m_nDataRate;
+    m_nBand = pNetwork->m_nBand;
+    SetTitleLine(ToQ(pNetwork->m_strName));
+    ShowValues();
+    RecordBaseline();
+  }
+  EnableNetworkFields(true);
+  EnableNodeFields(false);
+  m_pHost->ShowNetworkMetaData(pNetwork);
+}
+
+void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
+  INetworkMapPage* pMap = m_pHost->PlanningMap();
+  if (pMap == nullptr) return;
+  pMap->DeleteAllMarkers();
+  std::vector<double> aLat, aLng;
+  std::vector<bool> aAgg;
+  std::vector<std::string> aTitles;
+  for (const auto& pNode : pNetwork->m_aNodes) {
+    aLat.push_back(pNode->m_dLatitude);
+    aLng.push_back(pNode->m_dLongitude);
+    aAgg.push_back(pNode->m_bAggregation);
+    aTitles.push_back(pNode->m_strName);
+  }
+  pMap->AddMarkers(aLat, aLng, aAgg, aTitles, true);
+  // A network without nodes leaves the map where it is: the mean of no
+  // positions has no meaning.
+  if (!aLat.empty()) {
+    double dLat = 0.0, dLng = 0.0;
+    for (size_t i = 0; i < aLat.size(); ++i) {
+      dLat += aLat[i];
+      dLng += aLng[i];
+    }
+    pMap->CentreOn(dLat / static_cast<double>(aLat.size()), dLng / static_cast<double>(aLng.size()));
+  }
+}
+
+void CNetworksBar::EnableNetworkFields(bool bEnable) {
+  m_pNetworkGroup->setEnabled(bEnable);
+  m_pNetworkName->setEnabled(bEnable);
+}
+
+void CNetworksBar::EnableNodeFields(bool bEnable) {
+  m_pNodeGroup->setEnabled(bEnable);
+  m_pNodeName->setEnabled(bEnable);
+  m_pSerial->setEnabled(bEnable);
+  m_pBuildingType->setEnabled(bEnable);
+  m_pAggregation->setEnabled(bEnable);
+}
+
+void CNetworksBar::ShowValues() {
+  m_pNodeName->setText(ToQ(m_strNodeName));
+  m_pNetworkName->setText(ToQ(m_strNetworkName));
+  m_pSerial->setText(FormatSerial(m_nSerial));
+  m_pDataRate->setText(QString::number(m_nDataRate));
+  m_pMinAgg->setText(QString::number(m_nMinAggNodes));
+  m_pMaxAgg->setText(QString::number(m_nMaxAggNodes));
+  m_pLongitude->setText(QString::number(m_dLongitude, 'f', 8));
+  m_pLatitude->setText(QString::number(m_dLatitude, 'f', 8));
+  m_pBand->setCurrentIndex(m_nBand == kBand169 ? 0 : 1);
+  if (m_nBuildingTypeIndex >= 0 && m_nBuildingTypeIndex < m_pBuildingType->count()) {
+    m_pBuildingType->setCurrentIndex(m_nBuildingTypeIndex);
+  }
+  m_pAggregation->setCheckState(static_cast<Qt::CheckState>(m_nAggCheck));
+  for (QLineEdit* pEdit : EditFields()) pEdit->setModified(false);
+}
+
+void CNetworksBar::RecordBaseline() {
+  m_baseline.m_nBand = m_pBand->currentIndex();
+  m_baseline.m_nType = m_pBuildingType->currentIndex();
+  m_baseline.m_nCheck = m_pAggregation->checkState();
+  for (QLineEdit* pEdit : EditFields()) pEdit->setModified(false);
+  UpdateApplyButton();
+}
+
+void CNetworksBar::UpdateApplyButton() {
+  bool bChanged = m_baseline.m_nBand != m_pBand->currentIndex() ||
+                  m_baseline.m_nType != m_pBuildingType->currentIndex() ||
+                  m_baseline.m_nCheck != m_pAggregation->checkState();
+  for (QLineEdit* pEdit : EditFields()) bChanged = bChanged || pEdit->isModified();
+  // The button stays hidden; its state follows the rule all the same.
+  m_pApplyButton->setProperty("changed", bChanged && m_pHost->IsMapReady());
+}
+
+void CNetworksBar::SetTitleLine(const QString& strName) {
+  QString strCaption = LocalisedText("IDS_STATIC_NETWORK");
+  if (!strName.isEmpty()) strCaption += (strCaption.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral(": ")) + strName;
+  m_pTitle->setText(strCaption);
+}
+
+void CNetworksBar::FillBuildingTypes(int nSelect) {
+  const QSignalBlocker block(m_pBuildingType);
+  m_pBuildingType->clear();
+  for (const char* pszKey : kBuildingTypeKeys) m_pBuildingType->addItem(LocalisedText(pszKey));
+  m_pBuildingType->addItem(QString());
+  m_nEmptyTypeIndex = m_pBuildingType->count() - 1;
+  m_pBuildingType->setCurrentIndex(std::clamp(nSelect, 0, m_nEmptyTypeIndex));
+}
+
+// ---------------------------------------------------------------------------
+// Applying
+
+CNetwork* CNetworksBar::EditedNetwork() const {
+  if (CNetworkNode* pNode = NodeOf(m_pLastItem)) return pNode->m_pNetwork;
+  if (CNetwork* pNetwork = NetworkOf(m_pLastItem)) return pNetwork;
+  return m_pSelectedNetwork;
+}
+
+bool CNetworksBar::IsNameKeyOfOtherNetwork(const std::string& strName, const CNetwork* pOwn) const {
+  CNetworksMap* pMap = m_pHost->Networks();
+  if (pMap == nullptr) return false;
+  const CNetwork* pHolder = pMap->Lookup(strName);
+  return pHolder != nullptr && pHolder != pOwn;
+}
+
+bool CNetworksBar::Apply() {
+  // 1. Exchange with validation. Names reach the state only through their
+  // own handlers, which check them; numbers are taken when they parse.
+  CNetwork* pEdited = EditedNetwork();
+  if (IsNameKeyOfOtherNetwork(m_strNetworkName, pEdited)) {
+    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORLUNIQUE"));
+    return false;
+  }
+  if (m_nMinAggNodes < 1 || m_nMinAggNodes > 4 || m_nMaxAggNodes < 1 || m_nMaxAggNodes > 4) {
+    ShowBalloon(m_nMinAggNodes < 1 || m_nMinAggNodes > 4 ? m_pMinAgg : m_pMaxAgg, LocalisedText("IDS_INPUTERROR"),
+                LocalisedFormat("IDS_ERRORMINMAX", 1LL, 4LL));
+    return false;
+  }
+  m_nAggCheck = m_pAggregation->checkState();
+  m_nBand = m_pBand->currentIndex() == 0 ? kBand169 : kBand869;
+  const int nType = m_pBuildingType->currentIndex();
+  INetworkMapPage* pMap = m_pHost->PlanningMap();
+  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  const ESelection kind = ClassifySelection();
+
+  auto storeNetwork = [this](CNetwork* pNetwork) {
+    pNetwork->m_strName = m_strNetworkName;
+    pNetwork->m_nMinAggNodes = m_nMinAggNodes;
+    pNetwork->m_nMaxAggNodes = m_nMaxAggNodes;
+    pNetwork->m_nDataRate = m_nDataRate;
+    pNetwork->m_nBand = m_nBand;
+    if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setText(0, ToQ(pNetwork->m_strName));
+  };
+
+  if (kind == ESelection::kNodes && aSelected.size() == 1) {
+    // 2. One node.
+    CNetworkNode* pNode = NodeOf(m_pLastItem);
+    if (pNode == nullptr) pNode = NodeOf(aSelected.front());
+    CNetwork* pNetwork = pNode->m_pNetwork;
+    const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
+    if (pNode->m_strName != m_strNodeName) {
+      pNode->m_strName = m_strNodeName;
+      if (pMap) pMap->SetRFNodeTitle(nIndex, pNode->m_strName);
+    }
+    pNode->m_nSerial = static_cast<int32_t>(m_nSerial);
+    if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
+    const bool bAgg = m_nAggCheck == Qt::Checked;
+    m_pAggregation->setCheckState(bAgg ? Qt::Checked : Qt::Unchecked);
+    m_nAggCheck = m_pAggregation->checkState();
+    if (bAgg != pNode->m_bAggregation) {
+      pNode->m_bAggregation = bAgg;
+      if (pMap) pMap->SetAggregationStatus(nIndex, bAgg);
+    }
+    // The empty entry at the end of the list is no building type.
+    if (nType >= 0 && nType < kBuildingTypeCount) pNode->m_nBuildingType = nType;
+    if (pNetwork) storeNetwork(pNetwork);
+  } else if (kind == ESelection::kNodes) {
+    // 3. Several nodes.
+    if (m_bAggChangedInMulti) {
+      const bool bAgg = m_pAggregation->checkState() == Qt::Checked;
+      for (QTreeWidgetItem* pItem : aSelected) {
+        CNetworkNode* pNode = NodeOf(pItem);
+        if (pNode->m_bAggregation != bAgg) {
+          pNode->m_bAggregation = bAgg;
+          // Only the shown network's nodes have markers on the map.
+          if (pMap && pNode->m_pNetwork == m_pHost->CurrentNetwork()) {
+            pMap->SetAggregationStatus(pNode->m_pNetwork->IndexOfNode(pNode), bAgg);
+          }
+        }
+      }
+      m_bAggChangedInMulti = false;
+    }
+    if (m_bTypeChangedInMulti) {
+      if (nType >= 0 && nType < kBuildingTypeCount) {
+        for (QTreeWidgetItem* pItem : aSelected) NodeOf(pItem)->m_nBuildingType = nType;
+      }
+      m_bTypeChangedInMulti = false;
+    }
+  } else if (kind == ESelection::kNetwork) {
+    // 4. One network.
+    CNetwork* pNetwork = NetworkOf(aSelected.front());
+    storeNetwork(pNetwork);
+    SetTitleLine(ToQ(pNetwork->m_strName));
+  }
+  // 5.
+  RecordBaseline();
+  m_pHost->SetModifiedFlag(true);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Field handlers
+
+void CNetworksBar::ShowBalloon(QWidget* pField, const QString& strTitle, const QString& strText) {
+  m_lastBalloon = {strTitle, strText, pField};
+  const QString strTip = QStringLiteral("<table><tr><td><img src=':/qt-project.org/styles/commonstyle/images/"
+                                        "standardbutton-cancel-16.png'></td><td><b>%1</b></td></tr></table>%2")
+                             .arg(strTitle.toHtmlEscaped(), strText.toHtmlEscaped());
+  QToolTip::showText(pField->mapToGlobal(QPoint(pField->width() / 4, pField->height())), strTip, pField);
+  // The offending field keeps the keyboard focus (also when it was about to
+  // lose it).
+  QPointer<QWidget> pGuard(pField);
+  QTimer::singleShot(0, pField, [pGuard] {
+    if (pGuard) pGuard->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+bool CNetworksBar::CheckNumber(QLineEdit* pField, const QString& strText, long long nMin, long long nMax,
+                               long long& rValue) {
+  if (!AllDigits(strText)) {
+    ShowBalloon(pField, LocalisedText("IDS_INVALIDCHAR"), LocalisedText("IDS_NUMBERSONLY"));
+    return false;
+  }
+  bool bOk = false;
+  const qulonglong nValue = strText.toULongLong(&bOk);
+  if (!bOk || nValue < static_cast<qulonglong>(std::max(0LL, nMin)) || nValue > static_cast<qulonglong>(nMax)) {
+    ShowBalloon(pField, LocalisedText("IDS_INPUTERROR"), LocalisedFormat("IDS_ERRORMINMAX", nMin, nMax));
+    return false;
+  }
+  rValue = static_cast<long long>(nValue);
+  return true;
+}
+
+void CNetworksBar::OnNetworkNameChanged(const QString& strText) {
+  if (strText.isEmpty()) return;
+  const std::string strName = FromQ(strText);
+  if (IsNameKeyOfOtherNetwork(strName, EditedNetwork())) {
+    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORLUNIQUE"));
+    m_pNetworkName->setText(ToQ(m_strNetworkName));
+    return;
+  }
+  m_strNetworkName = strName;
+  Apply();
+}
+
+void CNetworksBar::OnNetworkNameLeft() { m_pNetworkName->setText(ToQ(m_strNetworkName)); }
+
+void CNetworksBar::OnNodeNameLeft() {
+  const QString strText = m_pNodeName->text();
+  if (strText.isEmpty()) {
+    m_pNodeName->setText(ToQ(m_strNodeName));
+    return;
+  }
+  CNetworkNode* pNode = NodeOf(m_pLastItem);
+  if (pNode == nullptr || SelectedItems().size() != 1) return;
+  const std::string strName = FromQ(strText);
+  if (pNode->m_pNetwork != nullptr && pNode->m_pNetwork->FindNodeByName(strName, pNode) != nullptr) {
+    // These two texts are the same in every language.
+    ShowBalloon(m_pNodeName, QStringLiteral("Data Error"), QStringLiteral("Node name must be unique"));
+    m_pNodeName->setText(ToQ(m_strNodeName));
+    return;
+  }
+  m_strNodeName = strName;
+  Apply();
+  m_pNodeName->setText(ToQ(m_strNodeName));
+}
+
+void CNetworksBar::OnSerialChanged(const QString& strText) {
+  if (strText.isEmpty()) return;
+  long long nValue = 0;
+  if (!CheckNumber(m_pSerial, strText, 0, std::numeric_limits<uint32_t>::max(), nValue)) {
+    m_pSerial->setText(FormatSerial(m_nSerial));
+    return;
+  }
+  m_nSerial = static_cast<uint32_t>(nValue);
+  Apply();
+}
+
+void CNetworksBar::OnSerialLeft() { m_pSerial->setText(FormatSerial(m_nSerial)); }
+
+void CNetworksBar::OnBuildingTypeChosen(int /*nIndex*/) {
+  if (SelectedItems().size() > 1) m_bTypeChangedInMulti = true;
+  Apply();
+}
+
+void CNetworksBar::OnAggregationClicked() {
+  if (SelectedItems().size() > 1) m_bAggChangedInMulti = true;
+  Apply();
+}
+
+void CNetworksBar::OnDataRateChanged(const QString& strText) {
+  if (strText.isEmpty()) return;
+  long long nValue = 0;
+  if (!CheckNumber(m_pDataRate, strText, 1, 65535, nValue)) {
+    m_pDataRate->setText(QString::number(m_nDataRate));
+    return;
+  }
+  m_nDataRate = static_cast<int32_t>(nValue);
+  Apply();
+}
+
+void CNetworksBar::OnMinAggChanged(const QString& strText) {
+  if (strText.isEmpty()) return;
+  long long nValue = 0;
+  if (!CheckNumber(m_pMinAgg, strText, 1, 4, nValue)) {
+    m_pMinAgg->setText(QString::number(m_nMinAggNodes));
+    return;
+  }
+  if (nValue > m_nMaxAggNodes) {
+    ShowBalloon(m_pMinAgg, LocalisedText("IDS_INPUTERROR"), LocalisedFormat("IDS_LESSOREQUAL", m_nMaxAggNodes));
+    m_pMinAgg->setText(QString::number(m_nMinAggNodes));
+    return;
+  }
+  m_nMinAggNodes = static_cast<int32_t>(nValue);
+  Apply();
+}
+
+void CNetworksBar::OnMaxAggChanged(const QString& strText) {
+  if (strText.isEmpty()) return;
+  long long nValue = 0;
+  if (!CheckNumber(m_pMaxAgg, strText, 1, 4, nValue)) {
+    m_pMaxAgg->setText(QString::number(m_nMaxAggNodes));
+    return;
+  }
+  if (nValue < m_nMinAggNodes) {
+    ShowBalloon(m_pMaxAgg, LocalisedText("IDS_INPUTERROR"), LocalisedFormat("IDS_GREATEROREQUAL", m_nMinAggNodes));
+    m_pMaxAgg->setText(QString::number(m_nMaxAggNodes));
+    return;
+  }
+  m_nMaxAggNodes = static_cast<int32_t>(nValue);
+  Apply();
+}
+
+void CNetworksBar::OnAllClicked(bool bPressed) {
+  if (CNetwork* pNetwork = m_pHost->CurrentNetwork()) {
+    INetworkMapPage* pMap = m_pHost->PlanningMap();
+    for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
+      CNetworkNode* pNode = pNetwork->Node(i);
+      if (pNode->m_bAggregation != bPressed) {
+        pNode->m_bAggregation = bPressed;
+        if (pMap) pMap->SetAggregationStatus(static_cast<int32_t>(i), bPressed);
+        m_pHost->SetModifiedFlag(true);
+      }
+    }
+  }
+  m_pAllButton->setText(LocalisedText(bPressed ? "IDS_BUTTON_NONE" : "IDS_BUTTON_ALL"));
+}
+
+bool CNetworksBar::eventFilter(QObject* pWatched, QEvent* pEvent) {
+  if (pEvent->type() == QEvent::FocusOut) {
+    // Opening a context menu is no leaving of the field.
+    if (static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason) {
+      if (pWatched == m_pNodeName && m_pNodeName->isEnabled()) {
+        OnNodeNameLeft();
+      } else if (pWatched == m_pNetworkName) {
+        OnNetworkNameLeft();
+      } else if (pWatched == m_pSerial) {
+        OnSerialLeft();
+      }
+    }
+  } else if (pWatched == m_pTree && pEvent->type() == QEvent::KeyPress) {
+    if (static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Delete) {
+      if (CanDelete()) DeleteSelection();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(pWatched, pEvent);
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+
+bool CNetworksBar::CanDelete() const {
+  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  if (aSelected.empty() || TreeItemCount() < 3) return false;
+  if (aSelected.size() == 1 && aSelected.front() == m_pRootItem) return false;
+  return true;
+}
+
+void CNetworksBar::OnTreeContextMenu(const QPoint& pos) {
+  QTreeWidgetItem* pItem = m_pTree->itemAt(pos);
+  if (pItem == nullptr) return;
+  // The right click selects the item first.
+  m_pTree->clearSelection();
+  m_pTree->setCurrentItem(pItem);
+  pItem->setSelected(true);
+  if (pItem == m_pRootItem || TreeItemCount() < 3) return;
+  QMenu menu(this);
+  QAction* pDelete = menu.addAction(LocalisedText("IDS_NODE_DELETE"));
+  pDelete->setData(kDeleteCommand);
+  if (menu.exec(m_pTree->viewport()->mapToGlobal(pos)) == pDelete) DeleteSelection();
+}
+
+void CNetworksBar::DeleteNode(CNetworkNode* pNode) {
+  CNetwork* pNetwork = pNode->m_pNetwork;
+  const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
+  if (nIndex < 0) throw std::invalid_argument("node is not in its network's list");
+  // Markers on the map belong to the shown network; another network's index
+  // would remove a marker of a node that stays.
+  if (pNetwork == m_pHost->CurrentNetwork()) {
+    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->RemoveMarker(nIndex);
+  }
+  RemoveNodeItem(pNode);
+  pNetwork->RemoveNodeAt(nIndex);
+  m_pHost->SetModifiedFlag(true);
+}
+
+void CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
+  CNetwork* pCurrent = m_pHost->CurrentNetwork();
+  const bool bCurrent = pNetwork == pCurrent;
+  // Only the shown network's markers go; another network's deletion leaves
+  // the map (and the nodes it shows) as they are.
+  INetworkMapPage* pMap = m_pHost->PlanningMap();
+  if (bCurrent && pMap) pMap->DeleteAllMarkers();
+  m_pHost->SetModifiedFlag(true);
+  QTreeWidgetItem* pItem = ItemOf(pNetwork);
+  const bool bLast = pItem == nullptr || m_pRootItem->indexOfChild(pItem) == m_pRootItem->childCount() - 1;
+  if (bLast) {
+    // The last network of the tree stays; when it is the current one it is
+    // emptied.
+    if (bCurrent) {
+      while (!pNetwork->m_aNodes.empty()) {
+        const int32_t nLast = static_cast<int32_t>(pNetwork->m_aNodes.size()) - 1;
+        RemoveNodeItem(pNetwork->Node(static_cast<size_t>(nLast)));
+        pNetwork->RemoveNodeAt(nLast);
+      }
+    }
+    return;
+  }
+  CNetworksMap* pNetworks = m_pHost->Networks();
+  const std::string strKey = pNetworks ? pNetworks->KeyOf(pNetwork) : std::string();
+  RemoveNetworkItems(pNetwork);
+  if (bCurrent) m_pHost->SetCurrentNetwork(nullptr);
+  if (pNetworks) pNetworks->RemoveKey(strKey);
+}
+
+void CNetworksBar::DeleteSelection() {
+  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  std::vector<CNetwork*> aNetworks;
+  std::vector<CNetworkNode*> aNodes;
+  for (QTreeWidgetItem* pItem : aSelected) {
+    if (CNetwork* pNetwork = NetworkOf(pItem)) aNetworks.push_back(pNetwork);
+  }
+  for (QTreeWidgetItem* pItem : aSelected) {
+    CNetworkNode* pNode = NodeOf(pItem);
+    if (pNode && std::find(aNetworks.begin(), aNetworks.end(), pNode->m_pNetwork) == aNetworks.end()) {
+      aNodes.push_back(pNode);
+    }
+  }
+  m_bDeleting = true;
+  {
+    const QSignalBlocker block(m_pTree);
+    m_pTree->clearSelection();
+    m_aPreviousSelection.clear();
+    m_pLastItem = nullptr;
+    for (CNetworkNode* pNode : aNodes) DeleteNode(pNode);
+    for (CNetwork* pNetwork : aNetworks) DeleteNetwork(pNetwork);
+  }
+  m_bDeleting = false;
+  m_pHost->UpdateAllViews();
+  // When the shown network went away, the first remaining network is shown,
+  // so that the map never shows markers of a network that is gone.
+  if (m_pSelectedNetwork == nullptr && m_pRootItem->childCount() > 0 && !aNetworks.empty()) {
+    if (CNetwork* pFirst = NetworkOf(m_pRootItem->child(0))) {
+      SelectNetwork(pFirst);
+      return;
+    }
+  }
+  HandleSelectedItem(nullptr, false);
+}
+
+// ---------------------------------------------------------------------------
+// Language and fonts
+
+void CNetworksBar::SetLanguage() {
+  m_pNetworkGroup->setTitle(LocalisedText("IDS_STATIC_NETWORK"));
+  m_pNetworkNameLabel->setText(LocalisedText("IDS_TEXTNETORK"));
+  m_pNodeGroup->setTitle(LocalisedText("IDS_STATIC_NODE"));
+  m_pNodeNameLabel->setText(LocalisedText("IDS_TEXTNODENAME"));
+  m_pSerialLabel->setText(LocalisedText("IDS_TEXTSERIENNUMMER"));
+  m_pTypeLabel->setText(LocalisedText("IDS_TEXTTYPE"));
+  m_pAggregation->setText(LocalisedText("IDS_CHECKAGG"));
+  m_pBandLabel->setText(LocalisedText("IDS_STATIC_FREQ"));
+  m_pDataRateLabel->setText(LocalisedText("IDS_TEXTDATARATE"));
+  m_pMinAggLabel->setText(LocalisedText("IDS_TEXTCOUNTAGGNODEMIN"));
+  m_pMaxAggLabel->setText(LocalisedText("IDS_TEXTCOUNTAGGNODEMAX"));
+  m_pApplyButton->setText(LocalisedText("IDS_BTN_OK"));
+  m_pAllButton->setText(LocalisedText(m_pAllButton->isChecked() ? "IDS_BUTTON_NONE" : "IDS_BUTTON_ALL"));
+  SetTitleLine(m_pSelectedNetwork ? ToQ(m_pSelectedNetwork->m_strName) : QString());
+  if (m_pRootItem) m_pRootItem->setText(0, LocalisedText("IDS_NETWORKS"));
+  FillBuildingTypes(m_pBuildingType->currentIndex());
+  auto tip = [](const char* pszKey) {
+    // Rich text wraps; the width keeps tips at about 300 pixels.
+    return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());
+  };
+  m_pTree->setToolTip(tip("IDS_TTIP_TREE_NET"));
+  m_pNetworkName->setToolTip(tip("IDS_TTIP_NETWORKNAME_NET"));
+  m_pNodeName->setToolTip(tip("IDS_TTIP_NODENAME_NET"));
+  m_pSerial->setToolTip(tip("IDS_TTIP_SERIAL_NET"));
+  m_pBuildingType->setToolTip(tip("IDS_TTIP_COMBOTYPE_NET"));
+  m_pAggregation->setToolTip(tip("IDS_TTIP_AGG_NET"));
+}
+
+void CNetworksBar::SetFonts(const QFont& dialogFont, const QFont& titleFont) {
+  for (QWidget* pChild : findChildren<QWidget*>()) pChild->setFont(dialogFont);
+  // The title line is a line of the form, in the form's font, bold; the
+  // large title font belongs to page captions.
+  (void)titleFont;
+  QFont title = dialogFont;
+  title.setBold(true);
+  m_pTitle->setFont(title);
+}
+
+}  // namespace mw

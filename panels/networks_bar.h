@@ -1,0 +1,283 @@
+#pragma once
+// CNetworksBar: the network configuration panel. The project's networks and
+// their nodes as a tree (several items may be selected), and the fields of
+// the selected network or node. Every accepted edit goes to the model at once
+// and marks the project modified; rejected input is explained by a balloon
+// at the field and never reaches the model.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace mw {
+
+class CNetwork;
+class CNetworkNode;
+class CNetworksMap;
+
+// The planning map page as the panel calls it. Node indices are positions
+// in the shown network's node list (marker i is node i).
+class INetworkMapPage {
+ public:
+  virtual ~INetworkMapPage() = default;
+  virtual void SetRFNodeTitle(int32_t nIndex, const std::string& strTitle) = 0;
+  virtual void SetAggregationStatus(int32_t nIndex, bool bAggregation) = 0;
+  virtual void AnimateMarker(int32_t nIndex) = 0;
+  virtual void RemoveMarker(int32_t nIndex) = 0;
+  virtual void DeleteAllMarkers() = 0;
+  virtual void AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
+                          const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
+                          bool bDraggable) = 0;
+  virtual void CentreOn(double dLatitude, double dLongitude) = 0;
+};
+
+// What the panel needs of the project document and the main window.
+class INetworksBarHost {
+ public:
+  virtual ~INetworksBarHost() = default;
+  // The project's networks; nullptr while the project has none.
+  virtual CNetworksMap* Networks() = 0;
+  // The document's current network (may create the first one).
+  virtual CNetwork* CurrentNetwork() = 0;
+  virtual void SetCurrentNetwork(CNetwork* pNetwork) = 0;
+  virtual void SetModifiedFlag(bool bModified) = 0;
+  virtual void UpdateAllViews() = 0;
+  // Whether the planning map page reports its map service as loaded.
+  virtual bool IsMapReady() const = 0;
+  // The planning map, or nullptr while it does not exist.
+  virtual INetworkMapPage* PlanningMap() = 0;
+  // The metadata views of the lower tab view: show one node's record,
+  // the grid of a network, or disable the node form.
+  virtual void ShowNodeMetaData(CNetworkNode* /*pNode*/) {}
+  virtual void ShowNetworkMetaData(CNetwork* /*pNetwork*/) {}
+  virtual void DisableNodeMetaData() {}
+};
+
+// A balloon tip shown at a field (kept for the record: the last one shown).
+struct SBalloon {
+  QString m_strTitle;
+  QString m_strText;
+  QPointer<QWidget> m_pField;
+};
+
+// The aggregation check box: three states while several nodes are selected.
+// A click leads from indeterminate to clear, from clear to ticked and from
+// ticked to clear.
+class CAggregationCheck;
+
+class CNetworksBar : public QWidget {
+  Q_OBJECT
+ public:
+  // Control numbers of the form, kept as object names ("ctl1059") so that
+  // tests and the edit commands find the fields.
+  enum EControl : int {
+    kTitleLine = 1110,
+    kTree = 1045,
+    kNetworkName = 1059,
+    kNodeName = 1060,
+    kSerial = 1072,
+    kBuildingType = 1046,
+    kAggregation = 1056,
+    kBand = 1067,
+    kDataRate = 1065,
+    kMinAggNodes = 1063,
+    kMaxAggNodes = 1070,
+    kLongitude = 1047,
+    kLatitude = 1048,
+    kApply = 1,
+    kAll = 1074,
+  };
+  static constexpr int kDeleteCommand = 32908;
+
+  explicit CNetworksBar(INetworksBarHost* pHost, QWidget* pParent = nullptr);
+  ~CNetworksBar() override;
+
+  // The first initial update: the root item, the band and building type
+  // lists, the baseline; captions in the current language. Runs once.
+  void InitialUpdate();
+
+  // Tree operations of the document and the map bridge.
+  QTreeWidgetItem* InsertNetworkItem(CNetwork* pNetwork);
+  // Appends the node under its network's item (adding that when missing),
+  // updates all views and marks the project modified.
+  QTreeWidgetItem* InsertNodeItem(CNetworkNode* pNode);
+  // Selects and expands the network's item; its name goes to the title line.
+  void SelectNetwork(CNetwork* pNetwork);
+  // Deselects every item; the node's item becomes selected and current.
+  // bByPlanner: the selection counts as made by mouse or keyboard.
+  void SelectNode(CNetworkNode* pNode, bool bByPlanner = false);
+  // Deletes the tree items of the network's nodes and of the network, and
+  // forgets the network as the selected one.
+  void RemoveNetworkItems(CNetwork* pNetwork);
+  void RemoveNodeItem(CNetworkNode* pNode);
+  // Expands the root item and the network's item.
+  void ExpandNetwork(CNetwork* pNetwork);
+  // Shows the item that became selected last again (after the map changed
+  // a node).
+  void RefreshSelection();
+
+  // Default name of a node placed on the map in pNetwork: the first
+  // "Node_#%d" that no node of the network carries.
+  std::string MakeDefaultNodeName(const CNetwork* pNetwork) const;
+
+  // Reloads every caption and the building type labels.
+  void SetLanguage();
+  void SetFonts(const QFont& dialogFont, const QFont& titleFont);
+
+  // Delete (command 32908): whether the command is offered for the current
+  // selection (not the root when one item is selected; at least three items
+  // in the tree), and the command itself.
+  bool CanDelete() const;
+  void DeleteSelection();
+
+  // Applying the fields (command 1). False when validation stopped it.
+  bool Apply();
+
+  CNetwork* SelectedNetwork() const { return m_pSelectedNetwork; }
+  // The document forgets a network it deletes.
+  void ForgetNetwork(const CNetwork* pNetwork);
+
+  // Widgets and state for the main window and for tests.
+  QTreeWidget* Tree() const { return m_pTree; }
+  QTreeWidgetItem* RootItem() const { return m_pRootItem; }
+  QLabel* TitleLine() const { return m_pTitle; }
+  QLineEdit* NetworkNameEdit() const { return m_pNetworkName; }
+  QLineEdit* NodeNameEdit() const { return m_pNodeName; }
+  QLineEdit* SerialEdit() const { return m_pSerial; }
+  QComboBox* BuildingTypeList() const { return m_pBuildingType; }
+  QCheckBox* AggregationCheck() const;
+  QLineEdit* DataRateEdit() const { return m_pDataRate; }
+  QLineEdit* MinAggEdit() const { return m_pMinAgg; }
+  QLineEdit* MaxAggEdit() const { return m_pMaxAgg; }
+  QPushButton* AllButton() const { return m_pAllButton; }
+  QPushButton* ApplyButton() const { return m_pApplyButton; }
+  const SBalloon& LastBalloon() const { return m_lastBalloon; }
+  int EmptyTypeIndex() const { return m_nEmptyTypeIndex; }
+  int TreeItemCount() const;
+  std::vector<QLineEdit*> EditFields() const;
+
+  // The handlers, as the fields call them.
+  void OnNetworkNameChanged(const QString& strText);
+  void OnNetworkNameLeft();
+  void OnNodeNameLeft();
+  void OnSerialChanged(const QString& strText);
+  void OnSerialLeft();
+  void OnBuildingTypeChosen(int nIndex);
+  void OnAggregationClicked();
+  void OnDataRateChanged(const QString& strText);
+  void OnMinAggChanged(const QString& strText);
+  void OnMaxAggChanged(const QString& strText);
+  void OnAllClicked(bool bPressed);
+
+ protected:
+  bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+ private:
+  enum class ESelection { kNone, kNodes, kNetwork };
+  ESelection ClassifySelection() const;
+  static CNetwork* NetworkOf(const QTreeWidgetItem* pItem);
+  static CNetworkNode* NodeOf(const QTreeWidgetItem* pItem);
+  QTreeWidgetItem* ItemOf(const CNetwork* pNetwork) const;
+  QTreeWidgetItem* ItemOf(const CNetworkNode* pNode) const;
+
+  void OnSelectionChanged();
+  void OnTreeContextMenu(const QPoint& pos);
+  void HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner);
+  void ShowNode(CNetworkNode* pNode, bool bByPlanner);
+  void ShowNetwork(CNetwork* pNetwork);
+  void LoadMarkers(CNetwork* pNetwork);
+  void EnableNetworkFields(bool bEnable);
+  void EnableNodeFields(bool bEnable);
+  void ShowValues();
+  void RecordBaseline();
+  void UpdateApplyButton();
+  void SetTitleLine(const QString& strName);
+  void FillBuildingTypes(int nSelect);
+  void ShowBalloon(QWidget* pField, const QString& strTitle, const QString& strText);
+  // Digits-and-range check of a numeric field; shows the balloon itself.
+  bool CheckNumber(QLineEdit* pField, const QString& strText, long long nMin, long long nMax,
+                   long long& rValue);
+  bool IsNameKeyOfOtherNetwork(const std::string& strName, const CNetwork* pOwn) const;
+  CNetwork* EditedNetwork() const;
+  void DeleteNode(CNetworkNode* pNode);
+  void DeleteNetwork(CNetwork* pNetwork);
+  std::vector<QTreeWidgetItem*> SelectedItems() const;
+
+  INetworksBarHost* m_pHost;
+
+  // Form.
+  QLabel* m_pTitle = nullptr;
+  QTreeWidget* m_pTree = nullptr;
+  QGroupBox* m_pNetworkGroup = nullptr;
+  QLabel* m_pNetworkNameLabel = nullptr;
+  QLineEdit* m_pNetworkName = nullptr;
+  QGroupBox* m_pNodeGroup = nullptr;
+  QLabel* m_pNodeNameLabel = nullptr;
+  QLineEdit* m_pNodeName = nullptr;
+  QLabel* m_pSerialLabel = nullptr;
+  QLineEdit* m_pSerial = nullptr;
+  QLabel* m_pTypeLabel = nullptr;
+  QComboBox* m_pBuildingType = nullptr;
+  CAggregationCheck* m_pAggregation = nullptr;
+  // Hidden fields: never shown, but they carry the shown network's and
+  // node's values so that applying writes back what was shown.
+  QWidget* m_pHidden = nullptr;
+  QLabel* m_pBandLabel = nullptr;
+  QComboBox* m_pBand = nullptr;
+  QLabel* m_pDataRateLabel = nullptr;
+  QLineEdit* m_pDataRate = nullptr;
+  QLabel* m_pMinAggLabel = nullptr;
+  QLineEdit* m_pMinAgg = nullptr;
+  QLabel* m_pMaxAggLabel = nullptr;
+  QLineEdit* m_pMaxAgg = nullptr;
+  QLineEdit* m_pLongitude = nullptr;
+  QLineEdit* m_pLatitude = nullptr;
+  QPushButton* m_pApplyButton = nullptr;
+  QPushButton* m_pAllButton = nullptr;
+
+  // Panel state.
+  std::string m_strNodeName;
+  std::string m_strNetworkName;
+  uint32_t m_nSerial = 0;
+  int32_t m_nDataRate = 100;
+  int32_t m_nMinAggNodes = 1;
+  int32_t m_nMaxAggNodes = 1;
+  int32_t m_nBand = 1;
+  double m_dLongitude = 0.0;
+  double m_dLatitude = 0.0;
+  double m_dWorldX = 0.0;
+  double m_dWorldY = 0.0;
+  int m_nAggCheck = 0;  // Qt::CheckState
+  int m_nBuildingTypeIndex = 0;
+  QTreeWidgetItem* m_pRootItem = nullptr;
+  QTreeWidgetItem* m_pLastItem = nullptr;
+  CNetwork* m_pSelectedNetwork = nullptr;
+  int m_nEmptyTypeIndex = 5;
+  bool m_bAggChangedInMulti = false;
+  bool m_bTypeChangedInMulti = false;
+  // Change baseline: what was shown or applied last.
+  struct SBaseline {
+    int m_nBand = 1;
+    int m_nType = 0;
+    int m_nCheck = 0;
+  } m_baseline;
+
+  std::vector<QTreeWidgetItem*> m_aPreviousSelection;
+  bool m_bSelectingByProgram = false;
+  bool m_bDeleting = false;
+  bool m_bInitialised = false;
+  SBalloon m_lastBalloon;
+};
+
+}  // namespace mw

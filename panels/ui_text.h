@@ -1,0 +1,29 @@
+#pragma once
+// Texts of the user interface as Qt strings, fetched through the string
+// store in the current language (never written in code).
+#include <QString>
+#include <string>
+
+namespace mw {
+
+// LoadLocalisedString of a key or a string resource number, as QString.
+QString LocalisedText(const char* pszKey);
+QString LocalisedText(const std::string& strKey);
+QString LocalisedText(int nResourceId);
+// The same with the store's printf-style arguments.
+template <class... Args>
+QString LocalisedFormat(const char* pszKey, Args&&... args);
+
+inline QString ToQ(const std::string& str) { return QString::fromStdString(str); }
+inline std::string FromQ(const QString& str) { return str.toStdString(); }
+
+}  // namespace mw
+
+#include "shell/string_store.h"
+
+namespace mw {
+template <class... Args>
+QString LocalisedFormat(const char* pszKey, Args&&... args) {
+  return ToQ(FormatLocalised(pszKey, std::forward<Args>(args)...));
+}
+}  // namespace mw

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Registers Meshwright for the current user: the desktop entry (naming the
+# program of the given build folder) and the MIME type of project files
+# (".mwp"), so that the desktop opens projects with it. Usage:
+#   scripts/register-desktop.sh [BUILD_DIR]
+set -euo pipefail
+build="${1:-build}"
+src="$(cd "$(dirname "$0")/.." && pwd)"
+entry="$build/shell/meshwright.desktop"
+[ -f "$entry" ] || { echo "no $entry: build first" >&2; exit 1; }
+data="${XDG_DATA_HOME:-$HOME/.local/share}"
+mkdir -p "$data/applications" "$data/mime/packages"
+cp "$entry" "$data/applications/meshwright.desktop"
+cp "$src/resources/meshwright-mime.xml" "$data/mime/packages/meshwright.xml"
+command -v update-mime-database >/dev/null 2>&1 && update-mime-database "$data/mime" >/dev/null 2>&1 || true
+command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database "$data/applications" >/dev/null 2>&1 || true
+if command -v xdg-mime >/dev/null 2>&1; then
+  xdg-mime default meshwright.desktop application/x-meshwright-project >/dev/null 2>&1 || true
+fi
+exit 0

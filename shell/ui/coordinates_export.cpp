@@ -1,0 +1,49 @@
+#include "shell/ui/coordinates_export.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "model/network.h"
+
+namespace mw {
+
+std::string FormatNodeCoordinates(const CNetwork& network) {
+  const size_t nCount = network.NodeCount();
+  if (nCount == 0) return {};
+  double dMeanLat = 0.0;
+  for (size_t i = 0; i < nCount; ++i) dMeanLat += network.Node(i)->m_dLatitude;
+  dMeanLat /= static_cast<double>(nCount);
+  // Metres per world unit at the mean latitude: the world is 256 units
+  // round the equator of 6378137 m radius.
+  const double dScale =
+      2.0 * std::numbers::pi * 6378137.0 * std::cos(dMeanLat * std::numbers::pi / 180.0) / 256.0;
+  const CNetworkNode* pFirst = network.Node(0);
+  std::string strText;
+  char szLine[128];
+  for (size_t i = 0; i < nCount; ++i) {
+    const CNetworkNode* pNode = network.Node(i);
+    const double dX = i == 0 ? 0.0 : (pNode->m_dWorldX - pFirst->m_dWorldX) * dScale;
+    const double dY = i == 0 ? 0.0 : (pNode->m_dWorldY - pFirst->m_dWorldY) * dScale;
+    std::snprintf(szLine, sizeof szLine, "%1.2f,%1.2f\n", dX, dY);
+    strText += szLine;
+  }
+  return strText;
+}
+
+bool WriteNodeCoordinates(const std::string& strPath, const CNetwork& network) {
+  std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+  if (pFile == nullptr) return false;
+  const std::string strText = FormatNodeCoordinates(network);
+  size_t nDone = 0;
+  // A short write is continued until every byte is out or an error stops it.
+  while (nDone < strText.size()) {
+    const size_t n = std::fwrite(strText.data() + nDone, 1, strText.size() - nDone, pFile);
+    if (n == 0) break;
+    nDone += n;
+  }
+  const bool bOk = std::fclose(pFile) == 0 && nDone == strText.size();
+  return bOk;
+}
+
+}  // namespace mw

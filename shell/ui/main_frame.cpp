@@ -1,0 +1,880 @@
+#include "shell/ui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "controls/loading_animation.h"
+#include "controls/nav_bar.h"
+#include "model/network.h"
+#include "panels/ui_text.h"
+#include "shell/output_text.h"
+#include "shell/string_store.h"
+#include "shell/ui/about_dialog.h"
+#include "shell/ui/app_look_dialog.h"
+#include "shell/ui/app_settings.h"
+#include "shell/ui/coordinates_export.h"
+#include "shell/ui/meshwright_app.h"
+#include "shell/ui/preview_pane.h"
+#include "shell/ui/tab_views.h"
+
+#ifdef MW_HAVE_IE_VIEW
+#include "map/ui/ie_view.h"
+#endif
+
+namespace mw {
+
+namespace {
+CMainFrame* g_pMainFrame = nullptr;
+constexpr int kLoadingFrameMs = 500;
+}  // namespace
+
+// The planning map page as the network panel calls it.
+class CPlanningMapAdapter : public INetworkMapPage {
+ public:
+  explicit CPlanningMapAdapter(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+#ifdef MW_HAVE_IE_VIEW
+  CIEView* View() const { return m_pFrame->PlanningMapView(); }
+  void SetRFNodeTitle(int32_t n, const std::string& s) override {
+    if (auto* p = View()) p->SetNodeTitle(n, s);
+  }
+  void SetAggregationStatus(int32_t n, bool b) override {
+    if (auto* p = View()) p->SetAggregationStatus(n, b);
+  }
+  void AnimateMarker(int32_t n) override {
+    if (auto* p = View()) p->AnimateMarker(n);
+  }
+  void RemoveMarker(int32_t n) override {
+    if (auto* p = View()) p->RemoveMarker(n);
+  }
+  void DeleteAllMarkers() override {
+    if (auto* p = View()) p->DeleteAllMarkers();
+  }
+  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>& aLng, const std::vector<bool>& aAgg,
+                  const std::vector<std::string>& aTitles, bool bDraggable) override {
+    if (auto* p = View()) p->AddMarkers(aLat, aLng, aAgg, aTitles, bDraggable);
+  }
+  void CentreOn(double dLat, double dLng) override {
+    if (auto* p = View()) p->CenterOn(dLat, dLng);
+  }
+#else
+  void SetRFNodeTitle(int32_t, const std::string&) override {}
+  void SetAggregationStatus(int32_t, bool) override {}
+  void AnimateMarker(int32_t) override {}
+  void RemoveMarker(int32_t) override {}
+  void DeleteAllMarkers() override {}
+  void AddMarkers(const std::vector<double>&, const std::vector<double>&, const std::vector<bool>&,
+                  const std::vector<std::string>&, bool) override {}
+  void CentreOn(double, double) override {}
+#endif
+
+ private:
+  CMainFrame* m_pFrame;
+};
+
+QString MenuCaption(const std::string& strText) {
+  std::string str = strText;
+  if (const size_t nTab = str.find("\\t"); nTab != std::string::npos) str.erase(nTab);
+  if (const size_t nTab = str.find('\t'); nTab != std::string::npos) str.erase(nTab);
+  return ToQ(str);
+}
+
+QString CommandPrompt(const std::string& strPromptText) {
+  auto cutAtLiteralNewline = [](std::string str) {
+    if (const size_t n = str.find("\\n"); n != std::string::npos) str.erase(n);
+    return str;
+  };
+  std::string strText;
+  if (StringStore().LookupText(strPromptText, strText)) return ToQ(cutAtLiteralNewline(strText));
+  std::string strKey = strPromptText;
+  if (const size_t n = strKey.find('\n'); n != std::string::npos) strKey.erase(n);
+  strText = strKey;
+  StringStore().LookupText(strKey, strText);
+  return ToQ(cutAtLiteralNewline(strText));
+}
+
+// ---------------------------------------------------------------------------
+
+CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pParent)
+    : QMainWindow(pParent), m_pApp(pApp) {
+  g_pMainFrame = this;
+  setObjectName(QStringLiteral("CMainFrame"));
+  setContextMenuPolicy(Qt::NoContextMenu);  // the frame's own context menu is off
+  m_pMapAdapter = std::make_unique<CPlanningMapAdapter>(this);
+  m_pDoc = std::make_unique<CMeshwrightDoc>(this);
+  if (m_pApp) {
+    const int nCount = m_pApp->Settings().beginReadArray(QStringLiteral("Recent File List"));
+    for (int i = 0; i < nCount && i < kRecentFileCount; ++i) {
+      m_pApp->Settings().setArrayIndex(i);
+      const QString strFile = m_pApp->Settings().value(QStringLiteral("File")).toString();
+      if (!strFile.isEmpty()) m_aRecentFiles.push_back(strFile);
+    }
+    m_pApp->Settings().endArray();
+  }
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  CreateClientArea(bCreateMapViews);
+  CreateNavigationBar();
+  if (m_pApp) {
+    for (QWidget* pChild : findChildren<QWidget*>()) {
+      if (pChild != menuBar()) pChild->setFont(m_pApp->DialogFont());
+    }
+    m_pNetworksBar->SetFonts(m_pApp->DialogFont(), m_pApp->TitleFont());
+  }
+  resize(1280, 800);
+  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
+  // Idle processing: command states follow the model; skipped while the
+  // planning page loads.
+  auto* pIdle = new QTimer(this);
+  connect(pIdle, &QTimer::timeout, this, [this] {
+    if (!IsPlanningPageLoading()) UpdateCommandUI();
+  });
+  pIdle->start(500);
+  UpdateCommandUI();
+  TitleChanged();
+}
+
+CMainFrame::~CMainFrame() {
+  m_bClosing = true;
+  if (g_pMainFrame == this) g_pMainFrame = nullptr;
+  SetRefreshOutputHook({});
+}
+
+CMainFrame* CMainFrame::Instance() { return g_pMainFrame; }
+
+CIEView* CMainFrame::PlanningMapView() const {
+#ifdef MW_HAVE_IE_VIEW
+  return qobject_cast<CIEView*>(m_pPlanningView.data());
+#else
+  return nullptr;
+#endif
+}
+
+CIEView* CMainFrame::AnalysisMapView() const {
+#ifdef MW_HAVE_IE_VIEW
+  return qobject_cast<CIEView*>(m_pAnalysisView.data());
+#else
+  return nullptr;
+#endif
+}
+
+QAction* CMainFrame::Action(int nCommand) const {
+  auto it = m_mapActions.find(nCommand);
+  return it == m_mapActions.end() ? nullptr : it->second;
+}
+
+QMenu* CMainFrame::TopMenu(const std::string& strKey) const {
+  auto it = m_mapMenus.find(strKey);
+  return it == m_mapMenus.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+QAction* CMainFrame::AddAction(int nCommand, const std::string& strCaptionKey, const std::string& strPromptKey,
+                               const QList<QKeySequence>& aKeys) {
+  auto* pAction = new QAction(this);
+  pAction->setObjectName(QStringLiteral("cmd%1").arg(nCommand));
+  pAction->setData(nCommand);
+  if (!aKeys.isEmpty()) pAction->setShortcuts(aKeys);
+  m_mapActions[nCommand] = pAction;
+  m_mapCaptionKeys[nCommand] = strCaptionKey;
+  m_mapPromptKeys[nCommand] = strPromptKey;
+  connect(pAction, &QAction::triggered, this, [this, nCommand] { ExecuteCommand(nCommand); });
+  addAction(pAction);
+  return pAction;
+}
+
+void CMainFrame::CreateActions() {
+  QStyle* pStyle = style();
+  AddAction(ID_FILE_NEW, "FILE_NEW", "MYID_FILE_NEW", {QKeySequence(Qt::CTRL | Qt::Key_N)})
+      ->setIcon(pStyle->standardIcon(QStyle::SP_FileIcon));
+  AddAction(ID_FILE_OPEN, "FILE_OPEN", "MYID_FILE_OPEN", {QKeySequence(Qt::CTRL | Qt::Key_O)})
+      ->setIcon(pStyle->standardIcon(QStyle::SP_DialogOpenButton));
+  AddAction(ID_FILE_SAVE, "FILE_SAVE", "MYID_FILE_SAVE", {QKeySequence(Qt::CTRL | Qt::Key_S)})
+      ->setIcon(pStyle->standardIcon(QStyle::SP_DialogSaveButton));
+  AddAction(ID_FILE_SAVE_AS, "FILE_SAVE_AS", "MYID_FILE_SAVE_AS")
+      ->setIcon(pStyle->standardIcon(QStyle::SP_DriveFDIcon));
+  AddAction(ID_FILE_EXIT, "FILE_EXIT", "MYID_FILE_EXIT");
+  AddAction(ID_EDIT_CUT, "EDIT_CUT", "MYID_EDIT_CUT",
+            {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+  AddAction(ID_EDIT_COPY, "EDIT_COPY", "MYID_EDIT_COPY",
+            {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+  AddAction(ID_EDIT_PASTE, "EDIT_PASTE", "MYID_EDIT_PASTE",
+            {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+  AddAction(ID_VIEW_TOOLBAR, "VIEW_TOOLBAR", "MYID_VIEW_TOOLBAR")->setCheckable(true);
+  AddAction(ID_VIEW_STATUS_BAR, "VIEW_STATUS_BAR", "MYID_VIEW_STATUS_BAR")->setCheckable(true);
+  AddAction(ID_VIEW_APP_LOOK, "VIEW_APP_LOOK", "MYID_VIEW_APP_LOOK");
+  AddAction(ID_LANG_ENGLISH, "ENGLISH", "")->setCheckable(true);
+  AddAction(ID_LANG_DEUTSCH, "DEUTSCH", "")->setCheckable(true);
+  AddAction(ID_APP_ABOUT, "APP_ABOUT", "MYID_APP_ABOUT")
+      ->setIcon(pStyle->standardIcon(QStyle::SP_MessageBoxInformation));
+  AddAction(ID_HELP_DOC, "HELP_DOC", "MYID_HELP_DOC");
+  AddAction(ID_HELP_LICENSE, "HELP_LICENSE", "MYIDHELP_LICENSE");
+  AddAction(ID_WEB_REFRESH, "", "MYID_WEB_REFRESH")->setIcon(pStyle->standardIcon(QStyle::SP_BrowserReload));
+  AddAction(ID_RELOAD_MAP_KEY, "", "MYID_WEB_REFRESH", {QKeySequence(Qt::Key_F5)});
+  // The coordinates export has no menu, tool bar or keyboard entry.
+  AddAction(ID_EXPORT_COORDINATES, "", "");
+  Action(ID_VIEW_TOOLBAR)->setChecked(true);
+  Action(ID_VIEW_STATUS_BAR)->setChecked(true);
+}
+
+void CMainFrame::CreateMenus() {
+  auto addMenu = [this](const std::string& strKey) {
+    QMenu* pMenu = menuBar()->addMenu(QString());
+    pMenu->setObjectName(ToQ("menu" + strKey));
+    m_mapMenus[strKey] = pMenu;
+    connect(pMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+    return pMenu;
+  };
+  QMenu* pFile = addMenu("FILE");
+  pFile->addAction(Action(ID_FILE_NEW));
+  pFile->addAction(Action(ID_FILE_OPEN));
+  pFile->addAction(Action(ID_FILE_SAVE));
+  pFile->addAction(Action(ID_FILE_SAVE_AS));
+  pFile->addSeparator();
+  m_pRecentMenu = pFile;
+  pFile->addSeparator()->setObjectName(QStringLiteral("recentStart"));
+  pFile->addSeparator()->setObjectName(QStringLiteral("recentEnd"));
+  pFile->addAction(Action(ID_FILE_EXIT));
+  QMenu* pEdit = addMenu("EDIT");
+  pEdit->addAction(Action(ID_EDIT_CUT));
+  pEdit->addAction(Action(ID_EDIT_COPY));
+  pEdit->addAction(Action(ID_EDIT_PASTE));
+  QMenu* pView = addMenu("VIEW");
+  pView->addAction(Action(ID_VIEW_TOOLBAR));
+  pView->addAction(Action(ID_VIEW_STATUS_BAR));
+  pView->addAction(Action(ID_VIEW_APP_LOOK));
+  QMenu* pLang = addMenu("LANGUAGE");
+  pLang->addAction(Action(ID_LANG_ENGLISH));
+  pLang->addAction(Action(ID_LANG_DEUTSCH));
+  QMenu* pHelp = addMenu("HELP");
+  pHelp->addAction(Action(ID_APP_ABOUT));
+  pHelp->addAction(Action(ID_HELP_DOC));
+  pHelp->addAction(Action(ID_HELP_LICENSE));
+  RebuildRecentMenu();
+  RelabelMenus();
+}
+
+void CMainFrame::RebuildRecentMenu() {
+  QMenu* pFile = m_pRecentMenu;
+  QAction* pStart = pFile->findChild<QAction*>(QStringLiteral("recentStart"));
+  QAction* pEnd = pFile->findChild<QAction*>(QStringLiteral("recentEnd"));
+  const QList<QAction*> aAll = pFile->actions();
+  const int nStart = aAll.indexOf(pStart);
+  const int nEnd = aAll.indexOf(pEnd);
+  for (int i = nStart + 1; i < nEnd; ++i) {
+    QAction* pOld = aAll[i];
+    pFile->removeAction(pOld);
+    const int nId = pOld->data().toInt();
+    m_mapActions.erase(nId);
+    pOld->deleteLater();
+  }
+  for (int i = 0; i < m_aRecentFiles.size() && i < kRecentFileCount; ++i) {
+    const int nId = ID_FILE_MRU_FIRST + i;
+    auto* pAction = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(m_aRecentFiles[i]).fileName()), this);
+    pAction->setData(nId);
+    pAction->setToolTip(m_aRecentFiles[i]);
+    pAction->setStatusTip(CommandPrompt("MYID_FILE_MRU_FILE1"));
+    m_mapActions[nId] = pAction;
+    const QString strPath = m_aRecentFiles[i];
+    connect(pAction, &QAction::triggered, this, [this, strPath] {
+      if (m_pDoc->OpenDocumentFile(FromQ(strPath))) ShowNetworkPanel();
+    });
+    pFile->insertAction(pEnd, pAction);
+  }
+  pEnd->setVisible(!m_aRecentFiles.isEmpty());
+}
+
+void CMainFrame::CreateToolBar() {
+  // The tool bar's title is the plain resource text 101, not a key.
+  std::string strTitle;
+  LoadStringResource(res::IDS_TOOLBAR_STANDARD, strTitle);
+  m_pToolBar = addToolBar(ToQ(strTitle));
+  m_pToolBar->setObjectName(QStringLiteral("Standard"));
+  for (int nCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WEB_REFRESH, ID_APP_ABOUT}) {
+    m_pToolBar->addAction(Action(nCommand));
+  }
+  connect(m_pToolBar, &QToolBar::visibilityChanged, this,
+          [this](bool bVisible) { Action(ID_VIEW_TOOLBAR)->setChecked(bVisible); });
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* pBar = statusBar();
+  m_pLoading = new CLoadingAnimation(pBar);
+  m_pLoading->setObjectName(QStringLiteral("loadingAnimation"));
+  m_pProgress = new QProgressBar(pBar);
+  m_pProgress->setObjectName(QStringLiteral("loadProgress"));
+  m_pProgress->setMaximumWidth(160);
+  m_pProgress->setMaximumHeight(14);
+  m_pProgress->setTextVisible(false);
+  m_pProgress->hide();
+  pBar->addPermanentWidget(m_pLoading);
+  pBar->addPermanentWidget(m_pProgress);
+}
+
+void CMainFrame::CreateClientArea(bool bCreateMapViews) {
+  m_pSplitter = new QSplitter(Qt::Vertical, this);
+  m_pSplitter->setObjectName(QStringLiteral("CMeshwrightView"));
+  m_pTopView = new CTopView(m_pSplitter);
+  m_pTopView->setObjectName(QStringLiteral("CTopView"));
+  m_pBottomView = new CBottomView(m_pSplitter);
+  m_pBottomView->setObjectName(QStringLiteral("CBottomView"));
+  m_pSplitter->addWidget(m_pTopView);
+  m_pSplitter->addWidget(m_pBottomView);
+  m_pSplitter->setChildrenCollapsible(false);
+
+#ifdef MW_HAVE_IE_VIEW
+  if (bCreateMapViews) {
+    auto* pView = new CIEView(EMapRole::kPlanning, this, m_pTopView);
+    m_pPlanningView = pView;
+    connect(pView, &QWebEngineView::loadStarted, this, [this] { m_bPlanningLoading = true; });
+    connect(pView, &QWebEngineView::loadFinished, this, [this] { m_bPlanningLoading = false; });
+    connect(pView, &CIEView::PageLoadedChanged, this, [this](bool) { UpdateCommandUI(); });
+  }
+#else
+  (void)bCreateMapViews;
+#endif
+  if (!m_pPlanningView) {
+    auto* pPlaceholder = new QLabel(m_pTopView);
+    pPlaceholder->setObjectName(QStringLiteral("planningMapPlaceholder"));
+    pPlaceholder->setAlignment(Qt::AlignCenter);
+    pPlaceholder->setAutoFillBackground(true);
+    m_pPlanningView = pPlaceholder;
+  }
+  m_pTopView->AddKeyedTab(m_pPlanningView, "IDS_NETWORKBARTITLE");
+  connect(m_pTopView, &QTabWidget::currentChanged, this, &CMainFrame::OnTopTabChanged);
+
+  m_pPreviewPane = new CPreviewPane([this] { return OutputGroup(); }, m_pBottomView);
+  m_pBottomView->AddKeyedTab(m_pPreviewPane, "IDS_PREVIEWPANE", "IDS_OUTPUTTIP");
+  setCentralWidget(m_pSplitter);
+}
+
+void CMainFrame::CreateNavigationBar() {
+  m_pNavBar = new CMyOutlookBar(this);
+  m_pNavBar->setMinimumWidth(260);
+  m_pNetworksBar = new CNetworksBar(this, m_pNavBar);
+  m_pNetworksBar->InitialUpdate();
+  m_pNavBar->AddCategory(m_pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"), LocalisedText("IDS_NETWORKBARTIP"));
+  connect(m_pNavBar, &CMyOutlookBar::ActiveCategoryChanged, this, &CMainFrame::OnCategoryChanged);
+  // The navigation bar and the views side by side; the bar keeps its width.
+  auto* pOuter = new QSplitter(Qt::Horizontal, this);
+  pOuter->setObjectName(QStringLiteral("outerSplitter"));
+  pOuter->addWidget(m_pNavBar);
+  takeCentralWidget();
+  pOuter->addWidget(m_pSplitter);
+  pOuter->setStretchFactor(0, 0);
+  pOuter->setStretchFactor(1, 1);
+  pOuter->setSizes({280, 1000});
+  setCentralWidget(pOuter);
+}
+
+void CMainFrame::showEvent(QShowEvent* pEvent) {
+  QMainWindow::showEvent(pEvent);
+  if (!m_bSplitDone) {
+    // On the first update the rows get 80 % and 20 % of the height.
+    m_bSplitDone = true;
+    const int nHeight = std::max(100, m_pSplitter->height());
+    m_pSplitter->setSizes({nHeight * 8 / 10, nHeight - nHeight * 8 / 10});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void CMainFrame::StartNewProject() {
+  m_pDoc->OnNewDocument();
+  ShowCurrentNetworkInTree();
+}
+
+void CMainFrame::ShowCurrentNetworkInTree() {
+  // The first view update of a new project asks for the current network,
+  // which creates the project's first network; the panel shows it.
+  if (CNetwork* pNetwork = m_pDoc->GetCurrentNetwork()) {
+    m_pNetworksBar->InsertNetworkItem(pNetwork);
+    m_pNetworksBar->SelectNetwork(pNetwork);
+  }
+}
+
+void CMainFrame::StartViews() {
+  m_bViewsStarted = true;
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = PlanningMapView()) pView->InitialUpdate();
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Language
+
+void CMainFrame::RelabelMenus() {
+  for (const auto& [strKey, pMenu] : m_mapMenus) pMenu->setTitle(MenuCaption(LoadLocalisedString(strKey)));
+  for (const auto& [nCommand, strKey] : m_mapCaptionKeys) {
+    QAction* pAction = Action(nCommand);
+    if (pAction == nullptr) continue;
+    if (!strKey.empty()) pAction->setText(MenuCaption(LoadLocalisedString(strKey)));
+    const std::string& strPrompt = m_mapPromptKeys[nCommand];
+    if (!strPrompt.empty()) {
+      const QString strTip = CommandPrompt(strPrompt);
+      pAction->setStatusTip(strTip);
+      if (strKey.empty()) pAction->setText(strTip);
+      pAction->setToolTip(strKey.empty() ? strTip : pAction->text().remove(QLatin1Char('&')));
+    }
+  }
+  RebuildRecentMenu();
+}
+
+void CMainFrame::LanguageChanged() {
+  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pNetworksBar), LocalisedText("IDS_NETWORKBARTITLE"),
+                             LocalisedText("IDS_NETWORKBARTIP"));
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = PlanningMapView()) {
+    if (m_bViewsStarted) pView->ReloadMap();
+  }
+  if (CIEView* pView = AnalysisMapView()) pView->ReloadMap();
+#endif
+  if (auto* pPlaceholder = qobject_cast<QLabel*>(m_pPlanningView.data())) {
+    pPlaceholder->setText(LocalisedText("IDS_NETWORKBARTITLE"));
+  }
+  m_pTopView->Retitle();
+  m_pBottomView->Retitle();
+  m_pNetworksBar->SetLanguage();
+  m_pPreviewPane->RefreshOutput();
+  statusBar()->showMessage(LocalisedText("AFX_IDS_IDLEMESSAGE"));
+}
+
+void CMainFrame::SetNavBar2003(bool b2003) { m_pNavBar->SetLook2003(b2003); }
+
+// ---------------------------------------------------------------------------
+// Commands
+
+bool CMainFrame::IsSimulationRunning() const { return m_fnSimulationRunning && m_fnSimulationRunning(); }
+
+bool CMainFrame::IsMapReady() const {
+#ifdef MW_HAVE_IE_VIEW
+  if (PlanningMapView() != nullptr) return CIEView::IsMapReady();
+#endif
+  return m_bMapReadyNoViews;
+}
+
+bool CMainFrame::IsPlanningPageLoading() const { return m_bPlanningLoading; }
+
+void CMainFrame::UpdateCommandUI() {
+  if (m_bClosing) return;
+  const bool bFileCommands = IsMapReady() && !IsSimulationRunning();
+  for (int nCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
+    Action(nCommand)->setEnabled(bFileCommands);
+  }
+  for (int nId = ID_FILE_MRU_FIRST; nId <= ID_FILE_MRU_LAST; ++nId) {
+    if (QAction* pAction = Action(nId)) pAction->setEnabled(bFileCommands);
+  }
+  auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  for (int nCommand : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) Action(nCommand)->setEnabled(pEdit != nullptr);
+  const QString strLang = m_pApp ? m_pApp->LanguageCode() : QStringLiteral("eng");
+  const bool bEnglish = strLang != QStringLiteral("deu");
+  Action(ID_LANG_ENGLISH)->setChecked(bEnglish);
+  Action(ID_LANG_DEUTSCH)->setChecked(!bEnglish);
+  Action(ID_LANG_ENGLISH)->setEnabled(!bEnglish && !IsSimulationRunning());
+  Action(ID_LANG_DEUTSCH)->setEnabled(bEnglish && !IsSimulationRunning());
+  Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible() || !isVisible());
+  Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible() || !isVisible());
+}
+
+void CMainFrame::ExecuteCommand(int nCommand) {
+  // Commands that are disabled do nothing, also when reached by a key.
+  if (QAction* pAction = Action(nCommand); pAction && !pAction->isEnabled()) return;
+  switch (nCommand) {
+    case ID_FILE_NEW:
+      if (m_pDoc->FileNew()) ShowCurrentNetworkInTree();
+      break;
+    case ID_FILE_OPEN:
+      m_pDoc->FileOpen();
+      break;
+    case ID_FILE_SAVE:
+      m_pDoc->FileSave();
+      break;
+    case ID_FILE_SAVE_AS:
+      m_pDoc->FileSaveAs();
+      break;
+    case ID_FILE_EXIT:
+      close();
+      break;
+    case ID_EDIT_CUT:
+      if (auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) pEdit->cut();
+      break;
+    case ID_EDIT_COPY:
+      if (auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) pEdit->copy();
+      break;
+    case ID_EDIT_PASTE:
+      // Paste puts the clipboard's text into the field, as planners expect.
+      if (auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) pEdit->paste();
+      break;
+    case ID_VIEW_TOOLBAR:
+      m_pToolBar->setVisible(!m_pToolBar->isVisible());
+      break;
+    case ID_VIEW_STATUS_BAR:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
+      break;
+    case ID_VIEW_APP_LOOK:
+      ShowAppLookDialog();
+      break;
+    case ID_LANG_ENGLISH:
+      if (m_pApp) m_pApp->SetLanguage(QStringLiteral("eng"));
+      break;
+    case ID_LANG_DEUTSCH:
+      if (m_pApp) m_pApp->SetLanguage(QStringLiteral("deu"));
+      break;
+    case ID_APP_ABOUT:
+      ShowAbout();
+      break;
+    case ID_HELP_DOC:
+      OpenWithDesktop(UserGuidePath());
+      break;
+    case ID_HELP_LICENSE:
+      OpenWithDesktop(LicencePath());
+      break;
+    case ID_WEB_REFRESH:
+#ifdef MW_HAVE_IE_VIEW
+      if (CIEView* pView = PlanningMapView()) PostMapMessage(pView, WM_MAP_RELOAD);
+#endif
+      break;
+    case ID_RELOAD_MAP_KEY:
+#ifdef MW_HAVE_IE_VIEW
+      if (CIEView* pView = PlanningMapView()) pView->OnCommandReloadMap();
+#endif
+      break;
+    case ID_EXPORT_COORDINATES:
+      ExportNodeCoordinates();
+      break;
+    default:
+      break;
+  }
+  UpdateCommandUI();
+}
+
+QString CMainFrame::UserGuidePath() const {
+  const QString strInstall = m_pApp ? m_pApp->InstallPath() : QString();
+  const bool bGerman = m_pApp && m_pApp->LanguageCode() == QStringLiteral("deu");
+  return QStringLiteral("%1/%2").arg(strInstall, bGerman ? QStringLiteral("SB_Meshwright_DE001.pdf")
+                                                         : QStringLiteral("SB_Meshwright_EN001.pdf"));
+}
+
+QString CMainFrame::LicencePath() const {
+  const QString strInstall = m_pApp ? m_pApp->InstallPath() : QString();
+  return QStringLiteral("%1/%2").arg(strInstall, QStringLiteral("Licence-de-en-fr.pdf"));
+}
+
+void CMainFrame::OpenWithDesktop(const QString& strPath) {
+  // A missing file gets the desktop's own reaction.
+  if (m_fnOpenDocument) {
+    m_fnOpenDocument(strPath);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}
+
+void CMainFrame::ShowAbout() {
+  CAboutDialog dlg(this);
+  dlg.exec();
+}
+
+void CMainFrame::ShowAppLookDialog() {
+  if (m_pApp == nullptr) return;
+  CAppLookDialog dlg(m_pApp->Settings(), this);
+  connect(&dlg, &CAppLookDialog::NavBar2003Changed, this, &CMainFrame::SetNavBar2003);
+  dlg.exec();
+}
+
+void CMainFrame::ExportNodeCoordinates() {
+  CNetwork* pNetwork = m_pPlanningView.isNull() ? nullptr : m_pDoc->GetCurrentNetwork();
+  if (pNetwork == nullptr || pNetwork->NodeCount() == 0) {
+    ShowMessageBox(LocalisedText("IDS_NONODES"));
+    return;
+  }
+  const QString strFolder = m_pApp ? m_pApp->DataFolder() : QString();
+  if (strFolder.isEmpty()) return;
+  const std::string strPath = FromQ(strFolder) + "nodeCoordinates.csv";
+  if (!WriteNodeCoordinates(strPath, *pNetwork)) return;  // not created: no message
+  ShowMessageBox(ToQ(FormatText("Datei: %s wurde gespeichert.", {strPath})));
+}
+
+void CMainFrame::ShowMessageBox(const QString& strText) {
+  if (m_pApp) {
+    m_pApp->ShowMessage(strText);
+  } else {
+    QMessageBox::information(this, QStringLiteral("Meshwright"), strText);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Categories and tabs
+
+void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
+  QWidget* pPage = m_pNavBar->Page(nNew);
+  if (pPage == m_pNetworksBar) {
+    m_pTopView->setCurrentIndex(0);
+    m_nCurrentCategory = kCategoryNetwork;
+  }
+}
+
+void CMainFrame::OnTopTabChanged(int /*nIndex*/) {
+  if (m_pPreviewPane) m_pPreviewPane->RefreshOutput();
+}
+
+int CMainFrame::OutputGroup() const {
+  return m_pTopView && m_pTopView->currentIndex() == 1 ? kOutputGroupAnalysis : kOutputGroupPlanning;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+  if (m_pApp) {
+    m_pApp->Settings().setValue(QStringLiteral("Main Frame Settings/OutlookAnimation"),
+                                m_pNavBar->Animation() ? 1 : 0);
+  }
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = PlanningMapView(); pView && m_bPlanningLoading) {
+    // Never close under a loading page: stop it and close about a second
+    // after it is idle.
+    pView->stop();
+    pEvent->ignore();
+    if (!m_bCloseDeferred) {
+      m_bCloseDeferred = true;
+      auto* pWait = new QTimer(this);
+      connect(pWait, &QTimer::timeout, this, [this, pWait] {
+        if (m_bPlanningLoading) return;
+        pWait->stop();
+        pWait->deleteLater();
+        QTimer::singleShot(1000, this, [this] {
+          m_bCloseDeferred = false;
+          close();
+        });
+      });
+      pWait->start(50);
+    }
+    return;
+  }
+#endif
+  if (!m_pDoc->SaveModified()) {
+    pEvent->ignore();
+    return;
+  }
+  m_bClosing = true;
+  pEvent->accept();
+}
+
+// ---------------------------------------------------------------------------
+// IMapHost
+
+CNetwork* CMainFrame::CurrentNetwork() { return m_pDoc->GetCurrentNetwork(); }
+bool CMainFrame::IsModified() const { return m_pDoc->IsModified(); }
+void CMainFrame::SetModified(bool bModified) { m_pDoc->SetModifiedFlag(bModified); }
+
+void CMainFrame::EnsureNetworkInTree(CNetwork* pNetwork) {
+  m_pNetworksBar->InsertNetworkItem(pNetwork);
+  m_pNetworksBar->ExpandNetwork(pNetwork);
+}
+
+void CMainFrame::NodePlaced(CNetwork* /*pNetwork*/, CNetworkNode* pNode) { m_pNetworksBar->InsertNodeItem(pNode); }
+
+void CMainFrame::NodeRemoved(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
+  m_pNetworksBar->RemoveNodeItem(pNode);
+  UpdateAllViews();
+}
+
+void CMainFrame::NodeChanged(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
+  m_pNetworksBar->SelectNode(pNode);
+  m_pNetworksBar->RefreshSelection();
+}
+
+void CMainFrame::NodeSelected(CNetwork* /*pNetwork*/, CNetworkNode* pNode) { m_pNetworksBar->SelectNode(pNode); }
+
+std::string CMainFrame::DefaultNodeName(const CNetwork* pNetwork) {
+  return m_pNetworksBar->MakeDefaultNodeName(pNetwork);
+}
+
+void CMainFrame::PlanningMapLoaded() {
+  UpdateCommandUI();
+  if (m_strPendingOpen.isEmpty()) return;
+  const QString strPath = m_strPendingOpen;
+  if (m_pDoc->OpenDocumentFile(FromQ(strPath))) {
+    m_strPendingOpen.clear();
+  } else {
+    ShowMessageBox(QStringLiteral("Document: %1 konnte nicht geladen werden").arg(strPath));
+  }
+}
+
+void CMainFrame::AnalysisMarkersLoaded() {}
+
+void CMainFrame::ShowStatusText(const std::string& strText) { statusBar()->showMessage(ToQ(strText)); }
+
+void CMainFrame::SetLoadingAnimation(int32_t nFrameIntervalMs) {
+  if (nFrameIntervalMs > 0) {
+    m_pLoading->Start(kLoadingFrameMs);
+  } else {
+    m_pLoading->Stop();
+  }
+}
+
+void CMainFrame::ShowLoadProgress(int32_t nPos, int32_t nMax) {
+  if (nMax < 0) {
+    m_pProgress->hide();
+    return;
+  }
+  m_pProgress->setRange(0, nMax);
+  m_pProgress->setValue(nPos < 1 ? 0 : std::min(nPos, nMax));
+  m_pProgress->show();
+}
+
+void CMainFrame::RestoreWindowTitle() { TitleChanged(); }
+
+// ---------------------------------------------------------------------------
+// INetworksBarHost
+
+CNetworksMap* CMainFrame::Networks() { return m_pDoc->Networks(); }
+void CMainFrame::SetCurrentNetwork(CNetwork* pNetwork) { m_pDoc->SetCurrentNetwork(pNetwork); }
+void CMainFrame::SetModifiedFlag(bool bModified) { m_pDoc->SetModifiedFlag(bModified); }
+void CMainFrame::UpdateAllViews() {}
+INetworkMapPage* CMainFrame::PlanningMap() { return m_pMapAdapter.get(); }
+
+// ---------------------------------------------------------------------------
+// IDocumentHost
+
+bool CMainFrame::HasNetworkPanel() const { return m_pNetworksBar != nullptr && !m_bClosing; }
+void CMainFrame::RemoveNetworkItems(CNetwork* pNetwork) { m_pNetworksBar->RemoveNetworkItems(pNetwork); }
+void CMainFrame::InsertNetworkItem(CNetwork* pNetwork) { m_pNetworksBar->InsertNetworkItem(pNetwork); }
+void CMainFrame::InsertNodeItem(CNetworkNode* pNode) { m_pNetworksBar->InsertNodeItem(pNode); }
+void CMainFrame::SelectNetwork(CNetwork* pNetwork) { m_pNetworksBar->SelectNetwork(pNetwork); }
+
+void CMainFrame::ShowNetworkPanel() {
+  m_pNavBar->SetActiveCategory(m_pNavBar->IndexOf(m_pNetworksBar));
+}
+
+void CMainFrame::ResetMaps() {
+#ifdef MW_HAVE_IE_VIEW
+  for (CIEView* pView : {PlanningMapView(), AnalysisMapView()}) {
+    if (pView == nullptr) continue;
+    pView->ClearLinks();
+    pView->DeleteAllMarkers();
+    if (m_bViewsStarted) pView->ReloadMap();
+  }
+#endif
+}
+
+void CMainFrame::ClearPlanningLinks() {
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = PlanningMapView()) pView->ClearLinks();
+#endif
+}
+
+void CMainFrame::ForgetAnalysisNetwork(CNetwork* /*pNetwork*/) {
+  // The analysis view owns its network (a copy loaded with results); it
+  // never points into the project.
+}
+
+std::optional<std::string> CMainFrame::PromptSaveFileName() {
+  std::optional<QString> strChosen;
+  if (m_fnPromptFileName) {
+    strChosen = m_fnPromptFileName(false);
+  } else {
+    QFileDialog dlg(this, LocalisedText("MY_IDS_SAVEFILECOPY"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilter(QStringLiteral("Meshwright(*.mwp) (*.mwp)"));
+    dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return std::nullopt;
+  return CMeshwrightDoc::WithDialogExtension(FromQ(*strChosen), "mwp");
+}
+
+std::optional<std::string> CMainFrame::PromptOpenFileName() {
+  std::optional<QString> strChosen;
+  if (m_fnPromptFileName) {
+    strChosen = m_fnPromptFileName(true);
+  } else {
+    QFileDialog dlg(this, LocalisedText("MY_IDS_OPENFILE"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(QStringLiteral("Meshwright(*.mwp) (*.mwp)"));
+    dlg.setLabelText(QFileDialog::Accept, LocalisedText("MY_IDS_OPENFILE"));
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return std::nullopt;
+  return FromQ(*strChosen);
+}
+
+IDocumentHost::EAnswer CMainFrame::AskSaveChanges(const std::string& strQuestion) {
+  if (m_fnAskSaveChanges) return m_fnAskSaveChanges(ToQ(strQuestion));
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Meshwright"), ToQ(strQuestion),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box.button(QMessageBox::Yes)->setText(LocalisedText("IDS_BTN_YES"));
+  box.button(QMessageBox::No)->setText(LocalisedText("IDS_BTN_NO"));
+  box.button(QMessageBox::Cancel)->setText(LocalisedText("IDS_BTN_CANCEL"));
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return EAnswer::kYes;
+    case QMessageBox::No:
+      return EAnswer::kNo;
+    default:
+      return EAnswer::kCancel;
+  }
+}
+
+void CMainFrame::ReportFailedOpen(const std::string& strPath, const std::string& strReason) {
+  ShowMessageBox(ToQ("Failed to open document \"" + strPath + "\".\n" + strReason));
+}
+
+void CMainFrame::ReportFailedSave(const std::string& strPath, const std::string& strReason) {
+  ShowMessageBox(ToQ("Failed to save document \"" + strPath + "\".\n" + strReason));
+}
+
+void CMainFrame::TitleChanged() {
+  if (!m_pDoc) return;
+  setWindowTitle(ToQ(m_pDoc->Title()) + QStringLiteral(" - Meshwright"));
+}
+
+void CMainFrame::AddToRecentFiles(const std::string& strPath) {
+  const QString strFile = QFileInfo(ToQ(strPath)).absoluteFilePath();
+  m_aRecentFiles.removeAll(strFile);
+  m_aRecentFiles.prepend(strFile);
+  while (m_aRecentFiles.size() > kRecentFileCount) m_aRecentFiles.removeLast();
+  if (m_pApp) {
+    QSettings& settings = m_pApp->Settings();
+    settings.beginWriteArray(QStringLiteral("Recent File List"), static_cast<int>(m_aRecentFiles.size()));
+    for (int i = 0; i < m_aRecentFiles.size(); ++i) {
+      settings.setArrayIndex(i);
+      settings.setValue(QStringLiteral("File"), m_aRecentFiles[i]);
+    }
+    settings.endArray();
+  }
+  if (m_pRecentMenu) RebuildRecentMenu();
+}
+
+void CMainFrame::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CMainFrame::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace mw

@@ -1,0 +1,295 @@
+#include "shell/ui/meshwright_app.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <cstdlib>
+#include <exception>
+
+#include "controls/app_look.h"
+#include "mw_version.h"
+#include "shell/string_store.h"
+#include "shell/ui/app_settings.h"
+#include "shell/ui/main_frame.h"
+
+#ifdef MW_HAVE_IE_VIEW
+#include "map/ui/map_settings.h"
+#endif
+
+namespace mw {
+
+namespace {
+CMeshwrightApp* g_pApp = nullptr;
+constexpr int kLogLineLimit = 260;
+
+QString Key(const char* pszGroup, const char* pszValue) {
+  return QLatin1String(pszGroup) + QLatin1Char('/') + QLatin1String(pszValue);
+}
+}  // namespace
+
+bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QString& strError) {
+  for (int i = 1; i < aArgs.size(); ++i) {
+    const QString& strArg = aArgs[i];
+    if (strArg == QStringLiteral("--map-source")) {
+      if (i + 1 >= aArgs.size()) {
+        strError = QStringLiteral("--map-source needs a value (offline or online)");
+        return false;
+      }
+      rOptions.m_strMapSource = aArgs[++i];
+      if (rOptions.m_strMapSource != QStringLiteral("offline") && rOptions.m_strMapSource != QStringLiteral("online")) {
+        strError = QStringLiteral("unknown map source: ") + rOptions.m_strMapSource;
+        return false;
+      }
+    } else if (strArg.startsWith(QStringLiteral("--map-source="))) {
+      rOptions.m_strMapSource = strArg.mid(13);
+    } else if (strArg.startsWith(QStringLiteral("--")) || (strArg.startsWith(QLatin1Char('-')) && strArg.size() > 1)) {
+      strError = QStringLiteral("unknown option: ") + strArg;
+      return false;
+    } else if (rOptions.m_strProjectPath.isEmpty()) {
+      rOptions.m_strProjectPath = strArg;
+    } else {
+      strError = QStringLiteral("only one project file may be named");
+      return false;
+    }
+  }
+  return true;
+}
+
+CMeshwrightApp::CMeshwrightApp() { g_pApp = this; }
+
+CMeshwrightApp::~CMeshwrightApp() {
+  ExitInstance();
+  if (g_pApp == this) g_pApp = nullptr;
+}
+
+CMeshwrightApp* CMeshwrightApp::Instance() { return g_pApp; }
+
+QString CMeshwrightApp::VersionText() { return QString::fromLatin1(kVersionText); }
+
+void CMeshwrightApp::ShowMessage(const QString& strText) {
+  if (m_fnMessage) {
+    m_fnMessage(strText);
+    return;
+  }
+  QMessageBox::information(m_pMainFrame.get(), QStringLiteral("Meshwright"), strText);
+}
+
+void CMeshwrightApp::ReportFatalError(const QString& strText) {
+  if (m_fnMessage) {
+    m_fnMessage(strText);
+  } else {
+    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), strText);
+  }
+  std::_Exit(EXIT_FAILURE);
+}
+
+bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
+  m_options = options;
+  // 1. Numbers and dates in the English (United States) form until the
+  //    language is chosen.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // 2.-3. Component libraries, picture library and internet session have no
+  //    start-up step here (Qt brings them up on first use).
+  // 4. Names under which the settings are kept.
+  QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
+  QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+  m_pSettings = OpenUserSettings(options.m_strUserSettingsFile);
+
+  // 5.-6. Install path and language.
+  QString strDefaults = options.m_strDefaultsFile;
+  if (strDefaults.isEmpty()) {
+    strDefaults = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kDefaultsFileName);
+  }
+  std::unique_ptr<QSettings> pDefaults = OpenDefaults(strDefaults);
+  const SInstallAndLanguage read = ReadInstallPathAndLanguage(*m_pSettings, pDefaults.get());
+  m_strInstallPath = read.m_strInstallPath;
+  if (m_strInstallPath.isEmpty()) {
+    ShowMessage(CorruptedSettingsMessage());
+    return false;
+  }
+
+  // 7.-8. File association: the desktop entry registered for the user is
+  //    repaired when it names another program.
+  RepairDesktopEntry();
+
+  // 9. Language.
+  SetLanguage(NormaliseLanguage(read.m_strLanguage));
+
+  // 10.-11. Data folder and log file.
+  CreateDataFolder();
+
+  // 13.-14. Default look and fonts.
+  if (auto* pQtApp = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    ApplyAppLook(*pQtApp, SAppLookChoice{});
+  }
+  CreateFonts();
+
+  // 15. The quick start guide's flag.
+  m_bShowGuide = m_pSettings->value(Key(kSettingsGroup, "ShowSplash"), 1).toInt() != 0;
+
+#ifdef MW_HAVE_IE_VIEW
+  if (!options.m_strMapSource.isEmpty()) SetMapSourceOverride(options.m_strMapSource);
+#endif
+
+  // 16.-17. The frame with an empty project; a project named on the command
+  //    line waits for the planning map.
+  m_pMainFrame = std::make_unique<CMainFrame>(this, options.m_bCreateMapViews);
+  m_pMainFrame->StartNewProject();
+  if (!options.m_strProjectPath.isEmpty()) {
+    m_pMainFrame->SetPendingOpen(QFileInfo(options.m_strProjectPath).absoluteFilePath());
+  }
+
+  // 18. Show it.
+  if (options.m_bShowWindow) m_pMainFrame->show();
+  m_pMainFrame->StartViews();
+
+  // 19. Application look.
+  ReadAndApplyLook();
+
+  // 20. Language again, now that the windows exist.
+  SetLanguage(m_strLanguage);
+  m_pMainFrame->LanguageChanged();
+  m_pSettings->sync();
+  return true;
+}
+
+void CMeshwrightApp::ExitInstance() {
+  if (m_pMainFrame) {
+    m_pMainFrame.reset();
+  }
+  if (m_pSettings) m_pSettings->sync();
+  if (m_logFile.isOpen()) m_logFile.close();
+}
+
+void CMeshwrightApp::ReadAndApplyLook() {
+  QSettings& s = *m_pSettings;
+  const int nLook = s.value(Key(kMainFrameGroup, "AppLook"), kLookOffice2007).toInt();
+  const int nStyle = s.value(Key(kMainFrameGroup, "Style2007"), kStyleObsidianBlack).toInt();
+  const int nBar2003 = s.value(Key(kMainFrameGroup, "OutlookBar2003"), 1).toInt();
+  const SAppLookChoice choice = ResolveAppLook(nLook, nStyle, SAppLookChoice{});
+  if (auto* pQtApp = qobject_cast<QApplication*>(QCoreApplication::instance())) ApplyAppLook(*pQtApp, choice);
+  s.setValue(Key(kMainFrameGroup, "AppLook"), nLook);
+  s.setValue(Key(kMainFrameGroup, "Style2007"), nStyle);
+  s.setValue(Key(kMainFrameGroup, "OutlookBar2003"), nBar2003);
+  if (m_pMainFrame) m_pMainFrame->SetNavBar2003(NavBar2003AtStartup(nLook, nBar2003 != 0));
+}
+
+void CMeshwrightApp::CreateFonts() {
+  // Tahoma where installed, else the nearest sans serif. The height is a
+  // cell height of points x (pixels per inch) / 72, as the font of the
+  // forms was made.
+  const QScreen* pScreen = QGuiApplication::primaryScreen();
+  const double dDpi = pScreen ? pScreen->logicalDotsPerInchY() : 96.0;
+  auto makeFont = [dDpi](int nPoints, int nWeight) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+      font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    }
+    font.setWeight(static_cast<QFont::Weight>(nWeight));
+    const int nCell = static_cast<int>(nPoints * dDpi / 72.0 + 0.5);
+    int nPixels = nCell;
+    font.setPixelSize(nPixels);
+    while (nPixels > 6 && QFontMetrics(font).height() > nCell) font.setPixelSize(--nPixels);
+    return font;
+  };
+  m_dialogFont = makeFont(12, QFont::Normal);
+  m_titleFont = makeFont(18, QFont::Black);
+}
+
+void CMeshwrightApp::CreateDataFolder() {
+  QString strBase = m_options.m_strDataFolderBase;
+  if (strBase.isEmpty()) strBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  m_strDataFolder.clear();
+  if (strBase.isEmpty()) return;  // no data folder: logging does nothing
+  QDir base(strBase);
+  if (!base.mkpath(QStringLiteral("Velmora AG/Meshwright"))) return;
+  m_strDataFolder = base.absoluteFilePath(QStringLiteral("Velmora AG/Meshwright")) + QLatin1Char('/');
+  if (m_logFile.isOpen()) m_logFile.close();
+  m_logFile.setFileName(LogFilePath());
+  // Created empty at every start, replacing an old one.
+  if (!m_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    m_logFile.setFileName(QString());
+  }
+}
+
+QString CMeshwrightApp::LogFilePath() const {
+  return m_strDataFolder.isEmpty() ? QString() : m_strDataFolder + QStringLiteral("MeshwrightLog.txt");
+}
+
+void CMeshwrightApp::LogLine(const QString& strLine) {
+  if (!m_logFile.isOpen()) return;
+  QByteArray line = strLine.toUtf8().left(kLogLineLimit);
+  m_logFile.write(line);
+  m_logFile.flush();
+}
+
+void CMeshwrightApp::RepairDesktopEntry() {
+  // The desktop entry that an install step registered for the user; its
+  // Exec line must name this program. Without an entry nothing happens.
+  const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+  if (strFolder.isEmpty()) return;
+  QFile entry(strFolder + QStringLiteral("/meshwright.desktop"));
+  if (!entry.exists() || !entry.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+  const QString strProgram = QCoreApplication::applicationFilePath();
+  QStringList aLines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+  entry.close();
+  bool bChanged = false;
+  const QString strExec = QStringLiteral("Exec=\"%1\" %f").arg(strProgram);
+  for (QString& strLine : aLines) {
+    if (strLine.startsWith(QStringLiteral("Exec=")) && !strLine.mid(5).remove(QLatin1Char('"')).startsWith(strProgram)) {
+      strLine = strExec;
+      bChanged = true;
+    }
+  }
+  // A failed write leaves the entry as it was; nothing is reported.
+  if (bChanged && entry.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    entry.write(aLines.join(QLatin1Char('\n')).toUtf8());
+  }
+}
+
+void CMeshwrightApp::SetLanguage(const QString& strCode) {
+  const bool bChanged = StringStore().SetLanguage(strCode.toStdString());
+  m_strLanguage = NormaliseLanguage(strCode);
+  if (m_pSettings) {
+    m_pSettings->setValue(Key(kSettingsGroup, "Lang"), m_strLanguage);
+    m_pSettings->sync();
+  }
+  QLocale::setDefault(m_strLanguage == QStringLiteral("deu") ? QLocale(QLocale::German, QLocale::Germany)
+                                                             : QLocale(QLocale::English, QLocale::UnitedStates));
+  if (!m_pMainFrame) return;
+  m_pMainFrame->Document()->LanguageChanged();
+  m_pMainFrame->RelabelMenus();
+  if (bChanged) m_pMainFrame->LanguageChanged();
+  m_pMainFrame->UpdateCommandUI();
+}
+
+// ---------------------------------------------------------------------------
+
+CMeshwrightQtApp::CMeshwrightQtApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool CMeshwrightQtApp::notify(QObject* pReceiver, QEvent* pEvent) {
+  try {
+    return QApplication::notify(pReceiver, pEvent);
+  } catch (const std::exception& e) {
+    // An error of the standard library or the matrix library that escaped a
+    // handler: its text, then the end.
+    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) pApp->ReportFatalError(QString::fromUtf8(e.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), QString::fromUtf8(e.what()));
+    std::_Exit(EXIT_FAILURE);
+  } catch (...) {
+    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) pApp->ReportFatalError(QStringLiteral("Unknown Error ...exiting"));
+    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), QStringLiteral("Unknown Error ...exiting"));
+    std::_Exit(EXIT_FAILURE);
+  }
+}
+
+}  // namespace mw

@@ -1,0 +1,105 @@
+#pragma once
+// CMeshwrightApp: start-up and exit of the desktop program, the settings,
+// the language switch as far as windows are concerned, the data folder and
+// log file, the shared fonts, the version text and the last line of error
+// handling. One instance per process, on the user-interface thread.
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+namespace mw {
+
+class CMainFrame;
+
+// Where start-up reads and writes (tests point everything at a temporary
+// folder) and what the command line asked for.
+struct SStartupOptions {
+  QString m_strUserSettingsFile;  // empty: the user's native settings store
+  QString m_strDefaultsFile;      // empty: meshwright-defaults.ini beside the program
+  QString m_strDataFolderBase;    // empty: the user's standard data location
+  QString m_strMapSource;         // "offline" or empty
+  QString m_strProjectPath;       // a project to open once the map has loaded
+  bool m_bCreateMapViews = true;  // false: placeholders instead of the web map
+  bool m_bShowWindow = true;
+};
+
+// Parses "meshwright [--map-source offline] [PROJECT.mwp]". Returns false
+// with strError set on a usage error.
+bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QString& strError);
+
+class CMeshwrightApp {
+ public:
+  CMeshwrightApp();
+  ~CMeshwrightApp();
+  CMeshwrightApp(const CMeshwrightApp&) = delete;
+  CMeshwrightApp& operator=(const CMeshwrightApp&) = delete;
+
+  static CMeshwrightApp* Instance();
+
+  // The start-up steps; false ends the process (no window was left open).
+  bool InitInstance(const SStartupOptions& options);
+  void ExitInstance();
+
+  // Switches the language: the string store, "Lang", the untitled title,
+  // the menus and, when the code changed, every window that shows text.
+  void SetLanguage(const QString& strCode);
+  const QString& LanguageCode() const { return m_strLanguage; }
+
+  const QString& InstallPath() const { return m_strInstallPath; }
+  // With a trailing '/'; empty when no data folder could be determined.
+  const QString& DataFolder() const { return m_strDataFolder; }
+  QString LogFilePath() const;
+  // Appends one line (at most 260 characters) to the log file; nothing when
+  // the file could not be created.
+  void LogLine(const QString& strLine);
+  bool ShowGuide() const { return m_bShowGuide; }
+  const QFont& DialogFont() const { return m_dialogFont; }
+  const QFont& TitleFont() const { return m_titleFont; }
+  static QString VersionText();
+  const SStartupOptions& Options() const { return m_options; }
+
+  QSettings& Settings() { return *m_pSettings; }
+  CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+
+  // Messages shown to the planner go through one place (tests record them).
+  using MessageSink = std::function<void(const QString& strText)>;
+  void SetMessageSink(MessageSink sink) { m_fnMessage = std::move(sink); }
+  void ShowMessage(const QString& strText);
+
+  // The last line of error handling: an error that escaped a command is
+  // shown and the application ends.
+  void ReportFatalError(const QString& strText);
+
+ private:
+  void ReadAndApplyLook();
+  void CreateFonts();
+  void CreateDataFolder();
+  void RepairDesktopEntry();
+
+  SStartupOptions m_options;
+  std::unique_ptr<QSettings> m_pSettings;
+  QString m_strInstallPath;
+  QString m_strLanguage = QStringLiteral("eng");
+  QString m_strDataFolder;
+  QFile m_logFile;
+  QFont m_dialogFont;
+  QFont m_titleFont;
+  bool m_bShowGuide = true;
+  std::unique_ptr<CMainFrame> m_pMainFrame;
+  MessageSink m_fnMessage;
+};
+
+// The QApplication of the program: turns an exception that escapes an event
+// handler into the last line of error handling.
+class CMeshwrightQtApp : public QApplication {
+ public:
+  CMeshwrightQtApp(int& argc, char** argv);
+  bool notify(QObject* pReceiver, QEvent* pEvent) override;
+};
+
+}  // namespace mw

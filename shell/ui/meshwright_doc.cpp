@@ -1,0 +1,268 @@
+#include "shell/ui/meshwright_doc.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "model/archive.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "shell/string_store.h"
+
+namespace mw {
+
+namespace {
+CMeshwrightDoc* g_pDocument = nullptr;
+}  // namespace
+
+std::string FileTitleOf(const std::string& strPath) {
+  return std::filesystem::path(strPath).filename().string();
+}
+
+CMeshwrightDoc::CMeshwrightDoc(IDocumentHost* pHost) : m_pHost(pHost) {
+  g_pDocument = this;
+  SetUntitled();
+}
+
+CMeshwrightDoc::~CMeshwrightDoc() {
+  if (g_pDocument == this) g_pDocument = nullptr;
+}
+
+CMeshwrightDoc* CMeshwrightDoc::Instance() { return g_pDocument; }
+
+CNetwork* CMeshwrightDoc::GetCurrentNetwork() {
+  if (m_pCurrentNetwork != nullptr) return m_pCurrentNetwork;
+  if (m_pNetworks && !m_pNetworks->IsEmpty()) {
+    for (const auto& [strKey, pNetwork] : *m_pNetworks) {
+      if (pNetwork->m_bActive) return pNetwork.get();
+    }
+    return nullptr;
+  }
+  if (!m_pNetworks) m_pNetworks = std::make_unique<CNetworksMap>();
+  const std::string strName = FormatText("Netzwerk_#%d", {static_cast<long long>(m_pNetworks->GetCount() + 1)});
+  auto pNetwork = std::make_unique<CNetwork>();
+  pNetwork->m_strName = strName;
+  pNetwork->m_bActive = true;
+  m_pCurrentNetwork = m_pNetworks->SetAt(strName, std::move(pNetwork));
+  return m_pCurrentNetwork;
+}
+
+// ---------------------------------------------------------------------------
+// Title and path
+
+void CMeshwrightDoc::SetUntitled() {
+  m_strPathName.clear();
+  m_bSaveNeedsNewName = false;
+  m_strTitle = LoadLocalisedString(res::IDS_UNTITLED);
+  m_pHost->TitleChanged();
+}
+
+void CMeshwrightDoc::SetPathName(const std::string& strPath) {
+  m_strPathName = strPath;
+  m_strTitle = FileTitleOf(strPath);
+  m_bSaveNeedsNewName = !IsReadablePath(strPath, kProjectExtension);
+  m_pHost->AddToRecentFiles(strPath);
+  m_pHost->TitleChanged();
+}
+
+void CMeshwrightDoc::LanguageChanged() {
+  if (m_strPathName.empty()) {
+    m_strTitle = LoadLocalisedString(res::IDS_UNTITLED);
+    m_pHost->TitleChanged();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// New, open
+
+bool CMeshwrightDoc::OnNewDocument() {
+  DeleteContents();
+  m_bModified = false;
+  SetUntitled();
+  return true;
+}
+
+bool CMeshwrightDoc::FileNew() {
+  if (!SaveModified()) return false;
+  return OnNewDocument();
+}
+
+bool CMeshwrightDoc::FileOpen() {
+  const std::optional<std::string> strPath = m_pHost->PromptOpenFileName();
+  if (!strPath) return false;
+  return OpenDocumentFile(*strPath);
+}
+
+bool CMeshwrightDoc::OpenDocumentFile(const std::string& strPath) {
+  if (m_bModified && !SaveModified()) return false;
+  return OnOpenDocument(strPath);
+}
+
+bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
+  std::vector<uint8_t> aBytes;
+  try {
+    aBytes = ReadWholeFile(strPath);
+  } catch (const std::exception& e) {
+    // The current project stays as it was.
+    m_pHost->ReportFailedOpen(strPath, e.what());
+    return false;
+  }
+  DeleteContents();
+  m_bModified = true;
+  m_pHost->BeginWaitCursor();
+  try {
+    if (!aBytes.empty()) ReadProject(strPath, aBytes);
+  } catch (const std::exception& e) {
+    m_pHost->EndWaitCursor();
+    DeleteContents();
+    m_pHost->ReportFailedOpen(strPath, e.what());
+    m_bModified = false;
+    SetUntitled();
+    return false;
+  }
+  m_pHost->EndWaitCursor();
+  m_bModified = false;
+  SetPathName(strPath);
+  return true;
+}
+
+void CMeshwrightDoc::ReadProject(const std::string& strPath, const std::vector<uint8_t>& aBytes) {
+  if (IsReadablePath(strPath, kResultsExtension)) {
+    m_pHost->UpdateAllViews();
+    m_pHost->OpenResultsFile(strPath);
+    return;
+  }
+  if (!IsReadablePath(strPath, kProjectExtension)) return;  // reads nothing
+  m_pHost->UpdateAllViews();
+  // Read into a map of its own first: a failed read leaves nothing behind.
+  auto pRead = std::make_unique<CNetworksMap>();
+  m_dFileVersion = ReadProjectBytes(aBytes, *pRead);
+  if (m_pNetworks) {
+    for (const auto& [strKey, pNetwork] : *m_pNetworks) {
+      if (m_pHost->HasNetworkPanel()) m_pHost->RemoveNetworkItems(pNetwork.get());
+      if (m_pCurrentNetwork == pNetwork.get()) m_pCurrentNetwork = nullptr;
+    }
+  }
+  m_pNetworks = std::move(pRead);
+  m_pCurrentNetwork = nullptr;
+  m_pHost->ClearPlanningLinks();
+  m_pHost->ResetSimulationPanel();
+  if (m_pHost->HasNetworkPanel()) {
+    CNetwork* pActive = nullptr;
+    for (const auto& [strKey, pNetwork] : *m_pNetworks) {
+      m_pHost->InsertNetworkItem(pNetwork.get());
+      for (const auto& pNode : pNetwork->m_aNodes) {
+        pNode->m_pNetwork = pNetwork.get();
+        m_pHost->InsertNodeItem(pNode.get());
+      }
+      if (pNetwork->m_bActive) {
+        pActive = pNetwork.get();
+        m_pHost->SelectNetwork(pActive);
+      }
+    }
+  }
+  m_pHost->UpdateAllViews();
+  m_bModified = false;
+  m_pHost->ShowNetworkPanel();
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+std::string CMeshwrightDoc::WithDialogExtension(const std::string& strPath, const std::string& strExt) {
+  if (strPath.find("." + strExt) != std::string::npos) return strPath;
+  return strPath + "." + strExt;
+}
+
+std::string CMeshwrightDoc::WithProjectExtension(const std::string& strName) {
+  if (strName.size() >= 4 && strName[strName.size() - 4] == '.') return strName;
+  return strName + kProjectExtension;
+}
+
+bool CMeshwrightDoc::FileSave() {
+  std::error_code ec;
+  const bool bUsable = !m_strPathName.empty() && !m_bSaveNeedsNewName &&
+                       std::filesystem::is_regular_file(m_strPathName, ec) &&
+                       ::access(m_strPathName.c_str(), W_OK) == 0;
+  if (bUsable) return DoSave(m_strPathName, true);
+  return DoSave(std::nullopt, true);
+}
+
+bool CMeshwrightDoc::FileSaveAs() { return DoSave(std::nullopt, true); }
+
+bool CMeshwrightDoc::DoSave(const std::optional<std::string>& strPath, bool bReplace) {
+  std::string strName;
+  if (strPath) {
+    strName = *strPath;
+  } else {
+    const std::optional<std::string> strChosen = m_pHost->PromptSaveFileName();
+    if (!strChosen) return false;
+    strName = *strChosen;
+  }
+  strName = WithProjectExtension(strName);
+  // The project is written to a temporary file that replaces the target
+  // only when complete, so a failed save leaves no partial file to delete
+  // and never destroys the file that was there.
+  m_pHost->BeginWaitCursor();
+  const bool bSaved = OnSaveDocument(strName);
+  m_pHost->EndWaitCursor();
+  if (!bSaved) return false;
+  if (bReplace) SetPathName(strName);
+  return true;
+}
+
+bool CMeshwrightDoc::OnSaveDocument(const std::string& strPath) {
+  try {
+    WriteProjectFile(strPath, m_pNetworks.get());
+  } catch (const std::exception& e) {
+    m_pHost->ReportFailedSave(strPath, e.what());
+    return false;
+  }
+  m_bModified = false;
+  return true;
+}
+
+std::string CMeshwrightDoc::SaveChangesQuestion() const {
+  std::string strName = m_strPathName.empty() ? m_strTitle : FileTitleOf(m_strPathName);
+  if (strName.empty()) strName = LoadLocalisedString(res::IDS_UNTITLED);
+  return FormatText(LoadLocalisedString(res::MYAFX_IDP_ASK_TO_SAVE), {strName});
+}
+
+bool CMeshwrightDoc::SaveModified() {
+  if (!m_bModified) return true;
+  switch (m_pHost->AskSaveChanges(SaveChangesQuestion())) {
+    case IDocumentHost::EAnswer::kCancel:
+      return false;
+    case IDocumentHost::EAnswer::kYes:
+      return FileSave();
+    case IDocumentHost::EAnswer::kNo:
+      return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Contents
+
+void CMeshwrightDoc::DeleteContents() {
+  if (m_pHost->IsShuttingDown()) return;
+  if (m_pNetworks) {
+    for (const auto& [strKey, pNetwork] : *m_pNetworks) {
+      if (m_pHost->HasNetworkPanel()) m_pHost->RemoveNetworkItems(pNetwork.get());
+      if (m_pCurrentNetwork == pNetwork.get()) m_pCurrentNetwork = nullptr;
+      m_pHost->ForgetAnalysisNetwork(pNetwork.get());
+    }
+    m_pNetworks->RemoveAll();
+  }
+  m_pCurrentNetwork = nullptr;
+  m_pHost->ResetMaps();
+  m_bModified = false;
+  m_pHost->ResetSimulationPanel();
+  m_pHost->ResetAnalysisPanel();
+}
+
+}  // namespace mw

@@ -1,0 +1,147 @@
+#pragma once
+// CMeshwrightDoc: the one project of the application. Owns the networks,
+// knows the project file's path and whether there are unsaved changes, and
+// carries out New, Open, Save, Save As, the save-changes question and the
+// clean-up when the contents are replaced. It reaches the windows (tree,
+// maps, dialogs, message boxes) only through IDocumentHost, so that its
+// logic runs without any window in tests. Everything runs on the
+// user-interface thread.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mw {
+
+class CNetwork;
+class CNetworkNode;
+class CNetworksMap;
+
+// What the document needs of the windows around it.
+class IDocumentHost {
+ public:
+  virtual ~IDocumentHost() = default;
+
+  enum class EAnswer { kYes, kNo, kCancel };
+
+  // --- network panel ---
+  // Whether the main window and its network panel exist.
+  virtual bool HasNetworkPanel() const = 0;
+  // Deletes the tree items of the network's nodes and of the network; the
+  // panel forgets the network as its selected one.
+  virtual void RemoveNetworkItems(CNetwork* pNetwork) = 0;
+  virtual void InsertNetworkItem(CNetwork* pNetwork) = 0;
+  virtual void InsertNodeItem(CNetworkNode* pNode) = 0;
+  // Selects and expands the network's item and shows its name in the title.
+  virtual void SelectNetwork(CNetwork* pNetwork) = 0;
+  // Brings the network panel's page to the front of the navigation bar.
+  virtual void ShowNetworkPanel() = 0;
+
+  // --- maps and other panels ---
+  // Both map views: clear the drawn links, delete the markers, reload.
+  virtual void ResetMaps() = 0;
+  virtual void ClearPlanningLinks() = 0;
+  virtual void ResetSimulationPanel() = 0;
+  virtual void ResetAnalysisPanel() = 0;
+  // The analysis map forgets its network if it is this one.
+  virtual void ForgetAnalysisNetwork(CNetwork* pNetwork) = 0;
+  // A results file opened as a document goes to the network analysis panel.
+  virtual void OpenResultsFile(const std::string& strPath) = 0;
+  virtual void UpdateAllViews() = 0;
+  // True once the main window has been destroyed.
+  virtual bool IsShuttingDown() const = 0;
+
+  // --- dialogs and reports ---
+  // The project save dialog: a chosen path, or nullopt when cancelled.
+  virtual std::optional<std::string> PromptSaveFileName() = 0;
+  virtual std::optional<std::string> PromptOpenFileName() = 0;
+  // Yes / No / Cancel with localised button texts.
+  virtual EAnswer AskSaveChanges(const std::string& strQuestion) = 0;
+  virtual void ReportFailedOpen(const std::string& strPath, const std::string& strReason) = 0;
+  virtual void ReportFailedSave(const std::string& strPath, const std::string& strReason) = 0;
+  // Path or title changed: the window title follows.
+  virtual void TitleChanged() = 0;
+  virtual void AddToRecentFiles(const std::string& strPath) = 0;
+  // Wait cursor around file operations.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
+};
+
+class CMeshwrightDoc {
+ public:
+  explicit CMeshwrightDoc(IDocumentHost* pHost);
+  ~CMeshwrightDoc();
+  CMeshwrightDoc(const CMeshwrightDoc&) = delete;
+  CMeshwrightDoc& operator=(const CMeshwrightDoc&) = delete;
+
+  // The process-wide document (set while one exists).
+  static CMeshwrightDoc* Instance();
+
+  // The current network: the stored one; else the first active network of
+  // the map (not stored); else, when the project has no network, a new
+  // network "Netzwerk_#<count + 1>", entered, active and stored.
+  CNetwork* GetCurrentNetwork();
+  void SetCurrentNetwork(CNetwork* pNetwork) { m_pCurrentNetwork = pNetwork; }
+  CNetwork* StoredCurrentNetwork() const { return m_pCurrentNetwork; }
+  CNetworksMap* Networks() const { return m_pNetworks.get(); }
+
+  // The framework's document operations.
+  bool OnNewDocument();
+  // Reads the project at strPath (or hands a results file on). False when
+  // the file could not be opened or read (reported through the host).
+  bool OnOpenDocument(const std::string& strPath);
+  bool OnSaveDocument(const std::string& strPath);
+  // Save (strPath given, bReplace) and Save As (no path).
+  bool DoSave(const std::optional<std::string>& strPath, bool bReplace = true);
+  bool SaveModified();
+  void DeleteContents();
+
+  // The commands: File > New, Open (asks for the path), Save, Save As, and
+  // opening a given file (recent files, command line).
+  bool FileNew();
+  bool FileOpen();
+  bool OpenDocumentFile(const std::string& strPath);
+  bool FileSave();
+  bool FileSaveAs();
+
+  bool IsModified() const { return m_bModified; }
+  void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+  const std::string& PathName() const { return m_strPathName; }
+  const std::string& Title() const { return m_strTitle; }
+  double FileVersion() const { return m_dFileVersion; }
+  // True while the path names a file that is not a project (opened through
+  // Open): Save then asks for a new name instead of overwriting it.
+  bool SaveNeedsNewName() const { return m_bSaveNeedsNewName; }
+
+  // The language changed: a project without a file is retitled.
+  void LanguageChanged();
+
+  // The name Save As gives a typed file name: ".mwp" appended unless a dot
+  // stands exactly four characters before its end.
+  static std::string WithProjectExtension(const std::string& strName);
+  // What the save dialog returns for a chosen path: "." and the extension
+  // ("mwp") appended unless the path contains them.
+  static std::string WithDialogExtension(const std::string& strPath, const std::string& strExt);
+  // The save-changes question for this project, in the current language.
+  std::string SaveChangesQuestion() const;
+
+ private:
+  void SetPathName(const std::string& strPath);
+  void SetUntitled();
+  void ReadProject(const std::string& strPath, const std::vector<uint8_t>& aBytes);
+
+  IDocumentHost* m_pHost;
+  std::unique_ptr<CNetworksMap> m_pNetworks;
+  CNetwork* m_pCurrentNetwork = nullptr;  // not owned
+  double m_dFileVersion = 0.0;
+  std::string m_strPathName;
+  std::string m_strTitle;
+  bool m_bModified = false;
+  bool m_bSaveNeedsNewName = false;
+};
+
+// The file name part of a path ("a/b/c.mwp" -> "c.mwp").
+std::string FileTitleOf(const std::string& strPath);
+
+}  // namespace mw
