@@ -31,6 +31,7 @@ test: build
 
 run: build
 	@if [ -x $(BUILD)/shell/meshwright ]; then \
+	  bash scripts/register-desktop.sh $(BUILD) || true; \
 	  $(BUILD)/shell/meshwright $(ARGS); \
 	else \
 	  $(BUILD)/cli/meshwright-cli --help; \

@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 
+#include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,17 @@ int main(int argc, char** argv) {
   }
   mw::CMeshwrightApp app;
   if (!app.InitInstance(options)) return 1;
+  // Looking at the window without a desktop: MW_GRAB_WINDOW=picture.png
+  // saves the main window after MW_GRAB_DELAY_MS (default 8000) and ends.
+  if (const QByteArray grab = qgetenv("MW_GRAB_WINDOW"); !grab.isEmpty()) {
+    bool bOk = false;
+    int nDelay = qEnvironmentVariableIntValue("MW_GRAB_DELAY_MS", &bOk);
+    if (!bOk) nDelay = 8000;
+    QTimer::singleShot(nDelay, [&app, grab] {
+      if (auto* pFrame = app.MainFrame()) pFrame->grab().save(QString::fromLocal8Bit(grab));
+      QCoreApplication::exit(0);
+    });
+  }
   const int nResult = QCoreApplication::exec();
   app.ExitInstance();
   return nResult;
