@@ -8,6 +8,7 @@
 
 #include "model/network.h"
 #include "resources/string_table.h"
+#include "shell/output_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -41,30 +42,55 @@ int32_t DiTokenToInt(std::string_view strToken) {
 
 namespace {
 
-// token(d): the value of the text before the first d in the rest, which then
-// loses the token and the delimiter; without d the value is 0 and the rest
-// stays as it is.
-int32_t TakeToken(std::string_view& rRest, char cDelimiter) {
-  const size_t nPos = rRest.find(cDelimiter);
-  if (nPos == std::string_view::npos) return 0;
-  const int32_t nValue = DiTokenToInt(rRest.substr(0, nPos));
-  rRest.remove_prefix(nPos + 1);
-  return nValue;
-}
+// The rest of a line with the token rule: token(d) is the value of the text
+// before the first d in the rest, which then loses the token and the
+// delimiter; without d the value is 0 and the rest stays as it is.
+//
+// The position of the next delimiter of each kind is remembered: the rest
+// only loses characters at its front, so a position found once stays the
+// first one until the rest moves past it. That keeps a line linear in its
+// length however many delimiters it lacks.
+class CLineRest {
+ public:
+  explicit CLineRest(std::string_view strLine) : m_strLine(strLine) {}
+
+  int32_t Take(char cDelimiter) {
+    SFound& found = cDelimiter == '/' ? m_slash : m_semicolon;
+    if (!found.bValid || (found.nPos != std::string_view::npos && found.nPos < m_nStart)) {
+      found.nPos = m_strLine.find(cDelimiter, m_nStart);
+      found.bValid = true;
+    }
+    if (found.nPos == std::string_view::npos) return 0;
+    const int32_t nValue = DiTokenToInt(m_strLine.substr(m_nStart, found.nPos - m_nStart));
+    m_nStart = found.nPos + 1;
+    return nValue;
+  }
+  size_t Size() const { return m_strLine.size() - m_nStart; }
+
+ private:
+  struct SFound {
+    bool bValid = false;
+    size_t nPos = std::string_view::npos;
+  };
+  std::string_view m_strLine;
+  size_t m_nStart = 0;
+  SFound m_slash;
+  SFound m_semicolon;
+};
 
 }  // namespace
 
 ClientDAGInfos ParseDiLine(std::string_view strLine) {
   ClientDAGInfos info;
-  std::string_view rest = strLine;
-  info.m_nClientSerial = TakeToken(rest, ';');
-  info.m_nParentSerial = TakeToken(rest, ';');
-  while (rest.size() > 4) {
-    const size_t nBefore = rest.size();
+  CLineRest rest(strLine);
+  info.m_nClientSerial = rest.Take(';');
+  info.m_nParentSerial = rest.Take(';');
+  while (rest.Size() > 4) {
+    const size_t nBefore = rest.Size();
     NodeItemWithMetric item;
-    item.m_nSerial = TakeToken(rest, '/');
-    item.m_nRawMetric = TakeToken(rest, ';');
-    if (rest.size() >= nBefore) break;
+    item.m_nSerial = rest.Take('/');
+    item.m_nRawMetric = rest.Take(';');
+    if (rest.Size() >= nBefore) break;
     info.m_aNeighbours.push_back(item);
   }
   return info;
@@ -205,6 +231,40 @@ std::vector<SDiLink> BuildDiLinks(const DiLinkMatrices& matrices, EDiMode eMode)
     }
   }
   return aLinks;
+}
+
+CQXDrawLinkArray DiDrawLinks(const std::vector<SDiLink>& aLinks, const CNetwork& network) {
+  CQXDrawLinkArray aDraw;
+  for (const SDiLink& link : aLinks) {
+    if (link.m_nTo >= network.NodeCount()) continue;
+    const CNetworkNode& from = *network.Node(link.m_nFrom);
+    const CNetworkNode& to = *network.Node(link.m_nTo);
+    aDraw.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
+                           link.m_bColoured ? QualityColour(link.m_dMetric) : kUnusedLinkColour, 1.0,
+                           static_cast<double>(link.m_nWeight)));
+  }
+  return aDraw;
+}
+
+SDiDrawing BuildDiDrawing(const DiLinkMatrices& matrices, const CNetwork& network, EDiMode eMode,
+                          COutputGroups* pOutput) {
+  SDiDrawing drawing;
+  drawing.m_bPacketCheckPassed = PacketRepetitionCheck(matrices);
+  if (pOutput != nullptr) {
+    pOutput->ClearOutputGroup(kOutputGroupAnalysis);
+    pOutput->AddPlain(kOutputGroupAnalysis, "");
+    if (!drawing.m_bPacketCheckPassed) {
+      pOutput->AddLocalised(kOutputGroupAnalysis, res::IDS_HIGHPACKETCOUNT);
+      return drawing;
+    }
+  }
+  drawing.m_bDrawn = true;
+  drawing.m_box = NetworkBoundingBox(network);
+  drawing.m_block.m_aLinks = DiDrawLinks(BuildDiLinks(matrices, eMode), network);
+  for (const uint32_t nRoot : matrices.aRoots) {
+    drawing.m_block.m_aAggregationIndices.push_back(static_cast<int32_t>(nRoot));
+  }
+  return drawing;
 }
 
 }  // namespace mw

@@ -12,9 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "map/draw_links.h"
+
 namespace mw {
 
 class CNetwork;
+class COutputGroups;
 
 struct NodeItemWithMetric {
   int32_t m_nSerial = 0;     // serial number of the neighbour
@@ -79,7 +82,7 @@ bool PacketRepetitionCheck(const DiLinkMatrices& matrices);
 enum class EDiMode { kRoutes, kConnections };
 
 // One link of the DI view. Coloured links take QualityColour(m_dMetric) of
-// the map; the others are grey "#C0C0C0". Opacity is always 1.0.
+// the map; the others are kUnusedLinkColour. Opacity is always 1.0.
 struct SDiLink {
   uint32_t m_nFrom = 0;  // m_nFrom < m_nTo
   uint32_t m_nTo = 0;
@@ -89,12 +92,34 @@ struct SDiLink {
   int m_nWeight = 1;
 };
 
-inline constexpr const char* kGreyLinkColour = "#C0C0C0";
-
 // For every pair i < j: a route (marker 3) is drawn coloured, weight 10 in
 // routes mode and 3 in connections mode; another pair with a finite metric
 // is drawn coloured with weight 3 in connections mode and grey with weight 1
 // in routes mode; other pairs are not drawn.
 std::vector<SDiLink> BuildDiLinks(const DiLinkMatrices& matrices, EDiMode eMode);
+
+// The DI view as the planning map receives it (WM_MAP_DRAWLINKS): before it
+// the map gets an empty link list with no aggregation and no hazard list.
+struct SDiDrawing {
+  bool m_bPacketCheckPassed = false;
+  // Whether the links are drawn: the check passed, or there is no output
+  // pane to report a failure in.
+  bool m_bDrawn = false;
+  // The links (node j -> node k, j < k, in BuildDiLinks order) with the roots
+  // as aggregation list and no hazard list. Empty when not drawn.
+  _tagDrawLinksBlock m_block;
+  LinkBox m_box = kEmptyLinkBox;  // bounding box of the network's nodes
+};
+
+// The links of BuildDiLinks as drawing records: coloured links take
+// QualityColour of their metric, the others kUnusedLinkColour; opacity 1.0.
+CQXDrawLinkArray DiDrawLinks(const std::vector<SDiLink>& aLinks, const CNetwork& network);
+
+// The whole DI view of one import. With pOutput, the analysis group is
+// cleared and given an empty entry, and a failed packet-repetition check
+// writes IDS_HIGHPACKETCOUNT there instead of drawing links; without it the
+// check is not made and the links are drawn.
+SDiDrawing BuildDiDrawing(const DiLinkMatrices& matrices, const CNetwork& network, EDiMode eMode,
+                          COutputGroups* pOutput);
 
 }  // namespace mw

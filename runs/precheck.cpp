@@ -72,19 +72,6 @@ NodePairList& MinCutEdges() {
   return s_aMinCutEdges;
 }
 
-std::optional<SNodeBoundingBox> NodeBoundingBox(const CNetwork& network) {
-  if (network.NodeCount() == 0) return std::nullopt;
-  double dMinLng = network.Node(0)->m_dLongitude, dMaxLng = dMinLng;
-  double dMinLat = network.Node(0)->m_dLatitude, dMaxLat = dMinLat;
-  for (const auto& pNode : network.m_aNodes) {
-    dMinLng = std::min(dMinLng, pNode->m_dLongitude);
-    dMaxLng = std::max(dMaxLng, pNode->m_dLongitude);
-    dMinLat = std::min(dMinLat, pNode->m_dLatitude);
-    dMaxLat = std::max(dMaxLat, pNode->m_dLatitude);
-  }
-  return SNodeBoundingBox{dMinLng, dMinLat, dMaxLng - dMinLng, dMaxLat - dMinLat};
-}
-
 NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics) {
   NodePairList aLinks;
   const arma::uword n = std::min(linkMetrics.n_rows, linkMetrics.n_cols);
@@ -115,10 +102,23 @@ SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& 
   if (draw) {
     SPrecheckDrawing drawing;
     drawing.m_aGoodLinks = PrecheckGoodLinks(linkMetrics);
-    drawing.m_aggregationIndices = aggregationIndices;
-    drawing.m_aWeakNodes = outcome.m_aWeakNodes;
+    for (const arma::uword k : aggregationIndices) {
+      drawing.m_block.m_aAggregationIndices.push_back(static_cast<int32_t>(k));
+    }
+    for (const uint32_t k : outcome.m_aWeakNodes) {
+      drawing.m_block.m_aHazardIndices.push_back(static_cast<int32_t>(k));
+    }
     drawing.m_aCut = outcome.m_aCut;
-    if (pNetwork != nullptr) drawing.m_box = NodeBoundingBox(*pNetwork);
+    if (pNetwork != nullptr) {
+      drawing.m_box = NetworkBoundingBox(*pNetwork);
+      for (const auto& [j, k] : drawing.m_aGoodLinks) {
+        if (k >= pNetwork->NodeCount()) continue;
+        const CNetworkNode& from = *pNetwork->Node(j);
+        const CNetworkNode& to = *pNetwork->Node(k);
+        drawing.m_block.m_aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude,
+                                                  to.m_dLongitude, kUnusedLinkColour, 1.0, 1.0));
+      }
+    }
     draw(drawing);
   }
   const int nDecision = host.WaitForDecision();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/simulation.h"
+#include "map/draw_links.h"
 
 namespace mw {
 
@@ -47,30 +48,23 @@ std::vector<uint32_t> WeakNodes(const arma::mat& linkMetrics, size_t nCutSize);
 // when no run is active, so it has no lock. Loading results never touches it.
 NodePairList& MinCutEdges();
 
-// Bounding box of a network's nodes in degrees.
-struct SNodeBoundingBox {
-  double m_dMinLongitude = 0.0;
-  double m_dMinLatitude = 0.0;
-  double m_dLongitudeSpan = 0.0;
-  double m_dLatitudeSpan = 0.0;
-};
-// nullopt for a network without nodes.
-std::optional<SNodeBoundingBox> NodeBoundingBox(const CNetwork& network);
-
 // What the planning map shows while the robustness warning waits for the
-// planner: the good links in grey ("#C0C0C0", opacity 1.0, weight 1), the
-// run's aggregation nodes marked, and the weak nodes marked as hazards.
+// planner: the good links in grey, the run's aggregation nodes marked, and
+// the weak nodes marked as hazards.
 struct SPrecheckDrawing {
   // Node pairs (j, k), j < k, for which min(M(j, k), M(k, j)) < 2.0, in the
   // order j ascending, then k ascending. A pair whose lower-triangle entry is
   // not good is drawn although it is no edge of the cut graph.
   NodePairList m_aGoodLinks;
-  arma::urowvec m_aggregationIndices;
-  std::vector<uint32_t> m_aWeakNodes;
-  // The cut and its weak nodes, for hosts that describe the problem in text.
+  // The drawing for WM_MAP_DRAWLINKS: one link per good pair ("#C0C0C0",
+  // opacity 1.0, weight 1) from node j to node k, the aggregation indices and
+  // the weak nodes as hazard list. Links need the network's node positions:
+  // without a network the list is empty.
+  _tagDrawLinksBlock m_block;
+  // Bounding box of the network's nodes (the empty box without a network).
+  LinkBox m_box = kEmptyLinkBox;
+  // The cut, for hosts that describe the problem in text.
   NodePairList m_aCut;
-  // Bounding box of the run's network; nullopt when no network was given.
-  std::optional<SNodeBoundingBox> m_box;
 };
 
 // The good links of the pre-check view, as described above.
@@ -95,7 +89,8 @@ struct SPrecheckOutcome {
 //  4. otherwise: host.ShowWarning(); draw (when given, i.e. a run is active);
 //     host.WaitForDecision(); host.HideWarning(); "Back to planning" stops
 //     the run, "Perform nevertheless" calls host.BusyOn() and goes on.
-// pNetwork supplies the bounding box of the drawing (may be null).
+// pNetwork supplies node positions and the bounding box of the drawing (may
+// be null).
 SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& aggregationIndices,
                              IEngineHost& host, const PrecheckDrawFunction& draw,
                              const CNetwork* pNetwork);

@@ -240,13 +240,21 @@ TEST(PrecheckDrawing, GreyLinksTakeTheSmallerDirectionAndTheViewCarriesTheMarks)
   EXPECT_TRUE(outcome.m_bWarned);
   EXPECT_EQ(outcome.m_aCut.size(), 0u);  // node 3 and 4 have no graph edge
   EXPECT_EQ(seen.m_aGoodLinks, (NodePairList{{0, 1}, {1, 2}, {1, 3}}));
-  EXPECT_EQ(seen.m_aWeakNodes, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
-  EXPECT_TRUE(arma::all(seen.m_aggregationIndices == arma::urowvec{0, 2}));
-  ASSERT_TRUE(seen.m_box.has_value());
-  EXPECT_DOUBLE_EQ(seen.m_box->m_dMinLongitude, 8.0 - 0.08);
-  EXPECT_DOUBLE_EQ(seen.m_box->m_dMinLatitude, 47.0);
-  EXPECT_NEAR(seen.m_box->m_dLongitudeSpan, 0.08, 1e-12);
-  EXPECT_NEAR(seen.m_box->m_dLatitudeSpan, 0.04, 1e-12);
+  EXPECT_EQ(seen.m_block.m_aHazardIndices, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(seen.m_block.m_aAggregationIndices, (std::vector<int32_t>{0, 2}));
+  ASSERT_EQ(seen.m_block.m_aLinks.GetSize(), 3u);
+  const _tagDrawLink& link = seen.m_block.m_aLinks[2];  // 1 -> 3
+  EXPECT_DOUBLE_EQ(link.lat1, 47.01);
+  EXPECT_DOUBLE_EQ(link.lng1, 7.98);
+  EXPECT_DOUBLE_EQ(link.lat2, 47.03);
+  EXPECT_DOUBLE_EQ(link.lng2, 7.94);
+  EXPECT_EQ(link.strokeColor, "#C0C0C0");
+  EXPECT_EQ(link.strokeOpacity, 1.0);
+  EXPECT_EQ(link.strokeWeight, 1.0);
+  EXPECT_FLOAT_EQ(seen.m_box[kBoxMinLongitude], 7.92f);
+  EXPECT_FLOAT_EQ(seen.m_box[kBoxMinLatitude], 47.0f);
+  EXPECT_NEAR(seen.m_box[kBoxLongitudeSpan], 0.08f, 1e-5);
+  EXPECT_NEAR(seen.m_box[kBoxLatitudeSpan], 0.04f, 1e-5);
 }
 
 }  // namespace
