@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <atomic>
 
 #include "model/network.h"
 #include "mw_version.h"
@@ -156,23 +156,31 @@ std::vector<uint8_t> ReadWholeFile(const std::string& strPath) {
 
 void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes) {
   namespace fs = std::filesystem;
+  // A link to the project stays a link: the file it points to is replaced.
   fs::path target(strPath);
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   // Keep the permissions of a file that is replaced; new files get 0666 less
   // the umask, as an ordinary create would.
   mode_t nMode = 0666;
   struct stat st {};
-  bool bExists = ::stat(strPath.c_str(), &st) == 0;
+  bool bExists = ::stat(target.c_str(), &st) == 0;
   if (bExists) {
     if (S_ISDIR(st.st_mode)) throw WriteError(strPath, "it is a folder", EISDIR);
     nMode = st.st_mode & 07777;
   }
   std::string strTemp;
   int fd = -1;
-  std::random_device rd;
+  static std::atomic<unsigned> s_nTemp{0};
   for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
-    strTemp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
+    strTemp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "." +
+                      std::to_string(s_nTemp++)))
+                  .string();
     fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bExists ? 0600 : nMode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -197,7 +205,7 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
     ::unlink(strTemp.c_str());
     throw WriteError(strPath, "closing failed", nErr);
   }
-  if (::rename(strTemp.c_str(), strPath.c_str()) != 0) {
+  if (::rename(strTemp.c_str(), target.c_str()) != 0) {
     int nErr = errno;
     ::unlink(strTemp.c_str());
     throw WriteError(strPath, "cannot replace it", nErr);

@@ -505,6 +505,21 @@ TEST_F(ProjectFileOnDisk, WriteReplacesTheFileAndKeepsItsPermissions) {
   ExpectSameProject(map, back);
 }
 
+TEST_F(ProjectFileOnDisk, WritingThroughALinkReplacesTheLinkedFile) {
+  fs::path real = m_dir / "real.mwp";
+  fs::path link = m_dir / "link.mwp";
+  { std::ofstream(real) << "old"; }
+  fs::create_symlink(real, link);
+  CNetworksMap map;
+  MakeExample(map);
+  WriteProjectFile(link.string(), &map);
+  EXPECT_TRUE(fs::is_symlink(link));
+  CNetworksMap back;
+  ReadProjectFile(real.string(), back);
+  EXPECT_NE(back.Lookup("Netzwerk_#1"), nullptr);
+  EXPECT_EQ(FilesInDir(), 2u);
+}
+
 TEST_F(ProjectFileOnDisk, FailedWriteLeavesTheOldFileAndReportsTheError) {
   fs::path p = m_dir / "plan.mwp";
   { std::ofstream(p) << "old content"; }
