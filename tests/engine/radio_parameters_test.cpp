@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 namespace mw {
@@ -12,6 +14,8 @@ struct AttenuationCase {
   double d869;
   double d169;
 };
+
+std::ostream& operator<<(std::ostream& os, const AttenuationCase& c) { return os << "type " << c.nType; }
 
 class SiteAttenuation : public ::testing::TestWithParam<AttenuationCase> {};
 

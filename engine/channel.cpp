@@ -1,0 +1,99 @@
+#include "engine/channel.h"
+
+#include <cmath>
+
+namespace mw {
+namespace {
+
+BerTable MakeBerTable() {
+  static constexpr double kBer[BerTable::kSize] = {
+      0.5,   0.5,   0.5,   0.5,   0.5,   0.4,   0.3,   0.2,   0.1,   0.06,  0.03,  0.005,
+      7e-4,  3e-5,  5e-7,  8e-9,  2e-11, 5e-14, 1e-16, 1e-18, 1e-21, 3e-24, 1e-27, 8e-31};
+  BerTable table{};
+  for (std::size_t m = 0; m < BerTable::kSize; ++m) {
+    const double dDb = static_cast<double>(m) * 0.5;
+    table.snr[m] = 10.0 * std::log10(std::pow(10.0, dDb / 10.0));
+    table.logBer[m] = std::log10(kBer[m]);
+  }
+  return table;
+}
+
+}  // namespace
+
+const BerTable& berTable() {
+  static const BerTable table = MakeBerTable();
+  return table;
+}
+
+double pathLossReferenceDb() {
+  // 23873261.62866574 = 3e8 / (4 * 3.14159): wavelength over 4 pi at 1 Hz.
+  static const double dC0 = 20.0 * std::log10(8.69e8) - 20.0 * std::log10(23873261.62866574);
+  return dC0;
+}
+
+double interpolateLogBer(const BerTable& table, double x) {
+  const auto& s = table.snr;
+  const auto& lb = table.logBer;
+  std::size_t k = 0;
+  for (std::size_t m = 0; m < BerTable::kSize; ++m) {
+    if (s[m] <= x) ++k;  // false for NaN
+  }
+  if (k == 0) return lb[0];
+  if (k < BerTable::kSize) {
+    return lb[k - 1] + (x - s[k - 1]) * (lb[k] - lb[k - 1]) / (s[k] - s[k - 1]);
+  }
+  const std::size_t n = BerTable::kSize - 1;
+  return lb[n] + (x - s[n]) * (lb[n] - lb[n - 1]) / (s[n] - s[n - 1]);
+}
+
+arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
+                               const arma::rowvec& nodeBuildingTypes) {
+  const arma::uword n = nodePositions.n_rows;
+  arma::mat channelMatrix(n, n, arma::fill::zeros);
+  const double dC0 = pathLossReferenceDb();
+  for (arma::uword i = 0; i < n; ++i) {
+    for (arma::uword j = i + 1; j < n; ++j) {
+      const double dx = nodePositions(i, 0) - nodePositions(j, 0);
+      const double dy = nodePositions(i, 1) - nodePositions(j, 1);
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
+      const double dExponent = bRoofPair ? 3.0 : 3.5;
+      const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
+      const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
+      const double dGain = std::pow(
+          10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
+      channelMatrix(i, j) = dGain;
+      channelMatrix(j, i) = dGain;
+    }
+  }
+  return channelMatrix;
+}
+
+LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParameters& radio) {
+  const BerTable& table = berTable();
+  const double dNoiseDb = 10.0 * std::log10(radio.channelBandwidth) - 174.0;
+  LinkQuality q;
+  q.snrMatrixDb.set_size(arma::size(channelMatrix));
+  q.berMatrix.set_size(arma::size(channelMatrix));
+  q.perMatrix.set_size(arma::size(channelMatrix));
+  q.linkMetrics.set_size(arma::size(channelMatrix));
+  for (arma::uword e = 0; e < channelMatrix.n_elem; ++e) {
+    const double dSnrDb =
+        10.0 * std::log10(channelMatrix(e) * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
+    const double dBer = std::pow(10.0, interpolateLogBer(table, dSnrDb));
+    const double dPer = 1.0 - std::pow(1.0 - dBer, kPacketBits);
+    q.snrMatrixDb(e) = dSnrDb;
+    q.berMatrix(e) = dBer;
+    q.perMatrix(e) = dPer;
+    // This exact form fixes where the metric turns +inf: 1 - PER rounds to 0
+    // once (1 - BER)^1016 <= 2^-54.
+    q.linkMetrics(e) = 1.0 / (1.0 - dPer);
+  }
+  return q;
+}
+
+arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio) {
+  return computeLinkQuality(channelMatrix, radio).linkMetrics;
+}
+
+}  // namespace mw

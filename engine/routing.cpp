@@ -1,0 +1,124 @@
+#include "engine/routing.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace mw {
+namespace {
+constexpr double kInf = std::numeric_limits<double>::infinity();
+}
+
+arma::mat buildExtLinkMetrics(const arma::mat& linkMetrics, const arma::urowvec& apSet) {
+  const arma::uword n = linkMetrics.n_rows;
+  arma::mat ext(n + 1, n + 1);
+  ext.fill(kInf);
+  if (n > 0) ext.submat(0, 0, n - 1, n - 1) = linkMetrics;
+  for (const arma::uword a : apSet) {
+    if (a >= n) {
+      throw std::out_of_range("buildExtLinkMetrics: aggregation node " + std::to_string(a) +
+                              " is not one of the " + std::to_string(n) + " nodes");
+    }
+    ext(a, n) = 0.0;
+    ext(n, a) = 0.0;
+  }
+  return ext;
+}
+
+arma::mat buildE2eTraffic(arma::uword nNodes, uint32_t dataRate) {
+  arma::mat traffic(nNodes + 1, nNodes + 1, arma::fill::zeros);
+  for (arma::uword j = 0; j < nNodes; ++j) traffic(nNodes, j) = static_cast<double>(dataRate);
+  return traffic;
+}
+
+arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics) {
+  const arma::uword m = extLinkMetrics.n_rows;
+  arma::mat d(m, m);
+  d.fill(kInf);
+  arma::umat p(m, m, arma::fill::zeros);
+  for (arma::uword i = 0; i < m; ++i) {
+    for (arma::uword j = 0; j < m; ++j) {
+      if (extLinkMetrics(i, j) < kInf) {
+        d(i, j) = extLinkMetrics(i, j);
+        p(i, j) = i;
+      }
+    }
+  }
+  // Within pass k, column k and row k do not change (a metric is never
+  // negative, so D(k, k) >= 0 and D(i, k) > D(i, k) + D(k, k) never holds),
+  // so the (i, j) visiting order inside a pass cannot change the result: the
+  // loops run column by column for the column-major storage. A column j with
+  // D(k, j) = +inf cannot improve and is skipped.
+  double* pD = d.memptr();
+  arma::uword* pP = p.memptr();
+  for (arma::uword k = 0; k < m; ++k) {
+    const double* pColK = pD + k * m;
+    for (arma::uword j = 0; j < m; ++j) {
+      const double dKJ = pD[k + j * m];
+      if (dKJ == kInf) continue;
+      const arma::uword nPredKJ = pP[k + j * m];
+      double* pColJ = pD + j * m;
+      arma::uword* pPredJ = pP + j * m;
+      for (arma::uword i = 0; i < m; ++i) {
+        const double dVia = pColK[i] + dKJ;
+        if (pColJ[i] > dVia) {
+          pColJ[i] = dVia;
+          pPredJ[i] = nPredKJ;
+        }
+      }
+    }
+  }
+  return p;
+}
+
+arma::mat computeLinkFlows(const arma::mat& e2eTraffic, const arma::umat& routingMatrix) {
+  const arma::uword m = e2eTraffic.n_rows;
+  arma::mat f(m, m, arma::fill::zeros);
+  for (arma::uword i = 0; i < m; ++i) {
+    for (arma::uword j = 0; j < m; ++j) {
+      const double x = e2eTraffic(i, j);
+      if (x == 0.0) continue;
+      arma::uword g = routingMatrix(i, j);
+      f(g, j) += x;
+      // A predecessor chain has at most m hops; a longer walk would be a
+      // cycle, which least-metric predecessors cannot form.
+      for (arma::uword nHops = 0; g != i; ++nHops) {
+        if (nHops > m) throw std::logic_error("computeLinkFlows: predecessor chain has a cycle");
+        const arma::uword l = routingMatrix(i, g);
+        if (l == g) return f;
+        f(l, g) += x;
+        if (l == i) break;
+        g = l;
+      }
+    }
+  }
+  return f;
+}
+
+arma::umat listActiveLinks(const arma::mat& linkFlows) {
+  const arma::uword n = linkFlows.n_rows;
+  const arma::uword nLinks = arma::accu(linkFlows != 0.0);
+  arma::umat activeLinks(nLinks, 2);
+  arma::uword l = 0;
+  for (arma::uword r = 0; r < n; ++r) {
+    for (arma::uword t = 0; t < linkFlows.n_cols; ++t) {
+      if (linkFlows(r, t) != 0.0) {
+        activeLinks(l, 0) = r;
+        activeLinks(l, 1) = t;
+        ++l;
+      }
+    }
+  }
+  return activeLinks;
+}
+
+arma::vec targetLinkRatesOf(const arma::mat& linkFlows, const arma::umat& activeLinks,
+                            double dTargetRateFactor) {
+  arma::vec rates(activeLinks.n_rows);
+  for (arma::uword l = 0; l < activeLinks.n_rows; ++l) {
+    rates(l) = dTargetRateFactor * linkFlows(activeLinks(l, 0), activeLinks(l, 1));
+  }
+  return rates;
+}
+
+}  // namespace mw

@@ -1,0 +1,152 @@
+#include "engine/scheduling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "engine/cancellation.h"
+#include "engine/power_control.h"
+
+namespace mw {
+
+double sirToRate(double x, const RadioParameters& radio) {
+  return radio.channelBandwidth / (2.0 * (1.0 + radio.rateOverhead)) *
+         std::log2(1.0 + x / radio.snrGap);
+}
+
+arma::vec sirToRate(const arma::vec& x, const RadioParameters& radio) {
+  arma::vec rate(x.n_elem);
+  for (arma::uword i = 0; i < x.n_elem; ++i) rate(i) = sirToRate(x(i), radio);
+  return rate;
+}
+
+double rateToSir(double d, const RadioParameters& radio) {
+  return radio.snrGap *
+         (std::pow(2.0, 2.0 * (1.0 + radio.rateOverhead) * d / radio.channelBandwidth) - 1.0);
+}
+
+arma::sword nextCompatibleLink(arma::ivec& linkStatus, arma::ivec& nodeBusy,
+                               const arma::umat& activeLinks, const arma::uvec& slotOrder) {
+  const arma::uword nLinks = slotOrder.n_elem;
+  arma::uword q = 0;
+  while (q < nLinks && linkStatus(q) != 0) ++q;
+  for (; q < nLinks; ++q) {
+    checkCancel();
+    const arma::uword l = slotOrder(q);
+    const arma::uword r = activeLinks(l, 0);
+    const arma::uword t = activeLinks(l, 1);
+    if (nodeBusy(r) != 0 || nodeBusy(t) != 0) {
+      linkStatus(q) = -1;
+      continue;
+    }
+    nodeBusy(r) = 1;
+    nodeBusy(t) = 1;
+    linkStatus(q) = 1;
+    return static_cast<arma::sword>(l);
+  }
+  return -1;
+}
+
+SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channelMatrix,
+                          const arma::umat& activeLinks, const arma::uvec& slotOrder,
+                          const arma::vec& accTargets, const arma::vec& targetLinkRates) {
+  const arma::mat& g = channelMatrix;
+  arma::ivec linkStatus(slotOrder.n_elem, arma::fill::zeros);
+  arma::ivec nodeBusy(channelMatrix.n_rows, arma::fill::zeros);
+  const double dNoise = thermalNoiseMw(radio);
+  SlotSchedule s;
+
+  const arma::sword nFirst = nextCompatibleLink(linkStatus, nodeBusy, activeLinks, slotOrder);
+  if (nFirst < 0) return s;
+  const arma::uword f = static_cast<arma::uword>(nFirst);
+  std::vector<arma::uword> aScheduled{f};
+  s.V = arma::cx_mat(1, 1, arma::fill::zeros);
+  s.z = arma::cx_vec{std::complex<double>(dNoise / g(activeLinks(f, 0), activeLinks(f, 1)), 0.0)};
+  s.p = arma::vec{radio.maxTxPowerMw};
+  // The first link's target is its backlog alone; the demanded rates of a
+  // tentative set below also take the target rate into account.
+  s.sirTargets = arma::vec{rateToSir(accTargets(f) / radio.slotDuration, radio)};
+
+  if (radio.maxTxPowerMw / s.z(0).real() > s.sirTargets(0)) {
+    for (;;) {
+      yieldAndCheckCancel();
+      const arma::sword nNext = nextCompatibleLink(linkStatus, nodeBusy, activeLinks, slotOrder);
+      if (nNext < 0) break;
+      const arma::uword c = static_cast<arma::uword>(nNext);
+      const arma::uword rc = activeLinks(c, 0);
+      const arma::uword tc = activeLinks(c, 1);
+      const arma::uword n = aScheduled.size();
+
+      arma::cx_mat v2(n + 1, n + 1, arma::fill::zeros);
+      v2.submat(0, 0, n - 1, n - 1) = s.V;
+      for (arma::uword a = 0; a < n; ++a) {
+        const arma::uword ra = activeLinks(aScheduled[a], 0);
+        const arma::uword ta = activeLinks(aScheduled[a], 1);
+        v2(a, n) = g(ra, tc) / g(ra, ta);
+        v2(n, a) = g(rc, ta) / g(rc, tc);
+      }
+      arma::cx_vec z2(n + 1);
+      z2.head(n) = s.z;
+      z2(n) = dNoise / g(rc, tc);
+      arma::vec targets2(n + 1);
+      for (arma::uword a = 0; a <= n; ++a) {
+        const arma::uword k = a < n ? aScheduled[a] : c;
+        const double dDemand = std::max(accTargets(k) / radio.slotDuration, targetLinkRates(k));
+        targets2(a) = rateToSir(dDemand, radio);
+      }
+
+      PowerControlResult pc = checkPowerFeasibility(targets2, v2, z2, radio);
+      if (pc.rho > 1.0) break;  // the first infeasible candidate ends the slot
+      aScheduled.push_back(c);
+      s.V = std::move(v2);
+      s.z = std::move(z2);
+      s.p = std::move(pc.p);
+      s.sirTargets = std::move(targets2);
+    }
+  }
+  s.scheduled = arma::conv_to<arma::uvec>::from(aScheduled);
+  return s;
+}
+
+arma::uvec slotOrderOf(const arma::vec& accTargets, const arma::vec& targetLinkRates) {
+  const arma::uword nLinks = accTargets.n_elem;
+  std::vector<double> ratio(nLinks);
+  for (arma::uword l = 0; l < nLinks; ++l) {
+    const double x = accTargets(l) / targetLinkRates(l);
+    ratio[l] = std::isfinite(x) ? x : std::numeric_limits<double>::max();
+  }
+  std::vector<arma::uword> order(nLinks);
+  std::iota(order.begin(), order.end(), arma::uword{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&ratio](arma::uword a, arma::uword b) { return ratio[a] > ratio[b]; });
+  return arma::conv_to<arma::uvec>::from(order);
+}
+
+arma::vec simulateSlots(const arma::umat& activeLinks, const arma::vec& targetLinkRates,
+                        const arma::mat& channelMatrix, const RadioParameters& radio,
+                        const SlotObserver& onSlot) {
+  const arma::uword nLinks = activeLinks.n_rows;
+  arma::vec accTargets(nLinks, arma::fill::zeros);
+  arma::vec record(kSlotCount, arma::fill::zeros);
+  for (int t = 1; t <= kSlotCount; ++t) {
+    yieldAndCheckCancel();
+    if (nLinks > 0) {
+      accTargets += targetLinkRates;
+      const arma::uvec slotOrder = slotOrderOf(accTargets, targetLinkRates);
+      const SlotSchedule s =
+          scheduleSlot(radio, channelMatrix, activeLinks, slotOrder, accTargets, targetLinkRates);
+      const arma::vec interf = arma::real(s.V) * s.p + arma::real(s.z);
+      const arma::vec sir = s.p / interf;
+      const arma::vec slotLinkData = sirToRate(sir, radio) * radio.slotDuration;
+      for (arma::uword m = 0; m < s.scheduled.n_elem; ++m) {
+        accTargets(s.scheduled(m)) -= slotLinkData(m);
+      }
+      record(static_cast<arma::uword>(t - 1)) = accTargets.max();
+    }
+    if (onSlot) onSlot(t);
+  }
+  return record;
+}
+
+}  // namespace mw

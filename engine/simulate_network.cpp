@@ -1,0 +1,227 @@
+// The engine's entry point: the stages in order, then the evaluation of all
+// candidate sets, on the calling thread or on a pool.
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/cancellation.h"
+#include "engine/candidates.h"
+#include "engine/channel.h"
+#include "engine/debug_output.h"
+#include "engine/evaluation.h"
+#include "engine/run_flags.h"
+#include "engine/simulation.h"
+
+namespace mw {
+namespace {
+
+void Report(IEngineHost& host, int nPercent) {
+  RunProgress.store(nPercent);
+  host.ReportProgress(nPercent);
+}
+
+void ValidateInput(const SimulationInput& in) {
+  const arma::uword n = in.nodePositions.n_rows;
+  if (n > 0 && in.nodePositions.n_cols < 2) {
+    throw std::invalid_argument("simulateNetwork: nodePositions needs two columns");
+  }
+  if (in.nodeAttenuations.n_elem != n || in.nodeBuildingTypes.n_elem != n) {
+    throw std::invalid_argument("simulateNetwork: " + std::to_string(n) +
+                                " node positions but " +
+                                std::to_string(in.nodeAttenuations.n_elem) + " attenuations and " +
+                                std::to_string(in.nodeBuildingTypes.n_elem) + " building types");
+  }
+  for (const arma::uword a : in.aggregationIndices) {
+    if (a >= n) {
+      throw std::invalid_argument("simulateNetwork: aggregation node " + std::to_string(a) +
+                                  " is not one of the " + std::to_string(n) + " nodes");
+    }
+  }
+}
+
+// What an evaluation keeps of an accepted set.
+struct AcceptedRow {
+  double dQueue;
+  arma::mat linkFlows;
+};
+
+// Everything an evaluation reads; shared read-only by the pool.
+struct RunContext {
+  const SimulationInput& input;
+  const RadioParameters& radio;
+  const arma::mat& channelMatrix;
+  const arma::mat& linkMetrics;
+  const arma::field<arma::urowvec>& apIndicesAll;
+  arma::uword nNodes;
+  uint64_t nSets;  // M
+};
+
+std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
+                                      const SlotObserver& onSlot) {
+  const arma::urowvec& apSet = ctx.apIndicesAll(static_cast<arma::uword>(i) + 1);
+  ApSetEvaluation e = evaluateApSet(apSet, ctx.nNodes, ctx.input.dataRate, ctx.channelMatrix,
+                                    ctx.linkMetrics, ctx.radio, onSlot);
+  if (!isAcceptedQueue(e.finalLongestQueue)) return nullptr;
+  return std::make_unique<AcceptedRow>(AcceptedRow{e.finalLongestQueue, std::move(e.linkFlows)});
+}
+
+// One set after the other on the calling thread. Progress: floor(100 i / M)
+// before set i, then RunProgress-at-start + t / M after slot t.
+void EvaluateSequential(const RunContext& ctx, IEngineHost& host,
+                        std::vector<std::unique_ptr<AcceptedRow>>& aRows) {
+  const uint64_t m = ctx.nSets;
+  for (uint64_t i = 0; i < m; ++i) {
+    Report(host, static_cast<int>(100 * i / m));
+    yieldAndCheckCancel();
+    const int64_t b = RunProgress.load();
+    aRows[i] = Evaluate(ctx, i, [&](int t) {
+      Report(host, static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
+    });
+  }
+}
+
+// The sets on nThreads pool threads, taken in index order. Each result goes
+// to its own slot of aRows, so the table's order and content do not depend
+// on which thread finished first. Progress counts finished slots of all sets
+// (floor(slots / M)); the calling thread reports each new value, so the host
+// sees whole, non-decreasing percentages from one thread only.
+void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThreads,
+                      std::vector<std::unique_ptr<AcceptedRow>>& aRows) {
+  const uint64_t m = ctx.nSets;
+  constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+  std::atomic<uint64_t> nNext{0};
+  std::atomic<uint64_t> nSlotsDone{0};
+  std::atomic<int> nPublished{0};
+  // Lowest set index whose evaluation failed; sets behind it are abandoned,
+  // sets before it finish, so the failure reported is the one a sequential
+  // run would have met first.
+  std::atomic<uint64_t> nFirstFailed{kNone};
+  std::exception_ptr pFirstError;
+  std::mutex mutex;
+  std::condition_variable wake;
+  unsigned nFinishedThreads = 0;
+
+  auto notify = [&] {
+    { std::lock_guard<std::mutex> lock(mutex); }
+    wake.notify_one();
+  };
+
+  auto worker = [&] {
+    for (;;) {
+      const uint64_t i = nNext.fetch_add(1);
+      if (i >= m || i > nFirstFailed.load()) break;
+      try {
+        CScopedEvaluationAbort watch(&nFirstFailed, i);
+        yieldAndCheckCancel();
+        aRows[i] = Evaluate(ctx, i, [&](int) {
+          const int nValue = static_cast<int>((nSlotsDone.fetch_add(1) + 1) / m);
+          int nSeen = nPublished.load();
+          while (nValue > nSeen && !nPublished.compare_exchange_weak(nSeen, nValue)) {
+          }
+          if (nValue > nSeen) notify();
+        });
+      } catch (const CEvaluationAborted&) {
+        break;
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (i < nFirstFailed.load()) {
+          nFirstFailed.store(i);
+          pFirstError = std::current_exception();
+        }
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++nFinishedThreads;
+    }
+    wake.notify_one();
+  };
+
+  std::vector<std::thread> aThreads;
+  aThreads.reserve(nThreads);
+  try {
+    for (unsigned t = 0; t < nThreads; ++t) aThreads.emplace_back(worker);
+  } catch (...) {
+    // No more threads to be had: let those that started finish the work.
+    if (aThreads.empty()) throw;
+  }
+  const unsigned nStarted = static_cast<unsigned>(aThreads.size());
+
+  int nReported = 0;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return nFinishedThreads == nStarted || nPublished.load() > nReported; });
+      const int nValue = nPublished.load();
+      if (nValue > nReported && nFirstFailed.load() == kNone) {
+        nReported = nValue;
+        lock.unlock();
+        Report(host, nValue);
+        lock.lock();
+      } else if (nValue > nReported) {
+        nReported = nValue;  // failing: no more progress to show
+      }
+      if (nFinishedThreads == nStarted) break;
+    }
+  }
+  for (auto& thread : aThreads) thread.join();
+  if (pFirstError) std::rethrow_exception(pFirstError);
+}
+
+}  // namespace
+
+SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& host,
+                                    const SimulationOptions& options) {
+  ValidateInput(input);
+  const RadioParameters radio = RadioParameters::ForBandwidth(input.channelBandwidth);
+  const arma::mat channelMatrix =
+      computeChannelMatrix(input.nodePositions, input.nodeAttenuations, input.nodeBuildingTypes);
+  const arma::mat linkMetrics = computeLinkMetrics(channelMatrix, radio);
+  debugOutputMatrix("linkMetrics", linkMetrics);
+
+  if (options.precheck && !options.precheck(linkMetrics, input)) return SimulationResultSet();
+
+  const arma::field<arma::urowvec> apIndicesAll =
+      enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
+  const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
+  const RunContext ctx{input,       radio, channelMatrix, linkMetrics, apIndicesAll,
+                       input.nodePositions.n_rows, nSets};
+
+  std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
+  Report(host, 0);
+  unsigned nThreads = options.nThreads != 0 ? options.nThreads
+                                            : std::max(1u, std::thread::hardware_concurrency());
+  nThreads = static_cast<unsigned>(std::min<uint64_t>(nThreads, nSets));
+  if (nThreads <= 1) {
+    EvaluateSequential(ctx, host, aRows);
+  } else {
+    EvaluateParallel(ctx, host, nThreads, aRows);
+  }
+  Report(host, 100);
+  std::this_thread::yield();
+
+  const auto nAccepted = static_cast<arma::uword>(
+      std::count_if(aRows.begin(), aRows.end(), [](const auto& p) { return p != nullptr; }));
+  if (nAccepted == 0) return SimulationResultSet();
+  SimulationResultSet results(nAccepted, kResultColumns);
+  arma::uword r = 0;
+  for (uint64_t i = 0; i < nSets; ++i) {
+    if (!aRows[i]) continue;
+    results(r, kResultApIndices) =
+        arma::conv_to<arma::rowvec>::from(apIndicesAll(static_cast<arma::uword>(i) + 1));
+    results(r, kResultLinkMetrics) = linkMetrics;
+    results(r, kResultLinkFlows) = std::move(aRows[i]->linkFlows);
+    results(r, kResultFinalLongestQueue) = arma::mat{aRows[i]->dQueue};
+    aRows[i].reset();
+    ++r;
+  }
+  return results;
+}
+
+}  // namespace mw

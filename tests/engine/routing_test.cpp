@@ -1,0 +1,181 @@
+#include "engine/routing.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+namespace mw {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A symmetric metric matrix with +inf on the diagonal from the upper triangle.
+arma::mat Metrics(arma::uword n, std::initializer_list<std::tuple<arma::uword, arma::uword, double>> links) {
+  arma::mat m(n, n);
+  m.fill(kInf);
+  for (const auto& [i, j, d] : links) {
+    m(i, j) = d;
+    m(j, i) = d;
+  }
+  return m;
+}
+
+struct FlowResult {
+  arma::umat routing;
+  arma::mat flowsAll;
+  arma::mat flows;
+  arma::umat active;
+};
+
+FlowResult Route(const arma::mat& metrics, const arma::urowvec& set, uint32_t nRate) {
+  FlowResult r;
+  const arma::uword n = metrics.n_rows;
+  r.routing = computeRoutingMatrix(buildExtLinkMetrics(metrics, set));
+  r.flowsAll = computeLinkFlows(buildE2eTraffic(n, nRate), r.routing);
+  r.flows = r.flowsAll.submat(0, 0, n - 1, n - 1);
+  r.active = listActiveLinks(r.flows);
+  return r;
+}
+
+TEST(ExtendedInputs, SinkRowAndColumn) {
+  const arma::mat m = Metrics(3, {{0, 1, 1.5}, {1, 2, 3.0}});
+  const arma::mat ext = buildExtLinkMetrics(m, arma::urowvec{0, 2});
+  ASSERT_EQ(ext.n_rows, 4u);
+  EXPECT_TRUE(arma::approx_equal(ext.submat(0, 0, 2, 2), m, "absdiff", 0.0));
+  EXPECT_EQ(ext(0, 3), 0.0);
+  EXPECT_EQ(ext(3, 2), 0.0);
+  EXPECT_EQ(ext(1, 3), kInf);
+  EXPECT_EQ(ext(3, 1), kInf);
+  EXPECT_EQ(ext(3, 3), kInf);
+  EXPECT_THROW(buildExtLinkMetrics(m, arma::urowvec{3}), std::out_of_range);
+
+  const arma::mat traffic = buildE2eTraffic(3, 100);
+  EXPECT_EQ(arma::accu(traffic), 300.0);
+  EXPECT_EQ(traffic(3, 0), 100.0);
+  EXPECT_EQ(traffic(3, 2), 100.0);
+  EXPECT_EQ(traffic(3, 3), 0.0);
+}
+
+struct ChainCase {
+  const char* name;
+  arma::mat metrics;
+  arma::urowvec set;
+  uint32_t nRate;
+  arma::umat active;         // expected (receiver, transmitter) rows
+  std::vector<double> flows;  // expected flow of each active link
+};
+
+class RoutingAndFlows : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(RoutingAndFlows, Table) {
+  const ChainCase& c = GetParam();
+  const FlowResult r = Route(c.metrics, c.set, c.nRate);
+  ASSERT_EQ(r.active.n_rows, c.active.n_rows) << r.active;
+  EXPECT_TRUE(arma::all(arma::vectorise(r.active == c.active))) << r.active;
+  const arma::vec rates = targetLinkRatesOf(r.flows, r.active, 2.0);
+  for (arma::uword l = 0; l < r.active.n_rows; ++l) {
+    EXPECT_EQ(r.flows(r.active(l, 0), r.active(l, 1)), c.flows[l]) << "link " << l;
+    EXPECT_EQ(rates(l), 2.0 * c.flows[l]);
+  }
+  // Every node's traffic reaches the sink over the wired hops.
+  EXPECT_EQ(arma::accu(r.flowsAll.row(c.metrics.n_rows)), c.nRate * double(c.metrics.n_rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoutingAndFlows,
+    ::testing::Values(
+        // a = 0 serves b = 1 and c = 2; the direct a-c link costs more than
+        // going through b, so c's traffic goes c -> b -> a.
+        ChainCase{"ChainThroughB", Metrics(3, {{0, 1, 1.0}, {1, 2, 1.2}, {0, 2, 2.5}}),
+                  arma::urowvec{0}, 100, arma::umat{{0, 1}, {1, 2}}, {200, 100}},
+        // Equal cost: the direct link found first stays.
+        ChainCase{"EqualCostKeepsDirect", Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 2.0}}),
+                  arma::urowvec{0}, 100, arma::umat{{0, 1}, {0, 2}}, {100, 100}},
+        // Node 3 reaches 0 through 1 or 2 at equal cost: the route through the
+        // smaller intermediate index is found first and stays.
+        ChainCase{"EqualCostSmallerIntermediate",
+                  Metrics(4, {{0, 1, 1.0}, {0, 2, 1.0}, {1, 3, 1.0}, {2, 3, 1.0}}),
+                  arma::urowvec{0}, 100, arma::umat{{0, 1}, {0, 2}, {1, 3}}, {200, 100, 100}},
+        // Node 2 is in the set: its own traffic uses only the wired hop.
+        ChainCase{"SetNodeSendsWired", Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}}),
+                  arma::urowvec{0, 2}, 50, arma::umat{{0, 1}}, {50}},
+        // Three nodes feed one link into the aggregation node: 600 bit/s target.
+        ChainCase{"ThreeNodesOnOneLink",
+                  Metrics(4, {{0, 1, 1.0}, {1, 2, 1.0}, {1, 3, 1.0}}), arma::urowvec{0}, 100,
+                  arma::umat{{0, 1}, {1, 2}, {1, 3}}, {300, 100, 100}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(LinkFlows, NoRadioTrafficWhenEveryNodeIsInTheSetOrRateIsZero) {
+  const arma::mat m = Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}});
+  EXPECT_EQ(Route(m, arma::urowvec{0, 1, 2}, 100).active.n_rows, 0u);
+  const FlowResult zero = Route(m, arma::urowvec{0}, 0);
+  EXPECT_EQ(zero.active.n_rows, 0u);
+  EXPECT_EQ(arma::accu(zero.flowsAll), 0.0);
+}
+
+TEST(LinkFlows, UnreachableNodeIsChargedToNodeZero) {
+  // Node 3 has no usable link: predecessor 0 in the sink row, so its traffic
+  // lands on the pair (0, 3) and then on node 0's own path to the set {1}.
+  const arma::mat m = Metrics(4, {{0, 1, 1.0}, {1, 2, 1.0}});
+  const FlowResult r = Route(m, arma::urowvec{1}, 100);
+  EXPECT_EQ(r.routing(4, 3), 0u);
+  EXPECT_EQ(r.flows(0, 3), 100.0);
+  EXPECT_EQ(r.flows(1, 0), 200.0);
+  EXPECT_EQ(r.flows(1, 2), 100.0);
+}
+
+TEST(LinkFlows, UnreachableNodeZeroStopsTheAccumulation) {
+  // Nodes 0 and 2 have no path to the set {1}: node 0's traffic is charged to
+  // (0, 0), then P(N, 0) = 0 ends the computation; node 1's and 2's traffic
+  // is never counted.
+  const arma::mat m = Metrics(3, {});
+  const FlowResult r = Route(m, arma::urowvec{1}, 100);
+  EXPECT_EQ(r.flowsAll(0, 0), 100.0);
+  EXPECT_EQ(arma::accu(r.flowsAll), 100.0);
+}
+
+// Floyd-Warshall exactly in the textbook loop order k, i, j.
+arma::umat ReferenceRouting(const arma::mat& ext) {
+  const arma::uword m = ext.n_rows;
+  arma::mat d(m, m);
+  d.fill(kInf);
+  arma::umat p(m, m, arma::fill::zeros);
+  for (arma::uword i = 0; i < m; ++i)
+    for (arma::uword j = 0; j < m; ++j)
+      if (ext(i, j) < kInf) {
+        d(i, j) = ext(i, j);
+        p(i, j) = i;
+      }
+  for (arma::uword k = 0; k < m; ++k)
+    for (arma::uword i = 0; i < m; ++i)
+      for (arma::uword j = 0; j < m; ++j)
+        if (d(i, j) > d(i, k) + d(k, j)) {
+          d(i, j) = d(i, k) + d(k, j);
+          p(i, j) = p(k, j);
+        }
+  return p;
+}
+
+TEST(RoutingMatrix, SameAsTextbookOrderWithManyTies) {
+  // Small integer metrics make equal-cost paths common, which is where the
+  // loop order could show.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> metric(1, 3);
+  std::bernoulli_distribution present(0.4);
+  for (int nTrial = 0; nTrial < 20; ++nTrial) {
+    const arma::uword n = 8 + 3 * static_cast<arma::uword>(nTrial);
+    arma::mat m(n, n);
+    m.fill(kInf);
+    for (arma::uword i = 0; i < n; ++i)
+      for (arma::uword j = i + 1; j < n; ++j)
+        if (present(rng)) m(i, j) = m(j, i) = metric(rng);
+    const arma::mat ext = buildExtLinkMetrics(m, arma::urowvec{0, n / 2});
+    const arma::umat fast = computeRoutingMatrix(ext);
+    const arma::umat reference = ReferenceRouting(ext);
+    ASSERT_TRUE(arma::all(arma::vectorise(fast == reference))) << "trial " << nTrial;
+  }
+}
+
+}  // namespace
+}  // namespace mw

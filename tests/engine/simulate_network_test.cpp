@@ -1,0 +1,295 @@
+#include "engine/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/channel.h"
+#include "engine/evaluation.h"
+#include "engine/run_flags.h"
+#include "tests/engine/synthetic_network.h"
+
+namespace mw {
+namespace {
+
+// Records what the engine tells its host, and on which thread.
+class CRecordingHost : public CNullEngineHost {
+ public:
+  void ReportProgress(int nPercent) override {
+    m_aProgress.push_back(nPercent);
+    m_aStoredProgress.push_back(RunProgress.load());
+    if (std::this_thread::get_id() != m_threadId) m_bOtherThread = true;
+    if (m_nCancelAt >= 0 && static_cast<int>(m_aProgress.size()) == m_nCancelAt) CancelRequested = true;
+  }
+  std::vector<int> m_aProgress;
+  std::vector<int> m_aStoredProgress;
+  std::thread::id m_threadId = std::this_thread::get_id();
+  bool m_bOtherThread = false;
+  int m_nCancelAt = -1;  // set CancelRequested at this report (1-based)
+};
+
+class SimulateNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override { CancelRequested = false; }
+  void TearDown() override { CancelRequested = false; }
+};
+
+// Four nodes on a short line, node 0 and 3 marked.
+SimulationInput SmallLine() {
+  SimulationInput in;
+  in.nodePositions = arma::mat{{0, 0}, {60, 0}, {120, 0}, {180, 0}};
+  in.nodeAttenuations = arma::rowvec{10, 10, 10, 10};
+  in.nodeBuildingTypes = arma::rowvec{0, 0, 0, 0};
+  in.channelBandwidth = 250000.0;
+  in.aggregationIndices = arma::urowvec{0, 1, 2, 3};
+  in.minSetSize = 1;
+  in.maxSetSize = 1;
+  in.dataRate = 100;
+  return in;
+}
+
+bool SameBits(const arma::mat& a, const arma::mat& b) {
+  return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
+         std::memcmp(a.memptr(), b.memptr(), a.n_elem * sizeof(double)) == 0;
+}
+
+TEST_F(SimulateNetwork, ProgressSequenceForFourSets) {
+  CRecordingHost host;
+  const SimulationResultSet r = simulateNetwork(SmallLine(), host, {1, {}});
+  // 0, then before set i 25 i, after slot t of set i 25 i + t / 4, then 100.
+  std::vector<int> expected{0};
+  for (int i = 0; i < 4; ++i) {
+    expected.push_back(25 * i);
+    for (int t = 1; t <= 100; ++t) expected.push_back(25 * i + t / 4);
+  }
+  expected.push_back(100);
+  EXPECT_EQ(host.m_aProgress, expected);
+  EXPECT_EQ(host.m_aStoredProgress, expected);  // RunProgress holds each value when reported
+  EXPECT_FALSE(host.m_bOtherThread);
+  EXPECT_GT(r.n_rows, 0u);
+}
+
+TEST_F(SimulateNetwork, ProgressSequenceWhenHundredIsNotAMultipleOfM) {
+  // M = 3: before set 1 the value is 33, and slot steps add t / 3 to it.
+  SimulationInput in = SmallLine();
+  in.aggregationIndices = arma::urowvec{0, 1, 3};
+  CRecordingHost host;
+  simulateNetwork(in, host, {1, {}});
+  ASSERT_EQ(host.m_aProgress.size(), 1u + 3u * 101u + 1u);
+  EXPECT_EQ(host.m_aProgress[1 + 101], 33);
+  EXPECT_EQ(host.m_aProgress[1 + 101 + 2], 33);  // 33 + 2 / 3
+  EXPECT_EQ(host.m_aProgress[1 + 101 + 3], 34);  // 33 + 3 / 3
+  EXPECT_EQ(host.m_aProgress[1 + 202], 66);
+  EXPECT_EQ(host.m_aProgress[1 + 202 + 100], 99);
+  EXPECT_EQ(host.m_aProgress.back(), 100);
+}
+
+TEST_F(SimulateNetwork, ResultTableLayout) {
+  SimulationInput in = SmallLine();
+  in.maxSetSize = 2;
+  CRecordingHost host;
+  const SimulationResultSet r = simulateNetwork(in, host, {1, {}});
+  ASSERT_GT(r.n_rows, 1u);
+  ASSERT_EQ(r.n_cols, 4u);
+  const arma::mat metrics = computeLinkMetrics(
+      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes),
+      RadioParameters::ForBandwidth(in.channelBandwidth));
+  arma::uword nPrevSize = 0;
+  for (arma::uword row = 0; row < r.n_rows; ++row) {
+    const arma::mat& set = r(row, kResultApIndices);
+    EXPECT_EQ(set.n_rows, 1u);
+    EXPECT_GE(set.n_cols, nPrevSize);  // evaluation order: sizes ascending
+    nPrevSize = set.n_cols;
+    EXPECT_TRUE(SameBits(r(row, kResultLinkMetrics), metrics));
+    EXPECT_EQ(r(row, kResultLinkFlows).n_rows, 4u);
+    ASSERT_EQ(r(row, kResultFinalLongestQueue).n_elem, 1u);
+    EXPECT_LT(r(row, kResultFinalLongestQueue)(0), kMaxAcceptedQueue);
+    // A node of the set sends nothing over radio.
+    for (const double a : set) EXPECT_EQ(arma::accu(r(row, kResultLinkFlows).col(arma::uword(a))), 0.0);
+  }
+}
+
+TEST_F(SimulateNetwork, SetWithoutRadioTrafficIsAcceptedWithScoreZero) {
+  // Both nodes in the set, or no traffic at all: no active link, nothing
+  // ever owed, so an all-zero record, score 0, and a row of zero flows.
+  SimulationInput in = SmallLine();
+  in.minSetSize = 4;
+  in.maxSetSize = 4;
+  CRecordingHost host;
+  SimulationResultSet r = simulateNetwork(in, host, {1, {}});
+  ASSERT_EQ(r.n_rows, 1u);
+  EXPECT_EQ(r(0, kResultFinalLongestQueue)(0), 0.0);
+  EXPECT_TRUE(arma::all(arma::vectorise(r(0, kResultLinkFlows)) == 0.0));
+  EXPECT_EQ(host.m_aProgress.size(), 1u + 101u + 1u);  // slot steps still reported
+
+  in = SmallLine();
+  in.dataRate = 0;
+  r = simulateNetwork(in, host, {2, {}});
+  EXPECT_EQ(r.n_rows, 4u);
+}
+
+struct ScoreCase {
+  double dWindowValue;
+  bool bAccepted;
+};
+
+std::ostream& operator<<(std::ostream& os, const ScoreCase& c) { return os << "score " << c.dWindowValue; }
+
+class Acceptance : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(Acceptance, ScoreWindowAndLimit) {
+  // Only slots 90 ... 100 count: a huge early backlog changes nothing.
+  arma::vec record(100, arma::fill::value(1e9));
+  record.subvec(89, 99).fill(GetParam().dWindowValue);
+  const double q = finalLongestQueueOf(record);
+  EXPECT_TRUE(q == GetParam().dWindowValue || std::isnan(q));
+  EXPECT_EQ(isAcceptedQueue(q), GetParam().bAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Acceptance,
+                         ::testing::Values(ScoreCase{10.0, false}, ScoreCase{9.999, true},
+                                           ScoreCase{-500.0, true}, ScoreCase{0.0, true},
+                                           ScoreCase{std::nan(""), false},
+                                           ScoreCase{std::numeric_limits<double>::infinity(), false}));
+
+TEST_F(SimulateNetwork, BackToPlanningReturnsAnEmptyTable) {
+  const SimulationInput in = SmallLine();
+  CRecordingHost host;
+  int nCalls = 0;
+  SimulationOptions options;
+  options.nThreads = 1;
+  options.precheck = [&](const arma::mat& linkMetrics, const SimulationInput& seen) {
+    ++nCalls;
+    EXPECT_EQ(linkMetrics.n_rows, 4u);
+    EXPECT_TRUE(std::isinf(linkMetrics(2, 2)));
+    EXPECT_EQ(seen.aggregationIndices.n_elem, in.aggregationIndices.n_elem);
+    return false;
+  };
+  const SimulationResultSet r = simulateNetwork(in, host, options);
+  EXPECT_EQ(nCalls, 1);
+  EXPECT_EQ(r.n_rows, 0u);
+  EXPECT_EQ(r.n_cols, 0u);
+  EXPECT_TRUE(host.m_aProgress.empty());
+
+  options.precheck = [](const arma::mat&, const SimulationInput&) { return true; };
+  EXPECT_EQ(simulateNetwork(in, host, options).n_rows, simulateNetwork(in, host, {1, {}}).n_rows);
+}
+
+TEST_F(SimulateNetwork, InconsistentLimitsGiveAnEmptyTable) {
+  SimulationInput in = SmallLine();
+  in.minSetSize = 3;
+  in.maxSetSize = 2;
+  CRecordingHost host;
+  const SimulationResultSet r = simulateNetwork(in, host, {1, {}});
+  EXPECT_EQ(r.n_elem, 0u);
+  EXPECT_EQ(host.m_aProgress, (std::vector<int>{0, 100}));
+}
+
+TEST_F(SimulateNetwork, MalformedInputIsRejected) {
+  CNullEngineHost host;
+  SimulationInput in = SmallLine();
+  in.aggregationIndices = arma::urowvec{4};
+  EXPECT_THROW(simulateNetwork(in, host), std::invalid_argument);
+  in = SmallLine();
+  in.nodeAttenuations = arma::rowvec{1, 2, 3};
+  EXPECT_THROW(simulateNetwork(in, host), std::invalid_argument);
+}
+
+TEST_F(SimulateNetwork, TooManyCandidateSetsEndTheRunWithTheMessage) {
+  synth::SyntheticNetworkSpec spec;
+  spec.nNodes = 30;
+  spec.nMarked = 30;
+  spec.nMaxSetSize = 30;
+  CRecordingHost host;
+  EXPECT_THROW(simulateNetwork(synth::makeSyntheticInput(spec), host), CCandidateLimitError);
+  EXPECT_TRUE(host.m_aProgress.empty());
+}
+
+// One-thread and many-thread runs agree bit for bit on town-like networks.
+struct DeterminismCase {
+  unsigned nNodes;
+  double dRadius;
+  uint32_t nRate;
+  uint32_t nSeed;
+};
+
+std::ostream& operator<<(std::ostream& os, const DeterminismCase& c) { return os << c.nNodes << " nodes, radius " << c.dRadius << " m, rate " << c.nRate << ", seed " << c.nSeed; }
+
+class ThreadCountIndependence : public ::testing::TestWithParam<DeterminismCase> {};
+
+TEST_P(ThreadCountIndependence, IdenticalResults) {
+  CancelRequested = false;
+  const DeterminismCase& c = GetParam();
+  synth::SyntheticNetworkSpec spec;
+  spec.nNodes = c.nNodes;
+  spec.dRadiusM = c.dRadius;
+  spec.nMarked = 4;
+  spec.nMaxSetSize = 2;
+  spec.nDataRate = c.nRate;
+  spec.nSeed = c.nSeed;
+  const SimulationInput in = synth::makeSyntheticInput(spec);
+  CRecordingHost one;
+  const SimulationResultSet a = simulateNetwork(in, one, {1, {}});
+  for (const unsigned nThreads : {3u, 0u}) {
+    CRecordingHost many;
+    const SimulationResultSet b = simulateNetwork(in, many, {nThreads, {}});
+    ASSERT_EQ(a.n_rows, b.n_rows) << nThreads << " threads";
+    ASSERT_EQ(a.n_cols, b.n_cols);
+    for (arma::uword i = 0; i < a.n_elem; ++i) {
+      ASSERT_TRUE(SameBits(a(i), b(i))) << "element " << i << ", " << nThreads << " threads";
+    }
+    // Whole, non-decreasing percentages from 0 to 100, all from this thread.
+    ASSERT_FALSE(many.m_aProgress.empty());
+    EXPECT_EQ(many.m_aProgress.front(), 0);
+    EXPECT_EQ(many.m_aProgress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(many.m_aProgress.begin(), many.m_aProgress.end()));
+    EXPECT_FALSE(many.m_bOtherThread);
+  }
+  RecordProperty("acceptedRows", static_cast<int>(a.n_rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Towns, ThreadCountIndependence,
+                         ::testing::Values(DeterminismCase{20, 150, 100, 1}, DeterminismCase{20, 250, 100, 2},
+                                           DeterminismCase{60, 200, 100, 3}, DeterminismCase{120, 250, 100, 3},
+                                           DeterminismCase{200, 300, 1, 3}));
+
+class Cancellation : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
+  CancelRequested = false;
+  synth::SyntheticNetworkSpec spec;
+  spec.nNodes = 60;
+  spec.dRadiusM = 200;
+  spec.nMarked = 6;
+  const SimulationInput in = synth::makeSyntheticInput(spec);
+  CRecordingHost host;
+  host.m_nCancelAt = 40;  // during the first sets' slots
+  try {
+    simulateNetwork(in, host, {GetParam(), {}});
+    ADD_FAILURE() << "the run was not cancelled";
+  } catch (const CUserCancel& e) {
+    EXPECT_STREQ(e.what(), "user cancel");
+  }
+  // Nothing reported once cancelled, save what was already under way.
+  EXPECT_LE(host.m_aProgress.size(), 42u);
+  EXPECT_NE(host.m_aProgress.back(), 100);
+  CancelRequested = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Cancellation, ::testing::Values(1u, 4u));
+
+TEST_F(SimulateNetwork, CancelBeforeTheRunEndsInTheEnumeration) {
+  CancelRequested = true;
+  CRecordingHost host;
+  EXPECT_THROW(simulateNetwork(SmallLine(), host, {1, {}}), CUserCancel);
+  EXPECT_TRUE(host.m_aProgress.empty());
+}
+
+}  // namespace
+}  // namespace mw
