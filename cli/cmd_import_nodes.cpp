@@ -65,7 +65,8 @@ std::vector<SRecord> ParseCsv(const std::string& strText) {
         ++i;
         for (;;) {
           if (i >= strText.size()) {
-            throw std::runtime_error("line " + std::to_string(nQuoteLine) + ": quoted field is not closed");
+            throw std::runtime_error("line " + std::to_string(nQuoteLine) +
+                                     ": quoted field is not closed");
           }
           if (strText[i] == '"') {
             if (i + 1 < strText.size() && strText[i + 1] == '"') {
@@ -95,7 +96,8 @@ std::vector<SRecord> ParseCsv(const std::string& strText) {
       } else {
         if (bQuotedField) {
           if (c != ' ' && c != '\t') {
-            throw std::runtime_error("line " + std::to_string(nLine) + ": text after a closing quote");
+            throw std::runtime_error("line " + std::to_string(nLine) +
+                                     ": text after a closing quote");
           }
         } else {
           field.push_back(c);
@@ -113,7 +115,11 @@ std::vector<SRecord> ParseCsv(const std::string& strText) {
 bool IsValidUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    size_t n = c < 0x80                   ? 1
+               : (c >= 0xC2 && c <= 0xDF) ? 2
+               : (c >= 0xE0 && c <= 0xEF) ? 3
+               : (c >= 0xF0 && c <= 0xF4) ? 4
+                                          : 0;
     if (n == 0 || i + n > s.size()) return false;
     uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
     for (size_t k = 1; k < n; ++k) {
@@ -121,7 +127,8 @@ bool IsValidUtf8(const std::string& s) {
       if ((d & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (d & 0x3Fu);
     }
-    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
       return false;
     }
     i += n;
@@ -133,7 +140,8 @@ std::optional<double> ParseDouble(const std::string& s) {
   std::string t = (!s.empty() && s[0] == '+') ? s.substr(1) : s;
   double d = 0.0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
-  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d))
+    return std::nullopt;
   return d;
 }
 
@@ -174,7 +182,8 @@ int RunImportNodes(const std::vector<std::string>& args) {
   const std::string& strCsv = aPositional[0];
   const std::string& strOut = aPositional[1];
   if (!IsReadablePath(strOut, kProjectExtension)) {
-    throw UsageError("the output file name must end in \".mwp\" (in small letters) to be opened again");
+    throw UsageError(
+        "the output file name must end in \".mwp\" (in small letters) to be opened again");
   }
 
   std::vector<uint8_t> bytes = ReadWholeFile(strCsv);
@@ -186,7 +195,8 @@ int RunImportNodes(const std::vector<std::string>& args) {
   try {
     aRecords = ParseCsv(std::string(bytes.begin(), bytes.end()));
   } catch (const std::runtime_error& e) {
-    std::cerr << "meshwright-cli import-nodes: " << strCsv << ": " << e.what() << "\nnothing written\n";
+    std::cerr << "meshwright-cli import-nodes: " << strCsv << ": " << e.what()
+              << "\nnothing written\n";
     return kExitFileError;
   }
   if (aRecords.empty()) {
@@ -199,10 +209,12 @@ int RunImportNodes(const std::vector<std::string>& args) {
   std::map<std::string, size_t> mapColumns;
   for (size_t c = 0; c < header.aFields.size(); ++c) {
     std::string strName = FoldCase(header.aFields[c]);
-    if (!mapColumns.emplace(strName, c).second) error(header.nLine, "column \"" + strName + "\" appears twice");
+    if (!mapColumns.emplace(strName, c).second)
+      error(header.nLine, "column \"" + strName + "\" appears twice");
   }
   for (const char* pszRequired : {"latitude", "longitude", "building_type", "aggregation"}) {
-    if (!mapColumns.count(pszRequired)) error(header.nLine, std::string("missing column \"") + pszRequired + "\"");
+    if (!mapColumns.count(pszRequired))
+      error(header.nLine, std::string("missing column \"") + pszRequired + "\"");
   }
   if (!aErrors.empty()) {
     for (const std::string& s : aErrors) std::cerr << s << "\n";
@@ -238,7 +250,9 @@ int RunImportNodes(const std::vector<std::string>& args) {
         fail("name is not valid UTF-8 text");
       } else if (!row.strName.empty()) {
         auto [it, bNew] = mapNameLines.emplace(FoldCase(row.strName), rec.nLine);
-        if (!bNew) fail("name \"" + row.strName + "\" repeats line " + std::to_string(it->second) + " (ignoring case)");
+        if (!bNew)
+          fail("name \"" + row.strName + "\" repeats line " + std::to_string(it->second) +
+               " (ignoring case)");
       }
     }
     if (nSerial && !rec.aFields[*nSerial].empty()) {
@@ -322,13 +336,15 @@ int RunImportNodes(const std::vector<std::string>& args) {
   CNetworksMap map;
   map.SetAt(strNetwork, std::move(pNetwork));
   WriteProjectFile(strOut, &map);
-  std::cout << "wrote " << aRows.size() << " nodes to network \"" << strNetwork << "\" in " << strOut << "\n";
+  std::cout << "wrote " << aRows.size() << " nodes to network \"" << strNetwork << "\" in "
+            << strOut << "\n";
   return kExitOk;
 }
 
 const CCommandRegistrar g_importNodes(Command{
     "import-nodes", "import-nodes NODES.csv OUT.mwp [--network NAME]",
-    "Place the nodes of a CSV table (name, serial, latitude, longitude, building_type, aggregation) in a new project.",
+    "Place the nodes of a CSV table (name, serial, latitude, longitude, building_type, "
+    "aggregation) in a new project.",
     &RunImportNodes});
 
 }  // namespace

@@ -21,7 +21,9 @@ std::string Num(double d) {
   return std::string(buf, r.ptr);
 }
 
-const char* BandText(int32_t nBand) { return nBand == kBand869 ? "869MHz" : "169 MHz"; }
+const char* BandText(int32_t nBand) {
+  return nBand == kBand869 ? "869MHz" : "169 MHz";
+}
 
 void PrintText(std::ostream& os, double dVersion, const CNetworksMap& map) {
   os << "file version: " << Num(dVersion) << "\n";
@@ -41,7 +43,8 @@ void PrintText(std::ostream& os, double dVersion, const CNetworksMap& map) {
       const CNetworkNode& node = *pNet->Node(i);
       os << "  node " << i << "\n"
          << "    name: " << node.m_strName << "\n"
-         << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial << ")\n"
+         << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial
+         << ")\n"
          << "    buildingType: " << node.m_nBuildingType << "\n"
          << "    aggregation: " << (node.m_bAggregation ? "yes" : "no") << "\n"
          << "    longitude: " << Num(node.m_dLongitude) << "\n"
@@ -52,7 +55,8 @@ void PrintText(std::ostream& os, double dVersion, const CNetworksMap& map) {
          << "    keyOrder:";
       for (const std::string& k : node.m_metaData.m_aKeyOrder) os << " " << k;
       os << "\n    metaData:\n";
-      for (const auto& [k, v] : node.m_metaData.m_mapValues) os << "      " << k << ": " << v << "\n";
+      for (const auto& [k, v] : node.m_metaData.m_mapValues)
+        os << "      " << k << ": " << v << "\n";
     }
   }
 }
@@ -129,8 +133,9 @@ int RunInfo(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const CCommandRegistrar g_info(Command{"info", "info PROJECT.mwp [--json]",
-                                       "Print the file version, networks and nodes of a project file.", &RunInfo});
+const CCommandRegistrar g_info(Command{
+    "info", "info PROJECT.mwp [--json]",
+    "Print the file version, networks and nodes of a project file.", &RunInfo});
 
 }  // namespace
 

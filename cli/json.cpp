@@ -32,7 +32,8 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     if ((d & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (d & 0x3F);
   }
-  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
     return 0;
   }
   return n;
@@ -47,14 +48,36 @@ std::string JsonQuote(std::string_view str) {
   for (size_t i = 0; i < str.size();) {
     auto c = static_cast<unsigned char>(str[i]);
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\b': out += "\\b"; ++i; continue;
-      case '\f': out += "\\f"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\b':
+        out += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F) {
       char buf[8];
@@ -122,10 +145,22 @@ void CJsonWriter::Close(char c) {
   m_strOut.push_back(c);
 }
 
-CJsonWriter& CJsonWriter::BeginObject() { Open('{'); return *this; }
-CJsonWriter& CJsonWriter::EndObject() { Close('}'); return *this; }
-CJsonWriter& CJsonWriter::BeginArray() { Open('['); return *this; }
-CJsonWriter& CJsonWriter::EndArray() { Close(']'); return *this; }
+CJsonWriter& CJsonWriter::BeginObject() {
+  Open('{');
+  return *this;
+}
+CJsonWriter& CJsonWriter::EndObject() {
+  Close('}');
+  return *this;
+}
+CJsonWriter& CJsonWriter::BeginArray() {
+  Open('[');
+  return *this;
+}
+CJsonWriter& CJsonWriter::EndArray() {
+  Close(']');
+  return *this;
+}
 
 CJsonWriter& CJsonWriter::String(std::string_view str) {
   BeforeValue();

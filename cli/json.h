@@ -34,7 +34,9 @@ class CJsonWriter {
   CJsonWriter& Null();
 
   // Key followed by a value.
-  CJsonWriter& Member(std::string_view strKey, std::string_view str) { return Key(strKey).String(str); }
+  CJsonWriter& Member(std::string_view strKey, std::string_view str) {
+    return Key(strKey).String(str);
+  }
   CJsonWriter& Member(std::string_view strKey, const char* psz) { return Key(strKey).String(psz); }
   CJsonWriter& Member(std::string_view strKey, double d) { return Key(strKey).Number(d); }
   CJsonWriter& Member(std::string_view strKey, int32_t n) { return Key(strKey).Int(n); }

@@ -128,8 +128,9 @@ CArchive::CArchive(std::FILE* pFile, EMode eMode)
     struct stat st {};
     long nPos = std::ftell(pFile);
     if (fstat(fileno(pFile), &st) != 0 || nPos < 0) {
-      throw CArchiveException(CArchiveException::kReadFailed,
-                              std::string("cannot determine the size of the file: ") + std::strerror(errno));
+      throw CArchiveException(
+          CArchiveException::kReadFailed,
+          std::string("cannot determine the size of the file: ") + std::strerror(errno));
     }
     m_nFileLeft = static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(nPos)
                       ? static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(nPos)
@@ -174,8 +175,9 @@ uint64_t CArchive::BytesLeft() const {
 void CArchive::CheckLeft(uint64_t nBytes, const char* pszWhat) {
   if (nBytes > BytesLeft()) {
     throw CArchiveException(CArchiveException::kEndOfFile,
-                            std::string("unexpected end of file at byte ") + std::to_string(m_nPos) +
-                                " reading " + pszWhat + " (" + std::to_string(nBytes) + " bytes needed, " +
+                            std::string("unexpected end of file at byte ") +
+                                std::to_string(m_nPos) + " reading " + pszWhat + " (" +
+                                std::to_string(nBytes) + " bytes needed, " +
                                 std::to_string(BytesLeft()) + " left)");
   }
 }
@@ -204,8 +206,9 @@ std::vector<uint8_t> CArchive::ReadBytes(uint64_t nBytes) {
   RequireLoading();
   if (nBytes > BytesLeft()) {
     throw CArchiveException(CArchiveException::kBadCount,
-                            "block of " + std::to_string(nBytes) + " bytes at byte " + std::to_string(m_nPos) +
-                                " is longer than the " + std::to_string(BytesLeft()) + " bytes left");
+                            "block of " + std::to_string(nBytes) + " bytes at byte " +
+                                std::to_string(m_nPos) + " is longer than the " +
+                                std::to_string(BytesLeft()) + " bytes left");
   }
   std::vector<uint8_t> out(static_cast<size_t>(nBytes));
   Read(out.data(), out.size());
@@ -228,8 +231,8 @@ void CArchive::WriteWord(uint16_t n) {
 }
 
 void CArchive::WriteDWord(uint32_t n) {
-  uint8_t b[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                  static_cast<uint8_t>(n >> 24)};
+  uint8_t b[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                  static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
   Write(b, 4);
 }
 
@@ -256,8 +259,8 @@ uint16_t CArchive::ReadWord() {
 uint32_t CArchive::ReadDWord() {
   uint8_t b[4];
   Read(b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 double CArchive::ReadDouble() {
@@ -354,7 +357,8 @@ void CArchive::WriteString(const std::string& strUtf8) {
   }
   std::string wide;
   if (!Convert("UTF-16LE", "UTF-8", strUtf8, wide)) {
-    throw CArchiveException(CArchiveException::kBadText, "text is not valid UTF-8 and cannot be written");
+    throw CArchiveException(CArchiveException::kBadText,
+                            "text is not valid UTF-8 and cannot be written");
   }
   WriteByte(0xFF);
   WriteWord(0xFFFE);
@@ -391,8 +395,9 @@ std::string CArchive::ReadString() {
   uint64_t nBytes = bWide ? 2ull * n : n;
   if (nBytes > BytesLeft()) {
     throw CArchiveException(CArchiveException::kBadCount,
-                            "string of " + std::to_string(n) + " characters at byte " + std::to_string(nStart) +
-                                " is longer than the " + std::to_string(BytesLeft()) + " bytes left");
+                            "string of " + std::to_string(n) + " characters at byte " +
+                                std::to_string(nStart) + " is longer than the " +
+                                std::to_string(BytesLeft()) + " bytes left");
   }
   std::string raw(static_cast<size_t>(nBytes), '\0');
   Read(raw.data(), raw.size());
@@ -423,7 +428,8 @@ uint32_t CArchive::ReadCount(uint32_t nMinBytesPerItem) {
   if (static_cast<uint64_t>(n) * nMinBytesPerItem > BytesLeft()) {
     throw CArchiveException(CArchiveException::kBadCount,
                             "count " + std::to_string(n) + " at byte " + std::to_string(nStart) +
-                                " is larger than the " + std::to_string(BytesLeft()) + " bytes left can hold");
+                                " is larger than the " + std::to_string(BytesLeft()) +
+                                " bytes left can hold");
   }
   return n;
 }
@@ -499,15 +505,17 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* pRequired) {
     }
     if (wSchema != pClass->m_wSchema) {
       throw CArchiveException(CArchiveException::kBadSchema,
-                              "class " + strName + " has schema " + std::to_string(wSchema) + " in the file, " +
-                                  std::to_string(pClass->m_wSchema) + " expected" + where());
+                              "class " + strName + " has schema " + std::to_string(wSchema) +
+                                  " in the file, " + std::to_string(pClass->m_wSchema) +
+                                  " expected" + where());
     }
     m_aLoaded.push_back(SLoadEntry{pClass, false});
   } else if ((nTag & kBigClassTag) != 0) {
     uint32_t nIndex = nTag & ~kBigClassTag;
     if (nIndex == 0 || nIndex >= m_aLoaded.size() || m_aLoaded[nIndex].pClass == nullptr) {
-      throw CArchiveException(CArchiveException::kBadReference,
-                              "class tag " + std::to_string(nIndex) + " names no class read before" + where());
+      throw CArchiveException(
+          CArchiveException::kBadReference,
+          "class tag " + std::to_string(nIndex) + " names no class read before" + where());
     }
     pClass = m_aLoaded[nIndex].pClass;
   } else if (nTag == kNullTag) {
@@ -520,8 +528,9 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* pRequired) {
                               "reference to object " + std::to_string(nTag) +
                                   " read earlier; an object may appear only once" + where());
     }
-    throw CArchiveException(CArchiveException::kBadReference,
-                            "object reference " + std::to_string(nTag) + " names no object read before" + where());
+    throw CArchiveException(
+        CArchiveException::kBadReference,
+        "object reference " + std::to_string(nTag) + " names no object read before" + where());
   }
   if (pRequired != nullptr && pClass != pRequired) {
     throw CArchiveException(CArchiveException::kUnknownClass,

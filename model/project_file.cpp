@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <atomic>
 
 #include "model/network.h"
 #include "mw_version.h"
@@ -21,15 +21,20 @@ constexpr size_t kProbeBytes = 72;
 constexpr size_t kProbeTextBytes = 70;  // byte 70 is set to zero before the search
 
 CArchiveException WriteError(const std::string& strPath, const std::string& strWhat, int nErr) {
-  return CArchiveException(CArchiveException::kWriteFailed,
-                           "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr));
+  return CArchiveException(
+      CArchiveException::kWriteFailed,
+      "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr));
 }
 
 }  // namespace
 
-std::string VersionHeaderText() { return std::string("Meshwright Version :") + kVersionText; }
+std::string VersionHeaderText() {
+  return std::string("Meshwright Version :") + kVersionText;
+}
 
-double ProgramFileVersion() { return ParseVersionNumber(kVersionText); }
+double ProgramFileVersion() {
+  return ParseVersionNumber(kVersionText);
+}
 
 double ParseVersionNumber(const std::string& strText) {
   // Sign, digits, then at most one decimal point (a comma counts as one) and
@@ -41,7 +46,8 @@ double ParseVersionNumber(const std::string& strText) {
     ++i;
   }
   auto digits = [&] {
-    while (i < strText.size() && strText[i] >= '0' && strText[i] <= '9') strNumber.push_back(strText[i++]);
+    while (i < strText.size() && strText[i] >= '0' && strText[i] <= '9')
+      strNumber.push_back(strText[i++]);
   };
   digits();
   if (i < strText.size() && (strText[i] == '.' || strText[i] == ',')) {
@@ -63,7 +69,8 @@ bool IsReadablePath(const std::string& strPath, const std::string& strExt) {
 double ProbeFileVersion(std::span<const uint8_t> fileBytes, double dShortFileVersion) {
   if (fileBytes.size() <= kProbeBytes) return dShortFileVersion;
   std::string strText;
-  for (size_t i = 0; i < kProbeTextBytes && fileBytes[i] != 0; ++i) strText.push_back(static_cast<char>(fileBytes[i]));
+  for (size_t i = 0; i < kProbeTextBytes && fileBytes[i] != 0; ++i)
+    strText.push_back(static_cast<char>(fileBytes[i]));
   size_t nAt = strText.find("Version");
   if (nAt == std::string::npos) return 1.0;
   size_t nNumber = nAt + 9;  // just after "Version :"
@@ -73,7 +80,8 @@ double ProbeFileVersion(std::span<const uint8_t> fileBytes, double dShortFileVer
 double ProbeFileVersion(std::FILE* pFile, double dShortFileVersion) {
   uint8_t buf[kProbeBytes + 1];
   if (std::fseek(pFile, 0, SEEK_SET) != 0) {
-    throw CArchiveException(CArchiveException::kReadFailed, std::string("cannot seek: ") + std::strerror(errno));
+    throw CArchiveException(CArchiveException::kReadFailed,
+                            std::string("cannot seek: ") + std::strerror(errno));
   }
   size_t n = std::fread(buf, 1, sizeof buf, pFile);
   if (std::ferror(pFile)) {
@@ -82,12 +90,15 @@ double ProbeFileVersion(std::FILE* pFile, double dShortFileVersion) {
   }
   std::clearerr(pFile);
   if (std::fseek(pFile, 0, SEEK_SET) != 0) {
-    throw CArchiveException(CArchiveException::kReadFailed, std::string("cannot seek: ") + std::strerror(errno));
+    throw CArchiveException(CArchiveException::kReadFailed,
+                            std::string("cannot seek: ") + std::strerror(errno));
   }
   return ProbeFileVersion(std::span<const uint8_t>(buf, n), dShortFileVersion);
 }
 
-void WriteVersionHeader(CArchive& ar) { ar.WriteString(VersionHeaderText()); }
+void WriteVersionHeader(CArchive& ar) {
+  ar.WriteString(VersionHeaderText());
+}
 
 void ReadVersionHeader(CArchive& ar, double dFileVersion) {
   ar.m_dFileVersion = dFileVersion;

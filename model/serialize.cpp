@@ -8,8 +8,12 @@ namespace mw {
 
 namespace {
 
-CObject* CreateNetworkNode() { return new CNetworkNode; }
-CObject* CreateNetwork() { return new CNetwork; }
+CObject* CreateNetworkNode() {
+  return new CNetworkNode;
+}
+CObject* CreateNetwork() {
+  return new CNetwork;
+}
 
 // The smallest network entry of a file: key, name and reserved text empty (one
 // byte each), four int32, the active flag and an empty node count.
@@ -29,9 +33,10 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-const CRuntimeClass CNetworkNode::classCNetworkNode{"CNetworkNode", static_cast<int32_t>(sizeof(CNetworkNode)), 0,
-                                                    &CreateNetworkNode};
-const CRuntimeClass CNetwork::classCNetwork{"CNetwork", static_cast<int32_t>(sizeof(CNetwork)), 0, &CreateNetwork};
+const CRuntimeClass CNetworkNode::classCNetworkNode{
+    "CNetworkNode", static_cast<int32_t>(sizeof(CNetworkNode)), 0, &CreateNetworkNode};
+const CRuntimeClass CNetwork::classCNetwork{"CNetwork", static_cast<int32_t>(sizeof(CNetwork)), 0,
+                                            &CreateNetwork};
 
 // Node objects are created by class name when a file is read.
 static const CClassRegistrar g_registerNode(&CNetworkNode::classCNetworkNode);
@@ -40,7 +45,8 @@ static const CClassRegistrar g_registerNetwork(&CNetwork::classCNetwork);
 std::string NormalizeContactList(const std::string& strContacts) {
   std::vector<std::string_view> aPieces;
   std::string_view rest(strContacts);
-  for (size_t nSep; (nSep = rest.find(';')) != std::string_view::npos; rest.remove_prefix(nSep + 1)) {
+  for (size_t nSep; (nSep = rest.find(';')) != std::string_view::npos;
+       rest.remove_prefix(nSep + 1)) {
     aPieces.push_back(Trim(rest.substr(0, nSep)));
   }
   if (!rest.empty()) aPieces.push_back(rest);
@@ -146,8 +152,11 @@ void CNetwork::Serialize(CArchive& ar) {
 
 void CNetworksMap::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar.WriteInt32(static_cast<int32_t>(m_map.size()));
+    int32_t nCount = 0;
+    for (const auto& entry : m_map) nCount += entry.second ? 1 : 0;
+    ar.WriteInt32(nCount);
     for (const auto& [strKey, pNetwork] : m_map) {
+      if (!pNetwork) continue;  // a key without a network has no record to write
       ar.WriteString(strKey);
       pNetwork->Serialize(ar);
     }

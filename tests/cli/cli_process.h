@@ -34,7 +34,8 @@ inline std::string SlurpFile(const std::filesystem::path& p) {
 inline SCliResult RunCli(const std::vector<std::string>& args) {
   namespace fs = std::filesystem;
   static int s_nRun = 0;
-  fs::path dir = fs::temp_directory_path() / ("mw_cli_run_" + std::to_string(::getpid()) + "_" + std::to_string(s_nRun++));
+  fs::path dir = fs::temp_directory_path() /
+                 ("mw_cli_run_" + std::to_string(::getpid()) + "_" + std::to_string(s_nRun++));
   fs::create_directories(dir);
   fs::path out = dir / "out", err = dir / "err";
   pid_t pid = ::fork();
@@ -55,7 +56,8 @@ inline SCliResult RunCli(const std::vector<std::string>& args) {
   }
   SCliResult r;
   int nStatus = 0;
-  if (pid > 0 && ::waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) r.nExit = WEXITSTATUS(nStatus);
+  if (pid > 0 && ::waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus))
+    r.nExit = WEXITSTATUS(nStatus);
   r.strOut = SlurpFile(out);
   r.strErr = SlurpFile(err);
   fs::remove_all(dir);

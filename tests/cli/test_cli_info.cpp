@@ -18,8 +18,9 @@ using test::RunCli;
 class CliInfo : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_cli_info_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_info_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -111,10 +112,10 @@ TEST_F(CliInfo, TextNamesTheSameContent) {
   auto r = RunCli({"info", WriteSample()});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   for (const char* pszLine :
-       {"file version: 1.01\n", "  key: Netz\n", "  name: Netz (neu)\n", "  minAggNodes: 2\n", "  dataRate: 100 bit/s\n",
-        "  band: 1 (869MHz)\n", "  active: yes\n", "  node 0\n", "    name: Zähler \"1\"\n",
-        "    serial: 4294967295 (signed -1)\n", "    buildingType: 4\n", "    worldY: 0.1\n",
-        "    keyOrder: 154 155 157 156 158 159\n", "      154: K-1\n"}) {
+       {"file version: 1.01\n", "  key: Netz\n", "  name: Netz (neu)\n", "  minAggNodes: 2\n",
+        "  dataRate: 100 bit/s\n", "  band: 1 (869MHz)\n", "  active: yes\n", "  node 0\n",
+        "    name: Zähler \"1\"\n", "    serial: 4294967295 (signed -1)\n", "    buildingType: 4\n",
+        "    worldY: 0.1\n", "    keyOrder: 154 155 157 156 158 159\n", "      154: K-1\n"}) {
     EXPECT_NE(r.strOut.find(pszLine), std::string::npos) << pszLine << "\nin:\n" << r.strOut;
   }
 }

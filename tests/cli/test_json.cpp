@@ -19,7 +19,7 @@ TEST(Json, StringsAreEscaped) {
       {"tab\tnl\ncr\r", "\"tab\\tnl\\ncr\\r\""},
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\x01\x1f", "\"\\u0001\\u001f\""},
-      {"Zähler €", "\"Zähler €\""},        // UTF-8 passes through
+      {"Zähler €", "\"Zähler €\""},          // UTF-8 passes through
       {"bad\xC3(", "\"bad\xEF\xBF\xBD(\""},  // a broken sequence becomes U+FFFD
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // encoded surrogate
   };

@@ -19,7 +19,9 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 template <typename F>
 Bytes Store(F f) {
@@ -50,7 +52,8 @@ TEST(Archive, PrimitivesAreLittleEndianAndRoundTrip) {
     ar.WriteWord(0x1234);
     ar.WriteDouble(1.0);
   });
-  EXPECT_EQ(b, (Bytes{0x01, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+  EXPECT_EQ(b,
+            (Bytes{0x01, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
   CArchive ar{std::span<const uint8_t>(b)};
   EXPECT_TRUE(ar.ReadBool());
   EXPECT_FALSE(ar.ReadBool());
@@ -89,8 +92,8 @@ TEST_P(ArchiveStringLength, UsesTheLengthFormAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ArchiveStringLength,
-    testing::Values(SLengthCase{0, {0x00}}, SLengthCase{254, {0xFE}}, SLengthCase{255, {0xFF, 0xFF, 0x00}},
-                    SLengthCase{65533, {0xFF, 0xFD, 0xFF}},
+    testing::Values(SLengthCase{0, {0x00}}, SLengthCase{254, {0xFE}},
+                    SLengthCase{255, {0xFF, 0xFF, 0x00}}, SLengthCase{65533, {0xFF, 0xFD, 0xFF}},
                     SLengthCase{65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
                     SLengthCase{70000, {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}}));
 
@@ -123,7 +126,9 @@ TEST(Archive, WideStringsMadeByHandAreRead) {
           0xFF, 0xFE, 0xFF, 0x02, 0x00, 0xD8, 0x42, 0x00};
   CArchive ar{std::span<const uint8_t>(b)};
   EXPECT_EQ(ar.ReadString(), "A\xF0\x9F\x98\x80");
-  EXPECT_EQ(ar.ReadString(), "\xEF\xBF\xBD" "B");
+  EXPECT_EQ(ar.ReadString(),
+            "\xEF\xBF\xBD"
+            "B");
 }
 
 TEST(Archive, UndefinedWindows1252BytesSurviveARoundTrip) {
@@ -133,7 +138,8 @@ TEST(Archive, UndefinedWindows1252BytesSurviveARoundTrip) {
   EXPECT_EQ(s, "A\xC2\x81\xC2\x9D");
   EXPECT_EQ(Store([&](CArchive& a) { a.WriteString(s); }), b);
   // Mixed with other Windows-1252 letters.
-  EXPECT_EQ(Store([](CArchive& a) { a.WriteString("\xC2\x90\xC3\xA9\xC2\x8F"); }), (Bytes{0x03, 0x90, 0xE9, 0x8F}));
+  EXPECT_EQ(Store([](CArchive& a) { a.WriteString("\xC2\x90\xC3\xA9\xC2\x8F"); }),
+            (Bytes{0x03, 0x90, 0xE9, 0x8F}));
 }
 
 TEST(Archive, InvalidUtf8IsAWriteError) {
@@ -154,8 +160,8 @@ TEST(Archive, CountFormsAndTheirGoldenBytes) {
     ar.WriteCount(65535);
     ar.WriteCount(70000);
   });
-  EXPECT_EQ(b, (Bytes{0x06, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x70, 0x11, 0x01,
-                      0x00}));
+  EXPECT_EQ(b, (Bytes{0x06, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x70,
+                      0x11, 0x01, 0x00}));
   CArchive ar{std::span<const uint8_t>(b)};
   EXPECT_EQ(ar.ReadCount(0), 6u);
   EXPECT_EQ(ar.ReadCount(0), 65534u);
@@ -177,8 +183,12 @@ TEST(Archive, ObjectReferencesNumberClassesAndObjectsFromOne) {
   // back reference 0x0002.
   Bytes recA = Store([&](CArchive& ar) { a.Serialize(ar); });
   Bytes recB = Store([&](CArchive& ar) { b.Serialize(ar); });
-  Bytes expected = Concat({{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x0C, 0x00}, Text("CNetworkNode"), recA,
-                           {0x01, 0x80}, recB, {0x02, 0x00}});
+  Bytes expected = Concat({{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x0C, 0x00},
+                           Text("CNetworkNode"),
+                           recA,
+                           {0x01, 0x80},
+                           recB,
+                           {0x02, 0x00}});
   EXPECT_EQ(bytes, expected);
 
   CArchive ar{std::span<const uint8_t>(bytes)};
@@ -200,8 +210,11 @@ TEST(Archive, ObjectReferencesNumberClassesAndObjectsFromOne) {
 TEST(Archive, BigClassTagIsRead) {
   CNetworkNode a;
   Bytes rec = Store([&](CArchive& ar) { a.Serialize(ar); });
-  Bytes bytes = Concat({{0xFF, 0xFF, 0x00, 0x00, 0x0C, 0x00}, Text("CNetworkNode"), rec,
-                        {0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80}, rec});
+  Bytes bytes = Concat({{0xFF, 0xFF, 0x00, 0x00, 0x0C, 0x00},
+                        Text("CNetworkNode"),
+                        rec,
+                        {0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80},
+                        rec});
   CArchive ar{std::span<const uint8_t>(bytes)};
   EXPECT_TRUE(ar.ReadObject(nullptr));
   EXPECT_TRUE(ar.ReadObject(nullptr));
@@ -224,19 +237,24 @@ TEST_P(ArchiveBadObject, IsAnArchiveError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveBadObject,
     testing::Values(
-        SBadObjectCase{"UnknownClass", Concat({{0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}, Text("CWidget"), Bytes(40, 0)}),
-                       CArchiveException::kUnknownClass},
-        SBadObjectCase{"WrongSchema",
-                       Concat({{0xFF, 0xFF, 0x01, 0x00, 0x0C, 0x00}, Text("CNetworkNode"), Bytes(40, 0)}),
-                       CArchiveException::kBadSchema},
-        SBadObjectCase{"OtherRegisteredClass",
-                       Concat({{0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00}, Text("CNetwork"), Bytes(40, 0)}),
-                       CArchiveException::kUnknownClass},
+        SBadObjectCase{
+            "UnknownClass",
+            Concat({{0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}, Text("CWidget"), Bytes(40, 0)}),
+            CArchiveException::kUnknownClass},
+        SBadObjectCase{
+            "WrongSchema",
+            Concat({{0xFF, 0xFF, 0x01, 0x00, 0x0C, 0x00}, Text("CNetworkNode"), Bytes(40, 0)}),
+            CArchiveException::kBadSchema},
+        SBadObjectCase{
+            "OtherRegisteredClass",
+            Concat({{0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00}, Text("CNetwork"), Bytes(40, 0)}),
+            CArchiveException::kUnknownClass},
         SBadObjectCase{"ClassTagBeforeAnyClass", Concat({{0x01, 0x80}, Bytes(40, 0)}),
                        CArchiveException::kBadReference},
         SBadObjectCase{"ObjectNumberNeverRead", Concat({{0x03, 0x00}, Bytes(40, 0)}),
                        CArchiveException::kBadReference},
-        SBadObjectCase{"HugeClassNameLength", {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x41},
+        SBadObjectCase{"HugeClassNameLength",
+                       {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x41},
                        CArchiveException::kUnknownClass},
         SBadObjectCase{"TruncatedTag", {0xFF}, CArchiveException::kEndOfFile}),
     [](const testing::TestParamInfo<SBadObjectCase>& p) { return p.param.pszName; });
@@ -252,9 +270,12 @@ TEST(Archive, LengthsAndCountsLargerThanTheInputAreErrorsNotAllocations) {
                   [](CArchive& ar) { (void)ar.ReadCount(1); });
   ExpectLoadError({0x05, 0x00, 1, 2, 3, 4}, CArchiveException::kBadCount,
                   [](CArchive& ar) { (void)ar.ReadCount(2); });
-  ExpectLoadError({1, 2, 3}, CArchiveException::kBadCount, [](CArchive& ar) { (void)ar.ReadBytes(4); });
-  ExpectLoadError({1, 2, 3}, CArchiveException::kEndOfFile, [](CArchive& ar) { (void)ar.ReadInt32(); });
-  ExpectLoadError({1, 2, 3}, CArchiveException::kEndOfFile, [](CArchive& ar) { (void)ar.ReadDouble(); });
+  ExpectLoadError({1, 2, 3}, CArchiveException::kBadCount,
+                  [](CArchive& ar) { (void)ar.ReadBytes(4); });
+  ExpectLoadError({1, 2, 3}, CArchiveException::kEndOfFile,
+                  [](CArchive& ar) { (void)ar.ReadInt32(); });
+  ExpectLoadError({1, 2, 3}, CArchiveException::kEndOfFile,
+                  [](CArchive& ar) { (void)ar.ReadDouble(); });
 }
 
 TEST(Archive, ReadingOnAStoringArchiveIsRefused) {

@@ -24,13 +24,16 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-void Append(Bytes& b, std::initializer_list<uint8_t> bytes) { b.insert(b.end(), bytes); }
+void Append(Bytes& b, std::initializer_list<uint8_t> bytes) {
+  b.insert(b.end(), bytes);
+}
 void AppendStr(Bytes& b, const std::string& s) {
   b.push_back(static_cast<uint8_t>(s.size()));
   b.insert(b.end(), s.begin(), s.end());
 }
 void AppendInt(Bytes& b, int32_t n) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
 }
 void AppendDouble(Bytes& b, double d) {
   uint64_t n;
@@ -66,16 +69,16 @@ TEST(ProjectFile, TheExampleProjectHasTheDocumentedBytes) {
   MakeExample(map);
   Bytes expected;
   AppendStr(expected, "Meshwright Version :1.01.0.36");  // offset 0, 0x1D + 29 characters
-  AppendInt(expected, 1);                                 // 30
-  AppendStr(expected, "Netzwerk_#1");                     // 34 key
-  AppendStr(expected, "Netzwerk_#1");                     // 46 name
-  Append(expected, {0x00});                               // 58 reserved
-  AppendInt(expected, 1);                                 // 59 minimum, maximum, rate, band
+  AppendInt(expected, 1);                                // 30
+  AppendStr(expected, "Netzwerk_#1");                    // 34 key
+  AppendStr(expected, "Netzwerk_#1");                    // 46 name
+  Append(expected, {0x00});                              // 58 reserved
+  AppendInt(expected, 1);                                // 59 minimum, maximum, rate, band
   AppendInt(expected, 1);
   AppendInt(expected, 100);
   AppendInt(expected, 1);
-  Append(expected, {0x01});              // 75 active
-  Append(expected, {0x01, 0x00});        // 76 node count
+  Append(expected, {0x01});                                // 75 active
+  Append(expected, {0x01, 0x00});                          // 76 node count
   Append(expected, {0xFF, 0xFF, 0x00, 0x00, 0x0C, 0x00});  // 78 new class, schema 0, name length
   expected.insert(expected.end(), {'C', 'N', 'e', 't', 'w', 'o', 'r', 'k', 'N', 'o', 'd', 'e'});
   AppendStr(expected, "Node_#0");  // 96
@@ -217,14 +220,14 @@ TEST_P(ContactNormalisation, GivesTheReadBackValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContactNormalisation,
-    testing::Values(SContactCase{"", ""},                                             //
-                    SContactCase{"a@b.de;0171 555", "Mobile:0171 555;Email:a@b.de;"},  // unlabelled pieces
-                    SContactCase{"Mobile:0171 555;Email:a@b.de;", "Email:a@b.de;Mobile:0171 555;"},
-                    SContactCase{"  Fax:123 ; x@y ;", "Email:x@y;Fax:123;"},  // pieces before ";" trimmed
-                    SContactCase{"a; b ", "Mobile: b ;Mobile:a;"},          // the last piece is not trimmed
-                    SContactCase{"1;;2;", "Mobile:2;Mobile:;Mobile:1;"},    // empty piece between ";"
-                    SContactCase{";", "Mobile:;"},
-                    SContactCase{"Tel:+49:30", "Tel:+49:30;"}));
+    testing::Values(
+        SContactCase{"", ""},                                              //
+        SContactCase{"a@b.de;0171 555", "Mobile:0171 555;Email:a@b.de;"},  // unlabelled pieces
+        SContactCase{"Mobile:0171 555;Email:a@b.de;", "Email:a@b.de;Mobile:0171 555;"},
+        SContactCase{"  Fax:123 ; x@y ;", "Email:x@y;Fax:123;"},  // pieces before ";" trimmed
+        SContactCase{"a; b ", "Mobile: b ;Mobile:a;"},            // the last piece is not trimmed
+        SContactCase{"1;;2;", "Mobile:2;Mobile:;Mobile:1;"},      // empty piece between ";"
+        SContactCase{";", "Mobile:;"}, SContactCase{"Tel:+49:30", "Tel:+49:30;"}));
 
 TEST(ProjectFile, ContactListIsReversedOnEveryRead) {
   CNetworksMap map;
@@ -232,9 +235,11 @@ TEST(ProjectFile, ContactListIsReversedOnEveryRead) {
   map.Lookup("Netzwerk_#1")->Node(0)->m_metaData.SetValue(kMetaContact, "a@b.de;0171");
   CNetworksMap once, twice;
   ReadProjectBytes(WriteProjectBytes(&map), once);
-  EXPECT_EQ(once.Lookup("Netzwerk_#1")->Node(0)->m_metaData.GetValue(kMetaContact), "Mobile:0171;Email:a@b.de;");
+  EXPECT_EQ(once.Lookup("Netzwerk_#1")->Node(0)->m_metaData.GetValue(kMetaContact),
+            "Mobile:0171;Email:a@b.de;");
   ReadProjectBytes(WriteProjectBytes(&once), twice);
-  EXPECT_EQ(twice.Lookup("Netzwerk_#1")->Node(0)->m_metaData.GetValue(kMetaContact), "Email:a@b.de;Mobile:0171;");
+  EXPECT_EQ(twice.Lookup("Netzwerk_#1")->Node(0)->m_metaData.GetValue(kMetaContact),
+            "Email:a@b.de;Mobile:0171;");
 }
 
 // A network record of the version-1.0 layout (no metadata records) with n
@@ -326,15 +331,16 @@ TEST_P(VersionProbe, ReadsTheVersionFromTheFirstBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VersionProbe,
-    testing::Values(SProbeCase{"Header", "\x1DMeshwright Version :1.01.0.36", 100, 1.01, 1.01},
-                    SProbeCase{"CommaIsAPoint", "\x14Meshwright Version :2,5.1", 100, 1.01, 2.5},
-                    SProbeCase{"NoVersionIsOneZero", "\x01\x00\x00\x00Version", 100, 1.01, 1.0},
-                    SProbeCase{"VersionBeyondByte70", std::string(66, 'y') + "Version :3.0", 100, 1.01, 1.0},
-                    SProbeCase{"NumberEndingAtByte69", std::string(60, 'y') + "Version :3", 100, 1.01, 3.0},
-                    SProbeCase{"NumberCutAtByte70", std::string(61, 'y') + "Version :3", 100, 1.01, 0.0},
-                    SProbeCase{"ShortProjectFile", "\x1DMeshwright Version :2.00.0.1", 72, 1.01, 1.01},
-                    SProbeCase{"ShortResultsFile", "anything", 72, 0.0, 0.0},
-                    SProbeCase{"JustLongEnough", "\x1DMeshwright Version :2.00.0.1", 73, 1.01, 2.0}),
+    testing::Values(
+        SProbeCase{"Header", "\x1DMeshwright Version :1.01.0.36", 100, 1.01, 1.01},
+        SProbeCase{"CommaIsAPoint", "\x14Meshwright Version :2,5.1", 100, 1.01, 2.5},
+        SProbeCase{"NoVersionIsOneZero", "\x01\x00\x00\x00Version", 100, 1.01, 1.0},
+        SProbeCase{"VersionBeyondByte70", std::string(66, 'y') + "Version :3.0", 100, 1.01, 1.0},
+        SProbeCase{"NumberEndingAtByte69", std::string(60, 'y') + "Version :3", 100, 1.01, 3.0},
+        SProbeCase{"NumberCutAtByte70", std::string(61, 'y') + "Version :3", 100, 1.01, 0.0},
+        SProbeCase{"ShortProjectFile", "\x1DMeshwright Version :2.00.0.1", 72, 1.01, 1.01},
+        SProbeCase{"ShortResultsFile", "anything", 72, 0.0, 0.0},
+        SProbeCase{"JustLongEnough", "\x1DMeshwright Version :2.00.0.1", 73, 1.01, 2.0}),
     [](const testing::TestParamInfo<SProbeCase>& p) { return p.param.pszName; });
 
 TEST(ProjectFile, VersionNumbersParseWithoutTheLocale) {
@@ -355,7 +361,8 @@ struct SPathCase {
 class ExtensionTest : public testing::TestWithParam<SPathCase> {};
 
 TEST_P(ExtensionTest, AcceptsOnlyTheExactExtensionAtTheEnd) {
-  EXPECT_EQ(IsReadablePath(GetParam().pszPath, GetParam().pszExt), GetParam().bReadable) << GetParam().pszPath;
+  EXPECT_EQ(IsReadablePath(GetParam().pszPath, GetParam().pszExt), GetParam().bReadable)
+      << GetParam().pszPath;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtensionTest,
@@ -474,14 +481,16 @@ TEST(ProjectFile, GarbledFilesGiveAProjectOrAnArchiveError) {
 class ProjectFileOnDisk : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_project_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_project_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
   void TearDown() override { fs::remove_all(m_dir); }
   size_t FilesInDir() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
   }
   static std::string Content(const fs::path& p) {
     Bytes b = ReadWholeFile(p.string());
