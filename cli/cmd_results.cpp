@@ -1,0 +1,106 @@
+// meshwright-cli results FILE.mwr [--json] [--matrices]: the content of a
+// results file: its version, the stored network, the rows and the minimum
+// cut of row 0.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "cli/network_output.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "runs/results_file.h"
+
+namespace mw::cli {
+
+namespace {
+
+double Queue(const SimulationResultSet& t, arma::uword r) {
+  if (t.n_cols <= kResultFinalLongestQueue || t(r, kResultFinalLongestQueue).n_elem == 0) {
+    return arma::datum::nan;
+  }
+  return t(r, kResultFinalLongestQueue)(0);
+}
+
+void PrintText(std::ostream& os, const SResultsFile& file) {
+  const SimulationResultSet& t = file.m_results;
+  os << "file version: " << ShortNumber(file.m_dFileVersion) << "\n";
+  PrintNetworkText(os, *file.m_pNetwork);
+  os << "rows: " << t.n_rows << "\n";
+  for (arma::uword r = 0; r < t.n_rows; ++r) {
+    os << "  row " << r << "  rank " << ShortNumber(file.m_ranks(r)) << "  aggregation:";
+    for (const double d : t(r, kResultApIndices)) os << " " << ShortNumber(d);
+    os << "  finalLongestQueue: " << ShortNumber(Queue(t, r)) << "\n";
+  }
+  os << "minimum cut (row 0): " << file.m_aMinCut.size() << " edges\n";
+}
+
+void PrintJson(std::ostream& os, const SResultsFile& file, bool bMatrices) {
+  const SimulationResultSet& t = file.m_results;
+  CJsonWriter w;
+  w.BeginObject().Member("fileVersion", file.m_dFileVersion).Key("network");
+  WriteNetworkJson(w, *file.m_pNetwork);
+  w.Member("minCutEdges", static_cast<uint64_t>(file.m_aMinCut.size())).Key("rows").BeginArray();
+  for (arma::uword r = 0; r < t.n_rows; ++r) {
+    w.BeginObject().Key("aggregation").BeginArray();
+    for (const double d : t(r, kResultApIndices)) w.Number(d);
+    w.EndArray().Member("finalLongestQueue", Queue(t, r)).Member("rank", file.m_ranks(r));
+    if (bMatrices) {
+      w.Key("linkMetrics");
+      WriteMatrixJson(w, t(r, kResultLinkMetrics));
+      w.Key("linkFlows");
+      WriteMatrixJson(w, t.n_cols > kResultLinkFlows ? t(r, kResultLinkFlows) : arma::mat());
+    }
+    w.EndObject();
+  }
+  w.EndArray().EndObject();
+  os << w.Text() << "\n";
+}
+
+int RunResults(const std::vector<std::string>& args) {
+  std::string strPath;
+  bool bJson = false;
+  bool bMatrices = false;
+  for (const std::string& a : args) {
+    if (a == "--json") {
+      bJson = true;
+    } else if (a == "--matrices") {
+      bMatrices = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else if (strPath.empty()) {
+      strPath = a;
+    } else {
+      throw UsageError("more than one results file given");
+    }
+  }
+  if (strPath.empty()) throw UsageError("no results file given");
+  if (bMatrices && !bJson) throw UsageError("--matrices needs --json");
+  if (!IsReadablePath(strPath, kResultsExtension)) {
+    std::cerr << "meshwright-cli results: \"" << strPath
+              << "\" is not read: a results file name ends in \".mwr\" (in small letters)\n";
+    return kExitFileError;
+  }
+  SResultsFile file;
+  try {
+    file = ReadResultsFile(strPath);
+  } catch (const CResultsFileError& e) {
+    std::cerr << "meshwright-cli results: " << strPath << ": " << e.Describe() << "\n";
+    return kExitFileError;
+  }
+  if (bJson) {
+    PrintJson(std::cout, file, bMatrices);
+  } else {
+    PrintText(std::cout, file);
+  }
+  return kExitOk;
+}
+
+const CCommandRegistrar g_results(Command{
+    "results", "results FILE.mwr [--json [--matrices]]",
+    "Print the version, stored network, result rows and row-0 minimum cut of a results file.", &RunResults});
+
+}  // namespace
+
+}  // namespace mw::cli

@@ -1,0 +1,129 @@
+// Network selection and printing for the subcommands.
+#include "cli/network_output.h"
+
+#include <charconv>
+#include <cstdint>
+#include <stdexcept>
+
+#include "cli/command.h"
+#include "model/network.h"
+
+namespace mw::cli {
+
+CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string>& strName) {
+  std::string strNames;
+  for (const auto& [strKey, pNet] : map) {
+    strNames += strNames.empty() ? "" : ", ";
+    strNames += "\"" + pNet->m_strName + "\"";
+  }
+  if (strNames.empty()) strNames = "none";
+  if (strName) {
+    for (const auto& [strKey, pNet] : map) {
+      if (EqualsNoCase(pNet->m_strName, *strName)) return *pNet;
+    }
+    for (const auto& [strKey, pNet] : map) {
+      if (EqualsNoCase(strKey, *strName)) return *pNet;
+    }
+    throw std::runtime_error("the project has no network \"" + *strName + "\" (networks: " + strNames + ")");
+  }
+  for (const auto& [strKey, pNet] : map) {
+    if (pNet->m_bActive) return *pNet;
+  }
+  if (map.GetCount() == 1) return *map.begin()->second;
+  throw std::runtime_error("the project has no current network; choose one with --network (networks: " +
+                           strNames + ")");
+}
+
+std::string ShortNumber(double d) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+void PrintNetworkText(std::ostream& os, const CNetwork& net) {
+  os << "network\n"
+     << "  name: " << net.m_strName << "\n"
+     << "  reserved: " << net.m_strReserved << "\n"
+     << "  minAggNodes: " << net.m_nMinAggNodes << "\n"
+     << "  maxAggNodes: " << net.m_nMaxAggNodes << "\n"
+     << "  dataRate: " << net.m_nDataRate << " bit/s\n"
+     << "  band: " << net.m_nBand << " (" << (net.m_nBand == kBand869 ? "869MHz" : "169 MHz") << ")\n"
+     << "  active: " << (net.m_bActive ? "yes" : "no") << "\n"
+     << "  nodes: " << net.NodeCount() << "\n";
+  for (size_t i = 0; i < net.NodeCount(); ++i) {
+    const CNetworkNode& node = *net.Node(i);
+    os << "  node " << i << "\n"
+       << "    name: " << node.m_strName << "\n"
+       << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial << ")\n"
+       << "    buildingType: " << node.m_nBuildingType << "\n"
+       << "    aggregation: " << (node.m_bAggregation ? "yes" : "no") << "\n"
+       << "    longitude: " << ShortNumber(node.m_dLongitude) << "\n"
+       << "    latitude: " << ShortNumber(node.m_dLatitude) << "\n"
+       << "    worldX: " << ShortNumber(node.m_dWorldX) << "\n"
+       << "    worldY: " << ShortNumber(node.m_dWorldY) << "\n"
+       << "    reserved: " << node.m_strReserved << "\n"
+       << "    keyOrder:";
+    for (const std::string& k : node.m_metaData.m_aKeyOrder) os << " " << k;
+    os << "\n    metaData:\n";
+    for (const auto& [k, v] : node.m_metaData.m_mapValues) os << "      " << k << ": " << v << "\n";
+  }
+}
+
+void WriteNetworkJson(CJsonWriter& w, const CNetwork& net) {
+  w.BeginObject()
+      .Member("name", net.m_strName)
+      .Member("reserved", net.m_strReserved)
+      .Member("minAggNodes", net.m_nMinAggNodes)
+      .Member("maxAggNodes", net.m_nMaxAggNodes)
+      .Member("dataRate", net.m_nDataRate)
+      .Member("band", net.m_nBand)
+      .Member("active", net.m_bActive)
+      .Key("nodes")
+      .BeginArray();
+  for (size_t i = 0; i < net.NodeCount(); ++i) {
+    const CNetworkNode& node = *net.Node(i);
+    w.BeginObject()
+        .Member("index", static_cast<uint64_t>(i))
+        .Member("name", node.m_strName)
+        .Member("serial", node.m_nSerial)
+        .Member("serialUnsigned", static_cast<uint32_t>(node.m_nSerial))
+        .Member("buildingType", node.m_nBuildingType)
+        .Member("aggregation", node.m_bAggregation)
+        .Member("longitude", node.m_dLongitude)
+        .Member("latitude", node.m_dLatitude)
+        .Member("worldX", node.m_dWorldX)
+        .Member("worldY", node.m_dWorldY)
+        .Member("reserved", node.m_strReserved)
+        .Key("keyOrder")
+        .BeginArray();
+    for (const std::string& k : node.m_metaData.m_aKeyOrder) w.String(k);
+    w.EndArray().Key("metaData").BeginObject();
+    for (const auto& [k, v] : node.m_metaData.m_mapValues) w.Member(k, v);
+    w.EndObject().EndObject();
+  }
+  w.EndArray().EndObject();
+}
+
+void WriteMatrixJson(CJsonWriter& w, const arma::mat& m) {
+  w.BeginArray();
+  for (arma::uword r = 0; r < m.n_rows; ++r) {
+    w.BeginArray();
+    for (arma::uword c = 0; c < m.n_cols; ++c) w.Number(m(r, c));
+    w.EndArray();
+  }
+  w.EndArray();
+}
+
+long long ParseIntegerOption(const std::string& strOption, const std::string& strValue, long long nMin,
+                             long long nMax) {
+  long long n = 0;
+  const char* pEnd = strValue.data() + strValue.size();
+  auto r = std::from_chars(strValue.data(), pEnd, n);
+  if (strValue.empty() || r.ec != std::errc() || r.ptr != pEnd || n < nMin || n > nMax) {
+    throw UsageError(strOption + " takes a whole number from " + std::to_string(nMin) + " to " +
+                     std::to_string(nMax) + ", not \"" + strValue + "\"");
+  }
+  return n;
+}
+
+}  // namespace mw::cli

@@ -1,0 +1,41 @@
+#pragma once
+// Helpers shared by the subcommands that work on one network: choosing the
+// network of a project, and printing a network (text as `info` prints it,
+// or as a JSON object) and matrices.
+#include <armadillo>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/json.h"
+
+namespace mw {
+class CNetwork;
+class CNetworksMap;
+}  // namespace mw
+
+namespace mw::cli {
+
+// The network named strName (by m_strName, else by key; names compared
+// without regard to case) when given; otherwise the project's current one:
+// the first active network, else the only one. Throws std::runtime_error
+// naming the project's networks when there is no such network.
+CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string>& strName);
+
+// The network's fields and nodes, indented as `info` prints a network.
+void PrintNetworkText(std::ostream& os, const CNetwork& network);
+// The same as a JSON object (the members of `info --json` without the key).
+void WriteNetworkJson(CJsonWriter& w, const CNetwork& network);
+// A matrix as an array of rows; non-finite values as null.
+void WriteMatrixJson(CJsonWriter& w, const arma::mat& m);
+
+// Shortest decimal text that reads back as the same double.
+std::string ShortNumber(double d);
+
+// Parses a whole decimal integer option value; throws UsageError naming the
+// option otherwise.
+long long ParseIntegerOption(const std::string& strOption, const std::string& strValue,
+                             long long nMin, long long nMax);
+
+}  // namespace mw::cli
