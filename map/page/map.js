@@ -29,6 +29,10 @@ var FIXED_TEXTS = {
 
 // --- the host bridge ---------------------------------------------------------
 
+var HOST_METHODS = ['setglobals', 'setmap', 'setpoints', 'setprojection', 'getrfnodename', 'setlectrfnode',
+                    'deleterfnode', 'gettile', 'outputdebugstringjs', 'setloaded', 'getlocalisedstring',
+                    'allowuserinteraction', 'togglenodetype'];
+
 function hasHost() {
   return !!(window.external && typeof window.external.allowuserinteraction === 'function');
 }
@@ -67,7 +71,10 @@ function markerIndex(marker) { return markers.indexOf(marker); }
 function connectHost(next) {
   if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') { next(); return; }
   new QWebChannel(qt.webChannelTransport, function (channel) {
-    window.external = channel.objects.external;
+    // Only the bridge's own methods, not what every channel object carries.
+    var bridge = channel.objects.external, ext = {};
+    HOST_METHODS.forEach(function (n) { if (typeof bridge[n] === 'function') ext[n] = bridge[n].bind(bridge); });
+    window.external = ext;
     next();
   });
 }

@@ -203,13 +203,13 @@
       keyboard: false,
       autoPan: true
     });
-    this._lmarker.on('click', function (e) { self.trigger('click', { latLng: fromLeaflet(e.latlng) }); });
+    this._lmarker.on('click', function (e) { self.trigger('click', { latLng: fromLeaflet(e.latlng || self._lmarker.getLatLng()) }); });
     this._lmarker.on('dragstart', function () { self.trigger('dragstart', {}); });
     this._lmarker.on('drag', function () { self.trigger('drag', {}); });
     this._lmarker.on('dragend', function () { self.trigger('dragend', { latLng: self.getPosition() }); });
     this._lmarker.on('contextmenu', function (e) {
       L.DomEvent.stop(e);
-      self.trigger('rightclick', { latLng: fromLeaflet(e.latlng) });
+      self.trigger('rightclick', { latLng: fromLeaflet(e.latlng || self._lmarker.getLatLng()) });
     });
     this._lmarker.on('add', function () { self._applyTitle(); });
     // "position" as a property, the way the page reads it.
@@ -405,6 +405,7 @@
   // --- overlay views (context menu) ----------------------------------------
   // An element in the map's floating pane, positioned in container pixels.
   function OverlayView() {}
+  OverlayView.prototype = Object.create(Evented.prototype);
   OverlayView.prototype.setMap = function (map) {
     if (this._map && this.onRemove) this.onRemove();
     this._map = map;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QNetworkInformation>
 #include <QShortcut>
@@ -32,6 +33,10 @@
 namespace mw {
 namespace {
 
+// The page's console before it redirects it into its log element (and its
+// script errors): the debug channel only, category "mw.map.page".
+Q_LOGGING_CATEGORY(lcMapPage, "mw.map.page", QtWarningMsg)
+
 std::atomic<bool> g_bMapReady{false};
 
 QString Text(const char* pszKey) { return QString::fromStdString(LoadLocalisedString(std::string(pszKey))); }
@@ -56,7 +61,10 @@ class CMapPage : public QWebEnginePage {
 
  protected:
   void javaScriptAlert(const QUrl&, const QString& strMessage) override { ShowMapMessage(m_pView, strMessage); }
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& strMessage, int nLine,
+                                const QString& strSource) override {
+    qCDebug(lcMapPage).noquote() << strSource << nLine << strMessage;
+  }
 
  private:
   QWidget* m_pView;
@@ -89,6 +97,8 @@ std::string TranslateBrowserStatus(const std::string& strText) {
 }
 
 bool CIEView::IsMapReady() { return g_bMapReady.load(); }
+
+CConnStatus* CIEView::ConnDialog() const { return m_pConnDialog.data(); }
 
 QUrl CIEView::PageUrl() {
   const bool bGerman = QString::fromStdString(StringStore().LanguageCode()).compare(QLatin1String("deu"), Qt::CaseInsensitive) == 0;
@@ -201,7 +211,8 @@ void CIEView::OnBeforeNavigate() {
   if (m_pConnDialog) {
     m_pConnDialog->Restart();
   } else {
-    m_pConnDialog = new CConnStatus(this, m_pHost ? m_pHost->MainWindow() : nullptr);
+    QWidget* pOwner = m_pHost ? m_pHost->MainWindow() : nullptr;
+    m_pConnDialog = new CConnStatus(this, pOwner ? pOwner : this);
   }
   OnStatusText(url.toString().toStdString());
 }

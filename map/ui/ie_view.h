@@ -63,6 +63,8 @@ class CIEView : public QWebEngineView {
   // reload is under way.
   bool IsPageLoaded() const { return m_bPageLoaded; }
   bool IsBusy() const { return m_bBusy; }
+  // The connection dialog while the page loads, else nullptr.
+  CConnStatus* ConnDialog() const;
 
   // Initial set-up (runs once; also triggered by the first show): window
   // options, connection test, page load.
@@ -154,7 +156,9 @@ class CIEView : public QWebEngineView {
   QPointer<CConnStatus> m_pConnDialog;
   bool m_bPageLoaded = false;
   bool m_bNavigating = false;
-  CMapExternal* m_pExternal = nullptr;  // child object
+  // Child objects. A page script could ask the channel to delete the bridge
+  // object; the view then only loses it, it never dereferences it.
+  QPointer<CMapExternal> m_pExternal;
   QWebChannel* m_pChannel = nullptr;    // child object
 };
 

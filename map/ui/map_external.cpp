@@ -17,8 +17,8 @@ namespace mw {
 
 namespace {
 
-QJsonValue Error(const char* pszKind, const QString& strMessage) {
-  return QJsonObject{{QStringLiteral("mwError"), QString::fromLatin1(pszKind)},
+QVariant Error(const char* pszKind, const QString& strMessage) {
+  return QVariantMap{{QStringLiteral("mwError"), QString::fromLatin1(pszKind)},
                      {QStringLiteral("message"), strMessage}};
 }
 
@@ -33,11 +33,11 @@ std::optional<int32_t> ToInt32(const QJsonValue& v) {
   return static_cast<int32_t>(d);
 }
 
-QJsonValue TypeError(const char* pszMethod) {
+QVariant TypeError(const char* pszMethod) {
   return Error("TypeError", QStringLiteral("%1: argument is not a 32-bit integer").arg(QLatin1String(pszMethod)));
 }
 
-QJsonValue RangeError(const char* pszMethod, int32_t n) {
+QVariant RangeError(const char* pszMethod, int32_t n) {
   return Error("RangeError", QStringLiteral("%1: invalid argument %2").arg(QLatin1String(pszMethod)).arg(n));
 }
 
@@ -98,7 +98,7 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
   }
 }
 
-QJsonValue CMapExternal::getrfnodename(const QJsonValue& index) {
+QVariant CMapExternal::getrfnodename(const QJsonValue& index) {
   const auto n = ToInt32(index);
   if (!n) return TypeError("getrfnodename");
   const CNetwork* pNetwork = m_pView->ShownNetwork();
@@ -107,18 +107,18 @@ QJsonValue CMapExternal::getrfnodename(const QJsonValue& index) {
   return QString::fromStdString(pNetwork->Node(static_cast<size_t>(*n))->m_strName);
 }
 
-QJsonValue CMapExternal::setlectrfnode(const QJsonValue& index) {
+QVariant CMapExternal::setlectrfnode(const QJsonValue& index) {
   const auto n = ToInt32(index);
   if (!n) return TypeError("setlectrfnode");
-  if (m_pView->Role() == EMapRole::kAnalysis) return QJsonValue();
+  if (m_pView->Role() == EMapRole::kAnalysis) return QVariant();
   CNetwork* pNetwork = m_pView->ShownNetwork();
   if (!pNetwork || *n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount())
     return RangeError("setlectrfnode", *n);
   m_pView->m_pHost->NodeSelected(pNetwork, pNetwork->Node(static_cast<size_t>(*n)));
-  return QJsonValue();
+  return QVariant();
 }
 
-QJsonValue CMapExternal::deleterfnode(const QJsonValue& index) {
+QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
   const auto n = ToInt32(index);
   if (!n) return TypeError("deleterfnode");
   // The analysis view shows a network of its own: deleting would remove a
@@ -142,20 +142,20 @@ QJsonValue CMapExternal::deleterfnode(const QJsonValue& index) {
   }
 }
 
-QJsonValue CMapExternal::gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom) {
+QVariant CMapExternal::gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom) {
   const auto nX = ToInt32(x), nY = ToInt32(y), nZ = ToInt32(zoom);
   if (!nX || !nY || !nZ) return TypeError("gettile");
   return QString::fromStdString(m_pView->LinkTile(*nX, *nY, *nZ));
 }
 
-QJsonValue CMapExternal::setloaded(const QJsonValue& loaded) {
+QVariant CMapExternal::setloaded(const QJsonValue& loaded) {
   const auto n = ToInt32(loaded);
   if (!n) return TypeError("setloaded");
   m_pView->HandleSetLoaded(*n != 0);
-  return QJsonValue();
+  return QVariant();
 }
 
-QJsonValue CMapExternal::getlocalisedstring(const QJsonValue& number) {
+QVariant CMapExternal::getlocalisedstring(const QJsonValue& number) {
   const auto n = ToInt32(number);
   if (!n) return TypeError("getlocalisedstring");
   return QString::fromStdString(LoadLocalisedString(*n));
@@ -166,7 +166,7 @@ bool CMapExternal::allowuserinteraction() {
   return !m_pView->m_pHost->IsSimulationRunning();
 }
 
-QJsonValue CMapExternal::togglenodetype(const QJsonValue& index) {
+QVariant CMapExternal::togglenodetype(const QJsonValue& index) {
   const auto n = ToInt32(index);
   if (!n) return TypeError("togglenodetype");
   if (m_pView->Role() == EMapRole::kAnalysis) return false;

@@ -8,6 +8,7 @@
 // turns both into script exceptions.
 #include <QJsonValue>
 #include <QObject>
+#include <QVariant>
 
 namespace mw {
 
@@ -22,15 +23,15 @@ class CMapExternal : public QObject {
   Q_INVOKABLE void setmap(const QJsonValue& map);
   Q_INVOKABLE void setpoints(const QJsonValue& markers);
   Q_INVOKABLE void setprojection(const QJsonValue& projection);
-  Q_INVOKABLE QJsonValue getrfnodename(const QJsonValue& index);
-  Q_INVOKABLE QJsonValue setlectrfnode(const QJsonValue& index);
-  Q_INVOKABLE QJsonValue deleterfnode(const QJsonValue& index);
-  Q_INVOKABLE QJsonValue gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom);
+  Q_INVOKABLE QVariant getrfnodename(const QJsonValue& index);
+  Q_INVOKABLE QVariant setlectrfnode(const QJsonValue& index);
+  Q_INVOKABLE QVariant deleterfnode(const QJsonValue& index);
+  Q_INVOKABLE QVariant gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom);
   Q_INVOKABLE void outputdebugstringjs(const QJsonValue& text);
-  Q_INVOKABLE QJsonValue setloaded(const QJsonValue& loaded);
-  Q_INVOKABLE QJsonValue getlocalisedstring(const QJsonValue& number);
+  Q_INVOKABLE QVariant setloaded(const QJsonValue& loaded);
+  Q_INVOKABLE QVariant getlocalisedstring(const QJsonValue& number);
   Q_INVOKABLE bool allowuserinteraction();
-  Q_INVOKABLE QJsonValue togglenodetype(const QJsonValue& index);
+  Q_INVOKABLE QVariant togglenodetype(const QJsonValue& index);
 
  private:
   CIEView* m_pView;  // parent

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaMethod>
 
 #include "fake_host.h"
 #include "map/ui/ie_view.h"
@@ -86,7 +87,7 @@ TEST_F(BridgeTest, DeleteRemovesNodeAndMarksModified) {
   m_host.AddNode("A", 1, 1);
   m_host.AddNode("B", 2, 2);
   m_host.AddNode("C", 3, 3);
-  EXPECT_EQ(External(view).deleterfnode(1), QJsonValue(true));
+  EXPECT_EQ(External(view).deleterfnode(1), QVariant(true));
   ASSERT_EQ(m_host.m_network.NodeCount(), 2u);
   EXPECT_EQ(m_host.m_network.Node(1)->m_strName, "C");
   EXPECT_TRUE(m_host.HasEvent("removed B"));
@@ -97,15 +98,15 @@ TEST_F(BridgeTest, OutOfRangeIndicesFailWithoutChanges) {
   CIEView view(EMapRole::kPlanning, &m_host);
   m_host.AddNode("A", 1, 1);
   CMapExternal& ext = External(view);
-  EXPECT_EQ(ext.deleterfnode(-1), QJsonValue(false));
-  EXPECT_EQ(ext.deleterfnode(1), QJsonValue(false));
+  EXPECT_EQ(ext.deleterfnode(-1), QVariant(false));
+  EXPECT_EQ(ext.deleterfnode(1), QVariant(false));
   EXPECT_EQ(m_aMessages.size(), 2);  // reported to the planner
-  EXPECT_EQ(ext.togglenodetype(5), QJsonValue(false));
+  EXPECT_EQ(ext.togglenodetype(5), QVariant(false));
   EXPECT_EQ(m_host.m_network.NodeCount(), 1u);
   EXPECT_FALSE(m_host.m_bModified);
   EXPECT_FALSE(m_host.m_network.Node(0)->m_bAggregation);
-  for (const QJsonValue& r : {ext.getrfnodename(1), ext.getrfnodename(-1), ext.setlectrfnode(3)})
-    EXPECT_EQ(r.toObject().value("mwError").toString(), "RangeError");
+  for (const QVariant& r : {ext.getrfnodename(1), ext.getrfnodename(-1), ext.setlectrfnode(3)})
+    EXPECT_EQ(r.toMap().value("mwError").toString(), "RangeError");
   EXPECT_TRUE(m_host.m_aEvents.empty());
 }
 
@@ -113,22 +114,22 @@ TEST_F(BridgeTest, ArgumentsThatAreNotNumbersAreTypeErrors) {
   CIEView view(EMapRole::kPlanning, &m_host);
   m_host.AddNode("A", 1, 1);
   CMapExternal& ext = External(view);
-  for (const QJsonValue& r : {ext.getrfnodename(QJsonValue()), ext.getrfnodename("0"), ext.deleterfnode(QJsonArray{}),
+  for (const QVariant& r : {ext.getrfnodename(QJsonValue()), ext.getrfnodename("0"), ext.deleterfnode(QJsonArray{}),
                               ext.gettile(0, QJsonValue(), 0), ext.getlocalisedstring(QJsonObject{})})
-    EXPECT_EQ(r.toObject().value("mwError").toString(), "TypeError");
+    EXPECT_EQ(r.toMap().value("mwError").toString(), "TypeError");
   EXPECT_EQ(m_host.m_network.NodeCount(), 1u);
-  EXPECT_EQ(ext.getrfnodename(0.2), QJsonValue("A"));  // numbers are rounded like the automation layer does
+  EXPECT_EQ(ext.getrfnodename(0.2), QVariant("A"));  // numbers are rounded like the automation layer does
 }
 
 TEST_F(BridgeTest, ToggleFlipsAggregationWithoutModifiedMark) {
   CIEView view(EMapRole::kPlanning, &m_host);
   m_host.AddNode("A", 1, 1);
   m_host.AddNode("B", 2, 2);
-  EXPECT_EQ(External(view).togglenodetype(1), QJsonValue(true));
+  EXPECT_EQ(External(view).togglenodetype(1), QVariant(true));
   EXPECT_TRUE(m_host.m_network.Node(1)->m_bAggregation);
   EXPECT_TRUE(m_host.HasEvent("changed 1"));
   EXPECT_FALSE(m_host.m_bModified);
-  EXPECT_EQ(External(view).togglenodetype(1), QJsonValue(true));
+  EXPECT_EQ(External(view).togglenodetype(1), QVariant(true));
   EXPECT_FALSE(m_host.m_network.Node(1)->m_bAggregation);
 }
 
@@ -147,19 +148,19 @@ TEST_F(BridgeTest, RolesDecideInteractionSelectionAndEditing) {
   EXPECT_TRUE(External(planning).allowuserinteraction());
 
   // The analysis view shows its own network and never edits the document's.
-  EXPECT_EQ(External(analysis).getrfnodename(0), QJsonValue(QString()));
+  EXPECT_EQ(External(analysis).getrfnodename(0), QVariant(QString()));
   auto pOwn = std::make_unique<CNetwork>();
   pOwn->m_aNodes.push_back(std::make_unique<CNetworkNode>());
   pOwn->m_aNodes[0]->m_strName = "Remote";
   analysis.SetOwnNetwork(std::move(pOwn));
-  EXPECT_EQ(External(analysis).getrfnodename(0), QJsonValue("Remote"));
-  EXPECT_EQ(External(analysis).setlectrfnode(0), QJsonValue());
-  EXPECT_EQ(External(analysis).deleterfnode(0), QJsonValue(false));
-  EXPECT_EQ(External(analysis).togglenodetype(0), QJsonValue(false));
+  EXPECT_EQ(External(analysis).getrfnodename(0), QVariant("Remote"));
+  EXPECT_FALSE(External(analysis).setlectrfnode(0).isValid());
+  EXPECT_EQ(External(analysis).deleterfnode(0), QVariant(false));
+  EXPECT_EQ(External(analysis).togglenodetype(0), QVariant(false));
   EXPECT_TRUE(m_host.m_aEvents.empty());
   EXPECT_EQ(m_host.m_network.NodeCount(), 1u);
 
-  EXPECT_EQ(External(planning).setlectrfnode(0), QJsonValue());
+  EXPECT_FALSE(External(planning).setlectrfnode(0).isValid());
   EXPECT_TRUE(m_host.HasEvent("selected 0"));
 }
 
@@ -192,8 +193,8 @@ TEST_F(BridgeTest, LoadingMarkersKeepsTheModifiedMark) {
 
 TEST_F(BridgeTest, LocalisedStringsByNumber) {
   CIEView view(EMapRole::kPlanning, &m_host);
-  EXPECT_EQ(External(view).getlocalisedstring(238), QJsonValue("Connection quality"));
-  EXPECT_EQ(External(view).getlocalisedstring(999999), QJsonValue(QString()));
+  EXPECT_EQ(External(view).getlocalisedstring(238), QVariant("Connection quality"));
+  EXPECT_EQ(External(view).getlocalisedstring(999999), QVariant(QString()));
 }
 
 TEST(BrowserStatus, TranslatedTexts) {
@@ -201,6 +202,23 @@ TEST(BrowserStatus, TranslatedTexts) {
   EXPECT_EQ(TranslateBrowserStatus("res://meshwright/199"), "Loading map...");
   EXPECT_EQ(TranslateBrowserStatus("qrc:/map/map_en.html"), "Loading map...");
   EXPECT_EQ(TranslateBrowserStatus("Connecting"), "Connecting");
+}
+
+}  // namespace
+}  // namespace mw::test
+
+namespace mw::test {
+namespace {
+
+// The page reaches the bridge's methods by name; they are declared in this
+// order (the order of the dispatch numbers 1 to 13).
+TEST(BridgeMethods, ExactlyTheThirteenInOrder) {
+  const QMetaObject& mo = CMapExternal::staticMetaObject;
+  QStringList aNames;
+  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) aNames << QString::fromLatin1(mo.method(i).name());
+  EXPECT_EQ(aNames.join(',').toStdString(),
+            "setglobals,setmap,setpoints,setprojection,getrfnodename,setlectrfnode,deleterfnode,gettile,"
+            "outputdebugstringjs,setloaded,getlocalisedstring,allowuserinteraction,togglenodetype");
 }
 
 }  // namespace

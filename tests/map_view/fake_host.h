@@ -6,6 +6,7 @@
 
 #include "map/ui/map_host.h"
 #include "model/network.h"
+#include "model/projection.h"
 
 namespace mw::test {
 
@@ -59,6 +60,9 @@ class CFakeHost : public IMapHost {
     p->m_dLatitude = dLat;
     p->m_dLongitude = dLng;
     p->m_bAggregation = bAggregation;
+    const SWorldPoint w = LatLngToWorld(dLat, dLng);
+    p->m_dWorldX = w.x;
+    p->m_dWorldY = w.y;
     p->m_pNetwork = &m_network;
     p->m_nSerial = static_cast<int32_t>(m_network.NodeCount()) + 1;
     p->m_hTreeItem = reinterpret_cast<void*>(intptr_t(m_nNextItem++));

@@ -1,0 +1,355 @@
+// The real map page in Qt WebEngine with the offline tile source: start-up,
+// planner actions (double-click, drag, context menu), the host's calls, the
+// link overlay, the probe time-out and text-only insertion of names.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "fake_host.h"
+#include "map/draw_links.h"
+#include "map/ui/conn_status.h"
+#include "map/ui/ie_view.h"
+#include "map/ui/map_messages.h"
+#include "map/ui/map_settings.h"
+#include "page_driver.h"
+#include "shell/string_store.h"
+
+namespace mw::test {
+namespace {
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMapSourceOverride(QStringLiteral("offline"));
+    SetMapMessageHandler([this](QWidget*, const QString& s) { m_aMessages << s; });
+    SetMapConnectivityProbe([] { return true; });
+  }
+  void TearDown() override {
+    m_pView.reset();
+    SetMapMessageHandler({});
+    SetMapConnectivityProbe({});
+    SetMapSourceOverride(QString());
+  }
+
+  // Shows a view and waits until its page reported itself loaded and ready.
+  CIEView& Open(EMapRole eRole = EMapRole::kPlanning) {
+    m_pView = std::make_unique<CIEView>(eRole, &m_host);
+    m_pView->resize(1000, 700);
+    m_pView->show();
+    EXPECT_TRUE(WaitFor([&] { return m_pView->IsPageLoaded(); })) << "page did not report loaded";
+    EXPECT_TRUE(WaitForScript(*m_pView, "typeof bIsLoaded !== 'undefined' && bIsLoaded"));
+    return *m_pView;
+  }
+  int MarkerCount() { return Eval(*m_pView, "markers.length").toInt(); }
+  std::string Js(const QString& s) { return Eval(*m_pView, s).toString().toStdString(); }
+
+  CFakeHost m_host;
+  QStringList m_aMessages;
+  std::unique_ptr<CIEView> m_pView;
+};
+
+TEST_F(PageTest, StartupReportsLoadedAndClosesTheConnectionDialog) {
+  CIEView& view = Open();
+  EXPECT_TRUE(CIEView::IsMapReady());
+  EXPECT_EQ(m_host.m_nPlanningLoaded, 1);
+  EXPECT_EQ(view.ConnDialog(), nullptr);
+  EXPECT_EQ(view.url().toString(), "qrc:/map/map_en.html");
+  // The host's texts arrived: button caption, legend, context menu.
+  EXPECT_TRUE(WaitForScript(view, "document.getElementById('MarkerButton').textContent === 'Insert node...'"));
+  EXPECT_EQ(Js("document.querySelector('#legend h3').textContent"), "Connection quality");
+  EXPECT_EQ(Js("document.querySelectorAll('#legend tr').length + ''"), "9");
+  EXPECT_EQ(Js("document.getElementById('deleteItem').textContent"), "Delete");
+  // The bridge offers exactly its thirteen methods to the page.
+  EXPECT_EQ(Js("Object.keys(window.external).filter(function(k){return typeof window.external[k]==='function' && k.indexOf('(') < 0;})"
+               ".sort().join(',')"),
+            "allowuserinteraction,deleterfnode,getlocalisedstring,getrfnodename,gettile,outputdebugstringjs,"
+            "setglobals,setlectrfnode,setloaded,setmap,setpoints,setprojection,togglenodetype");
+  // Console output goes into the log element.
+  Eval(view, "console.error('boom', {a: 1})");
+  EXPECT_EQ(Js("document.getElementById('log').lastChild.textContent"), "Error: boom {\"a\":1}");
+}
+
+TEST_F(PageTest, HostErrorsReachThePageAsExceptions) {
+  m_host.AddNode("A", 50.0, 8.0);
+  CIEView& view = Open();
+  Eval(view, "window.__r = [];"
+             "host('getrfnodename', 5).then(function(){ __r.push('resolved'); }, function(e){ __r.push(e.name); });"
+             "host('getrfnodename', 'x').then(function(){ __r.push('resolved'); }, function(e){ __r.push(e.name); });"
+             "host('getrfnodename', 0).then(function(n){ __r.push(n); });");
+  ASSERT_TRUE(WaitForScript(view, "window.__r.length === 3"));
+  EXPECT_EQ(Js("window.__r.join(',')"), "RangeError,TypeError,A");
+}
+
+TEST_F(PageTest, DoubleClickPlacesANodeWithSerialAndDefaultName) {
+  CIEView& view = Open();
+  Eval(view, "var c = document.getElementById('map-canvas').getBoundingClientRect();"
+             "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
+             " clientX: c.left + 300, clientY: c.top + 200}));");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_network.NodeCount() == 1; }));
+  const CNetworkNode* p = m_host.m_network.Node(0);
+  EXPECT_EQ(p->m_nSerial, 1);
+  EXPECT_EQ(p->m_strName, "Node_#0");
+  EXPECT_TRUE(m_host.HasEvent("placed 0"));
+  EXPECT_FALSE(m_host.m_bModified);
+  // World coordinates from the page's projection agree with the position.
+  EXPECT_NEAR(p->m_dWorldX, 128.0 + p->m_dLongitude * 256.0 / 360.0, 1e-9);
+  EXPECT_TRUE(WaitForScript(view, "markers[0].getTitle() === 'Node_#0'"));
+  EXPECT_EQ(Eval(view, "map.getZoom()").toInt(), 20);  // the first placement zooms in
+
+  // A second placement keeps the zoom and takes the next serial.
+  Eval(view, "map.setZoom(18); var c = document.getElementById('map-canvas').getBoundingClientRect();"
+             "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
+             " clientX: c.left + 500, clientY: c.top + 300}));");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_network.NodeCount() == 2; }));
+  EXPECT_EQ(m_host.m_network.Node(1)->m_nSerial, 2);
+  EXPECT_EQ(m_host.m_network.Node(1)->m_strName, "Node_#1");
+  EXPECT_EQ(Eval(view, "map.getZoom()").toInt(), 18);
+}
+
+TEST_F(PageTest, DoubleClickPlacesNothingWhileTheHostRefuses) {
+  CIEView& view = Open();
+  m_host.m_bRunning = true;
+  Eval(view, "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
+             " clientX: 300, clientY: 300}));");
+  Pump(500);
+  EXPECT_EQ(MarkerCount(), 0);
+  EXPECT_EQ(m_host.m_network.NodeCount(), 0u);
+}
+
+TEST_F(PageTest, DraggingAMarkerMarksTheProjectModified) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.001, 8.001);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  EXPECT_FALSE(m_host.m_bModified);  // loading markers leaves the mark alone
+  // A drag that ends where it began changes nothing (once the stored world
+  // coordinates are the page's own; the host's projection may differ from
+  // the page's in the last bit) ...
+  Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].leaflet().fire('dragend');");
+  Pump(300);
+  const double dWorldX = m_host.m_network.Node(1)->m_dWorldX;
+  for (int i = 0; i < 2; ++i) {
+    m_host.m_bModified = false;
+    Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].leaflet().fire('dragend');");
+    Pump(300);
+    EXPECT_FALSE(m_host.m_bModified);
+  }
+  EXPECT_NEAR(m_host.m_network.Node(1)->m_dWorldX, dWorldX, 1e-12);
+  // ... a real move does.
+  Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].setPosition(new mapsvc.LatLng(50.002, 8.003));"
+             "markers[1].leaflet().fire('dragend');");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_bModified; }));
+  EXPECT_DOUBLE_EQ(m_host.m_network.Node(1)->m_dLatitude, 50.002);
+  EXPECT_DOUBLE_EQ(m_host.m_network.Node(1)->m_dLongitude, 8.003);
+}
+
+TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.001, 8.001);
+  m_host.AddNode("C", 50.002, 8.002);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
+
+  auto rightClick = [&](int i) {
+    Eval(view, QStringLiteral("var r = markers[%1].getElement().getBoundingClientRect();"
+                              "markers[%1].getElement().dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+                              " clientX: r.left + 10, clientY: r.top + 10}));").arg(i));
+    return WaitForScript(view, "document.querySelector('.context_menu').style.display === 'block'");
+  };
+  // Retype node 2.
+  ASSERT_TRUE(rightClick(2));
+  Eval(view, "document.getElementById('toggleItem').click()");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_network.Node(2)->m_bAggregation; }));
+  EXPECT_TRUE(WaitForScript(view, "markers[2].aggregation && /aggregation\\.png$/.test(markers[2].getIcon().url)"));
+  EXPECT_FALSE(m_host.m_bModified);
+
+  // Delete node 1: the dialog asks first; "No" keeps it.
+  ASSERT_TRUE(rightClick(1));
+  Eval(view, "document.getElementById('deleteItem').click()");
+  ASSERT_TRUE(WaitForScript(view, "$('#dialog').dialog('isOpen')"));
+  EXPECT_EQ(Js("$('.ui-dialog-title').text()"), "Delete Node");
+  EXPECT_EQ(Js("$('.ui-dialog-buttonpane button').map(function(){return $(this).text();}).get().join('|')"),
+            "Yes!|No");
+  Eval(view, "$('.ui-dialog-buttonpane button').eq(1).click()");
+  Pump(300);
+  EXPECT_EQ(m_host.m_network.NodeCount(), 3u);
+
+  ASSERT_TRUE(rightClick(1));
+  Eval(view, "document.getElementById('deleteItem').click()");
+  ASSERT_TRUE(WaitForScript(view, "$('#dialog').dialog('isOpen')"));
+  Eval(view, "$('.ui-dialog-buttonpane button').eq(0).click()");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_network.NodeCount() == 2; }));
+  EXPECT_EQ(m_host.m_network.Node(1)->m_strName, "C");
+  EXPECT_TRUE(m_host.m_bModified);
+  EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  EXPECT_EQ(Js("markers[1].getTitle()"), "C");
+}
+
+TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
+  CIEView& view = Open();
+  ASSERT_TRUE(view.AddMarkers({48.1, 48.2}, {11.5, 11.6}, {false, true}, {"First", "Second"}, true));
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  EXPECT_EQ(Js("markers[0].getTitle() + '|' + markers[1].getTitle()"), "First|Second");
+  EXPECT_TRUE(WaitForScript(view, "map.getZoom() <= 22"));
+
+  view.SetAggregationStatus(0, true);
+  EXPECT_TRUE(WaitForScript(view, "/\\/aggregation\\.png$/.test(markers[0].getIcon().url)"));
+  view.SetHazard(1);
+  EXPECT_TRUE(WaitForScript(view, "/\\/aggregation_hazard\\.png$/.test(markers[1].getIcon().url)"));
+  view.SetAggregationStatus(1, false);
+  view.SetHazard(1);
+  EXPECT_TRUE(WaitForScript(view, "/\\/ordinary_hazard\\.png$/.test(markers[1].getIcon().url)"));
+  view.RemoveAllHazards();
+  EXPECT_TRUE(WaitForScript(view, "/\\/ordinary\\.png$/.test(markers[1].getIcon().url)"));
+  view.SetNodeTitle(1, "Renamed");
+  EXPECT_TRUE(WaitForScript(view, "markers[1].getTitle() === 'Renamed'"));
+
+  view.SetBusy();
+  EXPECT_TRUE(WaitForScript(view, "document.documentElement.classList.contains('loading') &&"
+                                  " $('#progressbar').is(':visible')"));
+  EXPECT_EQ(Js("document.getElementById('map-canvas').style.opacity"), "0");
+  view.ShowProgress(40);
+  EXPECT_TRUE(WaitForScript(view, "$('#progressbar').progressbar('value') === 40 && $('.progress-label').text() === '40%'"));
+  view.ShowProgress(100);
+  EXPECT_TRUE(WaitForScript(view, "$('.progress-label').text() === 'Complete!'"));
+  view.RemoveBusy();
+  EXPECT_TRUE(WaitForScript(view, "!document.documentElement.classList.contains('loading') &&"
+                                  " !$('#progressbar').is(':visible')"));
+
+  view.RemoveMarker(0);
+  EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
+  EXPECT_EQ(Js("markers[0].getTitle()"), "Renamed");
+  view.DeleteAllMarkers();
+  EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 0; }));
+}
+
+TEST_F(PageTest, AnimatingWithoutMarkersReloadsThePage) {
+  CIEView& view = Open();
+  Eval(view, "window.__mark = 1");
+  view.AnimateMarker(3);
+  EXPECT_TRUE(WaitForScript(view, "typeof window.__mark === 'undefined' && typeof bIsLoaded !== 'undefined' && bIsLoaded"));
+}
+
+TEST_F(PageTest, DrawLinksMarksNodesAndFillsOverlayTilesFromGettile) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.01, 8.02);
+  m_host.AddNode("C", 50.02, 8.01);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
+  EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links[data-coordx]').length > 0"));
+  EXPECT_EQ(Eval(view, "document.querySelectorAll('.tile-links img').length").toInt(), 0);
+
+  CQXDrawLinkArray aLinks;
+  aLinks.Add(_tagDrawLink(50.0, 8.0, 50.01, 8.02, "#00ff00", 1.0, 4.0));
+  aLinks.Add(_tagDrawLink(50.01, 8.02, 50.02, 8.01, "#C0C0C0", 1.0, 2.0));
+  view.OnMapDrawLinks(aLinks, {1}, {2}, NetworkBoundingBox(m_host.m_network));
+  EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links img').length > 0"));
+  EXPECT_TRUE(WaitForScript(view, "/^data:image\\/png;base64,iVBOR/.test(document.querySelector('.tile-links img').src)"));
+  EXPECT_TRUE(WaitForScript(view, "markers[1].aggregation && !markers[0].aggregation"));
+  EXPECT_TRUE(WaitForScript(view, "/ordinary_hazard\\.png$/.test(markers[2].getIcon().url)"));
+  // A tile's picture is what the renderer gives for its coordinates.
+  const QString strCoords = QString::fromStdString(Js("var t = document.querySelector('.tile-links img').parentNode;"
+                               "t.getAttribute('data-coordx')+','+t.getAttribute('data-coordy')+','+t.getAttribute('data-zoom')"));
+  const QStringList c = strCoords.split(',');
+  ASSERT_EQ(c.size(), 3);
+  EXPECT_FALSE(view.LinkTile(c[0].toInt(), c[1].toInt(), c[2].toInt()).empty());
+
+  // Without aggregation indices the marks stay; hazards are cleared; no links.
+  view.OnMapDrawLinks(CQXDrawLinkArray(), {}, {}, std::nullopt);
+  EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links img').length === 0"));
+  EXPECT_TRUE(WaitForScript(view, "/\\/ordinary\\.png$/.test(markers[2].getIcon().url) && markers[1].aggregation"));
+}
+
+TEST_F(PageTest, NodeNamesAreShownAsText) {
+  const std::string strEvil = "<img src=x onerror=\"window.__xss=1\">";
+  m_host.AddNode(strEvil, 50.0, 8.0);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
+  Eval(view, "markers[0].leaflet().fire('click')");
+  ASSERT_TRUE(WaitForScript(view, "document.querySelector('.mw-info-text') !== null"));
+  EXPECT_EQ(Js("document.querySelector('.mw-info-text').textContent"),
+            "Name:" + strEvil + "Address: ...");
+  EXPECT_EQ(Eval(view, "document.querySelectorAll('.leaflet-popup img, #map-canvas img[src=\"x\"]').length").toInt(), 0);
+  EXPECT_EQ(Js("markers[0].getElement().title"), strEvil);
+  Pump(300);
+  EXPECT_EQ(Js("typeof window.__xss"), "undefined");
+  EXPECT_TRUE(m_host.HasEvent("selected 0"));
+}
+
+TEST_F(PageTest, AnalysisViewIsReadOnly) {
+  auto pOwn = std::make_unique<CNetwork>();
+  for (int i = 0; i < 2; ++i) {
+    pOwn->m_aNodes.push_back(std::make_unique<CNetworkNode>());
+    pOwn->m_aNodes[i]->m_dLatitude = 50.0 + i * 0.01;
+    pOwn->m_aNodes[i]->m_dLongitude = 8.0;
+  }
+  m_pView = std::make_unique<CIEView>(EMapRole::kAnalysis, &m_host);
+  m_pView->SetOwnNetwork(std::move(pOwn));
+  m_pView->resize(1000, 700);
+  m_pView->show();
+  ASSERT_TRUE(WaitFor([&] { return m_pView->IsPageLoaded(); }));
+  CIEView& view = *m_pView;
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  EXPECT_EQ(m_host.m_nAnalysisLoaded, 1);
+  EXPECT_FALSE(Eval(view, "markers[0].getDraggable()").toBool());
+  EXPECT_TRUE(WaitForScript(view, "document.getElementById('panel').classList.contains('hidden')"));
+  EXPECT_EQ(Eval(view, "contextMenu === null").toBool(), true);
+  Eval(view, "markers[0].leaflet().fire('click')");
+  Pump(500);
+  EXPECT_EQ(Eval(view, "document.querySelector('.mw-info-text') === null").toBool(), true);
+}
+
+TEST_F(PageTest, GermanPageFollowsTheLanguage) {
+  StringStore().SetLanguage("deu");
+  CIEView& view = Open();
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(view.url().toString(), "qrc:/map/map_de.html");
+  EXPECT_EQ(Js("document.getElementById('toggleItem').textContent"), "Knotentyp umschalten");
+  EXPECT_EQ(Js("document.getElementById('dialog').title"), "Knoten L\u00f6schen");
+}
+
+// A map service that accepts the connection and never answers.
+TEST_F(PageTest, ProbeThatTimesOutReportsNotLoaded) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  QList<QTcpSocket*> aHeld;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* p = server.nextPendingConnection()) aHeld << p;
+  });
+  SetMapSourceOverride(QStringLiteral("online"));
+  QSettings settings;
+  settings.setValue("Settings/MapImageryUrl", QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server.serverPort()));
+  m_pView = std::make_unique<CIEView>(EMapRole::kPlanning, &m_host);
+  bool bReported = false, bLoaded = true;
+  QObject::connect(m_pView.get(), &CIEView::PageLoadedChanged, [&](bool b) {
+    bReported = true;
+    bLoaded = b;
+  });
+  m_pView->show();
+  EXPECT_TRUE(WaitFor([&] { return m_pView->ConnDialog() != nullptr || bReported; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return bReported; }, 20000));
+  EXPECT_FALSE(bLoaded);
+  EXPECT_FALSE(CIEView::IsMapReady());
+  EXPECT_FALSE(m_pView->IsPageLoaded());
+  EXPECT_TRUE(WaitFor([&] { return m_pView->url().toString() == "about:blank"; }));
+  settings.remove("Settings/MapImageryUrl");
+}
+
+TEST_F(PageTest, NoConnectionShowsTheMessageAndABlankPage) {
+  SetMapSourceOverride(QStringLiteral("online"));
+  SetMapConnectivityProbe([] { return false; });
+  m_pView = std::make_unique<CIEView>(EMapRole::kPlanning, &m_host);
+  m_pView->show();
+  ASSERT_TRUE(WaitFor([&] { return !m_aMessages.isEmpty(); }, 5000));
+  EXPECT_EQ(m_aMessages.front().toStdString(), LoadLocalisedString(std::string("IDS_NOINTERNET")));
+  Pump(300);
+  EXPECT_EQ(m_pView->url().toString(), "about:blank");
+  EXPECT_FALSE(m_pView->IsPageLoaded());
+  EXPECT_EQ(m_pView->ConnDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace mw::test
