@@ -1,0 +1,379 @@
+// The network configuration panel: selection, field validation with its
+// balloons, applying, delete rules and node names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "fake_bar_host.h"
+#include "panels/edit_field_menu.h"
+#include "panels/networks_bar.h"
+#include "shell/string_store.h"
+
+namespace mw {
+namespace {
+
+using test::CFakeBarHost;
+
+class NetworksBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StringStore().SetLanguage("eng");
+    m_pBar = std::make_unique<CNetworksBar>(&m_host);
+    m_pBar->InitialUpdate();
+    m_pBar->show();
+  }
+
+  // Puts the networks into the tree as the document does after reading.
+  void ShowProject() {
+    for (const auto& [strKey, pNetwork] : m_host.m_networks) {
+      m_pBar->InsertNetworkItem(pNetwork.get());
+      for (const auto& pNode : pNetwork->m_aNodes) m_pBar->InsertNodeItem(pNode.get());
+    }
+    m_host.m_bModified = false;
+  }
+
+  void SelectItems(const std::vector<CNetworkNode*>& aNodes) {
+    m_pBar->Tree()->clearSelection();
+    for (CNetworkNode* pNode : aNodes) {
+      auto* pItem = static_cast<QTreeWidgetItem*>(pNode->m_hTreeItem);
+      m_pBar->Tree()->setCurrentItem(pItem, 0, QItemSelectionModel::Select);
+    }
+  }
+
+  static bool Contains(const std::vector<std::string>& a, const std::string& s) {
+    return std::find(a.begin(), a.end(), s) != a.end();
+  }
+
+  CFakeBarHost m_host;
+  std::unique_ptr<CNetworksBar> m_pBar;
+};
+
+TEST_F(NetworksBarTest, SelectingANetworkMakesItCurrentActiveAndShowsItsMarkers) {
+  CNetwork* pFirst = m_host.AddNetwork("A", 2);
+  CNetwork* pSecond = m_host.AddNetwork("B", 3);
+  ShowProject();
+  m_pBar->SelectNetwork(pFirst);
+  m_pBar->SelectNetwork(pSecond);
+  EXPECT_EQ(m_host.m_pCurrent, pSecond);
+  EXPECT_TRUE(pSecond->m_bActive);
+  EXPECT_FALSE(pFirst->m_bActive);
+  EXPECT_EQ(m_pBar->SelectedNetwork(), pSecond);
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "addMarkers 3 draggable"));
+  EXPECT_EQ(m_pBar->NetworkNameEdit()->text(), QStringLiteral("B"));
+  EXPECT_TRUE(m_pBar->NetworkNameEdit()->isEnabled());
+  EXPECT_FALSE(m_pBar->NodeNameEdit()->isEnabled());
+  EXPECT_TRUE(m_pBar->TitleLine()->text().endsWith(QStringLiteral("B")));
+}
+
+TEST_F(NetworksBarTest, SelectingOneNodeShowsItsFieldsAndTheMouseAnimatesTheMarker) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  pNetwork->Node(2)->m_nSerial = 77;
+  pNetwork->Node(2)->m_nBuildingType = kWallRoof;
+  auto* pItem = static_cast<QTreeWidgetItem*>(pNetwork->Node(2)->m_hTreeItem);
+  const QRect rc = m_pBar->Tree()->visualItemRect(pItem);
+  QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {}, rc.center());
+  EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#2"));
+  EXPECT_EQ(m_pBar->SerialEdit()->text(), QStringLiteral("77"));
+  EXPECT_EQ(m_pBar->BuildingTypeList()->currentIndex(), kWallRoof);
+  EXPECT_TRUE(m_pBar->NodeNameEdit()->isEnabled());
+  EXPECT_FALSE(m_pBar->NetworkNameEdit()->isEnabled());
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 2"));
+}
+
+struct SSerialCase {
+  const char* pszTyped;
+  const char* pszTitleKey;  // nullptr: accepted
+  const char* pszText;      // balloon text, or the stored serial when accepted
+  int32_t nStored;          // the node's serial afterwards (signed as stored)
+};
+
+class SerialFieldTest : public NetworksBarTest, public ::testing::WithParamInterface<SSerialCase> {};
+
+TEST_P(SerialFieldTest, TypingIsCheckedAndRejectedInputRestoresTheStoredSerial) {
+  const SSerialCase& c = GetParam();
+  CNetwork* pNetwork = m_host.AddNetwork("A", 1);
+  pNetwork->Node(0)->m_nSerial = 5;
+  ShowProject();
+  SelectItems({pNetwork->Node(0)});
+  m_pBar->SerialEdit()->setFocus();
+  m_pBar->SerialEdit()->setText(QString::fromLatin1(c.pszTyped));
+  emit m_pBar->SerialEdit()->textEdited(QString::fromLatin1(c.pszTyped));
+  EXPECT_EQ(pNetwork->Node(0)->m_nSerial, c.nStored);
+  if (c.pszTitleKey == nullptr) {
+    EXPECT_TRUE(m_pBar->LastBalloon().m_strTitle.isEmpty());
+    EXPECT_TRUE(m_host.m_bModified);
+  } else {
+    EXPECT_EQ(m_pBar->LastBalloon().m_strTitle.toStdString(), LoadLocalisedString(std::string(c.pszTitleKey)));
+    EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), c.pszText);
+    EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->SerialEdit());
+    EXPECT_EQ(m_pBar->SerialEdit()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(m_host.m_bModified);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SerialFieldTest,
+    ::testing::Values(SSerialCase{"12a", "IDS_INVALIDCHAR", "You can only enter numbers hier", 5},
+                      SSerialCase{"-1", "IDS_INVALIDCHAR", "You can only enter numbers hier", 5},
+                      SSerialCase{"4294967296", "IDS_INPUTERROR", "Please enter a number between 0 and 4294967295", 5},
+                      SSerialCase{"99999999999999999999999", "IDS_INPUTERROR",
+                                  "Please enter a number between 0 and 4294967295", 5},
+                      SSerialCase{"4294967295", nullptr, "", -1}, SSerialCase{"0", nullptr, "", 0},
+                      SSerialCase{"123", nullptr, "", 123}));
+
+TEST_F(NetworksBarTest, NodeNamesMustBeUniqueRegardlessOfLetterCase) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  ShowProject();
+  m_host.m_pCurrent = pNetwork;
+  SelectItems({pNetwork->Node(1)});
+  m_pBar->NodeNameEdit()->setText(QStringLiteral("node_#0"));
+  m_pBar->OnNodeNameLeft();
+  EXPECT_EQ(m_pBar->LastBalloon().m_strTitle, QStringLiteral("Data Error"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText, QStringLiteral("Node name must be unique"));
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#1");
+  EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#1"));
+  EXPECT_FALSE(m_host.m_bModified);
+
+  m_pBar->NodeNameEdit()->setText(QStringLiteral("Cellar"));
+  m_pBar->OnNodeNameLeft();
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
+  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0), QStringLiteral("Cellar"));
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
+  EXPECT_TRUE(m_host.m_bModified);
+}
+
+TEST_F(NetworksBarTest, LeavingTheNodeNameFieldUnchangedMarksTheProjectModified) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  ShowProject();
+  SelectItems({pNetwork->Node(0)});
+  m_pBar->NodeNameEdit()->setFocus();
+  QApplication::processEvents();
+  m_pBar->Tree()->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(m_host.m_bModified);
+  EXPECT_EQ(pNetwork->Node(0)->m_strName, "Node_#0");
+}
+
+TEST_F(NetworksBarTest, ANetworkCannotTakeTheKeyOfAnotherNetwork) {
+  CNetwork* pFirst = m_host.AddNetwork("Netzwerk_#1", 0);
+  m_host.AddNetwork("Netzwerk_#2", 0);
+  ShowProject();
+  m_pBar->SelectNetwork(pFirst);
+  m_pBar->NetworkNameEdit()->setText(QStringLiteral("Netzwerk_#2"));
+  m_pBar->OnNetworkNameChanged(QStringLiteral("Netzwerk_#2"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), LoadLocalisedString(std::string("IDS_NETWORLUNIQUE")));
+  EXPECT_EQ(pFirst->m_strName, "Netzwerk_#1");
+  EXPECT_EQ(m_pBar->NetworkNameEdit()->text(), QStringLiteral("Netzwerk_#1"));
+
+  m_pBar->NetworkNameEdit()->setText(QStringLiteral("Town"));
+  m_pBar->OnNetworkNameChanged(QStringLiteral("Town"));
+  EXPECT_EQ(pFirst->m_strName, "Town");
+  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pFirst->m_hTreeItem)->text(0), QStringLiteral("Town"));
+  // Renaming keeps the key under which the project holds the network.
+  EXPECT_EQ(m_host.m_networks.Lookup("Netzwerk_#1"), pFirst);
+}
+
+TEST_F(NetworksBarTest, SeveralNodesTakeTheBuildingTypeAndTheAggregationFlagTogether) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 4);
+  ShowProject();
+  m_host.m_pCurrent = pNetwork;
+  pNetwork->Node(0)->m_bAggregation = true;
+  SelectItems({pNetwork->Node(0), pNetwork->Node(1), pNetwork->Node(2)});
+  EXPECT_EQ(m_pBar->AggregationCheck()->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(m_pBar->BuildingTypeList()->currentIndex(), m_pBar->EmptyTypeIndex());
+  EXPECT_FALSE(m_pBar->NodeNameEdit()->isEnabled());
+  EXPECT_FALSE(m_pBar->SerialEdit()->isEnabled());
+
+  m_pBar->BuildingTypeList()->setCurrentIndex(kWallRoof);
+  m_pBar->OnBuildingTypeChosen(kWallRoof);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pNetwork->Node(i)->m_nBuildingType, kWallRoof) << i;
+  EXPECT_EQ(pNetwork->Node(3)->m_nBuildingType, kWallLow);
+
+  m_host.m_map.m_aCalls.clear();
+  m_pBar->AggregationCheck()->click();
+  EXPECT_EQ(m_pBar->AggregationCheck()->checkState(), Qt::Unchecked);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(pNetwork->Node(i)->m_bAggregation) << i;
+  EXPECT_EQ(m_host.m_map.m_aCalls, std::vector<std::string>{"setAggregationStatus 0 false"});
+
+  m_pBar->AggregationCheck()->click();
+  EXPECT_EQ(m_pBar->AggregationCheck()->checkState(), Qt::Checked);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(pNetwork->Node(i)->m_bAggregation) << i;
+  EXPECT_FALSE(pNetwork->Node(3)->m_bAggregation);
+}
+
+TEST_F(NetworksBarTest, OneNodeTogglesItsAggregationFlagAndTheMarkerFollows) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  ShowProject();
+  m_host.m_pCurrent = pNetwork;
+  SelectItems({pNetwork->Node(1)});
+  m_pBar->AggregationCheck()->click();
+  EXPECT_TRUE(pNetwork->Node(1)->m_bAggregation);
+  m_pBar->AggregationCheck()->click();
+  EXPECT_FALSE(pNetwork->Node(1)->m_bAggregation);
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setAggregationStatus 1 true"));
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setAggregationStatus 1 false"));
+}
+
+TEST_F(NetworksBarTest, DeletingTheOnlyNetworkEmptiesItAndKeepsIt) {
+  CNetwork* pNetwork = m_host.AddNetwork("Netzwerk_#1", 3);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  ASSERT_TRUE(m_pBar->CanDelete());
+  m_pBar->DeleteSelection();
+  EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
+  EXPECT_EQ(pNetwork->NodeCount(), 0u);
+  EXPECT_EQ(m_pBar->RootItem()->childCount(), 1);
+  EXPECT_EQ(m_pBar->RootItem()->child(0)->childCount(), 0);
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "deleteAllMarkers"));
+  EXPECT_TRUE(m_host.m_bModified);
+}
+
+TEST_F(NetworksBarTest, DeletingTheFirstOfTwoNetworksRemovesItFromProjectAndTree) {
+  CNetwork* pFirst = m_host.AddNetwork("A", 2);
+  CNetwork* pSecond = m_host.AddNetwork("B", 1);
+  ShowProject();
+  m_pBar->SelectNetwork(pSecond);
+  m_pBar->SelectNetwork(pFirst);
+  m_pBar->DeleteSelection();
+  EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
+  EXPECT_EQ(m_host.m_networks.Lookup("A"), nullptr);
+  EXPECT_EQ(m_pBar->RootItem()->childCount(), 1);
+  EXPECT_EQ(m_pBar->RootItem()->child(0)->text(0), QStringLiteral("B"));
+  // The remaining network is shown instead of the deleted one.
+  EXPECT_EQ(m_host.m_pCurrent, pSecond);
+  EXPECT_EQ(m_pBar->SelectedNetwork(), pSecond);
+}
+
+TEST_F(NetworksBarTest, DeletingBothNetworksRemovesTheFirstAndKeepsTheLastWithItsNodes) {
+  CNetwork* pFirst = m_host.AddNetwork("A", 2);
+  CNetwork* pSecond = m_host.AddNetwork("B", 2);
+  ShowProject();
+  m_pBar->SelectNetwork(pFirst);
+  // Adding the second network to the selection leaves the first current.
+  static_cast<QTreeWidgetItem*>(pSecond->m_hTreeItem)->setSelected(true);
+  ASSERT_EQ(m_host.m_pCurrent, pFirst);
+  m_pBar->DeleteSelection();
+  EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
+  EXPECT_EQ(m_host.m_networks.Lookup("A"), nullptr);
+  EXPECT_EQ(pSecond->NodeCount(), 2u) << "the last network was not the current one";
+  EXPECT_EQ(m_host.m_pCurrent, pSecond);
+}
+
+TEST_F(NetworksBarTest, DeletingANodeRemovesItsMarkerAndItsItem) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  SelectItems({pNetwork->Node(1)});
+  m_host.m_map.m_aCalls.clear();
+  m_pBar->DeleteSelection();
+  ASSERT_EQ(pNetwork->NodeCount(), 2u);
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
+  EXPECT_EQ(m_pBar->RootItem()->child(0)->childCount(), 2);
+  EXPECT_EQ(m_host.m_map.m_aCalls, std::vector<std::string>{"removeMarker 1"});
+}
+
+TEST_F(NetworksBarTest, ANodeOfANetworkNotShownIsDeletedWithoutTouchingTheMap) {
+  CNetwork* pShown = m_host.AddNetwork("A", 2);
+  CNetwork* pOther = m_host.AddNetwork("B", 2);
+  ShowProject();
+  m_pBar->SelectNetwork(pShown);
+  SelectItems({pOther->Node(0)});
+  m_host.m_map.m_aCalls.clear();
+  m_pBar->DeleteSelection();
+  EXPECT_EQ(pOther->NodeCount(), 1u);
+  EXPECT_EQ(pShown->NodeCount(), 2u);
+  EXPECT_TRUE(m_host.m_map.m_aCalls.empty());
+}
+
+TEST_F(NetworksBarTest, DeleteIsNotOfferedForTheRootOrASmallTree) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 0);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  EXPECT_FALSE(m_pBar->CanDelete()) << "two items only";
+  CNetworkNode* pNode = pNetwork->PlaceNode(0, 1, 2, 3, 4);
+  m_pBar->InsertNodeItem(pNode);
+  m_pBar->SelectNetwork(pNetwork);
+  EXPECT_TRUE(m_pBar->CanDelete());
+  m_pBar->Tree()->clearSelection();
+  m_pBar->RootItem()->setSelected(true);
+  EXPECT_FALSE(m_pBar->CanDelete());
+  // The Delete key obeys the same rule.
+  m_pBar->Tree()->setFocus();
+  QTest::keyClick(m_pBar->Tree(), Qt::Key_Delete);
+  EXPECT_EQ(pNetwork->NodeCount(), 1u);
+}
+
+TEST_F(NetworksBarTest, DefaultNodeNamesFillTheFirstGap) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 0);
+  ShowProject();
+  for (int i = 0; i < 3; ++i) {
+    CNetworkNode* pNode = pNetwork->PlaceNode(i, 0, 0, 0, 0);
+    pNode->m_strName.clear();
+    pNode->m_strName = m_pBar->MakeDefaultNodeName(pNetwork);
+  }
+  EXPECT_EQ(pNetwork->Node(0)->m_strName, "Node_#0");
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#1");
+  EXPECT_EQ(pNetwork->Node(2)->m_strName, "Node_#2");
+  pNetwork->Node(1)->m_strName = "Pump house";
+  CNetworkNode* pNext = pNetwork->PlaceNode(3, 0, 0, 0, 0);
+  pNext->m_strName.clear();
+  EXPECT_EQ(m_pBar->MakeDefaultNodeName(pNetwork), "Node_#1");
+}
+
+TEST_F(NetworksBarTest, SetLanguageRelabelsFieldsAndKeepsTheBuildingTypeSelection) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 1);
+  ShowProject();
+  pNetwork->Node(0)->m_nBuildingType = kWallHigh;
+  SelectItems({pNetwork->Node(0)});
+  const QString strEnglishType = m_pBar->BuildingTypeList()->currentText();
+  StringStore().SetLanguage("deu");
+  m_pBar->SetLanguage();
+  EXPECT_EQ(m_pBar->RootItem()->text(0).toStdString(), LoadLocalisedString(std::string("IDS_NETWORKS")));
+  EXPECT_EQ(m_pBar->BuildingTypeList()->currentIndex(), kWallHigh);
+  EXPECT_EQ(m_pBar->BuildingTypeList()->currentText().toStdString(), LoadLocalisedString(std::string("IDS_WALL_HIGH")));
+  EXPECT_NE(m_pBar->BuildingTypeList()->currentText(), strEnglishType);
+  EXPECT_EQ(m_pBar->AggregationCheck()->text().toStdString(), LoadLocalisedString(std::string("IDS_CHECKAGG")));
+  StringStore().SetLanguage("eng");
+}
+
+TEST(EditFieldMenuTest, CaptionsDropTheMnemonicAndTheShortcut) {
+  EXPECT_EQ(EditMenuCaption("&Copy\\tCtrl+C"), QStringLiteral("Copy"));
+  EXPECT_EQ(EditMenuCaption("Cu&t"), QStringLiteral("Cut"));
+  EXPECT_EQ(EditMenuCaption("A&&B"), QStringLiteral("A&B"));
+}
+
+TEST(EditFieldMenuTest, EnabledStatesFollowSelectionClipboardAndReadOnly) {
+  QLineEdit edit;
+  edit.setText(QStringLiteral("abc"));
+  QApplication::clipboard()->setText(QStringLiteral("x"));
+  auto state = [&edit](const char* pszName) {
+    std::unique_ptr<QMenu> pMenu(CreateEditFieldMenu(&edit, nullptr));
+    return pMenu->findChild<QAction*>(QString::fromLatin1(pszName))->isEnabled();
+  };
+  EXPECT_FALSE(state("copy"));
+  EXPECT_FALSE(state("cut"));
+  EXPECT_TRUE(state("paste"));
+  edit.selectAll();
+  EXPECT_TRUE(state("copy"));
+  EXPECT_TRUE(state("cut"));
+  edit.setReadOnly(true);
+  EXPECT_TRUE(state("copy"));
+  EXPECT_FALSE(state("cut"));
+  EXPECT_FALSE(state("paste"));
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,331 @@
+// Start-up and settings, the main window's commands, the language switch
+// and the output pane, on the offscreen platform without the web map.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cmath>
+#include <numbers>
+
+#include "controls/app_look.h"
+#include "controls/nav_bar.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "shell/output_text.h"
+#include "shell/string_store.h"
+#include "shell/ui/app_settings.h"
+#include "shell/ui/coordinates_export.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/meshwright_app.h"
+#include "shell/ui/preview_pane.h"
+#include "shell/ui/tab_views.h"
+
+namespace mw {
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_options.m_strUserSettingsFile = m_dir.filePath(QStringLiteral("user.ini"));
+    m_options.m_strDefaultsFile = m_dir.filePath(QStringLiteral("defaults.ini"));
+    m_options.m_strDataFolderBase = m_dir.filePath(QStringLiteral("data"));
+    m_options.m_bCreateMapViews = false;
+    m_options.m_bShowWindow = false;
+    m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s); });
+  }
+
+  void WriteIni(const QString& strFile, const QString& strGroup, const QString& strKey, const QString& strValue) {
+    QSettings s(m_dir.filePath(strFile), QSettings::IniFormat);
+    s.setValue(strGroup + QLatin1Char('/') + strKey, strValue);
+  }
+  void WriteDefaults(const QString& strLang = QStringLiteral("enu")) {
+    WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), m_dir.path());
+    WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"), strLang);
+  }
+  QVariant UserValue(const QString& strKey) {
+    m_app.Settings().sync();
+    QSettings s(m_options.m_strUserSettingsFile, QSettings::IniFormat);
+    return s.value(strKey);
+  }
+  // Starts with the defaults file and a ready map.
+  CMainFrame* Start() {
+    WriteDefaults();
+    EXPECT_TRUE(m_app.InitInstance(m_options));
+    CMainFrame* pFrame = m_app.MainFrame();
+    pFrame->SetMapReadyWithoutViews(true);
+    pFrame->UpdateCommandUI();
+    return pFrame;
+  }
+
+  QTemporaryDir m_dir;
+  SStartupOptions m_options;
+  CMeshwrightApp m_app;
+  std::vector<QString> m_aMessages;
+};
+
+TEST_F(AppTest, WithoutAnInstallPathTheTwoLanguageMessageEndsStartUp) {
+  EXPECT_FALSE(m_app.InitInstance(m_options));
+  EXPECT_EQ(m_app.MainFrame(), nullptr);
+  ASSERT_EQ(m_aMessages.size(), 1u);
+  EXPECT_EQ(m_aMessages[0], QString::fromUtf8("Registry entries are corrupted or missing. Please reinstall the "
+                                              "application.\nRegistry-Eintr\u00e4ge sind fehlerhaft. Bitte "
+                                              "Anwendung neu installieren."));
+}
+
+TEST_F(AppTest, TheAllUsersDefaultsAreCopiedToTheUserAtTheFirstStart) {
+  WriteDefaults();
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), m_dir.path());
+  EXPECT_EQ(m_app.InstallPath(), m_dir.path());
+  ASSERT_NE(m_app.MainFrame(), nullptr);
+  EXPECT_TRUE(m_aMessages.empty());
+}
+
+TEST_F(AppTest, AnEmptyUserInstallPathIsFilledFromTheDefaults) {
+  WriteDefaults();
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), QString());
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"), QStringLiteral("deu"));
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), m_dir.path());
+  EXPECT_EQ(m_app.LanguageCode(), QStringLiteral("deu")) << "the user's language wins";
+}
+
+struct SLangCase {
+  const char* pszStored;
+  const char* pszLanguage;
+};
+
+class StartLanguageTest : public AppTest, public ::testing::WithParamInterface<SLangCase> {};
+
+TEST_P(StartLanguageTest, LangIsNormalisedAndWrittenBack) {
+  WriteDefaults();
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), m_dir.path());
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"),
+           QString::fromLatin1(GetParam().pszStored));
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(m_app.LanguageCode(), QString::fromLatin1(GetParam().pszLanguage));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/Lang")).toString(), QString::fromLatin1(GetParam().pszLanguage));
+  EXPECT_EQ(StringStore().LanguageCode(), GetParam().pszLanguage);
+  StringStore().SetLanguage("eng");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageTest,
+                         ::testing::Values(SLangCase{"enu", "eng"}, SLangCase{"fra", "eng"}, SLangCase{"eng", "eng"},
+                                           SLangCase{"deu", "deu"}, SLangCase{"DEU", "deu"}, SLangCase{"", "eng"}));
+
+TEST_F(AppTest, StartUpCreatesTheDataFolderAndAnEmptyLogFileEachTime) {
+  const QString strFolder = m_dir.filePath(QStringLiteral("data/Velmora AG/Meshwright"));
+  QDir().mkpath(strFolder);
+  QFile old(strFolder + QStringLiteral("/MeshwrightLog.txt"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old lines\n");
+  old.close();
+  Start();
+  EXPECT_EQ(m_app.DataFolder(), strFolder + QLatin1Char('/'));
+  EXPECT_EQ(QFileInfo(m_app.LogFilePath()).size(), 0);
+  m_app.LogLine(QString(300, QLatin1Char('x')));
+  EXPECT_EQ(QFileInfo(m_app.LogFilePath()).size(), 260);
+}
+
+TEST_F(AppTest, TheApplicationLookIsReadAndWrittenBack) {
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Main Frame Settings"), QStringLiteral("AppLook"),
+           QStringLiteral("3"));
+  CMainFrame* pFrame = Start();
+  EXPECT_EQ(UserValue(QStringLiteral("Main Frame Settings/AppLook")).toInt(), 3);
+  EXPECT_EQ(UserValue(QStringLiteral("Main Frame Settings/Style2007")).toInt(), 1);
+  EXPECT_TRUE(pFrame->NavigationBar()->IsLook2003()) << "look 3 still allows the 2003 navigation bar";
+  const SAppLookChoice kept = ResolveAppLook(3, 0, SAppLookChoice{});
+  EXPECT_EQ(kept.m_nLook, kLookOffice2007);
+  EXPECT_EQ(kept.m_nStyle2007, kStyleObsidianBlack);
+  EXPECT_EQ(ResolveAppLook(2, 7, SAppLookChoice{}).m_nStyle2007, kStyleObsidianBlack);
+  EXPECT_EQ(ResolveAppLook(2, 2, SAppLookChoice{}).m_nStyle2007, kStyleAqua);
+  EXPECT_FALSE(NavBar2003AtStartup(0, true));
+}
+
+TEST_F(AppTest, ANewProjectShowsNetzwerk1InTheTreeAndAnUntitledTitle) {
+  CMainFrame* pFrame = Start();
+  QTreeWidgetItem* pRoot = pFrame->NetworksBar()->RootItem();
+  ASSERT_EQ(pRoot->childCount(), 1);
+  EXPECT_EQ(pRoot->child(0)->text(0), QStringLiteral("Netzwerk_#1"));
+  EXPECT_TRUE(pRoot->child(0)->isSelected());
+  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Untitled - Meshwright"));
+  EXPECT_FALSE(pFrame->Document()->IsModified());
+}
+
+TEST_F(AppTest, TheLanguageSwitchRelabelsMenusPanelsTabsAndTheTitle) {
+  CMainFrame* pFrame = Start();
+  EXPECT_EQ(pFrame->TopMenu("FILE")->title(), QStringLiteral("&File"));
+  EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->text(), QStringLiteral("&New"));
+  EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Create a new project"));
+  EXPECT_TRUE(pFrame->Action(ID_LANG_DEUTSCH)->isEnabled());
+  EXPECT_FALSE(pFrame->Action(ID_LANG_ENGLISH)->isEnabled());
+  EXPECT_TRUE(pFrame->Action(ID_LANG_ENGLISH)->isChecked());
+
+  pFrame->Action(ID_LANG_DEUTSCH)->trigger();
+  EXPECT_EQ(m_app.LanguageCode(), QStringLiteral("deu"));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/Lang")).toString(), QStringLiteral("deu"));
+  EXPECT_EQ(pFrame->TopMenu("FILE")->title(), QStringLiteral("&Datei"));
+  EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->text(), QStringLiteral("&Neu"));
+  EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Ein neues Projekt anlegen"));
+  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Unbenannt - Meshwright"));
+  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->text(0).toStdString(), LoadLocalisedString(std::string("IDS_NETWORKS")));
+  EXPECT_EQ(pFrame->BottomView()->tabText(0).toStdString(), LoadLocalisedString(std::string("IDS_PREVIEWPANE")));
+  EXPECT_EQ(pFrame->NavigationBar()->CategoryTitle(0).toStdString(),
+            LoadLocalisedString(std::string("IDS_NETWORKBARTITLE")));
+  EXPECT_TRUE(pFrame->Action(ID_LANG_DEUTSCH)->isChecked());
+  EXPECT_FALSE(pFrame->Action(ID_LANG_DEUTSCH)->isEnabled());
+
+  pFrame->Action(ID_LANG_ENGLISH)->trigger();
+  EXPECT_EQ(pFrame->TopMenu("FILE")->title(), QStringLiteral("&File"));
+  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Untitled - Meshwright"));
+}
+
+TEST_F(AppTest, FileCommandsNeedALoadedMapAndNoRunningSimulation) {
+  CMainFrame* pFrame = Start();
+  const int aFile[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS};
+  for (int n : aFile) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
+  pFrame->SetMapReadyWithoutViews(false);
+  pFrame->UpdateCommandUI();
+  for (int n : aFile) EXPECT_FALSE(pFrame->Action(n)->isEnabled()) << n;
+  pFrame->SetMapReadyWithoutViews(true);
+  pFrame->SetSimulationRunningQuery([] { return true; });
+  pFrame->UpdateCommandUI();
+  for (int n : aFile) EXPECT_FALSE(pFrame->Action(n)->isEnabled()) << n;
+  EXPECT_FALSE(pFrame->Action(ID_LANG_DEUTSCH)->isEnabled());
+  EXPECT_TRUE(pFrame->Action(ID_FILE_EXIT)->isEnabled());
+  EXPECT_TRUE(pFrame->Action(ID_APP_ABOUT)->isEnabled());
+}
+
+TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {
+  CMainFrame* pFrame = Start();
+  CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
+  CNetworkNode* pNode = pNetwork->PlaceNode(0, 47.1, 8.2, 133.0, 90.0);
+  pFrame->NodePlaced(pNetwork, pNode);
+  EXPECT_TRUE(pFrame->Document()->IsModified());
+  const QString strTyped = m_dir.filePath(QStringLiteral("town"));
+  pFrame->m_fnPromptFileName = [strTyped](bool bOpen) -> std::optional<QString> {
+    if (bOpen) return strTyped + QStringLiteral(".mwp");
+    return strTyped;
+  };
+  pFrame->Action(ID_FILE_SAVE_AS)->trigger();
+  EXPECT_TRUE(QFileInfo::exists(strTyped + QStringLiteral(".mwp")));
+  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("town.mwp - Meshwright"));
+  EXPECT_EQ(pFrame->RecentFiles().front(), strTyped + QStringLiteral(".mwp"));
+
+  pFrame->Action(ID_FILE_NEW)->trigger();
+  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->child(0)->childCount(), 0);
+  pFrame->Action(ID_FILE_OPEN)->trigger();
+  QTreeWidgetItem* pNetworkItem = pFrame->NetworksBar()->RootItem()->child(0);
+  ASSERT_NE(pNetworkItem, nullptr);
+  ASSERT_EQ(pNetworkItem->childCount(), 1);
+  EXPECT_EQ(pNetworkItem->child(0)->text(0), QStringLiteral("Node_#0"));
+  EXPECT_TRUE(pNetworkItem->isSelected());
+  EXPECT_FALSE(pFrame->Document()->IsModified());
+}
+
+TEST_F(AppTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindowOpen) {
+  CMainFrame* pFrame = Start();
+  pFrame->show();
+  pFrame->Document()->SetModifiedFlag(true);
+  QString strAsked;
+  pFrame->m_fnAskSaveChanges = [&strAsked](const QString& s) {
+    strAsked = s;
+    return IDocumentHost::EAnswer::kCancel;
+  };
+  EXPECT_FALSE(pFrame->close());
+  EXPECT_EQ(strAsked, QStringLiteral("Save changes to Untitled?"));
+  EXPECT_TRUE(pFrame->isVisible());
+  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  EXPECT_TRUE(pFrame->close());
+}
+
+TEST_F(AppTest, TheUserGuideFollowsTheLanguage) {
+  CMainFrame* pFrame = Start();
+  QString strOpened;
+  pFrame->m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
+  pFrame->Action(ID_HELP_DOC)->trigger();
+  EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/SB_Meshwright_EN001.pdf"));
+  m_app.SetLanguage(QStringLiteral("deu"));
+  pFrame->Action(ID_HELP_DOC)->trigger();
+  EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/SB_Meshwright_DE001.pdf"));
+  pFrame->Action(ID_HELP_LICENSE)->trigger();
+  EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/Licence-de-en-fr.pdf"));
+  m_app.SetLanguage(QStringLiteral("eng"));
+}
+
+TEST_F(AppTest, TheCoordinatesExportWritesMetresRelativeToTheFirstNode) {
+  CMainFrame* pFrame = Start();
+  pFrame->Action(ID_EXPORT_COORDINATES)->trigger();
+  ASSERT_EQ(m_aMessages.size(), 1u);
+  EXPECT_EQ(m_aMessages[0].toStdString(), LoadLocalisedString(std::string("IDS_NONODES")));
+
+  CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
+  pNetwork->PlaceNode(0, 60.0, 10.0, 100.0, 50.0);
+  pNetwork->PlaceNode(1, 60.0, 10.0, 100.001, 49.9995);
+  pFrame->Action(ID_EXPORT_COORDINATES)->trigger();
+  const QString strFile = m_app.DataFolder() + QStringLiteral("nodeCoordinates.csv");
+  ASSERT_EQ(m_aMessages.size(), 2u);
+  EXPECT_EQ(m_aMessages[1], QStringLiteral("Datei: %1 wurde gespeichert.").arg(strFile));
+  QFile file(strFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // 0.001 world units at 60 degrees: 2 pi 6378137 cos(60) / 256 / 1000 m.
+  const double dUnit = 2 * std::numbers::pi * 6378137.0 * 0.5 / 256.0;
+  EXPECT_EQ(QString::fromLatin1(file.readAll()),
+            QStringLiteral("0.00,0.00\n%1,%2\n")
+                .arg(QString::asprintf("%1.2f", 0.001 * dUnit), QString::asprintf("%1.2f", -0.0005 * dUnit)));
+}
+
+TEST_F(AppTest, TheOutputPaneShowsTheActiveMapsGroupInTheCurrentLanguage) {
+  CMainFrame* pFrame = Start();
+  ClearOutputGroup(kOutputGroupPlanning);
+  OutputGroups().AddLocalised(kOutputGroupPlanning, res::IDS_OUTPUTPANE_TEXT, 1, 3, 2);
+  pFrame->PreviewPane()->RefreshOutput();
+  const QString strEnglish = pFrame->PreviewPane()->Text();
+  EXPECT_FALSE(strEnglish.isEmpty());
+  m_app.SetLanguage(QStringLiteral("deu"));
+  const QString strGerman = pFrame->PreviewPane()->Text();
+  EXPECT_NE(strGerman, strEnglish);
+  for (const QString& strText : {strEnglish, strGerman}) {
+    EXPECT_TRUE(strText.contains(QLatin1Char('1')) && strText.contains(QLatin1Char('3')) &&
+                strText.contains(QLatin1Char('2')))
+        << strText.toStdString();
+  }
+  // An analysis tab whose group was never written keeps the report shown.
+  pFrame->TopView()->AddKeyedTab(new QLabel, "IDS_RESULTSBARTITLE");
+  pFrame->TopView()->setCurrentIndex(1);
+  EXPECT_EQ(pFrame->OutputGroup(), kOutputGroupAnalysis);
+  EXPECT_EQ(pFrame->PreviewPane()->Text(), strGerman);
+  m_app.SetLanguage(QStringLiteral("eng"));
+  pFrame->grab();  // paints without a fault
+}
+
+TEST(CommandPromptTest, PromptsAreCutAtTheLiteralNewline) {
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(CommandPrompt("MYID_FILE_NEW"), QStringLiteral("Create a new project"));
+  EXPECT_EQ(CommandPrompt("MYID_FILE_NEW\nNew"), QStringLiteral("Create a new project"));
+  EXPECT_EQ(CommandPrompt("Customize..."), QStringLiteral("Customize..."));
+  EXPECT_EQ(MenuCaption("&Copy\\tCtrl+C"), QStringLiteral("&Copy"));
+}
+
+TEST(CommandLineTest, MapSourceAndOneProject) {
+  SStartupOptions options;
+  QString strError;
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--map-source", "offline", "town.mwp"}, options, strError));
+  EXPECT_EQ(options.m_strMapSource, QStringLiteral("offline"));
+  EXPECT_EQ(options.m_strProjectPath, QStringLiteral("town.mwp"));
+  SStartupOptions bad;
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--map-source"}, bad, strError));
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--map-source", "moon"}, bad, strError));
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "a.mwp", "b.mwp"}, bad, strError));
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--verbose"}, bad, strError));
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,66 @@
+// Start-up with the real planning map (Qt WebEngine, offline tiles): a
+// project named on the command line opens once the map reports loaded.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "map/ui/ie_view.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/meshwright_app.h"
+
+namespace mw {
+namespace {
+
+TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    defaults.setValue(QStringLiteral("Settings/InstallPath"), dir.path());
+  }
+  CNetworksMap map;
+  auto pNetwork = std::make_unique<CNetwork>();
+  pNetwork->m_strName = "Town";
+  pNetwork->m_bActive = true;
+  pNetwork->PlaceNode(0, 47.37, 8.54, 134.07, 89.58)->m_strName = "Pump";
+  map.SetAt("Town", std::move(pNetwork));
+  const QString strProject = dir.filePath(QStringLiteral("town.mwp"));
+  WriteProjectFile(strProject.toStdString(), &map);
+
+  SStartupOptions options;
+  options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
+  options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
+  options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
+  options.m_strMapSource = QStringLiteral("offline");
+  options.m_strProjectPath = strProject;
+  CMeshwrightApp app;
+  std::vector<QString> aMessages;
+  app.SetMessageSink([&aMessages](const QString& s) { aMessages.push_back(s); });
+  ASSERT_TRUE(app.InitInstance(options));
+  CMainFrame* pFrame = app.MainFrame();
+  ASSERT_NE(pFrame->PlanningMapView(), nullptr);
+  // An empty project first; the file waits for the map.
+  EXPECT_EQ(pFrame->Document()->Title(), "Untitled");
+  EXPECT_FALSE(pFrame->Action(ID_FILE_OPEN)->isEnabled());
+  EXPECT_EQ(pFrame->PendingOpen(), strProject);
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->Document()->Title() == "town.mwp"; }, 60000));
+  EXPECT_TRUE(pFrame->PendingOpen().isEmpty());
+  EXPECT_TRUE(CIEView::IsMapReady() || QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 30000));
+  pFrame->UpdateCommandUI();
+  EXPECT_TRUE(pFrame->Action(ID_FILE_OPEN)->isEnabled());
+  QTreeWidgetItem* pNetworkItem = pFrame->NetworksBar()->RootItem()->child(0);
+  ASSERT_NE(pNetworkItem, nullptr);
+  EXPECT_EQ(pNetworkItem->text(0), QStringLiteral("Town"));
+  ASSERT_EQ(pNetworkItem->childCount(), 1);
+  EXPECT_EQ(pNetworkItem->child(0)->text(0), QStringLiteral("Pump"));
+  EXPECT_TRUE(aMessages.empty());
+}
+
+}  // namespace
+}  // namespace mw
