@@ -25,20 +25,22 @@ PowerControlResult checkPowerFeasibility(const arma::vec& sirTargets, const arma
     dz(a) *= sirTargets(a);
   }
 
-  std::vector<std::complex<double>> aLambda(n);
-  std::vector<arma::cx_vec> aVector(n);
-  arma::cx_vec eigval;
-  arma::cx_mat eigvec;
-  for (arma::uword i = 0; i < n; ++i) {
-    yieldAndCheckCancel();
+  // Eigenvalues alone for every A_i; the eigenvector only for the A_k that is
+  // used (the eigenvectors of all other A_i would be discarded, and they
+  // cost more than the eigenvalues themselves).
+  auto matrixA = [&](arma::uword i) {
     arma::cx_mat a = dv;
     a.col(i) += dz / dPowerLimit;
-    if (!arma::eig_gen(eigval, eigvec, a) || eigval.n_elem == 0) {
+    return a;
+  };
+  std::vector<std::complex<double>> aLambda(n);
+  arma::cx_vec eigval;
+  for (arma::uword i = 0; i < n; ++i) {
+    yieldAndCheckCancel();
+    if (!arma::eig_gen(eigval, matrixA(i)) || eigval.n_elem == 0) {
       throw std::runtime_error("eig_gen(): failed to converge");
     }
-    const arma::uword nTop = arma::abs(eigval).eval().index_max();  // first of equal moduli
-    aLambda[i] = eigval(nTop);
-    aVector[i] = eigvec.col(nTop);
+    aLambda[i] = eigval(arma::abs(eigval).eval().index_max());  // first of equal moduli
   }
 
   PowerControlResult result;
@@ -57,7 +59,13 @@ PowerControlResult checkPowerFeasibility(const arma::vec& sirTargets, const arma
         "checkPowerFeasibility: no dominant eigenvalue is real (link gains or targets are not "
         "valid)");
   }
-  const arma::vec v = arma::real(aVector[k]);
+  arma::cx_mat eigvec;
+  if (!arma::eig_gen(eigval, eigvec, matrixA(k)) || eigval.n_elem == 0) {
+    throw std::runtime_error("eig_gen(): failed to converge");
+  }
+  // The dominant eigenvector, picked as in the eigenvalue pass.
+  const arma::cx_vec w = eigvec.col(arma::abs(eigval).eval().index_max());
+  const arma::vec v = arma::real(w);
   result.p = v * dPowerLimit / v(k);
   return result;
 }

@@ -1,0 +1,120 @@
+// Benchmarks of the engine's stages on town-like synthetic networks: N nodes
+// spread over a disc (radius grows with sqrt(N) to keep the density of a
+// town), mixed building types, K marked nodes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <thread>
+
+#include "engine/candidates.h"
+#include "engine/channel.h"
+#include "engine/evaluation.h"
+#include "engine/power_control.h"
+#include "engine/routing.h"
+#include "engine/scheduling.h"
+#include "engine/simulation.h"
+#include "tests/engine/synthetic_network.h"
+
+namespace {
+
+using namespace mw;
+
+SimulationInput Town(unsigned nNodes, unsigned nMarked = 8, int32_t nMaxSet = 2) {
+  synth::SyntheticNetworkSpec spec;
+  spec.nNodes = nNodes;
+  spec.nMarked = nMarked;
+  spec.nMaxSetSize = nMaxSet;
+  spec.dRadiusM = 200.0 * std::sqrt(nNodes / 60.0);
+  spec.nSeed = 3;
+  return synth::makeSyntheticInput(spec);
+}
+
+struct Prepared {
+  SimulationInput in;
+  RadioParameters radio;
+  arma::mat channel;
+  arma::mat metrics;
+};
+
+Prepared Prepare(unsigned nNodes) {
+  Prepared p{Town(nNodes), {}, {}, {}};
+  p.radio = RadioParameters::ForBandwidth(p.in.channelBandwidth);
+  p.channel = computeChannelMatrix(p.in.nodePositions, p.in.nodeAttenuations, p.in.nodeBuildingTypes);
+  p.metrics = computeLinkMetrics(p.channel, p.radio);
+  return p;
+}
+
+void BM_ChannelAndMetrics(benchmark::State& state) {
+  const SimulationInput in = Town(static_cast<unsigned>(state.range(0)));
+  const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
+  for (auto _ : state) {
+    const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+    benchmark::DoNotOptimize(computeLinkMetrics(g, radio).memptr());
+  }
+}
+BENCHMARK(BM_ChannelAndMetrics)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_EnumerateApCandidates(benchmark::State& state) {
+  const arma::urowvec v = arma::regspace<arma::urowvec>(0, static_cast<arma::uword>(state.range(0)) - 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(enumerateApCandidates(v, 1, static_cast<int32_t>(state.range(1))).n_elem);
+  }
+}
+// 20 marked nodes, sizes 1..3 (1350 sets) and 1..5 (21699 sets).
+BENCHMARK(BM_EnumerateApCandidates)->Args({20, 3})->Args({20, 5})->Unit(benchmark::kMicrosecond);
+
+void BM_RoutingAndFlows(benchmark::State& state) {
+  const Prepared p = Prepare(static_cast<unsigned>(state.range(0)));
+  const arma::urowvec set{p.in.aggregationIndices(0)};
+  const arma::uword n = p.in.nodePositions.n_rows;
+  for (auto _ : state) {
+    const arma::umat routing = computeRoutingMatrix(buildExtLinkMetrics(p.metrics, set));
+    const arma::mat flows = computeLinkFlows(buildE2eTraffic(n, p.in.dataRate), routing);
+    benchmark::DoNotOptimize(listActiveLinks(flows.submat(0, 0, n - 1, n - 1)).n_rows);
+  }
+}
+BENCHMARK(BM_RoutingAndFlows)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_PowerFeasibility(benchmark::State& state) {
+  // n links with weak cross gains and moderate targets.
+  const arma::uword n = static_cast<arma::uword>(state.range(0));
+  arma::mat v = arma::randu<arma::mat>(n, n) * 0.01;
+  v.diag().zeros();
+  const arma::cx_mat cv(v, arma::mat(n, n, arma::fill::zeros));
+  const arma::cx_vec z(arma::vec(n, arma::fill::value(1.0)), arma::vec(n, arma::fill::zeros));
+  const arma::vec gamma(n, arma::fill::value(0.5));
+  const RadioParameters radio = RadioParameters::ForBandwidth(250000.0);
+  for (auto _ : state) benchmark::DoNotOptimize(checkPowerFeasibility(gamma, cv, z, radio).rho);
+}
+BENCHMARK(BM_PowerFeasibility)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluateApSet(benchmark::State& state) {
+  const Prepared p = Prepare(static_cast<unsigned>(state.range(0)));
+  const arma::urowvec set{p.in.aggregationIndices(0)};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(evaluateApSet(set, p.in.nodePositions.n_rows, p.in.dataRate, p.channel,
+                                           p.metrics, p.radio)
+                                 .finalLongestQueue);
+  }
+}
+BENCHMARK(BM_EvaluateApSet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The whole run, K = 8 marked nodes, set sizes 1..2 (36 sets); threads 1
+// versus all hardware threads (0).
+void BM_SimulateNetwork(benchmark::State& state) {
+  const SimulationInput in = Town(static_cast<unsigned>(state.range(0)));
+  CNullEngineHost host;
+  SimulationOptions options;
+  options.nThreads = static_cast<unsigned>(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(simulateNetwork(in, host, options).n_rows);
+}
+BENCHMARK(BM_SimulateNetwork)
+    ->ArgsProduct({{50, 100, 200}, {1, 0}})
+    ->ArgNames({"nodes", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
