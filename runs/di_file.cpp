@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/debug_output.h"
 #include "model/network.h"
 #include "resources/string_table.h"
 #include "shell/output_text.h"
@@ -171,6 +172,8 @@ DiLinkMatrices BuildDiMatrices(const std::vector<ClientDAGInfos>& aLines, const 
       recordMissing(line.m_nParentSerial);
     }
   }
+  debugOutputMatrix("Link-Metriken", result.linkMetrics);
+  debugOutputMatrix("Link-Flows", result.routeMarkers);
   return result;
 }
 

@@ -8,8 +8,10 @@
 #include <boost/property_map/property_map.hpp>
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
+#include "engine/debug_output.h"
 #include "model/network.h"
 
 namespace mw {
@@ -52,6 +54,11 @@ NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold) {
       }
     }
   }
+  std::string strDebug = "Minimaler Schnitt: \n";
+  for (const auto& [nFirst, nSecond] : aCut) {
+    strDebug += std::to_string(nFirst) + ", " + std::to_string(nSecond) + "\n";
+  }
+  debugOutput(strDebug);
   return aCut;
 }
 

@@ -1,0 +1,334 @@
+// meshwright-cli simulate PROJECT.mwp [options]: one simulation run of a
+// network of a project, with the robustness pre-check, and the ranked
+// result list as the simulation panel shows it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "cli/network_output.h"
+#include "engine/candidates.h"
+#include "engine/run_flags.h"
+#include "engine/simulation.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "resources/string_table.h"
+#include "runs/build_input.h"
+#include "runs/precheck.h"
+#include "runs/results_file.h"
+#include "shell/string_store.h"
+
+namespace mw::cli {
+
+namespace {
+
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
+
+struct SOptions {
+  std::string strProject;
+  std::optional<std::string> strNetwork;
+  std::optional<int32_t> nMin, nMax, nDataRate, nBand;
+  unsigned nThreads = 0;
+  bool bFirstAsAggregation = false;
+  bool bStopIfWeak = false;
+  bool bJson = false;
+  bool bMatrices = false;
+  std::optional<std::string> strSaveResults;
+};
+
+SOptions ParseOptions(const std::vector<std::string>& args) {
+  SOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--network") {
+      o.strNetwork = value();
+    } else if (a == "--min") {
+      o.nMin = static_cast<int32_t>(ParseIntegerOption(a, value(), INT32_MIN, INT32_MAX));
+    } else if (a == "--max") {
+      o.nMax = static_cast<int32_t>(ParseIntegerOption(a, value(), INT32_MIN, INT32_MAX));
+    } else if (a == "--data-rate") {
+      o.nDataRate = static_cast<int32_t>(ParseIntegerOption(a, value(), 0, INT32_MAX));
+    } else if (a == "--band") {
+      o.nBand = static_cast<int32_t>(ParseIntegerOption(a, value(), 0, 1));
+    } else if (a == "--threads") {
+      o.nThreads = static_cast<unsigned>(ParseIntegerOption(a, value(), 0, 4096));
+    } else if (a == "--save-results") {
+      o.strSaveResults = value();
+    } else if (a == "--first-as-aggregation") {
+      o.bFirstAsAggregation = true;
+    } else if (a == "--stop-if-weak") {
+      o.bStopIfWeak = true;
+    } else if (a == "--json") {
+      o.bJson = true;
+    } else if (a == "--matrices") {
+      o.bMatrices = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else if (o.strProject.empty()) {
+      o.strProject = a;
+    } else {
+      throw UsageError("more than one project file given");
+    }
+  }
+  if (o.strProject.empty()) throw UsageError("no project file given");
+  if (o.bMatrices && !o.bJson) throw UsageError("--matrices needs --json");
+  if (o.strSaveResults && !IsReadablePath(*o.strSaveResults, kResultsExtension)) {
+    throw UsageError("--save-results takes a file name ending in \".mwr\" (in small letters)");
+  }
+  return o;
+}
+
+// Ctrl+C asks the engine to stop at its next check; the handler resets
+// itself, so a second Ctrl+C ends the program at once.
+extern "C" void OnInterrupt(int) { CancelRequested.store(true); }
+
+class CInterruptGuard {
+ public:
+  CInterruptGuard() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &m_previous);
+  }
+  ~CInterruptGuard() { sigaction(SIGINT, &m_previous, nullptr); }
+  CInterruptGuard(const CInterruptGuard&) = delete;
+  CInterruptGuard& operator=(const CInterruptGuard&) = delete;
+
+ private:
+  struct sigaction m_previous {};
+};
+
+// The engine's host on the command line: a progress bar on standard error
+// when that is a terminal, and the robustness warning as text there.
+class CCliHost : public IEngineHost {
+ public:
+  CCliHost(bool bStopIfWeak, const CNetwork& network)
+      : m_bStopIfWeak(bStopIfWeak), m_network(network), m_bBar(::isatty(STDERR_FILENO) == 1) {}
+
+  void BusyOn() override {}
+  void ReportProgress(int nPercent) override {
+    if (!m_bBar || nPercent == m_nShown) return;
+    m_nShown = nPercent;
+    constexpr int kWidth = 40;
+    const int nFilled = nPercent * kWidth / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(nFilled), '#').c_str(),
+                 std::string(static_cast<size_t>(kWidth - nFilled), ' ').c_str(), nPercent);
+    std::fflush(stderr);
+    m_bLineOpen = true;
+  }
+  void ShowWarning() override {}
+  void HideWarning() override {}
+  int WaitForDecision() override {
+    std::cerr << (m_bStopIfWeak ? "stopped (--stop-if-weak): back to planning\n"
+                                : "going on nevertheless (stop with --stop-if-weak)\n");
+    return m_bStopIfWeak ? kDecisionBackToPlanning : kDecisionPerformNevertheless;
+  }
+
+  // The warning: cut size, the cut's pairs, the weak nodes.
+  void Describe(const SPrecheckDrawing& drawing) {
+    EndLine();
+    std::ostringstream os;
+    os << "warning: the network is not robust: the minimum cut of its good links (metric < 2) has "
+       << drawing.m_aCut.size() << " edges, fewer than " << kRequiredCutSize << "\n  cut:";
+    for (const auto& [a, b] : drawing.m_aCut) os << " (" << a << ", " << b << ")";
+    os << "\n  weak nodes:";
+    for (const int32_t n : drawing.m_block.m_aHazardIndices) {
+      os << " " << n << " (" << m_network.Node(static_cast<size_t>(n))->m_strName << ")";
+    }
+    os << "\n";
+    std::cerr << os.str();
+  }
+
+  // Ends the progress bar's line before other text goes to standard error.
+  void EndLine() {
+    if (m_bLineOpen) std::fputc('\n', stderr);
+    m_bLineOpen = false;
+  }
+
+ private:
+  bool m_bStopIfWeak;
+  const CNetwork& m_network;
+  bool m_bBar;
+  bool m_bLineOpen = false;
+  int m_nShown = -1;
+};
+
+std::vector<std::string> NodeNames(const CNetwork& network, const arma::mat& indices) {
+  std::vector<std::string> aNames;
+  for (const double d : indices) {
+    const auto n = static_cast<size_t>(d);
+    aNames.push_back(n < network.NodeCount() ? network.Node(n)->m_strName : std::to_string(n));
+  }
+  return aNames;
+}
+
+void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput& input, uint64_t nSets,
+               const SimulationResultSet& results, const ResultRanks& ranks, const NodePairList& cut) {
+  os << "network: " << network.m_strName << " (" << network.NodeCount() << " nodes, band "
+     << network.m_nBand << ", data rate " << input.dataRate << " bit/s, set sizes " << input.minSetSize
+     << " ... " << input.maxSetSize << ", " << nSets << " candidate sets)\n";
+  os << "minimum cut: " << cut.size() << " edges";
+  for (const auto& [a, b] : cut) os << " (" << a << ", " << b << ")";
+  os << "\nresults: " << results.n_rows << "\n";
+  if (results.n_rows > 0) os << "#\tAggregation nodes\tRank\tfinalLongestQueue\n";
+  for (arma::uword r = 0; r < results.n_rows; ++r) {
+    std::string strNames;
+    for (const std::string& s : NodeNames(network, results(r, kResultApIndices))) {
+      strNames += (strNames.empty() ? "" : ", ") + s;
+    }
+    char szRank[32];
+    std::snprintf(szRank, sizeof szRank, "%1.0f", ranks(r));
+    os << r + 1 << "\t" << strNames << "\t" << szRank << "\t"
+       << ShortNumber(results(r, kResultFinalLongestQueue)(0)) << "\n";
+  }
+}
+
+void PrintJson(std::ostream& os, const CNetwork& network, const SimulationInput& input, uint64_t nSets,
+               const SimulationResultSet& results, const ResultRanks& ranks, const SPrecheckOutcome& outcome,
+               const std::optional<arma::mat>& linkMetrics, bool bMatrices) {
+  CJsonWriter w;
+  w.BeginObject()
+      .Member("network", network.m_strName)
+      .Member("nodes", static_cast<uint64_t>(network.NodeCount()))
+      .Member("band", network.m_nBand)
+      .Member("dataRate", input.dataRate)
+      .Member("minSetSize", input.minSetSize)
+      .Member("maxSetSize", input.maxSetSize)
+      .Member("candidateSets", nSets)
+      .Member("minCutEdges", static_cast<uint64_t>(outcome.m_aCut.size()))
+      .Key("minCut")
+      .BeginArray();
+  for (const auto& [a, b] : outcome.m_aCut) w.BeginArray().UInt(a).UInt(b).EndArray();
+  w.EndArray().Key("weakNodes").BeginArray();
+  for (const uint32_t n : outcome.m_aWeakNodes) w.UInt(n);
+  w.EndArray();
+  if (bMatrices) {
+    w.Key("linkMetrics");
+    if (linkMetrics) {
+      WriteMatrixJson(w, *linkMetrics);
+    } else {
+      w.Null();
+    }
+  }
+  w.Key("results").BeginArray();
+  for (arma::uword r = 0; r < results.n_rows; ++r) {
+    w.BeginObject().Member("row", static_cast<uint64_t>(r)).Member("rank", ranks(r)).Key("aggregation").BeginArray();
+    for (const double d : results(r, kResultApIndices)) w.UInt(static_cast<uint64_t>(d));
+    w.EndArray().Key("names").BeginArray();
+    for (const std::string& s : NodeNames(network, results(r, kResultApIndices))) w.String(s);
+    w.EndArray().Member("finalLongestQueue", results(r, kResultFinalLongestQueue)(0));
+    if (bMatrices) {
+      w.Key("linkFlows");
+      WriteMatrixJson(w, results(r, kResultLinkFlows));
+    }
+    w.EndObject();
+  }
+  w.EndArray().EndObject();
+  os << w.Text() << "\n";
+}
+
+int RunSimulate(const std::vector<std::string>& args) {
+  const SOptions o = ParseOptions(args);
+  if (!IsReadablePath(o.strProject, kProjectExtension)) {
+    std::cerr << "meshwright-cli simulate: \"" << o.strProject
+              << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
+    return kExitFileError;
+  }
+  CNetworksMap map;
+  ReadProjectFile(o.strProject, map);
+  CNetwork& network = SelectNetwork(map, o.strNetwork);
+  // This run only: the project file keeps its values.
+  if (o.nMin) network.m_nMinAggNodes = *o.nMin;
+  if (o.nMax) network.m_nMaxAggNodes = *o.nMax;
+  if (o.nDataRate) network.m_nDataRate = *o.nDataRate;
+  if (o.nBand) network.m_nBand = *o.nBand;
+
+  if (network.NodeCount() == 0) {
+    std::cerr << "meshwright-cli simulate: " << LoadLocalisedString(res::IDS_NONODES) << "\n";
+    return kExitFileError;
+  }
+  bool bAnyAggregation = false;
+  for (const auto& pNode : network.m_aNodes) bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
+  if (!bAnyAggregation) {
+    if (!o.bFirstAsAggregation) {
+      std::cerr << "meshwright-cli simulate: no node of network \"" << network.m_strName
+                << "\" is marked as aggregation node; --first-as-aggregation marks node 0\n";
+      return kExitFileError;
+    }
+    network.Node(0)->m_bAggregation = true;
+  }
+
+  const SimulationInput input = BuildSimulationInput(network);
+  const uint64_t nSets = candidateSetCount(input.aggregationIndices.n_elem, input.minSetSize, input.maxSetSize);
+
+  CCliHost host(o.bStopIfWeak, network);
+  SPrecheckOutcome outcome;
+  std::optional<arma::mat> linkMetrics;
+  SimulationOptions options;
+  options.nThreads = o.nThreads;
+  PrecheckFunction precheck = MakePrecheckFunction(
+      host, [&host](const SPrecheckDrawing& drawing) { host.Describe(drawing); }, &network, &outcome);
+  options.precheck = [&](const arma::mat& metrics, const SimulationInput& in) {
+    if (o.bMatrices) linkMetrics = metrics;
+    return precheck(metrics, in);
+  };
+
+  SimulationResultSet results;
+  {
+    CInterruptGuard guard;
+    CancelRequested.store(false);
+    try {
+      results = simulateNetwork(input, host, options);
+    } catch (const std::exception& e) {
+      host.EndLine();
+      const bool bCancelled = CancelRequested.load();
+      CancelRequested.store(false);
+      if (bCancelled) {
+        std::cerr << "meshwright-cli simulate: cancelled\n";
+        return kExitInterrupted;
+      }
+      throw;  // the engine's text, exit 1
+    }
+    host.EndLine();
+    CancelRequested.store(false);
+  }
+
+  const SimulationResultSet ordered = OrderResultRows(results);
+  const ResultRanks ranks = ComputeResultRanks(ordered);
+  if (o.strSaveResults) {
+    try {
+      WriteResultsFile(*o.strSaveResults, ordered, ranks, &network);
+    } catch (const CResultsFileError& e) {
+      std::cerr << "meshwright-cli simulate: " << *o.strSaveResults << ": " << e.Describe() << "\n";
+      return kExitFileError;
+    }
+  }
+  if (o.bJson) {
+    PrintJson(std::cout, network, input, nSets, ordered, ranks, outcome, linkMetrics, o.bMatrices);
+  } else {
+    PrintText(std::cout, network, input, nSets, ordered, ranks, outcome.m_aCut);
+  }
+  return kExitOk;
+}
+
+const CCommandRegistrar g_simulate(Command{
+    "simulate",
+    "simulate PROJECT.mwp [--network NAME] [--min K] [--max K] [--data-rate R] [--band 0|1] [--threads N]"
+    " [--first-as-aggregation] [--stop-if-weak] [--json [--matrices]] [--save-results FILE.mwr]",
+    "Run the simulation of a network: pre-check, candidate sets, ranked results.", &RunSimulate});
+
+}  // namespace
+
+}  // namespace mw::cli
