@@ -47,9 +47,16 @@ QPalette MakePalette(QColor window, QColor base, QColor button, QColor highlight
   pal.setColor(QPalette::Dark, button.darker(160));
   pal.setColor(QPalette::Shadow, button.darker(250));
   pal.setColor(QPalette::BrightText, Qt::white);
-  pal.setColor(QPalette::Disabled, QPalette::Text, text.lighter(250));
-  pal.setColor(QPalette::Disabled, QPalette::WindowText, text.lighter(250));
-  pal.setColor(QPalette::Disabled, QPalette::ButtonText, text.lighter(250));
+  // Disabled fields look greyed on every look: a base between window and
+  // base, and text half-way to it.
+  const QColor disabledBase = QColor((window.red() + base.red()) / 2, (window.green() + base.green()) / 2,
+                                     (window.blue() + base.blue()) / 2);
+  pal.setColor(QPalette::Disabled, QPalette::Base, disabledBase);
+  pal.setColor(QPalette::Disabled, QPalette::Button, button.darker(105));
+  const QColor disabledText = disabledBase.darker(170);
+  pal.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+  pal.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+  pal.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
   return pal;
 }
 
@@ -91,7 +98,9 @@ void ApplyAppLook(QApplication& app, const SAppLookChoice& look) {
   QPalette pal = LookPalette(look.m_nLook, look.m_nStyle2007);
   if (look.m_nLook == kLookOffice2007 && look.m_nStyle2007 == kStyleObsidianBlack) {
     // Dark frame, light working areas: keep texts in edit fields readable.
-    pal.setColor(QPalette::Text, QColor(0x1e, 0x1e, 0x1e));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      pal.setColor(group, QPalette::Text, QColor(0x1e, 0x1e, 0x1e));
+    }
   }
   app.setPalette(pal);
 }

@@ -142,6 +142,10 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
     m_pNetworksBar->SetFonts(m_pApp->DialogFont(), m_pApp->TitleFont());
   }
   resize(1280, 800);
+  if (m_pApp) {
+    restoreGeometry(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/Geometry")).toByteArray());
+    restoreState(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/WindowState")).toByteArray());
+  }
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
   // Idle processing: command states follow the model; skipped while the
   // planning page loads.
@@ -343,6 +347,16 @@ void CMainFrame::CreateClientArea(bool bCreateMapViews) {
   m_pSplitter->addWidget(m_pTopView);
   m_pSplitter->addWidget(m_pBottomView);
   m_pSplitter->setChildrenCollapsible(false);
+  // A right-click in the view offers Cut, Copy and Paste (menu 130).
+  m_pSplitter->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_pSplitter, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    UpdateCommandUI();
+    QMenu menu(this);
+    menu.addAction(Action(ID_EDIT_CUT));
+    menu.addAction(Action(ID_EDIT_COPY));
+    menu.addAction(Action(ID_EDIT_PASTE));
+    menu.exec(m_pSplitter->mapToGlobal(pos));
+  });
 
 #ifdef MW_HAVE_IE_VIEW
   if (bCreateMapViews) {
@@ -650,8 +664,11 @@ int CMainFrame::OutputGroup() const {
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
   if (m_pApp) {
-    m_pApp->Settings().setValue(QStringLiteral("Main Frame Settings/OutlookAnimation"),
-                                m_pNavBar->Animation() ? 1 : 0);
+    QSettings& settings = m_pApp->Settings();
+    settings.setValue(QStringLiteral("Main Frame Settings/OutlookAnimation"), m_pNavBar->Animation() ? 1 : 0);
+    // The window layout is kept under the same base.
+    settings.setValue(QStringLiteral("Main Frame Settings/Geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("Main Frame Settings/WindowState"), saveState());
   }
 #ifdef MW_HAVE_IE_VIEW
   if (CIEView* pView = PlanningMapView(); pView && m_bPlanningLoading) {
