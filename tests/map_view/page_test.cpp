@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPushButton>
+
+#include <thread>
 
 #include "fake_host.h"
 #include "map/draw_links.h"
@@ -171,6 +174,10 @@ TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
   Eval(view, "document.getElementById('deleteItem').click()");
   ASSERT_TRUE(WaitForScript(view, "$('#dialog').dialog('isOpen')"));
   EXPECT_EQ(Js("$('.ui-dialog-title').text()"), "Delete Node");
+  // The dialog lies above the map, not under its panes.
+  EXPECT_TRUE(Eval(view, "var r = $('.ui-dialog')[0].getBoundingClientRect();"
+                         "$('.ui-dialog')[0].contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2))")
+                  .toBool());
   EXPECT_EQ(Js("$('.ui-dialog-buttonpane button').map(function(){return $(this).text();}).get().join('|')"),
             "Yes!|No");
   Eval(view, "$('.ui-dialog-buttonpane button').eq(1).click()");
@@ -311,6 +318,33 @@ TEST_F(PageTest, GermanPageFollowsTheLanguage) {
   EXPECT_EQ(Js("document.getElementById('dialog').title"), "Knoten L\u00f6schen");
 }
 
+// Notifications posted from a worker thread reach the page on the
+// user-interface thread; a reload sends the markers again and keeps the
+// modified mark.
+TEST_F(PageTest, PostedNotificationsBusyAndReload) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.01, 8.01);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  std::thread worker([&] {
+    PostMapMessage(&view, WM_MAP_BUSY);
+    PostMapMessage(&view, WM_MAP_PROGRESS, 55);
+  });
+  worker.join();
+  EXPECT_TRUE(WaitForScript(view, "document.documentElement.classList.contains('loading') && $('#progressbar').progressbar('value') === 55"));
+  EXPECT_TRUE(view.IsBusy());
+  std::thread([&] { PostMapMessage(&view, WM_MAP_IDLE); }).join();
+  EXPECT_TRUE(WaitForScript(view, "!document.documentElement.classList.contains('loading')"));
+
+  m_host.m_bModified = true;
+  Eval(view, "window.__mark = 1");
+  std::thread([&] { PostMapMessage(&view, WM_MAP_RELOAD); }).join();
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_nPlanningLoaded == 2; }));
+  EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  EXPECT_EQ(Js("typeof window.__mark"), "undefined");
+  EXPECT_TRUE(m_host.m_bModified);
+}
+
 // A map service that accepts the connection and never answers.
 TEST_F(PageTest, ProbeThatTimesOutReportsNotLoaded) {
   QTcpServer server;
@@ -335,6 +369,13 @@ TEST_F(PageTest, ProbeThatTimesOutReportsNotLoaded) {
   EXPECT_FALSE(CIEView::IsMapReady());
   EXPECT_FALSE(m_pView->IsPageLoaded());
   EXPECT_TRUE(WaitFor([&] { return m_pView->url().toString() == "about:blank"; }));
+  // The dialog stays with its hint; Cancel once the browser is idle makes
+  // the view destroy it.
+  ASSERT_NE(m_pView->ConnDialog(), nullptr);
+  EXPECT_TRUE(m_pView->ConnDialog()->isVisible());
+  Pump(300);
+  m_pView->ConnDialog()->CancelButton()->click();
+  EXPECT_TRUE(WaitFor([&] { return m_pView->ConnDialog() == nullptr; }, 3000));
   settings.remove("Settings/MapImageryUrl");
 }
 
