@@ -182,6 +182,26 @@ CIEView* CMainFrame::AnalysisMapView() const {
 #endif
 }
 
+CIEView* CMainFrame::EnsureAnalysisMapView() {
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = AnalysisMapView()) {
+    m_pTopView->setCurrentWidget(pView);
+    return pView;
+  }
+  if (PlanningMapView() == nullptr) return nullptr;
+  auto* pView = new CIEView(EMapRole::kAnalysis, this, m_pTopView);
+  m_pAnalysisView = pView;
+  m_pTopView->AddKeyedTab(pView, "IDS_RESULTSBARTITLE");
+  m_pTopView->setCurrentWidget(pView);
+  pView->InitialUpdate();
+  return pView;
+#else
+  return nullptr;
+#endif
+}
+
+void CMainFrame::ShowNavigationTab(int nTab) { m_pNavBar->SetActiveCategory(nTab); }
+
 QAction* CMainFrame::Action(int nCommand) const {
   auto it = m_mapActions.find(nCommand);
   return it == m_mapActions.end() ? nullptr : it->second;

@@ -87,6 +87,11 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   CPreviewPane* PreviewPane() const { return m_pPreviewPane; }
   CIEView* PlanningMapView() const;
   CIEView* AnalysisMapView() const;
+  // The analysis map, created on first demand as tab 1 of the upper tab
+  // view, which it makes active. nullptr without map views.
+  CIEView* EnsureAnalysisMapView();
+  // WM_SHOW_NETWORK_CONFIG: makes navigation tab nTab active.
+  void ShowNavigationTab(int nTab);
   CLoadingAnimation* LoadingAnimation() const { return m_pLoading; }
   QProgressBar* LoadProgress() const { return m_pProgress; }
   QAction* Action(int nCommand) const;

@@ -51,6 +51,9 @@ class NetworksBarTest : public ::testing::Test {
     }
   }
 
+  // -1 for a missing item.
+  static int ChildCount(const QTreeWidgetItem* pItem) { return pItem ? pItem->childCount() : -1; }
+
   static bool Contains(const std::vector<std::string>& a, const std::string& s) {
     return std::find(a.begin(), a.end(), s) != a.end();
   }
@@ -236,7 +239,7 @@ TEST_F(NetworksBarTest, DeletingTheOnlyNetworkEmptiesItAndKeepsIt) {
   EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
   EXPECT_EQ(pNetwork->NodeCount(), 0u);
   EXPECT_EQ(m_pBar->RootItem()->childCount(), 1);
-  EXPECT_EQ(m_pBar->RootItem()->child(0)->childCount(), 0);
+  EXPECT_EQ(ChildCount(m_pBar->RootItem()->child(0)), 0);
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "deleteAllMarkers"));
   EXPECT_TRUE(m_host.m_bModified);
 }
@@ -281,7 +284,7 @@ TEST_F(NetworksBarTest, DeletingANodeRemovesItsMarkerAndItsItem) {
   m_pBar->DeleteSelection();
   ASSERT_EQ(pNetwork->NodeCount(), 2u);
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
-  EXPECT_EQ(m_pBar->RootItem()->child(0)->childCount(), 2);
+  EXPECT_EQ(ChildCount(m_pBar->RootItem()->child(0)), 2);
   EXPECT_EQ(m_host.m_map.m_aCalls, std::vector<std::string>{"removeMarker 1"});
 }
 
