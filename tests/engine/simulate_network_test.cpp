@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/candidates.h"
 #include "engine/channel.h"
 #include "engine/evaluation.h"
 #include "engine/run_flags.h"
@@ -113,6 +114,42 @@ TEST_F(SimulateNetwork, ResultTableLayout) {
     // A node of the set sends nothing over radio.
     for (const double a : set) EXPECT_EQ(arma::accu(r(row, kResultLinkFlows).col(arma::uword(a))), 0.0);
   }
+}
+
+TEST_F(SimulateNetwork, RowsAreTheAcceptedSetsInEvaluationOrder) {
+  // A town where some sets pass and some fail: the table holds exactly the
+  // sets whose own evaluation scores below 10 bits, in enumeration order,
+  // with that evaluation's flows and score.
+  synth::SyntheticNetworkSpec spec;
+  spec.nNodes = 50;
+  spec.dRadiusM = 300.0;
+  spec.nMarked = 6;
+  spec.nMaxSetSize = 2;
+  const SimulationInput in = synth::makeSyntheticInput(spec);
+  CNullEngineHost host;
+  const SimulationResultSet r = simulateNetwork(in, host, {0, {}});
+
+  const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
+  const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+  const arma::mat m = computeLinkMetrics(g, radio);
+  arma::uword row = 0;
+  arma::uword nRejected = 0;
+  const arma::field<arma::urowvec> sets = enumerateApCandidates(in.aggregationIndices, 1, 2);
+  for (arma::uword i = 1; i < sets.n_elem; ++i) {
+    const ApSetEvaluation e = evaluateApSet(sets(i), in.nodePositions.n_rows, in.dataRate, g, m, radio);
+    if (!isAcceptedQueue(e.finalLongestQueue)) {
+      ++nRejected;
+      continue;
+    }
+    ASSERT_LT(row, r.n_rows);
+    EXPECT_TRUE(SameBits(r(row, kResultApIndices), arma::conv_to<arma::rowvec>::from(sets(i))));
+    EXPECT_TRUE(SameBits(r(row, kResultLinkFlows), e.linkFlows));
+    EXPECT_EQ(r(row, kResultFinalLongestQueue)(0), e.finalLongestQueue);
+    ++row;
+  }
+  EXPECT_EQ(row, r.n_rows);
+  EXPECT_GT(nRejected, 0u);  // the fixture really mixes both outcomes
+  EXPECT_GT(row, 0u);
 }
 
 TEST_F(SimulateNetwork, SetWithoutRadioTrafficIsAcceptedWithScoreZero) {
