@@ -1,5 +1,7 @@
 // meshwright-cli results: a results file as text and as JSON, and its errors.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <unistd.h>
 
 #include <armadillo>
@@ -89,6 +91,8 @@ struct SBadCase {
   int nExit;
   const char* pszErr;
 };
+
+void PrintTo(const SBadCase& c, std::ostream* os) { *os << c.pszName; }
 
 class CliResultsBad : public CliResults, public testing::WithParamInterface<SBadCase> {};
 

@@ -1,6 +1,8 @@
 // Engine input from a network; order and ranks of result rows.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <armadillo>
 #include <cmath>
 #include <numbers>
@@ -67,6 +69,8 @@ struct SAttenuationCase {
   double dExpectedBandwidth;
 };
 
+void PrintTo(const SAttenuationCase& c, std::ostream* os) { *os << "band " << c.nBand << " type " << c.nType; }
+
 class AttenuationTest : public testing::TestWithParam<SAttenuationCase> {};
 
 TEST_P(AttenuationTest, ByBandAndBuildingType) {
@@ -109,6 +113,8 @@ struct SOrderCase {
   std::vector<double> expectedOrder;  // evaluation index of each display row
   std::vector<double> expectedRanks;
 };
+
+void PrintTo(const SOrderCase& c, std::ostream* os) { *os << c.pszName; }
 
 std::vector<SOrderCase> OrderCases() {
   return {

@@ -2,6 +2,8 @@
 // entries, roots, both link modes and the packet-repetition check.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <armadillo>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +30,8 @@ struct STokenCase {
   int32_t nExpected;
 };
 
+void PrintTo(const STokenCase& c, std::ostream* os) { *os << '"' << c.pszText << '"'; }
+
 class DiTokenTest : public testing::TestWithParam<STokenCase> {};
 
 TEST_P(DiTokenTest, CIntegerConversion) {
@@ -51,6 +55,8 @@ struct SLineCase {
   int32_t nParent;
   std::vector<std::pair<int32_t, int32_t>> aNeighbours;
 };
+
+void PrintTo(const SLineCase& c, std::ostream* os) { *os << c.pszName; }
 
 std::vector<SLineCase> LineCases() {
   return {
@@ -201,6 +207,8 @@ struct SPacketCase {
   std::string strText;
   bool bPasses;
 };
+
+void PrintTo(const SPacketCase& c, std::ostream* os) { *os << c.pszName; }
 
 class DiPacketTest : public DiNetworkTest, public testing::WithParamInterface<SPacketCase> {};
 

@@ -1,6 +1,8 @@
 // Minimum cut, weak nodes and the pre-check decision flow.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <armadillo>
 #include <limits>
 #include <string>
@@ -58,6 +60,8 @@ struct SCutCase {
   size_t nExpectedSize;
   std::vector<uint32_t> expectedWeak;
 };
+
+void PrintTo(const SCutCase& c, std::ostream* os) { *os << c.pszName; }
 
 std::vector<SCutCase> CutCases() {
   std::vector<SCutCase> a;
@@ -185,6 +189,8 @@ struct SFlowCase {
   std::vector<std::string> expectedCalls;
   bool bExpectProceed;
 };
+
+void PrintTo(const SFlowCase& c, std::ostream* os) { *os << c.pszName; }
 
 std::vector<SFlowCase> FlowCases() {
   return {

@@ -1,10 +1,13 @@
 // Results file: round trip, length forms, version detection, failure table.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <armadillo>
 #include <limits>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,8 @@ struct SFailureCase {
   const char* pszText;  // nullptr: any
 };
 
+void PrintTo(const SFailureCase& c, std::ostream* os) { *os << c.pszName; }
+
 std::vector<uint8_t> FileWithBlock(const std::vector<uint8_t>& block, const CNetwork* pNet) {
   std::vector<uint8_t> bytes;
   CArchive ar(bytes);
@@ -304,6 +309,31 @@ TEST(ResultsFile, EveryTruncationFailsCleanly) {
       ADD_FAILURE() << "truncation at " << n << " was accepted";
     } catch (const CResultsFileError& e) {
       EXPECT_NE(e.m_eKind, CResultsFileError::kUnexpected) << "at " << n << ": " << e.Describe();
+    }
+  }
+}
+
+// Damaged bytes anywhere (header, counts, matrix headers, doubles, network
+// record): the reader either reads a consistent table or fails with one of
+// the table's kinds, never with an unexpected failure.
+TEST(ResultsFile, FlippedBytesFailCleanlyOrReadConsistently) {
+  const auto pNet = MakeNetwork(4);
+  const std::vector<uint8_t> bytes = WriteResultsBytes(MakeResults(2, 4), MakeRanks(2), pNet.get());
+  std::mt19937 rng(7);
+  for (int nTrial = 0; nTrial < 3000; ++nTrial) {
+    std::vector<uint8_t> damaged = bytes;
+    const int nFlips = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < nFlips; ++k) {
+      const size_t nAt = rng() % damaged.size();
+      damaged[nAt] = rng() % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(damaged[nAt] ^ (1u << (rng() % 8)));
+    }
+    try {
+      const SResultsFile file = ReadResultsBytes(damaged);
+      ASSERT_GE(file.m_results.n_rows, 1u);
+      ASSERT_EQ(file.m_ranks.n_elem, file.m_results.n_rows);
+      ASSERT_NE(file.m_pNetwork, nullptr);
+    } catch (const CResultsFileError& e) {
+      ASSERT_NE(e.m_eKind, CResultsFileError::kUnexpected) << "trial " << nTrial << ": " << e.Describe();
     }
   }
 }
