@@ -10,6 +10,7 @@
 #include <QNetworkInformation>
 #include <QShortcut>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -61,6 +62,12 @@ class CMapPage : public QWebEnginePage {
 
  protected:
   void javaScriptAlert(const QUrl&, const QString& strMessage) override { ShowMapMessage(m_pView, strMessage); }
+  // The page holds the bridge: the frame may show only the program's own
+  // pages and the blank page, never a page from elsewhere, which would get
+  // the bridge with it.
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    return url.scheme() == QLatin1String("qrc") || url.toString() == QLatin1String("about:blank");
+  }
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& strMessage, int nLine,
                                 const QString& strSource) override {
     qCDebug(lcMapPage).noquote() << strSource << nLine << strMessage;
@@ -230,6 +237,8 @@ void CIEView::OnProgress(int nPos, int nMax) {
 
 void CIEView::OnDocumentComplete(bool) {
   m_bNavigating = false;
+  // The map is navigated to without history entries.
+  page()->history()->clear();
   OnStatusText("Fertig");
   OnProgress(0, -1);
   if (m_bPageLoaded)
