@@ -104,6 +104,7 @@ class GeocoderTest : public ::testing::Test {
     settings.setValue("Settings/MapImageryUrl", m_geocoder.Base() + "/tiles/{z}/{x}/{y}.png");
     settings.setValue("Settings/MapLabelsUrl", QString());
     settings.setValue("Settings/MapGeocoderUrl", m_geocoder.Base() + "/");
+    settings.setValue("Settings/MapMaxZoom", 17);
     m_pView = std::make_unique<CIEView>(EMapRole::kPlanning, &m_host);
     m_pView->resize(1000, 700);
     m_pView->show();
@@ -155,6 +156,16 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
     if (i > 0)
       EXPECT_GE(m_geocoder.m_aRequests[i].nArrivalMs - m_geocoder.m_aRequests[i - 1].nArrivalMs, 1000);
   }
+}
+
+// Markers close together would be fitted beyond the imagery's depth; once the
+// map is idle the zoom comes back to the service's maximum.
+TEST_F(GeocoderTest, AddedMarkersNeverLeaveTheMapBeyondTheMaximumZoom) {
+  ASSERT_TRUE(m_pView->AddMarkers({52.52, 52.52001}, {13.405, 13.40501}, {false, false}, {"A", "B"}, true));
+  ASSERT_TRUE(WaitForScript(*m_pView, "markers.length === 2"));
+  EXPECT_TRUE(WaitForScript(*m_pView, "map.getZoom() === 17"));
+  Pump(300);
+  EXPECT_EQ(Eval(*m_pView, "map.getZoom()").toInt(), 17);
 }
 
 TEST_F(GeocoderTest, ThePageNeverLeavesTheProgramsOwnPages) {

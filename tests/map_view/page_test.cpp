@@ -200,7 +200,6 @@ TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
   ASSERT_TRUE(view.AddMarkers({48.1, 48.2}, {11.5, 11.6}, {false, true}, {"First", "Second"}, true));
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   EXPECT_EQ(Js("markers[0].getTitle() + '|' + markers[1].getTitle()"), "First|Second");
-  EXPECT_TRUE(WaitForScript(view, "map.getZoom() <= 22"));
 
   view.SetAggregationStatus(0, true);
   EXPECT_TRUE(WaitForScript(view, "/\\/aggregation\\.png$/.test(markers[0].getIcon().url)"));
@@ -307,6 +306,14 @@ TEST_F(PageTest, AnalysisViewIsReadOnly) {
   Eval(view, "markers[0].leaflet().fire('click')");
   Pump(500);
   EXPECT_EQ(Eval(view, "document.querySelector('.mw-info-text') === null").toBool(), true);
+}
+
+TEST_F(PageTest, EveryOtherLanguageGetsTheEnglishPage) {
+  StringStore().SetLanguage("fra");
+  CIEView& view = Open();
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(view.url().toString().toStdString(), "qrc:/map/map_en.html");
+  EXPECT_EQ(Js("document.getElementById('toggleItem').textContent"), "Toggle node type");
 }
 
 TEST_F(PageTest, GermanPageFollowsTheLanguage) {
