@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -215,6 +216,22 @@ TEST_F(CliSimulate, UsageAndRunErrors) {
   auto one = RunCli({"simulate", WriteProject(Ring(1, 0.0))});
   EXPECT_EQ(one.nExit, 1);
   EXPECT_NE(one.strErr.find("the input graph must have at least two vertices."), std::string::npos) << one.strErr;
+}
+
+TEST_F(CliSimulate, ProgressBarOnlyOnATerminal) {
+  const std::string strProject = WriteProject(Ring(9, 15.0));
+  auto plain = RunCli({"simulate", strProject, "--json"});
+  ASSERT_EQ(plain.nExit, 0) << plain.strErr;
+  EXPECT_EQ(plain.strErr.find('%'), std::string::npos) << plain.strErr;
+  // script(1) gives the program a terminal; its log holds what the terminal saw.
+  if (::access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script(1) is not installed";
+  const fs::path log = m_dir / "tty.log";
+  const std::string strCommand = "/usr/bin/script -qec '" + std::string(MW_CLI_PATH) + " simulate " + strProject +
+                                 " --json > /dev/null' " + log.string() + " > /dev/null";
+  ASSERT_EQ(std::system(strCommand.c_str()), 0);
+  const std::string strSeen = test::SlurpFile(log);
+  EXPECT_NE(strSeen.find("\r[                                        ]   0%"), std::string::npos) << strSeen;
+  EXPECT_NE(strSeen.find("\r[########################################] 100%"), std::string::npos) << strSeen;
 }
 
 TEST_F(CliSimulate, InterruptCancelsTheRun) {
