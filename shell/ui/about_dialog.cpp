@@ -31,8 +31,11 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   m_pRights->setMargin(6);
   m_pRights->setAutoFillBackground(true);
   m_pRights->setBackgroundRole(QPalette::Base);
+  m_pRights->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   pTexts->addWidget(m_pVersion);
+  pTexts->addSpacing(8);
   pTexts->addWidget(m_pRights);
+  pTexts->addStretch(1);
   pRow->addLayout(pTexts, 1);
   pLayout->addLayout(pRow);
   auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -40,7 +43,7 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   pLayout->addWidget(pButtons);
   // 351 x 154 dialog units at the dialog font is about this size.
-  resize(530, 250);
+  resize(530, 230);
 }
 
 }  // namespace mw

@@ -2,7 +2,11 @@
 // and the output pane, on the offscreen platform without the web map.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -201,6 +205,23 @@ TEST_F(AppTest, FileCommandsNeedALoadedMapAndNoRunningSimulation) {
   EXPECT_FALSE(pFrame->Action(ID_LANG_DEUTSCH)->isEnabled());
   EXPECT_TRUE(pFrame->Action(ID_FILE_EXIT)->isEnabled());
   EXPECT_TRUE(pFrame->Action(ID_APP_ABOUT)->isEnabled());
+}
+
+TEST_F(AppTest, EditCommandsNeedAFocusedEditField) {
+  CMainFrame* pFrame = Start();
+  pFrame->show();
+  pFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+  pFrame->NetworksBar()->Tree()->setFocus();
+  pFrame->UpdateCommandUI();
+  EXPECT_FALSE(pFrame->Action(ID_EDIT_COPY)->isEnabled());
+  QLineEdit* pName = pFrame->NetworksBar()->NetworkNameEdit();
+  pName->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([pName] { return pName->hasFocus(); }, 2000));
+  for (int n : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
+  pName->selectAll();
+  pFrame->Action(ID_EDIT_COPY)->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Netzwerk_#1"));
 }
 
 TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {

@@ -4,6 +4,7 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -60,6 +61,16 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
   ASSERT_EQ(pNetworkItem->childCount(), 1);
   EXPECT_EQ(pNetworkItem->child(0)->text(0), QStringLiteral("Pump"));
   EXPECT_TRUE(aMessages.empty());
+
+  // Closing while the page loads is deferred until about a second after
+  // the page is idle; the planner does nothing more.
+  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  QSignalSpy started(pFrame->PlanningMapView(), &QWebEngineView::loadStarted);
+  pFrame->PlanningMapView()->ReloadMap();
+  ASSERT_TRUE(started.count() > 0 || started.wait(20000));
+  EXPECT_FALSE(pFrame->close());
+  EXPECT_TRUE(pFrame->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !pFrame->isVisible(); }, 30000));
 }
 
 }  // namespace
