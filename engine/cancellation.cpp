@@ -9,7 +9,7 @@ namespace mw {
 namespace {
 
 struct AbortWatch {
-  const std::atomic<uint64_t>* pFirstFailed = nullptr;
+  const std::atomic<uint64_t>* pStopFrom = nullptr;
   uint64_t nIndex = 0;
 };
 thread_local AbortWatch t_watch;
@@ -18,8 +18,8 @@ thread_local AbortWatch t_watch;
 
 void checkCancel() {
   if (CancelRequested.load(std::memory_order_relaxed)) throw CUserCancel();
-  if (t_watch.pFirstFailed != nullptr &&
-      t_watch.nIndex > t_watch.pFirstFailed->load(std::memory_order_relaxed)) {
+  if (t_watch.pStopFrom != nullptr &&
+      t_watch.nIndex >= t_watch.pStopFrom->load(std::memory_order_relaxed)) {
     throw CEvaluationAborted{};
   }
 }
@@ -29,9 +29,9 @@ void yieldAndCheckCancel() {
   checkCancel();
 }
 
-CScopedEvaluationAbort::CScopedEvaluationAbort(const std::atomic<uint64_t>* pFirstFailed,
+CScopedEvaluationAbort::CScopedEvaluationAbort(const std::atomic<uint64_t>* pStopFrom,
                                                uint64_t nIndex) {
-  t_watch = {pFirstFailed, nIndex};
+  t_watch = {pStopFrom, nIndex};
 }
 
 CScopedEvaluationAbort::~CScopedEvaluationAbort() { t_watch = {}; }

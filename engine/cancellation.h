@@ -19,12 +19,13 @@ void yieldAndCheckCancel();
 struct CEvaluationAborted {};
 
 // While alive, checkCancel() on this thread also aborts when
-// nIndex > *pFirstFailed. Used by the candidate pool so that a failure of
-// set i stops the work on later sets at once, while earlier sets finish
-// (one of them may fail too, and the earliest failure is the one reported).
+// nIndex >= *pStopFrom. Used by the candidate pool so that a failure of set
+// i (stop from i + 1) ends the work on later sets at once, while earlier
+// sets finish (one of them may fail too, and the earliest failure is the one
+// reported); stop from 0 ends all of them.
 class CScopedEvaluationAbort {
  public:
-  CScopedEvaluationAbort(const std::atomic<uint64_t>* pFirstFailed, uint64_t nIndex);
+  CScopedEvaluationAbort(const std::atomic<uint64_t>* pStopFrom, uint64_t nIndex);
   ~CScopedEvaluationAbort();
   CScopedEvaluationAbort(const CScopedEvaluationAbort&) = delete;
   CScopedEvaluationAbort& operator=(const CScopedEvaluationAbort&) = delete;

@@ -1,6 +1,7 @@
 // The engine's entry point: the stages in order, then the evaluation of all
 // candidate sets, on the calling thread or on a pool.
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <limits>
@@ -36,6 +37,13 @@ void ValidateInput(const SimulationInput& in) {
                                 " node positions but " +
                                 std::to_string(in.nodeAttenuations.n_elem) + " attenuations and " +
                                 std::to_string(in.nodeBuildingTypes.n_elem) + " building types");
+  }
+  if (!in.nodePositions.is_finite() || !in.nodeAttenuations.is_finite() ||
+      !in.nodeBuildingTypes.is_finite()) {
+    throw std::invalid_argument("simulateNetwork: node positions, attenuations and building types must be finite");
+  }
+  if (!(in.channelBandwidth > 0.0) || !std::isfinite(in.channelBandwidth)) {
+    throw std::invalid_argument("simulateNetwork: the channel bandwidth must be a positive number of hertz");
   }
   for (const arma::uword a : in.aggregationIndices) {
     if (a >= n) {
@@ -98,41 +106,41 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
   std::atomic<uint64_t> nNext{0};
   std::atomic<uint64_t> nSlotsDone{0};
   std::atomic<int> nPublished{0};
-  // Lowest set index whose evaluation failed; sets behind it are abandoned,
-  // sets before it finish, so the failure reported is the one a sequential
-  // run would have met first.
-  std::atomic<uint64_t> nFirstFailed{kNone};
-  std::exception_ptr pFirstError;
+  // Sets from this index on are abandoned. A failure of set i makes it i + 1:
+  // sets before i finish, so the failure reported is the one a sequential
+  // run would have met first. A failure of the host makes it 0.
+  std::atomic<uint64_t> nStopFrom{kNone};
+  uint64_t nFailedSet = kNone;
+  std::exception_ptr pSetError;
   std::mutex mutex;
   std::condition_variable wake;
   unsigned nFinishedThreads = 0;
 
-  auto notify = [&] {
-    { std::lock_guard<std::mutex> lock(mutex); }
-    wake.notify_one();
-  };
-
   auto worker = [&] {
     for (;;) {
       const uint64_t i = nNext.fetch_add(1);
-      if (i >= m || i > nFirstFailed.load()) break;
+      if (i >= m || i >= nStopFrom.load()) break;
       try {
-        CScopedEvaluationAbort watch(&nFirstFailed, i);
+        CScopedEvaluationAbort watch(&nStopFrom, i);
         yieldAndCheckCancel();
         aRows[i] = Evaluate(ctx, i, [&](int) {
           const int nValue = static_cast<int>((nSlotsDone.fetch_add(1) + 1) / m);
           int nSeen = nPublished.load();
           while (nValue > nSeen && !nPublished.compare_exchange_weak(nSeen, nValue)) {
           }
-          if (nValue > nSeen) notify();
+          if (nValue > nSeen) {
+            { std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
+            wake.notify_one();
+          }
         });
       } catch (const CEvaluationAborted&) {
         break;
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (i < nFirstFailed.load()) {
-          nFirstFailed.store(i);
-          pFirstError = std::current_exception();
+        if (i < nFailedSet) {
+          nFailedSet = i;
+          pSetError = std::current_exception();
+          if (i + 1 < nStopFrom.load()) nStopFrom.store(i + 1);
         }
       }
     }
@@ -148,30 +156,37 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
   try {
     for (unsigned t = 0; t < nThreads; ++t) aThreads.emplace_back(worker);
   } catch (...) {
-    // No more threads to be had: let those that started finish the work.
+    // No more threads to be had: those that started do all the work.
     if (aThreads.empty()) throw;
   }
-  const unsigned nStarted = static_cast<unsigned>(aThreads.size());
+  const auto nStarted = static_cast<unsigned>(aThreads.size());
 
+  std::exception_ptr pHostError;
   int nReported = 0;
   {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       wake.wait(lock, [&] { return nFinishedThreads == nStarted || nPublished.load() > nReported; });
       const int nValue = nPublished.load();
-      if (nValue > nReported && nFirstFailed.load() == kNone) {
+      if (nValue > nReported) {
         nReported = nValue;
-        lock.unlock();
-        Report(host, nValue);
-        lock.lock();
-      } else if (nValue > nReported) {
-        nReported = nValue;  // failing: no more progress to show
+        if (nStopFrom.load() == kNone) {  // a failing run shows no further progress
+          lock.unlock();
+          try {
+            Report(host, nValue);
+          } catch (...) {
+            pHostError = std::current_exception();
+          }
+          lock.lock();
+          if (pHostError) nStopFrom.store(0);  // under the lock, as the workers write it
+        }
       }
       if (nFinishedThreads == nStarted) break;
     }
   }
   for (auto& thread : aThreads) thread.join();
-  if (pFirstError) std::rethrow_exception(pFirstError);
+  if (pHostError) std::rethrow_exception(pHostError);
+  if (pSetError) std::rethrow_exception(pSetError);
 }
 
 }  // namespace

@@ -236,6 +236,12 @@ TEST_F(SimulateNetwork, MalformedInputIsRejected) {
   in = SmallLine();
   in.nodeAttenuations = arma::rowvec{1, 2, 3};
   EXPECT_THROW(simulateNetwork(in, host), std::invalid_argument);
+  in = SmallLine();
+  in.nodePositions(2, 1) = std::nan("");
+  EXPECT_THROW(simulateNetwork(in, host), std::invalid_argument);
+  in = SmallLine();
+  in.channelBandwidth = 0.0;
+  EXPECT_THROW(simulateNetwork(in, host), std::invalid_argument);
 }
 
 TEST_F(SimulateNetwork, TooManyCandidateSetsEndTheRunWithTheMessage) {
@@ -327,6 +333,41 @@ TEST_F(SimulateNetwork, CancelBeforeTheRunEndsInTheEnumeration) {
   EXPECT_THROW(simulateNetwork(SmallLine(), host, {1, {}}), CUserCancel);
   EXPECT_TRUE(host.m_aProgress.empty());
 }
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+class CThrowingHost : public CNullEngineHost {
+ public:
+  explicit CThrowingHost(int nThrowAt) : m_nThrowAt(nThrowAt) {}
+  void ReportProgress(int) override {
+    if (++m_nCalls == m_nThrowAt) throw std::runtime_error("host gone");
+  }
+  int m_nThrowAt;
+  int m_nCalls = 0;
+};
+
+class Failures : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(Failures, HostFailureEndsTheRunWithItsException) {
+  CancelRequested = false;
+  synth::SyntheticNetworkSpec spec;
+  spec.nNodes = 40;
+  spec.dRadiusM = 200;
+  spec.nMarked = 6;
+  CThrowingHost host(3);
+  try {
+    simulateNetwork(synth::makeSyntheticInput(spec), host, {GetParam(), {}});
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "host gone");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Failures, ::testing::Values(1u, 4u));
 
 }  // namespace
 }  // namespace mw
