@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QPushButton>
 
 #include <thread>
@@ -350,6 +351,20 @@ TEST_F(PageTest, PostedNotificationsBusyAndReload) {
   EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   EXPECT_EQ(Js("typeof window.__mark"), "undefined");
   EXPECT_TRUE(m_host.m_bModified);
+}
+
+TEST_F(PageTest, F5InTheViewReloadsTheMap) {
+  m_host.AddNode("A", 50.0, 8.0);
+  CIEView& view = Open();
+  Eval(view, "window.__mark = 1");
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QWidget* pTarget = view.focusProxy() ? view.focusProxy() : &view;
+  pTarget->setFocus();
+  QTest::keyClick(pTarget, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_nPlanningLoaded == 2; }));
+  EXPECT_EQ(Js("typeof window.__mark"), "undefined");
+  EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
 }
 
 // A map service that accepts the connection and never answers.
