@@ -477,14 +477,12 @@ void CMainFrame::RelabelMenus() {
   RebuildRecentMenu();
 }
 
-void CMainFrame::LanguageChanged() {
+void CMainFrame::LanguageChanged(bool bReloadMaps) {
   m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pNetworksBar), LocalisedText("IDS_NETWORKBARTITLE"),
                              LocalisedText("IDS_NETWORKBARTIP"));
 #ifdef MW_HAVE_IE_VIEW
-  if (CIEView* pView = PlanningMapView()) {
-    if (m_bViewsStarted) pView->ReloadMap();
-  }
-  if (CIEView* pView = AnalysisMapView()) pView->ReloadMap();
+  if (CIEView* pView = PlanningMapView(); pView && bReloadMaps && m_bViewsStarted) pView->ReloadMap();
+  if (CIEView* pView = AnalysisMapView(); pView && bReloadMaps) pView->ReloadMap();
 #endif
   if (auto* pPlaceholder = qobject_cast<QLabel*>(m_pPlanningView.data())) {
     pPlaceholder->setText(LocalisedText("IDS_NETWORKBARTITLE"));

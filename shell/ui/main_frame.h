@@ -110,7 +110,9 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
 
   // Language switch: menus always; the rest when the code changed.
   void RelabelMenus();
-  void LanguageChanged();
+  // bReloadMaps false: the map pages keep loading (start-up, where they
+  // were started in the right language).
+  void LanguageChanged(bool bReloadMaps = true);
   // The navigation bar in the 2003 look or not.
   void SetNavBar2003(bool b2003);
   // Updates enabled and checked states of every command.

@@ -156,7 +156,7 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
 
   // 20. Language again, now that the windows exist.
   SetLanguage(m_strLanguage);
-  m_pMainFrame->LanguageChanged();
+  m_pMainFrame->LanguageChanged(false);
   m_pSettings->sync();
   return true;
 }

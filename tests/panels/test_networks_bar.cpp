@@ -230,6 +230,27 @@ TEST_F(NetworksBarTest, OneNodeTogglesItsAggregationFlagAndTheMarkerFollows) {
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setAggregationStatus 1 false"));
 }
 
+TEST_F(NetworksBarTest, TheHiddenMinimumAndMaximumKeepTheirOrder) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 0);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  m_pBar->OnMaxAggChanged(QStringLiteral("3"));
+  EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
+  m_pBar->OnMinAggChanged(QStringLiteral("4"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_LESSOREQUAL", 3));
+  EXPECT_EQ(pNetwork->m_nMinAggNodes, 1);
+  m_pBar->OnMinAggChanged(QStringLiteral("2"));
+  EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
+  m_pBar->OnMaxAggChanged(QStringLiteral("1"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_GREATEROREQUAL", 2));
+  EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
+  m_pBar->OnMaxAggChanged(QStringLiteral("5"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 4LL));
+  m_pBar->OnDataRateChanged(QStringLiteral("65536"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
+  EXPECT_EQ(pNetwork->m_nDataRate, 100);
+}
+
 TEST_F(NetworksBarTest, DeletingTheOnlyNetworkEmptiesItAndKeepsIt) {
   CNetwork* pNetwork = m_host.AddNetwork("Netzwerk_#1", 3);
   ShowProject();

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cmath>
@@ -123,6 +124,37 @@ TEST_P(StartLanguageTest, LangIsNormalisedAndWrittenBack) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageTest,
                          ::testing::Values(SLangCase{"enu", "eng"}, SLangCase{"fra", "eng"}, SLangCase{"eng", "eng"},
                                            SLangCase{"deu", "deu"}, SLangCase{"DEU", "deu"}, SLangCase{"", "eng"}));
+
+struct SEntryCase {
+  bool bOurs;  // the entry already names this program
+};
+
+class DesktopEntryTest : public AppTest, public ::testing::WithParamInterface<SEntryCase> {};
+
+TEST_P(DesktopEntryTest, AnEntryNamingAnotherProgramIsRepairedAndOursIsLeftAlone) {
+  const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+  ASSERT_TRUE(QDir().mkpath(strFolder));
+  QFile entry(strFolder + QStringLiteral("/meshwright.desktop"));
+  const QString strOurs = QStringLiteral("Exec=\"%1\" %f").arg(QCoreApplication::applicationFilePath());
+  const QString strText = QStringLiteral("[Desktop Entry]\nName=Meshwright\n%1\n")
+                              .arg(GetParam().bOurs ? strOurs + QStringLiteral(" --keep") : QStringLiteral("Exec=/old/place/meshwright %f"));
+  ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  entry.write(strText.toUtf8());
+  entry.close();
+  Start();
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString strAfter = QString::fromUtf8(entry.readAll());
+  entry.close();
+  entry.remove();
+  if (GetParam().bOurs) {
+    EXPECT_EQ(strAfter, strText);
+  } else {
+    EXPECT_TRUE(strAfter.contains(strOurs)) << strAfter.toStdString();
+    EXPECT_FALSE(strAfter.contains(QStringLiteral("/old/place")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopEntryTest, ::testing::Values(SEntryCase{true}, SEntryCase{false}));
 
 TEST_F(AppTest, StartUpCreatesTheDataFolderAndAnEmptyLogFileEachTime) {
   const QString strFolder = m_dir.filePath(QStringLiteral("data/Velmora AG/Meshwright"));
