@@ -39,7 +39,8 @@ struct Prepared {
 Prepared Prepare(unsigned nNodes) {
   Prepared p{Town(nNodes), {}, {}, {}};
   p.radio = RadioParameters::ForBandwidth(p.in.channelBandwidth);
-  p.channel = computeChannelMatrix(p.in.nodePositions, p.in.nodeAttenuations, p.in.nodeBuildingTypes);
+  p.channel =
+      computeChannelMatrix(p.in.nodePositions, p.in.nodeAttenuations, p.in.nodeBuildingTypes);
   p.metrics = computeLinkMetrics(p.channel, p.radio);
   return p;
 }
@@ -48,16 +49,19 @@ void BM_ChannelAndMetrics(benchmark::State& state) {
   const SimulationInput in = Town(static_cast<unsigned>(state.range(0)));
   const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
   for (auto _ : state) {
-    const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+    const arma::mat g =
+        computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
     benchmark::DoNotOptimize(computeLinkMetrics(g, radio).memptr());
   }
 }
 BENCHMARK(BM_ChannelAndMetrics)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_EnumerateApCandidates(benchmark::State& state) {
-  const arma::urowvec v = arma::regspace<arma::urowvec>(0, static_cast<arma::uword>(state.range(0)) - 1);
+  const arma::urowvec v =
+      arma::regspace<arma::urowvec>(0, static_cast<arma::uword>(state.range(0)) - 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(enumerateApCandidates(v, 1, static_cast<int32_t>(state.range(1))).n_elem);
+    benchmark::DoNotOptimize(
+        enumerateApCandidates(v, 1, static_cast<int32_t>(state.range(1))).n_elem);
   }
 }
 // 20 marked nodes, sizes 1..3 (1350 sets) and 1..5 (21699 sets).
@@ -86,15 +90,21 @@ void BM_PowerFeasibility(benchmark::State& state) {
   const RadioParameters radio = RadioParameters::ForBandwidth(250000.0);
   for (auto _ : state) benchmark::DoNotOptimize(checkPowerFeasibility(gamma, cv, z, radio).rho);
 }
-BENCHMARK(BM_PowerFeasibility)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PowerFeasibility)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_EvaluateApSet(benchmark::State& state) {
   const Prepared p = Prepare(static_cast<unsigned>(state.range(0)));
   const arma::urowvec set{p.in.aggregationIndices(0)};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluateApSet(set, p.in.nodePositions.n_rows, p.in.dataRate, p.channel,
-                                           p.metrics, p.radio)
-                                 .finalLongestQueue);
+    benchmark::DoNotOptimize(
+        evaluateApSet(set, p.in.nodePositions.n_rows, p.in.dataRate, p.channel, p.metrics, p.radio)
+            .finalLongestQueue);
   }
 }
 BENCHMARK(BM_EvaluateApSet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,8 @@ CScopedEvaluationAbort::CScopedEvaluationAbort(const std::atomic<uint64_t>* pSto
   t_watch = {pStopFrom, nIndex};
 }
 
-CScopedEvaluationAbort::~CScopedEvaluationAbort() { t_watch = {}; }
+CScopedEvaluationAbort::~CScopedEvaluationAbort() {
+  t_watch = {};
+}
 
 }  // namespace mw

@@ -122,7 +122,8 @@ uint64_t candidateSetCount(arma::uword nMarked, int32_t minSetSize, int32_t maxS
   const int64_t nMax = std::min<int64_t>(maxSetSize, k);
   uint64_t nTotal = 0;
   for (int64_t r = std::max<int64_t>(minSetSize, 1); r <= nMax; ++r) {
-    nTotal += BinomialSaturated(static_cast<uint64_t>(k), static_cast<uint64_t>(r), kMaxCandidateSets);
+    nTotal +=
+        BinomialSaturated(static_cast<uint64_t>(k), static_cast<uint64_t>(r), kMaxCandidateSets);
     if (nTotal > kMaxCandidateSets) return kMaxCandidateSets + 1;
   }
   return nTotal;

@@ -5,7 +5,6 @@
 // and later ranking does not break ties otherwise, so the order is part of
 // the result.
 #include <armadillo>
-
 #include <cstdint>
 #include <vector>
 

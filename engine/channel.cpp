@@ -7,8 +7,8 @@ namespace {
 
 BerTable MakeBerTable() {
   static constexpr double kBer[BerTable::kSize] = {
-      0.5,   0.5,   0.5,   0.5,   0.5,   0.4,   0.3,   0.2,   0.1,   0.06,  0.03,  0.005,
-      7e-4,  3e-5,  5e-7,  8e-9,  2e-11, 5e-14, 1e-16, 1e-18, 1e-21, 3e-24, 1e-27, 8e-31};
+      0.5,  0.5,  0.5,  0.5,  0.5,   0.4,   0.3,   0.2,   0.1,   0.06,  0.03,  0.005,
+      7e-4, 3e-5, 5e-7, 8e-9, 2e-11, 5e-14, 1e-16, 1e-18, 1e-21, 3e-24, 1e-27, 8e-31};
   BerTable table{};
   for (std::size_t m = 0; m < BerTable::kSize; ++m) {
     const double dDb = static_cast<double>(m) * 0.5;

@@ -3,7 +3,6 @@
 // of nodes from a log-distance path-loss law, and from it the link metric,
 // the expected number of transmissions per packet.
 #include <armadillo>
-
 #include <array>
 
 #include "engine/simulation.h"

@@ -18,11 +18,15 @@ bool DefaultEnabled() {
   return bEnabled;
 }
 
-bool Enabled() { return static_cast<bool>(Sink()) || DefaultEnabled(); }
+bool Enabled() {
+  return static_cast<bool>(Sink()) || DefaultEnabled();
+}
 
 }  // namespace
 
-void setDebugOutputSink(DebugOutputSink sink) { Sink() = std::move(sink); }
+void setDebugOutputSink(DebugOutputSink sink) {
+  Sink() = std::move(sink);
+}
 
 void debugOutput(std::string_view text) {
   if (Sink()) {

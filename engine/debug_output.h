@@ -3,7 +3,6 @@
 // developer, never for the planner. Silent unless a sink is installed or the
 // environment variable MW_DEBUG_OUTPUT is set (then std::clog).
 #include <armadillo>
-
 #include <functional>
 #include <string_view>
 

@@ -16,8 +16,8 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, ui
   const arma::umat routingMatrix = computeRoutingMatrix(extLinkMetrics);
   const arma::mat linkFlowsAll = computeLinkFlows(e2eTraffic, routingMatrix);
   ApSetEvaluation e;
-  e.linkFlows = nNodes > 0 ? arma::mat(linkFlowsAll.submat(0, 0, nNodes - 1, nNodes - 1))
-                           : arma::mat();
+  e.linkFlows =
+      nNodes > 0 ? arma::mat(linkFlowsAll.submat(0, 0, nNodes - 1, nNodes - 1)) : arma::mat();
   const arma::umat activeLinks = listActiveLinks(e.linkFlows);
   const arma::vec targetLinkRates =
       targetLinkRatesOf(e.linkFlows, activeLinks, radio.targetRateFactor);

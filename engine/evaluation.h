@@ -22,7 +22,9 @@ struct ApSetEvaluation {
 double finalLongestQueueOf(const arma::vec& backlogRecord);
 
 // Whether a score admits its set into the result (NaN never does).
-inline bool isAcceptedQueue(double dQueue) { return dQueue < kMaxAcceptedQueue; }
+inline bool isAcceptedQueue(double dQueue) {
+  return dQueue < kMaxAcceptedQueue;
+}
 
 // Routes the traffic of every node to the set apSet, plays the slots and
 // scores the set. A set that leaves no radio traffic (data rate 0, or every

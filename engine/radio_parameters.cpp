@@ -1,7 +1,7 @@
 // Radio constants of a run and the per-band site attenuations.
-#include "engine/simulation.h"
-
 #include <cmath>
+
+#include "engine/simulation.h"
 
 namespace mw {
 
@@ -14,7 +14,9 @@ double siteAttenuationDb(int32_t nBuildingType, int32_t nBand) {
   return nBand == 1 ? k869[nBuildingType] : k169[nBuildingType];
 }
 
-double channelBandwidthHz(int32_t nBand) { return nBand == 1 ? 250000.0 : 50000.0; }
+double channelBandwidthHz(int32_t nBand) {
+  return nBand == 1 ? 250000.0 : 50000.0;
+}
 
 RadioParameters RadioParameters::ForBandwidth(double dChannelBandwidth) {
   RadioParameters radio;

@@ -4,7 +4,6 @@
 // the data rate to the sink along its least-metric path; the result is the
 // traffic per radio link.
 #include <armadillo>
-
 #include <cstdint>
 
 namespace mw {

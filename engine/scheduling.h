@@ -4,7 +4,6 @@
 // duplex (a node takes part in one link per slot), as long as power control
 // can still serve every link of the slot.
 #include <armadillo>
-
 #include <functional>
 
 #include "engine/simulation.h"

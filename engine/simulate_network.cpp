@@ -33,17 +33,18 @@ void ValidateInput(const SimulationInput& in) {
     throw std::invalid_argument("simulateNetwork: nodePositions needs two columns");
   }
   if (in.nodeAttenuations.n_elem != n || in.nodeBuildingTypes.n_elem != n) {
-    throw std::invalid_argument("simulateNetwork: " + std::to_string(n) +
-                                " node positions but " +
+    throw std::invalid_argument("simulateNetwork: " + std::to_string(n) + " node positions but " +
                                 std::to_string(in.nodeAttenuations.n_elem) + " attenuations and " +
                                 std::to_string(in.nodeBuildingTypes.n_elem) + " building types");
   }
   if (!in.nodePositions.is_finite() || !in.nodeAttenuations.is_finite() ||
       !in.nodeBuildingTypes.is_finite()) {
-    throw std::invalid_argument("simulateNetwork: node positions, attenuations and building types must be finite");
+    throw std::invalid_argument(
+        "simulateNetwork: node positions, attenuations and building types must be finite");
   }
   if (!(in.channelBandwidth > 0.0) || !std::isfinite(in.channelBandwidth)) {
-    throw std::invalid_argument("simulateNetwork: the channel bandwidth must be a positive number of hertz");
+    throw std::invalid_argument(
+        "simulateNetwork: the channel bandwidth must be a positive number of hertz");
   }
   for (const arma::uword a : in.aggregationIndices) {
     if (a >= n) {
@@ -166,7 +167,8 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
   {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return nFinishedThreads == nStarted || nPublished.load() > nReported; });
+      wake.wait(lock,
+                [&] { return nFinishedThreads == nStarted || nPublished.load() > nReported; });
       const int nValue = nPublished.load();
       if (nValue > nReported) {
         nReported = nValue;
@@ -205,13 +207,13 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   const arma::field<arma::urowvec> apIndicesAll =
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
-  const RunContext ctx{input,       radio, channelMatrix, linkMetrics, apIndicesAll,
-                       input.nodePositions.n_rows, nSets};
+  const RunContext ctx{
+      input, radio, channelMatrix, linkMetrics, apIndicesAll, input.nodePositions.n_rows, nSets};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, 0);
-  unsigned nThreads = options.nThreads != 0 ? options.nThreads
-                                            : std::max(1u, std::thread::hardware_concurrency());
+  unsigned nThreads =
+      options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
   nThreads = static_cast<unsigned>(std::min<uint64_t>(nThreads, nSets));
   if (nThreads <= 1) {
     EvaluateSequential(ctx, host, aRows);

@@ -8,7 +8,6 @@
 // SimulationResultSet that the caller owns from then on. Node i of every
 // matrix is node i of the network's node list (N nodes, 0 ... N-1).
 #include <armadillo>
-
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -44,13 +43,13 @@ double channelBandwidthHz(int32_t nBand);
 
 // The constants of one run. Filled from the input when a run starts.
 struct RadioParameters {
-  double channelBandwidth = 50000.0;          // Hz
-  double snrOffsetDb = 10.0;                  // dB added to every link SNR
-  double rateOverhead = 0.0;                  // overhead factor of the rate formula
-  double targetRateFactor = 2.0;              // target rate per bit/s carried
-  double snrGap = 1.9952623149688795;         // 10^0.3, the 3 dB SNR gap
-  double maxTxPowerMw = 501.18723362727224;   // 10^2.7 mW, 27 dBm
-  double slotDuration = 1.0;                  // s
+  double channelBandwidth = 50000.0;         // Hz
+  double snrOffsetDb = 10.0;                 // dB added to every link SNR
+  double rateOverhead = 0.0;                 // overhead factor of the rate formula
+  double targetRateFactor = 2.0;             // target rate per bit/s carried
+  double snrGap = 1.9952623149688795;        // 10^0.3, the 3 dB SNR gap
+  double maxTxPowerMw = 501.18723362727224;  // 10^2.7 mW, 27 dBm
+  double slotDuration = 1.0;                 // s
 
   static RadioParameters ForBandwidth(double dChannelBandwidth);
 };

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +25,9 @@ Sets RowsOf(const arma::umat& m) {
   return s;
 }
 
-arma::urowvec Positions(arma::uword n) { return arma::regspace<arma::urowvec>(1, n); }
+arma::urowvec Positions(arma::uword n) {
+  return arma::regspace<arma::urowvec>(1, n);
+}
 
 // Captures the diagnostics channel for one test.
 class DebugCapture {
@@ -47,7 +48,9 @@ struct OrderCase {
   Sets expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const OrderCase& c) { return os << "n " << c.n << " r " << c.r; }
+std::ostream& operator<<(std::ostream& os, const OrderCase& c) {
+  return os << "n " << c.n << " r " << c.r;
+}
 
 class RevolvingDoorOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -58,17 +61,37 @@ TEST_P(RevolvingDoorOrder, MatchesReference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, RevolvingDoorOrder,
-    ::testing::Values(
-        OrderCase{4, 2, {{1, 2}, {1, 3}, {2, 3}, {3, 4}, {2, 4}, {1, 4}}},
-        OrderCase{5,
-                  3,
-                  {{1, 2, 3}, {1, 3, 4}, {2, 3, 4}, {1, 2, 4}, {1, 2, 5},
-                   {1, 3, 5}, {2, 3, 5}, {3, 4, 5}, {2, 4, 5}, {1, 4, 5}}},
-        OrderCase{6,
-                  2,
-                  {{1, 2}, {1, 3}, {2, 3}, {3, 4}, {2, 4}, {1, 4}, {1, 5}, {2, 5},
-                   {3, 5}, {4, 5}, {5, 6}, {4, 6}, {3, 6}, {2, 6}, {1, 6}}},
-        OrderCase{4, 1, {{1}, {2}, {3}, {4}}}, OrderCase{3, 3, {{1, 2, 3}}}));
+    ::testing::Values(OrderCase{4, 2, {{1, 2}, {1, 3}, {2, 3}, {3, 4}, {2, 4}, {1, 4}}},
+                      OrderCase{5,
+                                3,
+                                {{1, 2, 3},
+                                 {1, 3, 4},
+                                 {2, 3, 4},
+                                 {1, 2, 4},
+                                 {1, 2, 5},
+                                 {1, 3, 5},
+                                 {2, 3, 5},
+                                 {3, 4, 5},
+                                 {2, 4, 5},
+                                 {1, 4, 5}}},
+                      OrderCase{6,
+                                2,
+                                {{1, 2},
+                                 {1, 3},
+                                 {2, 3},
+                                 {3, 4},
+                                 {2, 4},
+                                 {1, 4},
+                                 {1, 5},
+                                 {2, 5},
+                                 {3, 5},
+                                 {4, 5},
+                                 {5, 6},
+                                 {4, 6},
+                                 {3, 6},
+                                 {2, 6},
+                                 {1, 6}}},
+                      OrderCase{4, 1, {{1}, {2}, {3}, {4}}}, OrderCase{3, 3, {{1, 2, 3}}}));
 
 TEST(RevolvingDoorOrder, PropertiesForAllSmallSizes) {
   for (arma::uword n = 1; n <= 10; ++n) {
@@ -84,8 +107,8 @@ TEST(RevolvingDoorOrder, PropertiesForAllSmallSizes) {
         if (k == 0) continue;
         // One exchange: exactly one element left, one came in.
         std::vector<arma::uword> gone;
-        std::set_difference(rows[k - 1].begin(), rows[k - 1].end(), rows[k].begin(),
-                            rows[k].end(), std::back_inserter(gone));
+        std::set_difference(rows[k - 1].begin(), rows[k - 1].end(), rows[k].begin(), rows[k].end(),
+                            std::back_inserter(gone));
         EXPECT_EQ(gone.size(), 1u) << "n=" << n << " r=" << r << " row " << k;
         EXPECT_GE(rows[k].back(), rows[k - 1].back());
       }
@@ -104,7 +127,9 @@ struct CountCase {
   const char* diagnostic;
 };
 
-std::ostream& operator<<(std::ostream& os, const CountCase& c) { return os << "C(" << c.n << "," << c.r << ")"; }
+std::ostream& operator<<(std::ostream& os, const CountCase& c) {
+  return os << "C(" << c.n << "," << c.r << ")";
+}
 
 class NchoosekCount : public ::testing::TestWithParam<CountCase> {};
 
@@ -117,15 +142,13 @@ TEST_P(NchoosekCount, ValuesAndDiagnostics) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NchoosekCount,
-    ::testing::Values(CountCase{5, 3, 10, ""}, CountCase{4, 4, 1, ""}, CountCase{7, 1, 7, ""},
-                      CountCase{30, 15, 155117520, ""}, CountCase{33, 16, 1166803110, ""},
-                      CountCase{3, 4, 0, "ERROR : nchoosekArma  : n must be >= r\n"},
-                      CountCase{3, 0, 0,
-                                "ERROR : nchoosekArma  : n and r must be positive integers \n"},
-                      CountCase{0, 0, 0,
-                                "ERROR : nchoosekArma  : n and r must be positive integers \n"},
-                      CountCase{-2, -3, 0,
-                                "ERROR : nchoosekArma  : n and r must be positive integers \n"}));
+    ::testing::Values(
+        CountCase{5, 3, 10, ""}, CountCase{4, 4, 1, ""}, CountCase{7, 1, 7, ""},
+        CountCase{30, 15, 155117520, ""}, CountCase{33, 16, 1166803110, ""},
+        CountCase{3, 4, 0, "ERROR : nchoosekArma  : n must be >= r\n"},
+        CountCase{3, 0, 0, "ERROR : nchoosekArma  : n and r must be positive integers \n"},
+        CountCase{0, 0, 0, "ERROR : nchoosekArma  : n and r must be positive integers \n"},
+        CountCase{-2, -3, 0, "ERROR : nchoosekArma  : n and r must be positive integers \n"}));
 
 TEST(NchoosekCount, BeyondThirtyTwoBitsThrows) {
   EXPECT_THROW(nchoosekCount(40, 20), std::overflow_error);
@@ -171,20 +194,52 @@ TEST_P(EnumerateApCandidates, Table) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EnumerateApCandidates,
     ::testing::Values(
-        EnumerateCase{"SizesAscending", 3, 1, 2, true,
-                      {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}}, ""},
+        EnumerateCase{"SizesAscending", 3, 1, 2, true, {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}}, ""},
         EnumerateCase{"MaximumCut", 3, 2, 5, true, {{0, 1}, {0, 2}, {1, 2}, {0, 1, 2}}, ""},
-        EnumerateCase{"MinAboveMax", 3, 3, 2, false, {},
+        EnumerateCase{"MinAboveMax",
+                      3,
+                      3,
+                      2,
+                      false,
+                      {},
                       "The list of candidate indices is not consistent!\n"},
-        EnumerateCase{"MinAboveMarked", 3, 4, 6, false, {},
+        EnumerateCase{"MinAboveMarked",
+                      3,
+                      4,
+                      6,
+                      false,
+                      {},
                       "The list of candidate indices is not consistent!\n"},
-        EnumerateCase{"MinZero", 2, 0, 1, true, {{0}, {1}},
+        EnumerateCase{"MinZero",
+                      2,
+                      0,
+                      1,
+                      true,
+                      {{0}, {1}},
                       "ERROR : nchoosekArma  : n and r must be positive integers \n"},
-        EnumerateCase{"NothingMarked", 0, 0, 1, true, {},
+        EnumerateCase{"NothingMarked",
+                      0,
+                      0,
+                      1,
+                      true,
+                      {},
                       "ERROR : nchoosekArma  : n and r must be positive integers \n"},
-        EnumerateCase{"FiveTakeThree", 5, 3, 3, true,
-                      {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}, {0, 1, 3}, {0, 1, 4},
-                       {0, 2, 4}, {1, 2, 4}, {2, 3, 4}, {1, 3, 4}, {0, 3, 4}}, ""}),
+        EnumerateCase{"FiveTakeThree",
+                      5,
+                      3,
+                      3,
+                      true,
+                      {{0, 1, 2},
+                       {0, 2, 3},
+                       {1, 2, 3},
+                       {0, 1, 3},
+                       {0, 1, 4},
+                       {0, 2, 4},
+                       {1, 2, 4},
+                       {2, 3, 4},
+                       {1, 3, 4},
+                       {0, 3, 4}},
+                      ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct CountLimitCase {
@@ -193,7 +248,9 @@ struct CountLimitCase {
   uint64_t nSets;  // saturates at kMaxCandidateSets + 1
 };
 
-std::ostream& operator<<(std::ostream& os, const CountLimitCase& c) { return os << c.nMarked << " marked, sizes " << c.nMin << ".." << c.nMax; }
+std::ostream& operator<<(std::ostream& os, const CountLimitCase& c) {
+  return os << c.nMarked << " marked, sizes " << c.nMin << ".." << c.nMax;
+}
 
 class CandidateSetCount : public ::testing::TestWithParam<CountLimitCase> {};
 
@@ -202,23 +259,24 @@ TEST_P(CandidateSetCount, CountsAsTheTableWouldHold) {
   EXPECT_EQ(candidateSetCount(c.nMarked, c.nMin, c.nMax), c.nSets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CandidateSetCount,
-                         ::testing::Values(CountLimitCase{20, 1, 6, 60459},
-                                           CountLimitCase{3, 2, 5, 4}, CountLimitCase{3, 3, 2, 0},
-                                           CountLimitCase{3, -4, 1, 3},
-                                           CountLimitCase{1000000, 1, 1, 1000000},
-                                           CountLimitCase{1000001, 1, 1, kMaxCandidateSets + 1},
-                                           CountLimitCase{20, 1, 20, kMaxCandidateSets + 1},
-                                           // C(100000, 50000) overflows every integer type
-                                           CountLimitCase{100000, 50000, 50000,
-                                                          kMaxCandidateSets + 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CandidateSetCount,
+    ::testing::Values(CountLimitCase{20, 1, 6, 60459}, CountLimitCase{3, 2, 5, 4},
+                      CountLimitCase{3, 3, 2, 0}, CountLimitCase{3, -4, 1, 3},
+                      CountLimitCase{1000000, 1, 1, 1000000},
+                      CountLimitCase{1000001, 1, 1, kMaxCandidateSets + 1},
+                      CountLimitCase{20, 1, 20, kMaxCandidateSets + 1},
+                      // C(100000, 50000) overflows every integer type
+                      CountLimitCase{100000, 50000, 50000, kMaxCandidateSets + 1}));
 
 struct RefusedCase {
   arma::uword nMarked;
   int32_t nMin, nMax;
 };
 
-std::ostream& operator<<(std::ostream& os, const RefusedCase& c) { return os << c.nMarked << " marked, sizes " << c.nMin << ".." << c.nMax; }
+std::ostream& operator<<(std::ostream& os, const RefusedCase& c) {
+  return os << c.nMarked << " marked, sizes " << c.nMin << ".." << c.nMax;
+}
 
 class CandidateLimit : public ::testing::TestWithParam<RefusedCase> {};
 

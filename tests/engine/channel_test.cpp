@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "tests/engine/synthetic_network.h"
 
@@ -25,7 +24,9 @@ struct LogBerCase {
   double dExpectedBer;
 };
 
-std::ostream& operator<<(std::ostream& os, const LogBerCase& c) { return os << "snr " << c.x; }
+std::ostream& operator<<(std::ostream& os, const LogBerCase& c) {
+  return os << "snr " << c.x;
+}
 
 class InterpolateLogBer : public ::testing::TestWithParam<LogBerCase> {};
 
@@ -65,7 +66,9 @@ struct MetricCase {
   double dTolerance;
 };
 
-std::ostream& operator<<(std::ostream& os, const MetricCase& c) { return os << "snr " << c.dSnrDb; }
+std::ostream& operator<<(std::ostream& os, const MetricCase& c) {
+  return os << "snr " << c.dSnrDb;
+}
 
 class LinkMetricAtSnr : public ::testing::TestWithParam<MetricCase> {};
 
@@ -115,15 +118,17 @@ struct PairCase {
   double dExponent, dExtraLossDb;
 };
 
-std::ostream& operator<<(std::ostream& os, const PairCase& c) { return os << "types " << c.dType0 << "/" << c.dType1 << " at " << c.dDistance << " m"; }
+std::ostream& operator<<(std::ostream& os, const PairCase& c) {
+  return os << "types " << c.dType0 << "/" << c.dType1 << " at " << c.dDistance << " m";
+}
 
 class ChannelPair : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(ChannelPair, PathLossLaw) {
   const PairCase& c = GetParam();
   const arma::mat pos{{0.0, 0.0}, {0.6 * c.dDistance, 0.8 * c.dDistance}};
-  const arma::mat g = computeChannelMatrix(pos, arma::rowvec{c.dAtt0, c.dAtt1},
-                                           arma::rowvec{c.dType0, c.dType1});
+  const arma::mat g =
+      computeChannelMatrix(pos, arma::rowvec{c.dAtt0, c.dAtt1}, arma::rowvec{c.dType0, c.dType1});
   const double dLossDb = 10.0 * c.dExponent * std::log10(c.dDistance) + pathLossReferenceDb() +
                          c.dAtt0 + c.dAtt1 + c.dExtraLossDb;
   EXPECT_NEAR(-10.0 * std::log10(g(0, 1)), dLossDb, 1e-9);

@@ -10,18 +10,24 @@ namespace {
 const RadioParameters kRadio = RadioParameters::ForBandwidth(250000.0);
 const double kP = kRadio.maxTxPowerMw;
 
-arma::cx_mat Complex(const arma::mat& m) { return arma::cx_mat(m, arma::mat(arma::size(m), arma::fill::zeros)); }
-arma::cx_vec Complex(const arma::vec& v) { return arma::cx_vec(v, arma::vec(arma::size(v), arma::fill::zeros)); }
+arma::cx_mat Complex(const arma::mat& m) {
+  return arma::cx_mat(m, arma::mat(arma::size(m), arma::fill::zeros));
+}
+arma::cx_vec Complex(const arma::vec& v) {
+  return arma::cx_vec(v, arma::vec(arma::size(v), arma::fill::zeros));
+}
 
 // SIR every link reaches with powers p.
-arma::vec Sir(const arma::vec& p, const arma::mat& v, const arma::vec& z) { return p / (v * p + z); }
+arma::vec Sir(const arma::vec& p, const arma::mat& v, const arma::vec& z) {
+  return p / (v * p + z);
+}
 
 struct TwoLinkCase {
   const char* name;
   arma::vec gamma;
   arma::mat v;
   arma::vec z;
-  double dRho;        // expected, within dTolerance
+  double dRho;  // expected, within dTolerance
   double dTolerance;
   bool bFeasible;
   arma::uword nFullPower;  // link that transmits at exactly kP
@@ -55,31 +61,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PowerControl, IndependentLinksPowerProportionalToGammaZ) {
-  const PowerControlResult r = checkPowerFeasibility(arma::vec{2.0, 3.0}, Complex(arma::mat(2, 2, arma::fill::zeros)),
-                                                     Complex(arma::vec{10.0, 40.0}), kRadio);
+  const PowerControlResult r =
+      checkPowerFeasibility(arma::vec{2.0, 3.0}, Complex(arma::mat(2, 2, arma::fill::zeros)),
+                            Complex(arma::vec{10.0, 40.0}), kRadio);
   EXPECT_NEAR(r.p(0), kP * (2.0 * 10.0) / (3.0 * 40.0), 1e-9);
 }
 
 TEST(PowerControl, EqualRadiiTakeTheSmallestIndex) {
   // A symmetric pair: both A_i have the same spectral radius, so link 0's
   // eigenvector is used and link 0 transmits at exactly the limit.
-  const PowerControlResult r = checkPowerFeasibility(
-      arma::vec{0.5, 0.5}, Complex(arma::mat{{0, 0.3}, {0.3, 0}}), Complex(arma::vec{2.0, 2.0}), kRadio);
+  const PowerControlResult r =
+      checkPowerFeasibility(arma::vec{0.5, 0.5}, Complex(arma::mat{{0, 0.3}, {0.3, 0}}),
+                            Complex(arma::vec{2.0, 2.0}), kRadio);
   EXPECT_DOUBLE_EQ(r.p(0), kP);
   EXPECT_NEAR(r.p(1), kP, 1e-9 * kP);
 }
 
 TEST(PowerControl, MismatchedShapesAreRejected) {
-  EXPECT_THROW(checkPowerFeasibility(arma::vec{1.0, 1.0}, Complex(arma::mat(3, 3, arma::fill::zeros)),
-                                     Complex(arma::vec{1.0, 1.0}), kRadio),
-               std::invalid_argument);
+  EXPECT_THROW(
+      checkPowerFeasibility(arma::vec{1.0, 1.0}, Complex(arma::mat(3, 3, arma::fill::zeros)),
+                            Complex(arma::vec{1.0, 1.0}), kRadio),
+      std::invalid_argument);
 }
 
 TEST(PowerControl, CancelEndsBeforeTheEigenproblem) {
   CancelRequested = true;
-  EXPECT_THROW(checkPowerFeasibility(arma::vec{1.0, 1.0}, Complex(arma::mat(2, 2, arma::fill::zeros)),
-                                     Complex(arma::vec{1.0, 1.0}), kRadio),
-               CUserCancel);
+  EXPECT_THROW(
+      checkPowerFeasibility(arma::vec{1.0, 1.0}, Complex(arma::mat(2, 2, arma::fill::zeros)),
+                            Complex(arma::vec{1.0, 1.0}), kRadio),
+      CUserCancel);
   CancelRequested = false;
 }
 

@@ -1,10 +1,9 @@
-#include "engine/simulation.h"
-
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
-#include <cmath>
+#include "engine/simulation.h"
 
 namespace mw {
 namespace {
@@ -15,7 +14,9 @@ struct AttenuationCase {
   double d169;
 };
 
-std::ostream& operator<<(std::ostream& os, const AttenuationCase& c) { return os << "type " << c.nType; }
+std::ostream& operator<<(std::ostream& os, const AttenuationCase& c) {
+  return os << "type " << c.nType;
+}
 
 class SiteAttenuation : public ::testing::TestWithParam<AttenuationCase> {};
 
@@ -39,7 +40,8 @@ TEST(RadioParameters, BandwidthAndNoise) {
   EXPECT_EQ(channelBandwidthHz(2), 50000.0);
   const RadioParameters radio = RadioParameters::ForBandwidth(250000.0);
   // -174 dBm/Hz + 10 log10(250000) = -120.02 dBm.
-  EXPECT_NEAR(10.0 * std::log10(thermalNoiseMw(radio)), -174.0 + 10.0 * std::log10(250000.0), 1e-12);
+  EXPECT_NEAR(10.0 * std::log10(thermalNoiseMw(radio)), -174.0 + 10.0 * std::log10(250000.0),
+              1e-12);
   EXPECT_DOUBLE_EQ(radio.snrGap, std::pow(10.0, 0.3));
   EXPECT_DOUBLE_EQ(radio.maxTxPowerMw, std::pow(10.0, 2.7));
 }

@@ -11,7 +11,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A symmetric metric matrix with +inf on the diagonal from the upper triangle.
-arma::mat Metrics(arma::uword n, std::initializer_list<std::tuple<arma::uword, arma::uword, double>> links) {
+arma::mat Metrics(arma::uword n,
+                  std::initializer_list<std::tuple<arma::uword, arma::uword, double>> links) {
   arma::mat m(n, n);
   m.fill(kInf);
   for (const auto& [i, j, d] : links) {
@@ -62,7 +63,7 @@ struct ChainCase {
   arma::mat metrics;
   arma::urowvec set;
   uint32_t nRate;
-  arma::umat active;         // expected (receiver, transmitter) rows
+  arma::umat active;          // expected (receiver, transmitter) rows
   std::vector<double> flows;  // expected flow of each active link
 };
 
@@ -87,23 +88,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // a = 0 serves b = 1 and c = 2; the direct a-c link costs more than
         // going through b, so c's traffic goes c -> b -> a.
-        ChainCase{"ChainThroughB", Metrics(3, {{0, 1, 1.0}, {1, 2, 1.2}, {0, 2, 2.5}}),
-                  arma::urowvec{0}, 100, arma::umat{{0, 1}, {1, 2}}, {200, 100}},
+        ChainCase{"ChainThroughB",
+                  Metrics(3, {{0, 1, 1.0}, {1, 2, 1.2}, {0, 2, 2.5}}),
+                  arma::urowvec{0},
+                  100,
+                  arma::umat{{0, 1}, {1, 2}},
+                  {200, 100}},
         // Equal cost: the direct link found first stays.
-        ChainCase{"EqualCostKeepsDirect", Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 2.0}}),
-                  arma::urowvec{0}, 100, arma::umat{{0, 1}, {0, 2}}, {100, 100}},
+        ChainCase{"EqualCostKeepsDirect",
+                  Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 2.0}}),
+                  arma::urowvec{0},
+                  100,
+                  arma::umat{{0, 1}, {0, 2}},
+                  {100, 100}},
         // Node 3 reaches 0 through 1 or 2 at equal cost: the route through the
         // smaller intermediate index is found first and stays.
         ChainCase{"EqualCostSmallerIntermediate",
                   Metrics(4, {{0, 1, 1.0}, {0, 2, 1.0}, {1, 3, 1.0}, {2, 3, 1.0}}),
-                  arma::urowvec{0}, 100, arma::umat{{0, 1}, {0, 2}, {1, 3}}, {200, 100, 100}},
+                  arma::urowvec{0},
+                  100,
+                  arma::umat{{0, 1}, {0, 2}, {1, 3}},
+                  {200, 100, 100}},
         // Node 2 is in the set: its own traffic uses only the wired hop.
-        ChainCase{"SetNodeSendsWired", Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}}),
-                  arma::urowvec{0, 2}, 50, arma::umat{{0, 1}}, {50}},
+        ChainCase{"SetNodeSendsWired",
+                  Metrics(3, {{0, 1, 1.0}, {1, 2, 1.0}}),
+                  arma::urowvec{0, 2},
+                  50,
+                  arma::umat{{0, 1}},
+                  {50}},
         // Three nodes feed one link into the aggregation node: 600 bit/s target.
         ChainCase{"ThreeNodesOnOneLink",
-                  Metrics(4, {{0, 1, 1.0}, {1, 2, 1.0}, {1, 3, 1.0}}), arma::urowvec{0}, 100,
-                  arma::umat{{0, 1}, {1, 2}, {1, 3}}, {300, 100, 100}}),
+                  Metrics(4, {{0, 1, 1.0}, {1, 2, 1.0}, {1, 3, 1.0}}),
+                  arma::urowvec{0},
+                  100,
+                  arma::umat{{0, 1}, {1, 2}, {1, 3}},
+                  {300, 100, 100}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LinkFlows, NoRadioTrafficWhenEveryNodeIsInTheSetOrRateIsZero) {

@@ -32,8 +32,8 @@ TEST(SlotOrder, DescendingRatioWithStableTies) {
   // a non-finite ratio counts as the largest double and comes first.
   arma::vec acc(40, arma::fill::value(5.0));
   arma::vec rates(40, arma::fill::value(5.0));
-  acc(7) = 50.0;   // ratio 10
-  acc(30) = -5.0;  // ratio -1: last
+  acc(7) = 50.0;    // ratio 10
+  acc(30) = -5.0;   // ratio -1: last
   rates(12) = 0.0;  // 5 / 0 = +inf -> largest double
   const arma::uvec order = slotOrderOf(acc, rates);
   ASSERT_EQ(order.n_elem, 40u);
@@ -115,7 +115,8 @@ TEST(ScheduleSlot, LinkBeyondItsTargetTransmitsAloneAtFullPower) {
   EXPECT_LE(kRadio.maxTxPowerMw / s.z(0).real(), s.sirTargets(0));
   // The scheduler's noise has no SNR offset: 10 dB below the metric's SNR.
   const LinkQuality q = computeLinkQuality(g, kRadio);
-  EXPECT_NEAR(10.0 * std::log10(kRadio.maxTxPowerMw / s.z(0).real()), q.snrMatrixDb(0, 1) - 10.0, 1e-9);
+  EXPECT_NEAR(10.0 * std::log10(kRadio.maxTxPowerMw / s.z(0).real()), q.snrMatrixDb(0, 1) - 10.0,
+              1e-9);
 }
 
 TEST(ScheduleSlot, NoActiveLinkGivesAnEmptySlot) {
@@ -137,15 +138,17 @@ TEST(SimulateSlots, BacklogRecordOfASingleLink) {
 
 TEST(SimulateSlots, NoActiveLinkRecordsZero) {
   int nSlots = 0;
-  const arma::vec record = simulateSlots(arma::umat(0, 2), arma::vec(), LineChannel(arma::vec{0.0, 5.0}),
-                                         kRadio, [&](int t) { EXPECT_EQ(t, ++nSlots); });
+  const arma::vec record =
+      simulateSlots(arma::umat(0, 2), arma::vec(), LineChannel(arma::vec{0.0, 5.0}), kRadio,
+                    [&](int t) { EXPECT_EQ(t, ++nSlots); });
   EXPECT_EQ(nSlots, 100);
   EXPECT_TRUE(arma::all(record == 0.0));
 }
 
 TEST(SimulateSlots, CancelEndsTheRun) {
   CancelRequested = true;
-  EXPECT_THROW(simulateSlots(arma::umat{{0, 1}}, arma::vec{200.0}, LineChannel(arma::vec{0.0, 100.0}), kRadio),
+  EXPECT_THROW(simulateSlots(arma::umat{{0, 1}}, arma::vec{200.0},
+                             LineChannel(arma::vec{0.0, 100.0}), kRadio),
                CUserCancel);
   CancelRequested = false;
 }

@@ -1,12 +1,9 @@
-#include "engine/simulation.h"
-
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "engine/channel.h"
 #include "engine/evaluation.h"
 #include "engine/run_flags.h"
+#include "engine/simulation.h"
 #include "tests/engine/synthetic_network.h"
 
 namespace mw {
@@ -26,7 +24,8 @@ class CRecordingHost : public CNullEngineHost {
     m_aProgress.push_back(nPercent);
     m_aStoredProgress.push_back(RunProgress.load());
     if (std::this_thread::get_id() != m_threadId) m_bOtherThread = true;
-    if (m_nCancelAt >= 0 && static_cast<int>(m_aProgress.size()) == m_nCancelAt) CancelRequested = true;
+    if (m_nCancelAt >= 0 && static_cast<int>(m_aProgress.size()) == m_nCancelAt)
+      CancelRequested = true;
   }
   std::vector<int> m_aProgress;
   std::vector<int> m_aStoredProgress;
@@ -112,7 +111,8 @@ TEST_F(SimulateNetwork, ResultTableLayout) {
     ASSERT_EQ(r(row, kResultFinalLongestQueue).n_elem, 1u);
     EXPECT_LT(r(row, kResultFinalLongestQueue)(0), kMaxAcceptedQueue);
     // A node of the set sends nothing over radio.
-    for (const double a : set) EXPECT_EQ(arma::accu(r(row, kResultLinkFlows).col(arma::uword(a))), 0.0);
+    for (const double a : set)
+      EXPECT_EQ(arma::accu(r(row, kResultLinkFlows).col(arma::uword(a))), 0.0);
   }
 }
 
@@ -130,13 +130,15 @@ TEST_F(SimulateNetwork, RowsAreTheAcceptedSetsInEvaluationOrder) {
   const SimulationResultSet r = simulateNetwork(in, host, {0, {}});
 
   const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
-  const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+  const arma::mat g =
+      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
   const arma::mat m = computeLinkMetrics(g, radio);
   arma::uword row = 0;
   arma::uword nRejected = 0;
   const arma::field<arma::urowvec> sets = enumerateApCandidates(in.aggregationIndices, 1, 2);
   for (arma::uword i = 1; i < sets.n_elem; ++i) {
-    const ApSetEvaluation e = evaluateApSet(sets(i), in.nodePositions.n_rows, in.dataRate, g, m, radio);
+    const ApSetEvaluation e =
+        evaluateApSet(sets(i), in.nodePositions.n_rows, in.dataRate, g, m, radio);
     if (!isAcceptedQueue(e.finalLongestQueue)) {
       ++nRejected;
       continue;
@@ -176,7 +178,9 @@ struct ScoreCase {
   bool bAccepted;
 };
 
-std::ostream& operator<<(std::ostream& os, const ScoreCase& c) { return os << "score " << c.dWindowValue; }
+std::ostream& operator<<(std::ostream& os, const ScoreCase& c) {
+  return os << "score " << c.dWindowValue;
+}
 
 class Acceptance : public ::testing::TestWithParam<ScoreCase> {};
 
@@ -189,11 +193,11 @@ TEST_P(Acceptance, ScoreWindowAndLimit) {
   EXPECT_EQ(isAcceptedQueue(q), GetParam().bAccepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Acceptance,
-                         ::testing::Values(ScoreCase{10.0, false}, ScoreCase{9.999, true},
-                                           ScoreCase{-500.0, true}, ScoreCase{0.0, true},
-                                           ScoreCase{std::nan(""), false},
-                                           ScoreCase{std::numeric_limits<double>::infinity(), false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Acceptance,
+    ::testing::Values(ScoreCase{10.0, false}, ScoreCase{9.999, true}, ScoreCase{-500.0, true},
+                      ScoreCase{0.0, true}, ScoreCase{std::nan(""), false},
+                      ScoreCase{std::numeric_limits<double>::infinity(), false}));
 
 TEST_F(SimulateNetwork, BackToPlanningReturnsAnEmptyTable) {
   const SimulationInput in = SmallLine();
@@ -262,7 +266,10 @@ struct DeterminismCase {
   uint32_t nSeed;
 };
 
-std::ostream& operator<<(std::ostream& os, const DeterminismCase& c) { return os << c.nNodes << " nodes, radius " << c.dRadius << " m, rate " << c.nRate << ", seed " << c.nSeed; }
+std::ostream& operator<<(std::ostream& os, const DeterminismCase& c) {
+  return os << c.nNodes << " nodes, radius " << c.dRadius << " m, rate " << c.nRate << ", seed "
+            << c.nSeed;
+}
 
 class ThreadCountIndependence : public ::testing::TestWithParam<DeterminismCase> {};
 
@@ -298,8 +305,10 @@ TEST_P(ThreadCountIndependence, IdenticalResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Towns, ThreadCountIndependence,
-                         ::testing::Values(DeterminismCase{20, 150, 100, 1}, DeterminismCase{20, 250, 100, 2},
-                                           DeterminismCase{60, 200, 100, 3}, DeterminismCase{120, 250, 100, 3},
+                         ::testing::Values(DeterminismCase{20, 150, 100, 1},
+                                           DeterminismCase{20, 250, 100, 2},
+                                           DeterminismCase{60, 200, 100, 3},
+                                           DeterminismCase{120, 250, 100, 3},
                                            DeterminismCase{200, 300, 1, 3}));
 
 class Cancellation : public ::testing::TestWithParam<unsigned> {};
