@@ -1,0 +1,327 @@
+#include "runs/run_driver.h"
+
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "engine/debug_output.h"
+#include "model/network.h"
+#include "resources/string_table.h"
+#include "runs/precheck.h"
+#include "runs/run_state.h"
+#include "shell/output_text.h"
+
+namespace mw {
+
+// ---------------------------------------------------------------------------
+// CSharedRunOutput
+
+void CSharedRunOutput::ClearGroup(int nGroup) { OutputGroups().ClearOutputGroup(nGroup); }
+
+void CSharedRunOutput::AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
+                                const std::vector<CFormatArg>& aArgs) {
+  OutputGroups().AddOutputEntry(nGroup, bLocalised, nResourceId, aArgs);
+}
+
+void CSharedRunOutput::Refresh() { RefreshOutput(); }
+
+// ---------------------------------------------------------------------------
+// The engine's callbacks, on the run worker's thread.
+
+class CSimulationThread::CEngineHost : public IEngineHost {
+ public:
+  explicit CEngineHost(IRunHost& host) : m_host(host) {}
+
+  void BusyOn() override { m_host.PostMapBusy(); }
+  void ReportProgress(int nPercent) override {
+    RunProgress.store(nPercent);
+    m_host.PostMapProgress(nPercent);
+  }
+  void ShowWarning() override {
+    // Reset before the warning can be seen: a decision taken at once (or
+    // by application close) is then never lost to a later reset.
+    PrecheckDecisionEvent.Reset();
+    m_host.PostShowWarning();
+  }
+  void HideWarning() override { m_host.PostHideWarning(); }
+  int WaitForDecision() override {
+    PrecheckDecisionEvent.Wait();
+    return ProceedAnyway.load();
+  }
+
+ private:
+  IRunHost& m_host;
+};
+
+// ---------------------------------------------------------------------------
+// CSimulationThread
+
+CSimulationThread::CSimulationThread(IRunHost& host, IRunOutput* pOutput,
+                                     std::unique_ptr<SimulationRunRequest> pRequest, SimulateFunction fnSimulate,
+                                     SimulationOptions options)
+    : m_host(host),
+      m_pOutput(pOutput),
+      m_pRequest(std::move(pRequest)),
+      m_fnSimulate(std::move(fnSimulate)),
+      m_options(std::move(options)) {
+  if (!m_fnSimulate) {
+    m_fnSimulate = [](const SimulationInput& input, IEngineHost& engineHost, const SimulationOptions& opts) {
+      return simulateNetwork(input, engineHost, opts);
+    };
+  }
+}
+
+CSimulationThread::~CSimulationThread() { Join(); }
+
+bool CSimulationThread::Resume() {
+  if (m_thread.joinable()) return false;
+  m_bThreadActive.store(true, std::memory_order_release);
+  try {
+    m_thread = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    m_bThreadActive.store(false, std::memory_order_release);
+    m_pRequest.reset();
+    return false;
+  }
+  return true;
+}
+
+void CSimulationThread::Join() {
+  if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+namespace {
+
+bool IsCancellation(const std::exception& e) {
+  return std::strcmp(e.what(), kUserCancelText) == 0 || CancelRequested.load();
+}
+
+}  // namespace
+
+void CSimulationThread::Run() {
+  CurrentRun.store(this);
+  SimulationRunning.store(true);
+  std::unique_lock runLock(SimulationRunLock);
+
+  bool bReturned = false;
+  try {
+    RunSteps(bReturned);
+  } catch (const std::exception& e) {
+    // A failure outside the engine call (building the input, ordering the
+    // rows): shown like an engine error; nothing reaches the panel.
+    if (!IsCancellation(e)) m_host.ShowMessage(e.what());
+    m_results.reset();
+    m_ranks.reset();
+  } catch (...) {
+    m_results.reset();
+    m_ranks.reset();
+  }
+
+  // End sequence, in this order, on every path.
+  runLock.unlock();
+  m_host.PostMapIdle();
+  CancelRequested.store(false);
+  m_pRequest.reset();
+  SimulationRunning.store(false);
+  if (m_bPromptDeclined) m_host.PostShowNetworkConfig();
+
+  CSimulationThread* pSelf = this;
+  CurrentRun.compare_exchange_strong(pSelf, nullptr);
+  m_bThreadActive.store(false, std::memory_order_release);
+}
+
+void CSimulationThread::RunSteps(bool& bReturned) {
+  m_host.PostMapBusy();
+
+  CNetwork* pNetwork = m_host.CurrentNetwork();
+  if (pNetwork == nullptr || pNetwork->NodeCount() == 0) {
+    m_host.ShowMessage(LoadLocalisedString(res::IDS_NONODES));
+    return;
+  }
+
+  SimulationInput input = BuildSimulationInput(*pNetwork);
+  debugOutputMatrix("nodePositions", input.nodePositions);
+  debugOutputMatrix("nodeAttenuations", arma::mat(input.nodeAttenuations));
+
+  bool bAnyAggregation = false;
+  for (const auto& pNode : pNetwork->m_aNodes) bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
+  if (!bAnyAggregation) {
+    if (m_host.AskAggregationPrompt() != 1) {
+      m_bPromptDeclined = true;
+      return;
+    }
+    // In the model itself, so the mark stays in the project.
+    pNetwork->m_aNodes.front()->m_bAggregation = true;
+  }
+
+  std::vector<arma::uword> aAggregation;
+  for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
+    if (pNetwork->m_aNodes[i]->m_bAggregation) aAggregation.push_back(i);
+  }
+  input.aggregationIndices = arma::urowvec(aAggregation);
+
+  CancelRequested.store(false);
+
+  CEngineHost engineHost(m_host);
+  SimulationOptions options = m_options;
+  if (!options.precheck) {
+    options.precheck = MakePrecheckFunction(
+        engineHost, [this](const SPrecheckDrawing& drawing) { DrawPrecheckView(drawing); }, pNetwork);
+  }
+
+  try {
+    SimulationResultSet results = m_fnSimulate(input, engineHost, options);
+    m_results = results;
+    if (m_pRequest && m_pRequest->m_pResultDestination) *m_pRequest->m_pResultDestination = results;
+    bReturned = true;
+  } catch (const std::exception& e) {
+    if (!IsCancellation(e)) m_host.ShowMessage(e.what());
+    m_results.reset();
+    return;
+  }
+
+  m_results = OrderResultRows(m_results);
+  m_ranks = ComputeResultRanks(m_results);
+  m_host.HandOverResults(m_results, m_ranks);
+}
+
+// The planning map while the robustness warning waits: the report is
+// emptied, the run's aggregation nodes are marked at once, then the good
+// links are drawn grey with the weak nodes as hazards.
+void CSimulationThread::DrawPrecheckView(const SPrecheckDrawing& drawing) {
+  if (m_pOutput) {
+    m_pOutput->ClearGroup(kOutputGroupPlanning);
+    m_pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(std::string())});
+    m_pOutput->Refresh();
+  }
+  auto pMarks = std::make_unique<_tagDrawLinksBlock>();
+  pMarks->m_aAggregationIndices = drawing.m_block.m_aAggregationIndices;
+  m_host.PostMapDrawLinks(std::move(pMarks), std::nullopt);
+  m_host.PostMapDrawLinks(std::make_unique<_tagDrawLinksBlock>(drawing.m_block), drawing.m_box);
+}
+
+// ---------------------------------------------------------------------------
+// CDrawLinksThread
+
+CDrawLinksThread::CDrawLinksThread(std::shared_ptr<CSimulationThread> pRun, std::chrono::milliseconds pollInterval)
+    : m_pRun(std::move(pRun)), m_host(m_pRun->Host()), m_pOutput(m_pRun->Output()), m_pollInterval(pollInterval) {}
+
+CDrawLinksThread::~CDrawLinksThread() { Join(); }
+
+bool CDrawLinksThread::Resume() {
+  if (m_thread.joinable()) return false;
+  m_bThreadActive.store(true, std::memory_order_release);
+  try {
+    m_thread = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    m_bThreadActive.store(false, std::memory_order_release);
+    return false;
+  }
+  return true;
+}
+
+void CDrawLinksThread::Join() {
+  if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void CDrawLinksThread::Run() {
+  m_host.PostMapBusy();
+  while (m_pRun->IsThreadActive()) std::this_thread::sleep_for(m_pollInterval);
+
+  // The run worker's thread has ended: its results are complete and no
+  // longer change. The copy frees the run worker (its destructor joins the
+  // finished thread).
+  const SimulationResultSet results = m_pRun->Results();
+  m_pRun.reset();
+
+  try {
+    Draw(results);
+  } catch (const std::exception&) {
+    // A result that no longer fits the current network (nodes removed
+    // meanwhile) is not drawn.
+  }
+  // The busy indicator of step one may reach the map after the run worker's
+  // idle notice (a run that ends at once); this takes it away again.
+  m_host.PostMapIdle();
+  m_bThreadActive.store(false, std::memory_order_release);
+}
+
+void CDrawLinksThread::Draw(const SimulationResultSet& results) {
+  if (results.n_rows == 0 || results.n_cols < kResultColumns) {
+    m_host.PostMapDrawLinks(std::make_unique<_tagDrawLinksBlock>(), kEmptyLinkBox);
+    if (m_pOutput) {
+      m_pOutput->ClearGroup(kOutputGroupPlanning);
+      m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {});
+      m_pOutput->Refresh();
+    }
+    return;
+  }
+
+  const arma::mat& apIndices = results(0, kResultApIndices);
+  const arma::mat& M = results(0, kResultLinkMetrics);
+  const arma::mat& F = results(0, kResultLinkFlows);
+  std::vector<int32_t> aAggregation;
+  for (const double d : apIndices) aAggregation.push_back(static_cast<int32_t>(d));
+
+  const CNetwork* pNetwork = m_host.CurrentNetwork();
+  if (pNetwork == nullptr) return;
+
+  if (m_pOutput) {
+    std::string strNames = ": ";
+    for (size_t k = 0; k < aAggregation.size(); ++k) {
+      if (k > 0) strNames += ", ";
+      const int32_t n = aAggregation[k];
+      if (n >= 0 && static_cast<size_t>(n) < pNetwork->NodeCount()) strNames += pNetwork->m_aNodes[n]->m_strName;
+    }
+    m_pOutput->ClearGroup(kOutputGroupPlanning);
+    m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT,
+                        {CFormatArg(1), CFormatArg(static_cast<int64_t>(results.n_rows)),
+                         CFormatArg(static_cast<int64_t>(MinCutEdges().size()))});
+    m_pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(strNames)});
+    m_pOutput->Refresh();
+  }
+
+  auto pMarks = std::make_unique<_tagDrawLinksBlock>();
+  pMarks->m_aAggregationIndices = aAggregation;
+  m_host.PostMapDrawLinks(std::move(pMarks), std::nullopt);
+
+  if (!PassesPacketRepetitionCheck(M, F) && m_pOutput) {
+    m_pOutput->ClearGroup(kOutputGroupPlanning);
+    m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_HIGHPACKETCOUNT, {});
+    m_pOutput->Refresh();
+    return;
+  }
+
+  auto pBlock = std::make_unique<_tagDrawLinksBlock>();
+  pBlock->m_aLinks = BuildResultLinks(M, F, *pNetwork, 1.0);
+  pBlock->m_aAggregationIndices = std::move(aAggregation);
+  m_host.PostMapDrawLinks(std::move(pBlock), NetworkBoundingBox(*pNetwork));
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutput, SimulationResultSet* pDestination,
+                                              SimulateFunction fnSimulate, SimulationOptions options,
+                                              std::chrono::milliseconds pollInterval) {
+  const CNetwork* pNetwork = host.CurrentNetwork();
+  if (!host.HasPlanningMapView() || pOutput == nullptr || pNetwork == nullptr || pNetwork->NodeCount() == 0) {
+    host.ShowMessage(LoadLocalisedString(res::IDS_NONODES));
+    return std::nullopt;
+  }
+  host.ClearMapLinks();
+  host.ShowOutputPane();
+
+  auto pRequest = std::make_unique<SimulationRunRequest>();
+  pRequest->m_pResultDestination = pDestination;
+  SRunWorkers workers;
+  workers.m_pRun = std::make_shared<CSimulationThread>(host, pOutput, std::move(pRequest), std::move(fnSimulate),
+                                                       std::move(options));
+  if (!workers.m_pRun->Resume()) return std::nullopt;
+  workers.m_pDraw = std::make_unique<CDrawLinksThread>(workers.m_pRun, pollInterval);
+  workers.m_pDraw->Resume();
+  return workers;
+}
+
+}  // namespace mw

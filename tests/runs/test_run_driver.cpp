@@ -1,0 +1,458 @@
+// The run worker: every way a run can go, with a recording host and a fake
+// engine, on real threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "resources/string_table.h"
+#include "run_driver_fixture.h"
+
+namespace mw::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A fake engine that returns one row for the set of the input's aggregation
+// nodes and remembers the input it was given.
+struct SFakeEngine {
+  std::shared_ptr<SimulationInput> pSeen = std::make_shared<SimulationInput>();
+  std::shared_ptr<std::atomic<int>> pCalls = std::make_shared<std::atomic<int>>(0);
+  SimulateFunction Function() const {
+    return [seen = pSeen, calls = pCalls](const SimulationInput& input, IEngineHost&, const SimulationOptions&) {
+      ++*calls;
+      *seen = input;
+      const arma::uword n = input.nodePositions.n_rows;
+      SimulationResultSet table(1, kResultColumns);
+      SetRow(table, 0, arma::conv_to<arma::rowvec>::from(input.aggregationIndices), GoodMetrics(n), OneFlow(n), 7.0);
+      return table;
+    };
+  }
+};
+
+struct SStartCase {
+  const char* pszName;
+  int nNodes;  // -1: no current network
+  bool bView;
+  bool bOutput;
+};
+
+class StartCommandTest : public RunDriverTest, public ::testing::WithParamInterface<SStartCase> {};
+
+TEST_P(StartCommandTest, RefusesWithNoNodesMessage) {
+  const SStartCase& c = GetParam();
+  std::unique_ptr<CNetwork> pNet = c.nNodes >= 0 ? MakeNetwork(c.nNodes) : nullptr;
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_bHasView = c.bView;
+  SFakeEngine engine;
+  const auto workers = StartSimulationRun(m_host, c.bOutput ? &m_output : nullptr, nullptr, engine.Function());
+  EXPECT_FALSE(workers.has_value());
+  EXPECT_THAT(m_host.Events(), ElementsAre("message " + LoadLocalisedString(res::IDS_NONODES)));
+  EXPECT_EQ(*engine.pCalls, 0);
+  EXPECT_FALSE(SimulationRunning.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartCommandTest,
+                         ::testing::Values(SStartCase{"NoNetwork", -1, true, true},
+                                           SStartCase{"NetworkWithoutNodes", 0, true, true},
+                                           SStartCase{"NoPlanningMap", 3, false, true},
+                                           SStartCase{"NoOutputPane", 3, true, false}),
+                         [](const auto& tpi) { return std::string(tpi.param.pszName); });
+
+// The network may be gone by the time the worker looks (document closed).
+TEST_F(RunDriverTest, WorkerWithoutNetworkShowsMessageAndEnds) {
+  SFakeEngine engine;
+  SimulationResultSet destination(1, kResultColumns);
+  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
+                                                  engine.Function());
+  ASSERT_TRUE(pRun->Resume());
+  pRun->Join();
+  EXPECT_THAT(m_host.Events(), ElementsAre("busy", "message " + LoadLocalisedString(res::IDS_NONODES), "idle"));
+  EXPECT_EQ(*engine.pCalls, 0);
+  EXPECT_EQ(pRun->Results().n_elem, 0u);
+  EXPECT_FALSE(SimulationRunning.load());
+  EXPECT_EQ(CurrentRun.load(), nullptr);
+}
+
+TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
+  auto pNet = MakeNetwork(3);
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_nPromptAnswer = 1;
+  SFakeEngine engine;
+  SimulationResultSet destination;
+  const auto workers = RunToEnd(engine.Function(), &destination);
+  ASSERT_TRUE(workers.has_value());
+
+  EXPECT_TRUE(pNet->Node(0)->m_bAggregation);
+  EXPECT_FALSE(pNet->Node(1)->m_bAggregation);
+  EXPECT_EQ(*engine.pCalls, 1);
+  EXPECT_THAT(arma::conv_to<std::vector<arma::uword>>::from(engine.pSeen->aggregationIndices), ElementsAre(0u));
+  EXPECT_EQ(m_host.Count("prompt"), 1u);
+  EXPECT_EQ(m_host.Count("handover 1"), 1u);
+  EXPECT_EQ(m_host.Count("network config"), 0u);
+  EXPECT_EQ(destination.n_rows, 1u);
+  EXPECT_TRUE(m_host.m_bRunningAtHandOver);
+}
+
+TEST_F(RunDriverTest, PromptDeclinedReturnsToNetworkConfiguration) {
+  auto pNet = MakeNetwork(3);
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_nPromptAnswer = 2;
+  SFakeEngine engine;
+  // The panel's results of an earlier run stay as they are.
+  SimulationResultSet destination(1, kResultColumns);
+  SetRow(destination, 0, {1.0}, GoodMetrics(3), OneFlow(3), 99.0);
+  const auto workers = RunToEnd(engine.Function(), &destination);
+  ASSERT_TRUE(workers.has_value());
+
+  EXPECT_EQ(*engine.pCalls, 0);
+  EXPECT_FALSE(pNet->Node(0)->m_bAggregation);
+  EXPECT_EQ(destination.n_rows, 1u);
+  EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 99.0);
+  EXPECT_EQ(m_host.Count("handover 0") + m_host.Count("handover 1"), 0u);
+  EXPECT_TRUE(workers->m_pRun->PromptDeclined());
+  // Busy removed, then navigation back, after the run has ended.
+  const auto events = m_host.Events();
+  const auto itConfig = std::find(events.begin(), events.end(), "network config");
+  ASSERT_NE(itConfig, events.end());
+  EXPECT_NE(std::find(events.begin(), itConfig, "idle"), itConfig);
+  EXPECT_FALSE(m_host.m_bRunningAtNetworkConfig);
+  EXPECT_FALSE(m_host.m_bCancelAtNetworkConfig);
+  // The drawing worker finds no results.
+  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+}
+
+TEST_F(RunDriverTest, MarkedNodesGoToTheEngineInNodeOrderWithoutPrompt) {
+  auto pNet = MakeNetwork(5);
+  pNet->Node(3)->m_bAggregation = true;
+  pNet->Node(1)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  SFakeEngine engine;
+  RunToEnd(engine.Function());
+  EXPECT_EQ(m_host.Count("prompt"), 0u);
+  EXPECT_THAT(arma::conv_to<std::vector<arma::uword>>::from(engine.pSeen->aggregationIndices), ElementsAre(1u, 3u));
+  EXPECT_EQ(engine.pSeen->nodePositions.n_rows, 5u);
+}
+
+// Cancel while the engine runs: no message, the panel keeps its results and
+// the drawing worker reports that there are none.
+TEST_F(RunDriverTest, UserCancelShowsNothing) {
+  auto pNet = MakeNetwork(3);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  auto pStarted = std::make_shared<CGate>();
+  SimulateFunction fn = [pStarted](const SimulationInput&, IEngineHost&, const SimulationOptions&) -> SimulationResultSet {
+    pStarted->Open();
+    while (!CancelRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    throw CUserCancel();
+  };
+  CancelRequested.store(true);  // left over from before: cleared before the engine starts
+  SimulationResultSet destination(1, kResultColumns);
+  SetRow(destination, 0, {0.0}, GoodMetrics(3), OneFlow(3), 5.0);
+  std::optional<SRunWorkers> workers =
+      StartSimulationRun(m_host, &m_output, &destination, fn, {}, std::chrono::milliseconds(1));
+  ASSERT_TRUE(workers.has_value());
+  pStarted->Wait();
+  CancelRequested.store(true);  // the Cancel command
+  workers->m_pDraw->Join();
+
+  for (const std::string& strEvent : m_host.Events()) EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
+  EXPECT_EQ(m_host.Count("handover 1") + m_host.Count("handover 0"), 0u);
+  EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 5.0);
+  EXPECT_FALSE(CancelRequested.load());
+  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+}
+
+struct SErrorCase {
+  const char* pszName;
+  std::function<void()> fnThrow;
+  const char* pszShown;  // nullptr: no message
+};
+
+class EngineErrorTest : public RunDriverTest, public ::testing::WithParamInterface<SErrorCase> {};
+
+TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
+  auto pNet = MakeNetwork(3);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  auto fnThrow = GetParam().fnThrow;
+  SimulationResultSet destination;
+  const auto workers = RunToEnd(
+      [fnThrow](const SimulationInput&, IEngineHost&, const SimulationOptions&) -> SimulationResultSet {
+        fnThrow();
+        return {};
+      },
+      &destination);
+  ASSERT_TRUE(workers.has_value());
+  size_t nMessages = 0;
+  for (const std::string& strEvent : m_host.Events()) nMessages += strEvent.rfind("message", 0) == 0 ? 1 : 0;
+  if (GetParam().pszShown) {
+    EXPECT_EQ(nMessages, 1u);
+    EXPECT_EQ(m_host.Count(std::string("message ") + GetParam().pszShown), 1u);
+  } else {
+    EXPECT_EQ(nMessages, 0u);
+  }
+  EXPECT_EQ(m_host.Count("handover 0") + m_host.Count("handover 1"), 0u);
+  EXPECT_EQ(destination.n_elem, 0u);
+  EXPECT_EQ(workers->m_pRun->Results().n_elem, 0u);
+  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  EXPECT_FALSE(SimulationRunning.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineErrorTest,
+    ::testing::Values(
+        SErrorCase{"MatrixLibrary", [] { throw std::logic_error("Mat::operator(): index out of bounds"); },
+                   "Mat::operator(): index out of bounds"},
+        SErrorCase{"CandidateLimit", [] { throw CCandidateLimitError("too many candidate sets"); },
+                   "too many candidate sets"},
+        SErrorCase{"Allocation", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
+        SErrorCase{"UserCancelText", [] { throw std::runtime_error("user cancel"); }, nullptr},
+        SErrorCase{"OtherErrorAfterCancel",
+                   [] {
+                     CancelRequested.store(true);
+                     throw std::runtime_error("interrupted");
+                   },
+                   nullptr}),
+    [](const auto& tpi) { return std::string(tpi.param.pszName); });
+
+// Rows are listed by set size, then queue; ranks follow the queue alone.
+TEST_F(RunDriverTest, ResultsAreOrderedAndRanked) {
+  auto pNet = MakeNetwork(3);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  SimulationResultSet table(4, kResultColumns);
+  SetRow(table, 0, {0.0, 1.0}, GoodMetrics(3), OneFlow(3), 5.0);
+  SetRow(table, 1, {0.0}, GoodMetrics(3), OneFlow(3), 30.0);
+  SetRow(table, 2, {1.0}, GoodMetrics(3), OneFlow(3), 10.0);
+  SetRow(table, 3, {0.0, 2.0}, GoodMetrics(3), OneFlow(3), 1.0);
+  SimulationResultSet destination;
+  const auto workers = RunToEnd(
+      [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return table; }, &destination);
+  ASSERT_TRUE(workers.has_value());
+
+  std::vector<double> aQueues;
+  for (arma::uword r = 0; r < m_host.m_handedResults.n_rows; ++r)
+    aQueues.push_back(m_host.m_handedResults(r, kResultFinalLongestQueue)(0, 0));
+  EXPECT_THAT(aQueues, ElementsAre(10.0, 30.0, 1.0, 5.0));
+  EXPECT_THAT(arma::conv_to<std::vector<double>>::from(m_host.m_handedRanks), ElementsAre(3.0, 4.0, 1.0, 2.0));
+  // The whole row moves: the aggregation sets follow their queues.
+  EXPECT_EQ(m_host.m_handedResults(2, kResultApIndices)(0, 1), 2.0);
+  // The worker keeps the ordered copy for the drawing worker.
+  EXPECT_EQ(workers->m_pRun->Results()(0, kResultFinalLongestQueue)(0, 0), 10.0);
+  // The request's destination got the engine's table as it came.
+  ASSERT_EQ(destination.n_rows, 4u);
+  EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 5.0);
+}
+
+TEST_F(RunDriverTest, EmptyResultGivesEmptyListAndRanks) {
+  auto pNet = MakeNetwork(2);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_handedRanks = arma::vec{1.0};
+  RunToEnd([](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return SimulationResultSet(); });
+  EXPECT_EQ(m_host.Count("handover 0"), 1u);
+  EXPECT_EQ(m_host.m_handedResults.n_elem, 0u);
+  EXPECT_EQ(m_host.m_handedRanks.n_elem, 0u);
+  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+}
+
+TEST_F(RunDriverTest, ProgressIsStoredAndPosted) {
+  auto pNet = MakeNetwork(2);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  RunToEnd([](const SimulationInput&, IEngineHost& host, const SimulationOptions&) {
+    host.ReportProgress(40);
+    host.ReportProgress(85);
+    return SimulationResultSet();
+  });
+  EXPECT_EQ(m_host.Count("progress 40"), 1u);
+  EXPECT_EQ(m_host.Count("progress 85"), 1u);
+  EXPECT_EQ(RunProgress.load(), 85);
+}
+
+// The pre-check of a weak network (5 nodes, all good: the cut has 4 edges)
+// pauses the run until the warning panel decides.
+class PrecheckDecisionTest : public RunDriverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrecheckDecisionTest, WarningPausesTheRunUntilDecided) {
+  const int nDecision = GetParam();
+  auto pNet = MakeNetwork(5);
+  pNet->Node(2)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  std::thread decider;
+  m_host.m_fnOnWarning = [&decider, nDecision] {
+    // The warning panel's button, pressed on another thread a little later.
+    decider = std::thread([nDecision] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      DecidePrecheck(nDecision);
+    });
+  };
+  auto pEngineSawProceed = std::make_shared<std::atomic<int>>(-1);
+  SimulateFunction fn = [pEngineSawProceed](const SimulationInput& input, IEngineHost&,
+                                            const SimulationOptions& options) {
+    const arma::mat M = GoodMetrics(5);
+    const bool bProceed = options.precheck(M, input);
+    pEngineSawProceed->store(bProceed ? 1 : 0);
+    if (!bProceed) return SimulationResultSet();
+    SimulationResultSet table(1, kResultColumns);
+    SetRow(table, 0, {2.0}, M, OneFlow(5), 3.0);
+    return table;
+  };
+  const auto workers = RunToEnd(fn);
+  ASSERT_TRUE(workers.has_value());
+  decider.join();
+
+  EXPECT_EQ(pEngineSawProceed->load(), nDecision);
+  EXPECT_EQ(MinCutEdges().size(), 4u);
+  const auto events = m_host.Events();
+  const auto itWarning = std::find(events.begin(), events.end(), "warning");
+  const auto itHide = std::find(events.begin(), events.end(), "hide warning");
+  ASSERT_NE(itWarning, events.end());
+  ASSERT_NE(itHide, events.end());
+  EXPECT_LT(itWarning, itHide);
+  // "Perform nevertheless" shows the busy indicator again.
+  EXPECT_EQ(itHide + 1 != events.end() && *(itHide + 1) == "busy", nDecision == kDecisionPerformNevertheless);
+
+  // The pre-check view: the report emptied, the marks at once, then the
+  // good links in grey with every node a hazard (4 good neighbours each).
+  ASSERT_GE(m_host.m_aDrawings.size(), 2u);
+  const SDrawing& marks = m_host.m_aDrawings[0];
+  EXPECT_TRUE(marks.m_aLinks.IsEmpty());
+  EXPECT_THAT(marks.m_aAggregation, ElementsAre(2));
+  EXPECT_FALSE(marks.m_box.has_value());
+  const SDrawing& view = m_host.m_aDrawings[1];
+  EXPECT_EQ(view.m_aLinks.GetSize(), 10u);
+  for (const _tagDrawLink& link : view.m_aLinks) {
+    EXPECT_EQ(link.strokeColor, "#C0C0C0");
+    EXPECT_EQ(link.strokeWeight, 1.0);
+    EXPECT_EQ(link.strokeOpacity, 1.0);
+  }
+  EXPECT_EQ(view.m_aLinks[0].lat1, pNet->Node(0)->m_dLatitude);
+  EXPECT_EQ(view.m_aLinks[0].lng2, pNet->Node(1)->m_dLongitude);
+  EXPECT_THAT(view.m_aAggregation, ElementsAre(2));
+  EXPECT_THAT(view.m_aHazards, ElementsAre(0, 1, 2, 3, 4));
+  ASSERT_TRUE(view.m_box.has_value());
+  EXPECT_EQ(*view.m_box, NetworkBoundingBox(*pNet));
+
+  if (nDecision == kDecisionBackToPlanning) {
+    EXPECT_EQ(m_host.Count("handover 0"), 1u);
+    EXPECT_EQ(m_host.m_handedRanks.n_elem, 0u);
+  } else {
+    EXPECT_EQ(m_host.Count("handover 1"), 1u);
+    EXPECT_THAT(arma::conv_to<std::vector<double>>::from(m_host.m_handedRanks), ElementsAre(1.0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decisions, PrecheckDecisionTest,
+                         ::testing::Values(kDecisionBackToPlanning, kDecisionPerformNevertheless),
+                         [](const auto& tpi) { return tpi.param == 0 ? "BackToPlanning" : "PerformNevertheless"; });
+
+// A decision taken the moment the warning appears is not lost.
+TEST_F(RunDriverTest, ImmediateDecisionIsNotLost) {
+  auto pNet = MakeNetwork(5);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_fnOnWarning = [] { DecidePrecheck(kDecisionBackToPlanning); };
+  RunToEnd([](const SimulationInput& input, IEngineHost&, const SimulationOptions& options) {
+    return options.precheck(GoodMetrics(5), input) ? SimulationResultSet(1, kResultColumns) : SimulationResultSet();
+  });
+  EXPECT_EQ(m_host.Count("handover 0"), 1u);
+}
+
+// The end sequence: lock released before idle is posted (the run still
+// counts as running then), cancel cleared and running cleared before the
+// navigation back; the worker's thread is no longer current.
+TEST_F(RunDriverTest, EndSequenceOrder) {
+  auto pNet = MakeNetwork(3);
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_nPromptAnswer = 2;
+  CancelRequested.store(true);
+  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
+                                                  SFakeEngine().Function());
+  ASSERT_TRUE(pRun->Resume());
+  pRun->Join();
+  EXPECT_THAT(m_host.Events(), ElementsAre("busy", "prompt", "idle", "network config"));
+  EXPECT_THAT(m_host.m_aLockFreeAtIdle, ElementsAre(true));
+  EXPECT_THAT(m_host.m_aRunningAtIdle, ElementsAre(true));
+  EXPECT_FALSE(m_host.m_bRunningAtNetworkConfig);
+  EXPECT_FALSE(m_host.m_bCancelAtNetworkConfig);
+  EXPECT_FALSE(SimulationRunning.load());
+  EXPECT_EQ(CurrentRun.load(), nullptr);
+  EXPECT_FALSE(pRun->IsThreadActive());
+}
+
+// While a run is in the engine it is the current run and the lock is held;
+// a second worker waits for the lock before it does anything else.
+TEST_F(RunDriverTest, RunLockSerialisesWorkers) {
+  auto pNet = MakeNetwork(3);
+  pNet->Node(0)->m_bAggregation = true;
+  m_host.m_pNetwork = pNet.get();
+  auto pGate = std::make_shared<CGate>();
+  auto pInEngine = std::make_shared<CGate>();
+  auto pOrder = std::make_shared<std::vector<int>>();
+  auto pOrderMutex = std::make_shared<std::mutex>();
+  auto fnFirst = [=](const SimulationInput&, IEngineHost&, const SimulationOptions&) {
+    pInEngine->Open();
+    pGate->Wait();
+    std::lock_guard lock(*pOrderMutex);
+    pOrder->push_back(1);
+    return SimulationResultSet();
+  };
+  auto fnSecond = [=](const SimulationInput&, IEngineHost&, const SimulationOptions&) {
+    std::lock_guard lock(*pOrderMutex);
+    pOrder->push_back(2);
+    return SimulationResultSet();
+  };
+  CSimulationThread first(m_host, nullptr, std::make_unique<SimulationRunRequest>(), fnFirst);
+  CSimulationThread second(m_host, nullptr, std::make_unique<SimulationRunRequest>(), fnSecond);
+  ASSERT_TRUE(first.Resume());
+  pInEngine->Wait();
+  EXPECT_EQ(CurrentRun.load(), &first);
+  EXPECT_TRUE(SimulationRunning.load());
+  EXPECT_FALSE(SimulationRunLock.try_lock());
+  ASSERT_TRUE(second.Resume());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pGate->Open();
+  first.Join();
+  second.Join();
+  std::lock_guard lock(*pOrderMutex);
+  EXPECT_THAT(*pOrder, ElementsAre(1, 2));
+}
+
+// The whole road with the real engine: a three-node network always warns
+// (its cut cannot reach 5 edges); "Perform nevertheless" gives ranked results
+// that the drawing worker reports and draws.
+TEST_F(RunDriverTest, RealEngineRunEndToEnd) {
+  auto pNet = MakeNetwork(3);
+  m_host.m_pNetwork = pNet.get();
+  m_host.m_nPromptAnswer = 1;
+  m_host.m_fnOnWarning = [] { DecidePrecheck(kDecisionPerformNevertheless); };
+  SimulationOptions options;
+  options.nThreads = 1;
+  std::optional<SRunWorkers> workers =
+      StartSimulationRun(m_host, &m_output, nullptr, {}, options, std::chrono::milliseconds(1));
+  ASSERT_TRUE(workers.has_value());
+  workers->m_pDraw->Join();
+  workers->m_pRun->Join();
+
+  EXPECT_TRUE(pNet->Node(0)->m_bAggregation);
+  EXPECT_EQ(m_host.Count("warning"), 1u);
+  ASSERT_GE(m_host.m_handedResults.n_rows, 1u);
+  EXPECT_EQ(m_host.m_handedRanks.n_elem, m_host.m_handedResults.n_rows);
+  EXPECT_EQ(m_host.m_handedResults(0, kResultLinkMetrics).n_rows, 3u);
+  const auto entries = m_output.Entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front().m_nResourceId, res::IDS_OUTPUTPANE_TEXT);
+  // Pre-check view (two drawings), then the result's marks and links.
+  ASSERT_EQ(m_host.m_aDrawings.size(), 4u);
+  EXPECT_THAT(m_host.m_aDrawings[2].m_aAggregation, ElementsAre(0));
+  EXPECT_EQ(m_host.m_aDrawings[3].m_aLinks,
+            BuildResultLinks(m_host.m_handedResults(0, kResultLinkMetrics),
+                             m_host.m_handedResults(0, kResultLinkFlows), *pNet, 1.0));
+  EXPECT_FALSE(SimulationRunning.load());
+}
+
+}  // namespace
+}  // namespace mw::test
