@@ -53,35 +53,51 @@ int QualityColourIndex(double dMetric) {
 
 std::string QualityColour(double dMetric) { return kQualityColours[QualityColourIndex(dMetric)]; }
 
-CQXDrawLinkArray BuildResultLinks(const arma::mat& M, const arma::mat& F, const CNetwork& network,
-                                  double dStrokeOpacity) {
+namespace {
+
+void CheckResultShapes(const arma::mat& M, const arma::mat& F) {
   const arma::uword n = M.n_cols;
   if (M.n_rows != n) throw std::invalid_argument("BuildResultLinks: the link metric matrix is not square");
   if (F.n_rows < n || F.n_cols < n)
     throw std::invalid_argument("BuildResultLinks: the link flow matrix is smaller than the metric matrix");
-  if (network.NodeCount() < n)
+}
+
+}  // namespace
+
+std::vector<std::pair<uint32_t, uint32_t>> ResultLinkPairs(const arma::mat& M, const arma::mat& F) {
+  CheckResultShapes(M, F);
+  const arma::uword n = M.n_cols;
+  std::vector<std::pair<uint32_t, uint32_t>> aPairs;
+  for (arma::uword j = 0; j < n; ++j) {
+    for (arma::uword i = 0; i < j; ++i) {
+      if (M(j, i) < 2.0 || M(i, j) < 2.0 || F(j, i) > 0.0 || F(i, j) > 0.0)
+        aPairs.emplace_back(static_cast<uint32_t>(j), static_cast<uint32_t>(i));
+    }
+  }
+  return aPairs;
+}
+
+CQXDrawLinkArray BuildResultLinks(const arma::mat& M, const arma::mat& F, const CNetwork& network,
+                                  double dStrokeOpacity) {
+  CheckResultShapes(M, F);
+  if (network.NodeCount() < M.n_cols)
     throw std::invalid_argument("BuildResultLinks: the network has fewer nodes than the result");
 
   // A data rate of 0 (or below) cannot scale widths; such links keep the
   // base width instead of an infinite or undefined one.
   const double dDataRate = static_cast<double>(network.m_nDataRate);
   CQXDrawLinkArray aLinks;
-  for (arma::uword j = 0; j < n; ++j) {
-    for (arma::uword i = 0; i < j; ++i) {
-      const double mji = M(j, i);
-      const double mij = M(i, j);
-      const double fji = F(j, i);
-      const double fij = F(i, j);
-      if (!(mji < 2.0 || mij < 2.0 || fji > 0.0 || fij > 0.0)) continue;
-      const double m = (mij > mji) ? mji : mij;
-      const double g = (fji + fij) * 0.5;
-      const CNetworkNode& from = *network.m_aNodes[j];
-      const CNetworkNode& to = *network.m_aNodes[i];
-      const double dWeight = dDataRate > 0.0 ? g / dDataRate + 1.0 : 1.0;
-      aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
-                              g == 0.0 ? std::string(kUnusedLinkColour) : QualityColour(m),
-                              dStrokeOpacity, dWeight));
-    }
+  for (const auto& [j, i] : ResultLinkPairs(M, F)) {
+    const double mji = M(j, i);
+    const double mij = M(i, j);
+    const double m = (mij > mji) ? mji : mij;  // the better direction
+    const double g = (F(j, i) + F(i, j)) * 0.5;  // mean flow of both directions
+    const CNetworkNode& from = *network.m_aNodes[j];
+    const CNetworkNode& to = *network.m_aNodes[i];
+    const double dWeight = dDataRate > 0.0 ? g / dDataRate + 1.0 : 1.0;
+    aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
+                            g == 0.0 ? std::string(kUnusedLinkColour) : QualityColour(m), dStrokeOpacity,
+                            dWeight));
   }
   return aLinks;
 }

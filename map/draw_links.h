@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mw {
@@ -153,6 +154,10 @@ std::string QualityColour(double dMetric);
 // the network has fewer nodes than M has columns.
 CQXDrawLinkArray BuildResultLinks(const arma::mat& linkMetrics, const arma::mat& linkFlows,
                                   const CNetwork& network, double dStrokeOpacity = 1.0);
+// The node pairs (from j, to i) of those links, in the same order; throws
+// like BuildResultLinks for mismatched matrices.
+std::vector<std::pair<uint32_t, uint32_t>> ResultLinkPairs(const arma::mat& linkMetrics,
+                                                          const arma::mat& linkFlows);
 
 // The packet-repetition check of a shown result: passes when the finite
 // metrics include one below 10 and the flows hold at least one finite value.

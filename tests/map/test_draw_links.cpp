@@ -162,6 +162,12 @@ TEST(ResultLinks, EveryPairOnceInLoopOrder) {
     EXPECT_EQ(links[k].lat2, 40.0 + aExpected[k][1]) << k;
     EXPECT_EQ(links[k].strokeOpacity, 1.0);
   }
+  const auto aPairs = ResultLinkPairs(M, F);
+  ASSERT_EQ(aPairs.size(), 6u);
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(aPairs[k].first, static_cast<uint32_t>(aExpected[k][0])) << k;
+    EXPECT_EQ(aPairs[k].second, static_cast<uint32_t>(aExpected[k][1])) << k;
+  }
   EXPECT_EQ(links[4].strokeColor, "#00ff00");
   EXPECT_DOUBLE_EQ(links[4].strokeWeight, 50.0 / 100.0 + 1.0);
   EXPECT_EQ(links[0].strokeColor, "#C0C0C0");
