@@ -1,0 +1,168 @@
+// meshwright-cli links RESULTS.mwr [--row R] [--json]: the links the map
+// draws for one stored result (BuildResultLinks with opacity 1.0 over the
+// stored network), with the packet-repetition check and the bounding box.
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "map/draw_links.h"
+#include "model/network.h"
+#include "runs/results_file.h"
+
+namespace mw::cli {
+
+namespace {
+
+std::string Num(double d) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+struct SLinksReport {
+  size_t nRow = 0;
+  size_t nRows = 0;
+  std::vector<int64_t> aAggregation;
+  bool bPacketCheck = false;
+  std::vector<std::pair<uint32_t, uint32_t>> aPairs;
+  CQXDrawLinkArray aLinks;
+  LinkBox box = kEmptyLinkBox;
+};
+
+void PrintText(std::ostream& os, const std::string& strPath, const SLinksReport& r) {
+  os << "results file: " << strPath << "\n"
+     << "row: " << r.nRow << " of " << r.nRows << " (0-based)\n"
+     << "aggregation nodes:";
+  for (const int64_t n : r.aAggregation) os << " " << n;
+  os << "\npacket repetition check: " << (r.bPacketCheck ? "passed" : "failed (the map shows no links)") << "\n"
+     << "bounding box: minLongitude " << Num(r.box[kBoxMinLongitude]) << ", minLatitude "
+     << Num(r.box[kBoxMinLatitude]) << ", longitudeSpan " << Num(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
+     << Num(r.box[kBoxLatitudeSpan]) << "\n"
+     << "links: " << r.aLinks.GetSize() << "\n";
+  for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
+    const _tagDrawLink& l = r.aLinks[k];
+    os << "  " << r.aPairs[k].first << " -> " << r.aPairs[k].second << "  " << l.strokeColor << "  weight "
+       << Num(l.strokeWeight) << "  opacity " << Num(l.strokeOpacity) << "  (" << Num(l.lat1) << ", "
+       << Num(l.lng1) << ") - (" << Num(l.lat2) << ", " << Num(l.lng2) << ")\n";
+  }
+}
+
+void PrintJson(std::ostream& os, const SLinksReport& r) {
+  CJsonWriter w;
+  w.BeginObject()
+      .Member("row", static_cast<uint64_t>(r.nRow))
+      .Member("rows", static_cast<uint64_t>(r.nRows))
+      .Key("aggregation")
+      .BeginArray();
+  for (const int64_t n : r.aAggregation) w.Int(n);
+  w.EndArray()
+      .Member("packetRepetitionCheck", r.bPacketCheck)
+      .Key("boundingBox")
+      .BeginObject()
+      .Member("minLongitude", static_cast<double>(r.box[kBoxMinLongitude]))
+      .Member("minLatitude", static_cast<double>(r.box[kBoxMinLatitude]))
+      .Member("longitudeSpan", static_cast<double>(r.box[kBoxLongitudeSpan]))
+      .Member("latitudeSpan", static_cast<double>(r.box[kBoxLatitudeSpan]))
+      .EndObject()
+      .Key("links")
+      .BeginArray();
+  for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
+    const _tagDrawLink& l = r.aLinks[k];
+    w.BeginObject()
+        .Member("from", r.aPairs[k].first)
+        .Member("to", r.aPairs[k].second)
+        .Member("lat1", l.lat1)
+        .Member("lng1", l.lng1)
+        .Member("lat2", l.lat2)
+        .Member("lng2", l.lng2)
+        .Member("strokeColor", l.strokeColor)
+        .Member("strokeOpacity", l.strokeOpacity)
+        .Member("strokeWeight", l.strokeWeight)
+        .EndObject();
+  }
+  w.EndArray().EndObject();
+  os << w.Text() << "\n";
+}
+
+size_t ParseRow(const std::string& strText) {
+  size_t nRow = 0;
+  const auto r = std::from_chars(strText.data(), strText.data() + strText.size(), nRow);
+  if (r.ec != std::errc() || r.ptr != strText.data() + strText.size())
+    throw UsageError("--row takes a row number (0, 1, ...), not \"" + strText + "\"");
+  return nRow;
+}
+
+int RunLinks(const std::vector<std::string>& args) {
+  std::string strPath;
+  bool bJson = false;
+  size_t nRow = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      bJson = true;
+    } else if (a == "--row") {
+      if (i + 1 >= args.size()) throw UsageError("--row needs a row number");
+      nRow = ParseRow(args[++i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else if (strPath.empty()) {
+      strPath = a;
+    } else {
+      throw UsageError("more than one results file given");
+    }
+  }
+  if (strPath.empty()) throw UsageError("no results file given");
+
+  SResultsFile file;
+  try {
+    file = ReadResultsFile(strPath);
+  } catch (const CResultsFileError& e) {
+    std::cerr << "meshwright-cli links: \"" << strPath << "\" is not read: " << e.Describe() << "\n";
+    return kExitFileError;
+  }
+  const SimulationResultSet& results = file.m_results;
+  if (results.n_rows == 0) {
+    std::cerr << "meshwright-cli links: \"" << strPath << "\" holds no results\n";
+    return kExitFileError;
+  }
+  if (nRow >= results.n_rows) {
+    throw UsageError("--row " + std::to_string(nRow) + " is beyond the last row (" +
+                     std::to_string(results.n_rows - 1) + ")");
+  }
+  if (results.n_cols < kResultColumns || !file.m_pNetwork) {
+    std::cerr << "meshwright-cli links: \"" << strPath << "\" holds no link metrics, flows or network\n";
+    return kExitFileError;
+  }
+
+  SLinksReport report;
+  report.nRow = nRow;
+  report.nRows = results.n_rows;
+  for (const double d : results(nRow, kResultApIndices)) report.aAggregation.push_back(static_cast<int64_t>(d));
+  const arma::mat& M = results(nRow, kResultLinkMetrics);
+  const arma::mat& F = results(nRow, kResultLinkFlows);
+  report.bPacketCheck = PassesPacketRepetitionCheck(M, F);
+  // Mismatched matrices or a network with too few nodes: exit 1 from main.
+  report.aLinks = BuildResultLinks(M, F, *file.m_pNetwork, 1.0);
+  report.aPairs = ResultLinkPairs(M, F);
+  report.box = NetworkBoundingBox(*file.m_pNetwork);
+
+  if (bJson) {
+    PrintJson(std::cout, report);
+  } else {
+    PrintText(std::cout, strPath, report);
+  }
+  return kExitOk;
+}
+
+const CCommandRegistrar g_links(Command{"links", "links RESULTS.mwr [--row R] [--json]",
+                                        "Print the links the map draws for one stored result (row R, 0-based, "
+                                        "default 0).",
+                                        &RunLinks});
+
+}  // namespace
+
+}  // namespace mw::cli
