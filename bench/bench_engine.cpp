@@ -20,13 +20,13 @@ namespace {
 using namespace mw;
 
 SimulationInput Town(unsigned nNodes, unsigned nMarked = 8, int32_t nMaxSet = 2) {
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = nNodes;
-  spec.nMarked = nMarked;
-  spec.nMaxSetSize = nMaxSet;
-  spec.dRadiusM = 200.0 * std::sqrt(nNodes / 60.0);
-  spec.nSeed = 3;
-  return synth::makeSyntheticInput(spec);
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = nNodes;
+  shape.nMarked = nMarked;
+  shape.nMaxSetSize = nMaxSet;
+  shape.dRadiusM = 200.0 * std::sqrt(nNodes / 60.0);
+  shape.nSeed = 3;
+  return synth::makeSyntheticInput(shape);
 }
 
 struct Prepared {

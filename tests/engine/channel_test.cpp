@@ -169,10 +169,10 @@ TEST(ChannelMatrix, SamePositionIsAPerfectLink) {
 }
 
 TEST(LinkMetrics, SymmetricWithInfiniteDiagonal) {
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = 60;
-  spec.dRadiusM = 400.0;
-  const SimulationInput in = synth::makeSyntheticInput(spec);
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 60;
+  shape.dRadiusM = 400.0;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
   const arma::mat g =
       computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
   const arma::mat m = computeLinkMetrics(g, RadioParameters::ForBandwidth(in.channelBandwidth));

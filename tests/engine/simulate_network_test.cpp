@@ -120,12 +120,12 @@ TEST_F(SimulateNetwork, RowsAreTheAcceptedSetsInEvaluationOrder) {
   // A town where some sets pass and some fail: the table holds exactly the
   // sets whose own evaluation scores below 10 bits, in enumeration order,
   // with that evaluation's flows and score.
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = 50;
-  spec.dRadiusM = 300.0;
-  spec.nMarked = 6;
-  spec.nMaxSetSize = 2;
-  const SimulationInput in = synth::makeSyntheticInput(spec);
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 50;
+  shape.dRadiusM = 300.0;
+  shape.nMarked = 6;
+  shape.nMaxSetSize = 2;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
   CNullEngineHost host;
   const SimulationResultSet r = simulateNetwork(in, host, {0, {}});
 
@@ -249,12 +249,12 @@ TEST_F(SimulateNetwork, MalformedInputIsRejected) {
 }
 
 TEST_F(SimulateNetwork, TooManyCandidateSetsEndTheRunWithTheMessage) {
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = 30;
-  spec.nMarked = 30;
-  spec.nMaxSetSize = 30;
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 30;
+  shape.nMarked = 30;
+  shape.nMaxSetSize = 30;
   CRecordingHost host;
-  EXPECT_THROW(simulateNetwork(synth::makeSyntheticInput(spec), host), CCandidateLimitError);
+  EXPECT_THROW(simulateNetwork(synth::makeSyntheticInput(shape), host), CCandidateLimitError);
   EXPECT_TRUE(host.m_aProgress.empty());
 }
 
@@ -276,14 +276,14 @@ class ThreadCountIndependence : public ::testing::TestWithParam<DeterminismCase>
 TEST_P(ThreadCountIndependence, IdenticalResults) {
   CancelRequested = false;
   const DeterminismCase& c = GetParam();
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = c.nNodes;
-  spec.dRadiusM = c.dRadius;
-  spec.nMarked = 4;
-  spec.nMaxSetSize = 2;
-  spec.nDataRate = c.nRate;
-  spec.nSeed = c.nSeed;
-  const SimulationInput in = synth::makeSyntheticInput(spec);
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = c.nNodes;
+  shape.dRadiusM = c.dRadius;
+  shape.nMarked = 4;
+  shape.nMaxSetSize = 2;
+  shape.nDataRate = c.nRate;
+  shape.nSeed = c.nSeed;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
   CRecordingHost one;
   const SimulationResultSet a = simulateNetwork(in, one, {1, {}});
   for (const unsigned nThreads : {3u, 0u}) {
@@ -315,11 +315,11 @@ class Cancellation : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
   CancelRequested = false;
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = 60;
-  spec.dRadiusM = 200;
-  spec.nMarked = 6;
-  const SimulationInput in = synth::makeSyntheticInput(spec);
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 60;
+  shape.dRadiusM = 200;
+  shape.nMarked = 6;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
   CRecordingHost host;
   host.m_nCancelAt = 40;  // during the first sets' slots
   try {
@@ -363,13 +363,13 @@ class Failures : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Failures, HostFailureEndsTheRunWithItsException) {
   CancelRequested = false;
-  synth::SyntheticNetworkSpec spec;
-  spec.nNodes = 40;
-  spec.dRadiusM = 200;
-  spec.nMarked = 6;
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 40;
+  shape.dRadiusM = 200;
+  shape.nMarked = 6;
   CThrowingHost host(3);
   try {
-    simulateNetwork(synth::makeSyntheticInput(spec), host, {GetParam(), {}});
+    simulateNetwork(synth::makeSyntheticInput(shape), host, {GetParam(), {}});
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "host gone");
