@@ -169,7 +169,13 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   EnableNodeFields(false);
 }
 
-CNetworksBar::~CNetworksBar() = default;
+CNetworksBar::~CNetworksBar() {
+  // The fields lose the focus while they are destroyed; no handler may run
+  // then.
+  for (QLineEdit* pEdit : EditFields()) pEdit->removeEventFilter(this);
+  m_pTree->removeEventFilter(this);
+  disconnect(m_pTree, nullptr, this, nullptr);
+}
 
 QCheckBox* CNetworksBar::AggregationCheck() const { return m_pAggregation; }
 

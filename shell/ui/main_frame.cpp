@@ -146,7 +146,7 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
     restoreGeometry(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/Geometry")).toByteArray());
     restoreState(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/WindowState")).toByteArray());
   }
-  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
+  m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
   // Idle processing: command states follow the model; skipped while the
   // planning page loads.
   auto* pIdle = new QTimer(this);
@@ -159,6 +159,9 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
 }
 
 CMainFrame::~CMainFrame() {
+  // Focus moves while the child windows are destroyed; by then this frame
+  // is no longer a CMainFrame.
+  QObject::disconnect(m_focusConnection);
   m_bClosing = true;
   if (g_pMainFrame == this) g_pMainFrame = nullptr;
   SetRefreshOutputHook({});

@@ -238,6 +238,7 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   bool m_bPlanningLoading = false;
   bool m_bCloseDeferred = false;
   std::function<bool()> m_fnSimulationRunning;
+  QMetaObject::Connection m_focusConnection;
 };
 
 }  // namespace mw
