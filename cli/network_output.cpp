@@ -40,9 +40,10 @@ std::string ShortNumber(double d) {
   return std::string(buf, r.ptr);
 }
 
-void PrintNetworkText(std::ostream& os, const CNetwork& net) {
-  os << "network\n"
-     << "  name: " << net.m_strName << "\n"
+void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* pKey) {
+  os << "network\n";
+  if (pKey != nullptr) os << "  key: " << *pKey << "\n";
+  os << "  name: " << net.m_strName << "\n"
      << "  reserved: " << net.m_strReserved << "\n"
      << "  minAggNodes: " << net.m_nMinAggNodes << "\n"
      << "  maxAggNodes: " << net.m_nMaxAggNodes << "\n"
@@ -69,9 +70,10 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net) {
   }
 }
 
-void WriteNetworkJson(CJsonWriter& w, const CNetwork& net) {
-  w.BeginObject()
-      .Member("name", net.m_strName)
+void WriteNetworkJson(CJsonWriter& w, const CNetwork& net, const std::string* pKey) {
+  w.BeginObject();
+  if (pKey != nullptr) w.Member("key", *pKey);
+  w.Member("name", net.m_strName)
       .Member("reserved", net.m_strReserved)
       .Member("minAggNodes", net.m_nMinAggNodes)
       .Member("maxAggNodes", net.m_nMaxAggNodes)

@@ -23,10 +23,12 @@ namespace mw::cli {
 // naming the project's networks when there is no such network.
 CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string>& strName);
 
-// The network's fields and nodes, indented as `info` prints a network.
-void PrintNetworkText(std::ostream& os, const CNetwork& network);
-// The same as a JSON object (the members of `info --json` without the key).
-void WriteNetworkJson(CJsonWriter& w, const CNetwork& network);
+// The network's fields and nodes, indented as `info` prints a network; the
+// key line is printed when pKey is given.
+void PrintNetworkText(std::ostream& os, const CNetwork& network, const std::string* pKey = nullptr);
+// The same as a JSON object (the members of `info --json`; "key" first when
+// pKey is given).
+void WriteNetworkJson(CJsonWriter& w, const CNetwork& network, const std::string* pKey = nullptr);
 // A matrix as an array of rows; non-finite values as null.
 void WriteMatrixJson(CJsonWriter& w, const arma::mat& m);
 
