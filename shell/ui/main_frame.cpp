@@ -90,6 +90,17 @@ class CPlanningMapAdapter : public INetworkMapPage {
   CMainFrame* m_pFrame;
 };
 
+namespace {
+// The project file type of the dialogs: the filter name of the document
+// template (string resource 128, fourth field), e.g. "Meshwright(*.mwp)".
+QString ProjectFileFilter() {
+  std::string strTemplate;
+  LoadStringResource(res::IDR_MAINFRAME, strTemplate);
+  const QStringList aFields = ToQ(strTemplate).split(QLatin1Char('\n'));
+  return aFields.size() > 3 && !aFields[3].isEmpty() ? aFields[3] : QStringLiteral("Meshwright(*.mwp)");
+}
+}  // namespace
+
 QString MenuCaption(const std::string& strText) {
   std::string str = strText;
   if (const size_t nTab = str.find("\\t"); nTab != std::string::npos) str.erase(nTab);
@@ -838,7 +849,7 @@ std::optional<std::string> CMainFrame::PromptSaveFileName() {
   } else {
     QFileDialog dlg(this, LocalisedText("MY_IDS_SAVEFILECOPY"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilter(QStringLiteral("Meshwright(*.mwp) (*.mwp)"));
+    dlg.setNameFilter(ProjectFileFilter());
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -856,7 +867,7 @@ std::optional<std::string> CMainFrame::PromptOpenFileName() {
     QFileDialog dlg(this, LocalisedText("MY_IDS_OPENFILE"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilter(QStringLiteral("Meshwright(*.mwp) (*.mwp)"));
+    dlg.setNameFilter(ProjectFileFilter());
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("MY_IDS_OPENFILE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
