@@ -26,8 +26,12 @@ configure: deps page
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Qt WebEngine itself trips the address sanitizer's new/delete size check when
+# a page is destroyed, and the leak checker reports its and fontconfig's
+# never-freed caches: that check is off and those leaks are suppressed.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && ASAN_OPTIONS=$${ASAN_OPTIONS:-new_delete_type_mismatch=0} \
+	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/scripts/lsan.supp} ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
 	@if [ -x $(BUILD)/shell/meshwright ]; then \
