@@ -8,6 +8,7 @@
 #include <boost/property_map/property_map.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -27,9 +28,11 @@ bool IsGood(double dThreshold, double dMetric) { return dThreshold > dMetric; } 
 
 NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold) {
   const arma::uword n = linkMetrics.n_rows;
-  // Only the lower triangle decides, so a non-square matrix is read as far as
-  // it has columns.
+  // Only the lower triangle decides: columns 0 ... n-2 are read. A matrix
+  // with fewer columns is out of bounds, found before the graph is built (a
+  // damaged results file may give billions of rows and no column).
   const arma::uword nCols = linkMetrics.n_cols;
+  if (n >= 2 && nCols < n - 1) throw std::out_of_range("Mat::operator(): index out of bounds");
   CutGraph graph(n);
   for (arma::uword i = 0; i < n; ++i) {
     for (arma::uword j = 0; j < i && j < nCols; ++j) {

@@ -36,7 +36,9 @@ using NodePairList = std::vector<NodePair>;
 // NaN never makes an edge), every edge of weight 1. Pairs are (j, i), ordered
 // by i, then by j. The length is the edge connectivity of the graph, 0 when it
 // is not connected. Throws boost::bad_graph (a std::invalid_argument) with
-// "the input graph must have at least two vertices." for n < 2.
+// "the input graph must have at least two vertices." for n < 2, and
+// std::out_of_range with the matrix library's "Mat::operator(): index out of
+// bounds" when the matrix has fewer than n - 1 columns.
 NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold = kGoodLinkThreshold);
 
 // The nodes (ascending) whose good-neighbour count, counted down column i as

@@ -146,6 +146,19 @@ TEST(MinimumCut, FewerThanTwoVerticesIsRejectedWithTheLibraryText) {
   }
 }
 
+TEST(MinimumCut, TooFewColumnsForTheLowerTriangleIsABoundsError) {
+  // Rows 1 and 2 are good links to node 0, but row 2 needs column 1 as well.
+  arma::mat m(3, 1, arma::fill::ones);
+  try {
+    MinimumCut(m);
+    ADD_FAILURE() << "a 3 x 1 matrix was read";
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "Mat::operator(): index out of bounds");
+  }
+  // n - 1 columns are all the lower triangle reads.
+  EXPECT_EQ(MinimumCut(arma::mat(3, 2, arma::fill::ones)).size(), 2u);
+}
+
 TEST(MinimumCut, WeakNodeWhoseCountEqualsTheCutSize) {
   // Complete 6-graph plus node 6 linked to 0..4 (5 good neighbours): cut 5,
   // node 6 has exactly 5 good neighbours -> weak by equality.

@@ -267,6 +267,18 @@ std::vector<SFailureCase> FailureCases() {
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
        },
        CResultsFileError::kMinCut, "the input graph must have at least two vertices."},
+      {"LinkMetricsWithTooFewColumns",
+       [] {
+         // Three rows but one column: reading the lower triangle runs past
+         // the columns; billions of rows must not become a graph first.
+         SimulationResultSet t(1, 4);
+         t(0, 0) = One(0.0);
+         t(0, 1) = arma::mat(3, 1, arma::fill::ones);
+         t(0, 2) = arma::mat(3, 1, arma::fill::zeros);
+         t(0, 3) = One(0.0);
+         return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
+       },
+       CResultsFileError::kMinCut, "Mat::operator(): index out of bounds"},
       {"NoNetworkRecord", [] { return FileWithBlock(BuildResultsMatrixBlock(MakeResults(1, 3), MakeRanks(1)), nullptr); },
        CResultsFileError::kNetworkRecord, nullptr},
       {"BlockLengthPastTheEnd",
