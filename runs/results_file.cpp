@@ -166,14 +166,16 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
     if (!file.m_results.load(stream, arma::auto_detect)) {
       throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
     }
+    // The table's size decides before anything about the ranks does: an
+    // empty table is the bounds message whatever follows it.
+    if (file.m_results.n_rows == 0 || file.m_results.n_cols < 2) {
+      throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
+    }
     if (static_cast<uint64_t>(stream.tellg()) != nFieldEnd) {
       throw CResultsFileError(CResultsFileError::kMatrix, "field::load(): inconsistent matrix stream");
     }
     if (!bRanksOk || !file.m_ranks.load(stream, arma::auto_detect)) {
       throw CResultsFileError(CResultsFileError::kMatrix, "Mat::load(): incorrect header or truncated data");
-    }
-    if (file.m_results.n_rows == 0 || file.m_results.n_cols < 2) {
-      throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
     }
     // One rank per row, or the panels would look ranks up past the end.
     if (file.m_ranks.n_elem != file.m_results.n_rows || nRankCols > 1) {

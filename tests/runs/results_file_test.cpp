@@ -239,6 +239,15 @@ std::vector<SFailureCase> FailureCases() {
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
        },
        CResultsFileError::kTable, kFieldBoundsText},
+      {"NoRowAndNoRanks",
+       [] {
+         const std::string strField = "ARMA_FLD_BIN\n0\n4\n";
+         std::vector<uint8_t> block = BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec());
+         EXPECT_EQ(std::string(block.begin(), block.begin() + strField.size()), strField);
+         block.resize(strField.size());
+         return FileWithBlock(block, pNet.get());
+       },
+       CResultsFileError::kTable, kFieldBoundsText},
       {"NotAMatrixStream", [] { return FileWithBlock(Text("hello, this is no matrix"), pNet.get()); },
        CResultsFileError::kTable, kFieldBoundsText},
       {"HugeFieldCount", [] { return FileWithBlock(Text("ARMA_FLD_BIN\n4000000000\n4000000000\n"), pNet.get()); },
