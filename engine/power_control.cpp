@@ -30,7 +30,9 @@ PowerControlResult checkPowerFeasibility(const arma::vec& sirTargets, const arma
   // cost more than the eigenvalues themselves).
   auto matrixA = [&](arma::uword i) {
     arma::cx_mat a = dv;
-    a.col(i) += dz / dPowerLimit;
+    // (1 / P) times D z, as the rule is written: dividing instead rounds
+    // differently in the last bit, which can flip an admission at rho = 1.
+    a.col(i) += (1.0 / dPowerLimit) * dz;
     return a;
   };
   std::vector<std::complex<double>> aLambda(n);

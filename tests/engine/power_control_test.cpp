@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <random>
+#include <vector>
+
 #include "engine/run_flags.h"
 
 namespace mw {
@@ -75,6 +79,57 @@ TEST(PowerControl, EqualRadiiTakeTheSmallestIndex) {
                             Complex(arma::vec{2.0, 2.0}), kRadio);
   EXPECT_DOUBLE_EQ(r.p(0), kP);
   EXPECT_NEAR(r.p(1), kP, 1e-9 * kP);
+}
+
+// A_i, rho and the powers exactly as the rule is written: D V with
+// (1 / P) (gamma(b) z(b)) added to column i, eigenvalues and eigenvectors of
+// every A_i.
+PowerControlResult AsWritten(const arma::vec& gamma, const arma::cx_mat& v, const arma::cx_vec& z) {
+  const arma::uword n = gamma.n_elem;
+  const arma::cx_mat d = arma::diagmat(arma::conv_to<arma::cx_vec>::from(gamma));
+  std::vector<std::complex<double>> aLambda(n);
+  std::vector<arma::cx_vec> aW(n);
+  for (arma::uword i = 0; i < n; ++i) {
+    arma::cx_mat a = d * v;
+    for (arma::uword b = 0; b < n; ++b) a(b, i) += (1.0 / kP) * (gamma(b) * z(b));
+    arma::cx_vec eigval;
+    arma::cx_mat eigvec;
+    EXPECT_TRUE(arma::eig_gen(eigval, eigvec, a));
+    const arma::uword m = arma::abs(eigval).eval().index_max();
+    aLambda[i] = eigval(m);
+    aW[i] = eigvec.col(m);
+  }
+  PowerControlResult r;
+  for (const auto& lambda : aLambda) r.rho = std::max(r.rho, std::abs(lambda));
+  arma::uword k = 0;
+  while (!(std::abs(aLambda[k] - std::complex<double>(r.rho, 0.0)) < 1e-6)) ++k;
+  const arma::vec w = arma::real(aW[k]);
+  r.p = w * kP / w(k);
+  return r;
+}
+
+TEST(PowerControl, BitForBitTheWrittenRule) {
+  // Slots of several links with realistic spreads of gains, noise and
+  // targets. A last-bit difference in A_i can flip a later admission (rho
+  // right at 1) and send a whole candidate set down another path, so the
+  // result must be the written rule's to the bit.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int nCase = 0; nCase < 60; ++nCase) {
+    const arma::uword n = 2 + static_cast<arma::uword>(nCase % 5);
+    arma::mat v(n, n);
+    arma::vec z(n);
+    arma::vec gamma(n);
+    for (arma::uword a = 0; a < n; ++a) {
+      for (arma::uword b = 0; b < n; ++b) v(a, b) = a == b ? 0.0 : std::pow(10.0, -4.0 * unit(rng));
+      z(a) = std::pow(10.0, 3.0 * unit(rng) - 1.0);
+      gamma(a) = std::pow(10.0, 1.5 * unit(rng) - 2.0);
+    }
+    const PowerControlResult expected = AsWritten(gamma, Complex(v), Complex(z));
+    const PowerControlResult r = checkPowerFeasibility(gamma, Complex(v), Complex(z), kRadio);
+    ASSERT_EQ(r.rho, expected.rho) << "case " << nCase;
+    for (arma::uword a = 0; a < n; ++a) ASSERT_EQ(r.p(a), expected.p(a)) << "case " << nCase;
+  }
 }
 
 TEST(PowerControl, MismatchedShapesAreRejected) {
