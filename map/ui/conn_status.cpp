@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -179,6 +180,16 @@ void CConnStatus::timerEvent(QTimerEvent* pEvent) {
 void CConnStatus::done(int nResult) {
   setResult(nResult);
   hide();
+}
+
+// Enter ends the dialog like Escape does, even though no button is the
+// default one (Qt would otherwise ignore the key).
+void CConnStatus::keyPressEvent(QKeyEvent* pEvent) {
+  if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+    done(QDialog::Accepted);
+    return;
+  }
+  QDialog::keyPressEvent(pEvent);
 }
 
 void CConnStatus::OnCancel() {

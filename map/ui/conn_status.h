@@ -47,6 +47,7 @@ class CConnStatus : public QDialog {
  protected:
   void timerEvent(QTimerEvent* pEvent) override;
   void done(int nResult) override;
+  void keyPressEvent(QKeyEvent* pEvent) override;
   void showEvent(QShowEvent* pEvent) override;
 
  private:

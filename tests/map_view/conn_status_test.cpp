@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTest>
 
 #include "fake_host.h"
 #include "map/ui/conn_status.h"
@@ -60,16 +61,18 @@ TEST_F(ConnStatusTest, ProgressRangesAndPositions) {
   EXPECT_EQ(dlg.StatusControl()->text().toStdString(), "Loading map...");
 }
 
-TEST_F(ConnStatusTest, EscapeHidesOnlyUntilTheTimerHasTickedFiveTimes) {
-  CConnStatus dlg(&m_view, nullptr);
-  dlg.Restart();
-  EXPECT_EQ(dlg.TimerPeriodMs(), 100);
-  EXPECT_EQ(dlg.TickCount(), 0u);
-  dlg.reject();  // Escape
-  EXPECT_TRUE(dlg.isHidden());
-  EXPECT_TRUE(dlg.IsTimerRunning());
-  ASSERT_TRUE(WaitFor([&] { return dlg.isVisible(); }, 3000));
-  EXPECT_GE(dlg.TickCount(), 5u);
+TEST_F(ConnStatusTest, EnterOrEscapeHidesOnlyUntilTheTimerHasTickedFiveTimes) {
+  for (const Qt::Key eKey : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+    CConnStatus dlg(&m_view, nullptr);
+    dlg.Restart();
+    EXPECT_EQ(dlg.TimerPeriodMs(), 100);
+    EXPECT_EQ(dlg.TickCount(), 0u);
+    QTest::keyClick(&dlg, eKey);
+    EXPECT_TRUE(dlg.isHidden()) << eKey;
+    EXPECT_TRUE(dlg.IsTimerRunning()) << eKey;
+    ASSERT_TRUE(WaitFor([&] { return dlg.isVisible(); }, 3000)) << eKey;
+    EXPECT_GE(dlg.TickCount(), 5u);
+  }
 }
 
 TEST_F(ConnStatusTest, CancelHidesStopsTheTimerAndAsksTheViewToStop) {
