@@ -430,15 +430,18 @@ void CNetworksBar::ShowNetwork(CNetwork* pNetwork) {
     m_pHost->SetCurrentNetwork(pNetwork);
     m_pSelectedNetwork = pNetwork;
     LoadMarkers(pNetwork);
-    m_strNetworkName = pNetwork->m_strName;
-    m_nMinAggNodes = pNetwork->m_nMinAggNodes;
-    m_nMaxAggNodes = pNetwork->m_nMaxAggNodes;
-    m_nDataRate = pNetwork->m_nDataRate;
-    m_nBand = pNetwork->m_nBand;
-    SetTitleLine(ToQ(pNetwork->m_strName));
-    ShowValues();
-    RecordBaseline();
   }
+  // The fields always show this network's values: a node of another
+  // network shown since then left that network's values in the fields, and
+  // the next edit would have written them into this one.
+  m_strNetworkName = pNetwork->m_strName;
+  m_nMinAggNodes = pNetwork->m_nMinAggNodes;
+  m_nMaxAggNodes = pNetwork->m_nMaxAggNodes;
+  m_nDataRate = pNetwork->m_nDataRate;
+  m_nBand = pNetwork->m_nBand;
+  SetTitleLine(ToQ(pNetwork->m_strName));
+  ShowValues();
+  RecordBaseline();
   EnableNetworkFields(true);
   EnableNodeFields(false);
   m_pHost->ShowNetworkMetaData(pNetwork);

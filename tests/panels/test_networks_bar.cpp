@@ -189,6 +189,27 @@ TEST_F(NetworksBarTest, ANetworkCannotTakeTheKeyOfAnotherNetwork) {
   EXPECT_EQ(m_host.m_networks.Lookup("Netzwerk_#1"), pFirst);
 }
 
+TEST_F(NetworksBarTest, ReselectingTheShownNetworkAfterANodeOfAnotherShowsItsOwnValues) {
+  CNetwork* pFirst = m_host.AddNetwork("A", 1);
+  CNetwork* pSecond = m_host.AddNetwork("B", 1);
+  pFirst->m_nMaxAggNodes = 2;
+  pSecond->m_nMaxAggNodes = 4;
+  pSecond->m_nDataRate = 300;
+  ShowProject();
+  m_pBar->SelectNetwork(pFirst);
+  SelectItems({pSecond->Node(0)});
+  m_pBar->SelectNetwork(pFirst);
+  EXPECT_EQ(m_pBar->NetworkNameEdit()->text(), QStringLiteral("A"));
+  EXPECT_EQ(m_pBar->MaxAggEdit()->text(), QStringLiteral("2"));
+  // An edit of the shown network writes back its own values only.
+  m_pBar->NetworkNameEdit()->setText(QStringLiteral("A2"));
+  m_pBar->OnNetworkNameChanged(QStringLiteral("A2"));
+  EXPECT_EQ(pFirst->m_strName, "A2");
+  EXPECT_EQ(pFirst->m_nMaxAggNodes, 2);
+  EXPECT_EQ(pFirst->m_nDataRate, 100);
+  EXPECT_EQ(pSecond->m_strName, "B");
+}
+
 TEST_F(NetworksBarTest, SeveralNodesTakeTheBuildingTypeAndTheAggregationFlagTogether) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 4);
   ShowProject();
