@@ -397,7 +397,8 @@ void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
     m_nDataRate = pNetwork->m_nDataRate;
     m_nBand = pNetwork->m_nBand;
   }
-  if (bByPlanner && pNetwork != nullptr) {
+  // Marker i on the map is node i of the shown network only.
+  if (bByPlanner && pNetwork != nullptr && pNetwork == m_pHost->CurrentNetwork()) {
     if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->AnimateMarker(pNetwork->IndexOfNode(pNode));
   }
   ShowValues();
@@ -586,6 +587,9 @@ bool CNetworksBar::Apply() {
     if (pNode == nullptr) pNode = NodeOf(aSelected.front());
     CNetwork* pNetwork = pNode->m_pNetwork;
     const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
+    // A node of a network that is not shown has no marker; marker nIndex
+    // belongs to a node of the shown network.
+    if (pNetwork == nullptr || pNetwork != m_pHost->CurrentNetwork()) pMap = nullptr;
     if (pNode->m_strName != m_strNodeName) {
       pNode->m_strName = m_strNodeName;
       if (pMap) pMap->SetRFNodeTitle(nIndex, pNode->m_strName);

@@ -343,6 +343,25 @@ TEST_F(NetworksBarTest, ANodeOfANetworkNotShownIsDeletedWithoutTouchingTheMap) {
   EXPECT_TRUE(m_host.m_map.m_aCalls.empty());
 }
 
+TEST_F(NetworksBarTest, EditingANodeOfANetworkNotShownLeavesTheMarkersOfTheShownOneAlone) {
+  CNetwork* pShown = m_host.AddNetwork("A", 2);
+  CNetwork* pOther = m_host.AddNetwork("B", 2);
+  ShowProject();
+  m_pBar->SelectNetwork(pShown);
+  auto* pItem = static_cast<QTreeWidgetItem*>(pOther->Node(1)->m_hTreeItem);
+  m_pBar->ExpandNetwork(pOther);
+  m_host.m_map.m_aCalls.clear();
+  QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {}, m_pBar->Tree()->visualItemRect(pItem).center());
+  ASSERT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#1"));
+  m_pBar->AggregationCheck()->click();
+  m_pBar->NodeNameEdit()->setText(QStringLiteral("Mast"));
+  m_pBar->OnNodeNameLeft();
+  EXPECT_TRUE(pOther->Node(1)->m_bAggregation);
+  EXPECT_EQ(pOther->Node(1)->m_strName, "Mast");
+  // Marker 1 on the map is node 1 of A, which did not change.
+  EXPECT_TRUE(m_host.m_map.m_aCalls.empty()) << m_host.m_map.m_aCalls.front();
+}
+
 TEST_F(NetworksBarTest, DeleteIsNotOfferedForTheRootOrASmallTree) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 0);
   ShowProject();
