@@ -151,7 +151,11 @@ arma::field<arma::urowvec> enumerateApCandidates(const arma::urowvec& aggregatio
 
   arma::field<arma::urowvec> apIndicesAll(static_cast<arma::uword>(nSets) + 1);
   arma::uword nRow = 1;  // row 0 stays the empty placeholder
-  for (int32_t k = minSetSize; k <= nMax; ++k) {
+  // Sizes below 1 hold no set. A project file may carry any 32-bit minimum,
+  // and walking every size from -2^31 would keep the run busy for many
+  // seconds, so all sizes below 0 are taken together as size 0 (one
+  // diagnostic).
+  for (int32_t k = std::max(minSetSize, 0); k <= nMax; ++k) {
     checkCancel();
     const arma::umat indices = nchoosekArma(aggregationIndices, k);
     for (arma::uword r = 0; r < indices.n_rows; ++r) {
