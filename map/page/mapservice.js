@@ -173,6 +173,9 @@
   OverlayList.prototype.insertAt = function (i, mapType) {
     var lmap = this._map._lmap;
     var Layer = L.GridLayer.extend({
+      // The tile type gets the coordinate as shown and wraps it itself, so
+      // that copies of a tile in repeated worlds stay tiles of their own.
+      _wrapCoords: function (coords) { var c = L.point(coords.x, coords.y); c.z = coords.z; return c; },
       createTile: function (coords) {
         var el = mapType.getTile({ x: coords.x, y: coords.y }, coords.z, document);
         el.__mwMapType = mapType;

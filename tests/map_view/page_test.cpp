@@ -270,6 +270,32 @@ TEST_F(PageTest, DrawLinksMarksNodesAndFillsOverlayTilesFromGettile) {
   EXPECT_TRUE(WaitForScript(view, "/\\/ordinary\\.png$/.test(markers[2].getIcon().url) && markers[1].aggregation"));
 }
 
+// Where the world shows more than once (low zoom, wide map), every copy of a
+// tile is a tile of its own: its own id and registry entry, refreshed too.
+TEST_F(PageTest, RepeatedWorldCopiesOfATileAreRegisteredAndRefreshedEach) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.5, 9.0);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  Eval(view, "map.setZoom(1); map.setCenter(new mapsvc.LatLng(0, 0));");
+  ASSERT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links[data-zoom=\"1\"]').length > 4"));
+  Pump(300);
+  EXPECT_EQ(Js("var d = document.querySelectorAll('.tile-links'), ids = {};"
+               "for (var i = 0; i < d.length; ++i) ids[d[i].id] = 1;"
+               "(Object.keys(ids).length === d.length) + ',' +"
+               "(Object.keys(map.overlayMapTypes.getAt(0).tiles).length === d.length)"),
+            "true,true");
+  CQXDrawLinkArray aLinks;
+  aLinks.Add(_tagDrawLink(50.0, 8.0, 50.5, 9.0, "#00ff00", 1.0, 3.0));
+  view.ReplaceLinks(aLinks, NetworkBoundingBox(m_host.m_network));
+  // Tile (1, 0) at zoom 1 holds the nodes; each of its copies gets the picture.
+  EXPECT_TRUE(WaitForScript(view, "(function(){ var d = document.querySelectorAll("
+                                  "'.tile-links[data-coordx=\"1\"][data-coordy=\"0\"][data-zoom=\"1\"]');"
+                                  " if (d.length < 2) return false;"
+                                  " for (var i = 0; i < d.length; ++i) if (!d[i].querySelector('img')) return false;"
+                                  " return true; })()"));
+}
+
 TEST_F(PageTest, NodeNamesAreShownAsText) {
   const std::string strEvil = "<img src=x onerror=\"window.__xss=1\">";
   m_host.AddNode(strEvil, 50.0, 8.0);
