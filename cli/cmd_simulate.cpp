@@ -307,7 +307,12 @@ int RunSimulate(const std::vector<std::string>& args) {
 
   const SimulationResultSet ordered = OrderResultRows(results);
   const ResultRanks ranks = ComputeResultRanks(ordered);
-  if (o.strSaveResults) {
+  if (o.strSaveResults && ordered.n_rows == 0) {
+    // A results file holds at least one row (the reader refuses an empty
+    // table), so an empty run saves nothing rather than an unreadable file.
+    std::cerr << "meshwright-cli simulate: no set was accepted; nothing saved to " << *o.strSaveResults
+              << "\n";
+  } else if (o.strSaveResults) {
     try {
       WriteResultsFile(*o.strSaveResults, ordered, ranks, &network);
     } catch (const CResultsFileError& e) {

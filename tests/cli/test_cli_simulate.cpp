@@ -175,9 +175,13 @@ TEST_F(CliSimulate, WeakNetworkWarnsAndGoesOnOrStops) {
   EXPECT_NE(goOn.strOut.find("\"weakNodes\": [\n    0,\n    1,\n    2,\n    3,\n    4\n  ],"), std::string::npos);
   EXPECT_EQ(goOn.strOut.find("\"results\": []"), std::string::npos) << goOn.strOut;
 
-  auto stop = RunCli({"simulate", strProject, "--stop-if-weak", "--json"});
+  // Stopped: an empty result, and --save-results writes no file the reader would refuse.
+  const fs::path saved = m_dir / "empty.mwr";
+  auto stop = RunCli({"simulate", strProject, "--stop-if-weak", "--json", "--save-results", saved.string()});
   ASSERT_EQ(stop.nExit, 0) << stop.strErr;
   EXPECT_NE(stop.strErr.find("back to planning"), std::string::npos) << stop.strErr;
+  EXPECT_NE(stop.strErr.find("nothing saved"), std::string::npos) << stop.strErr;
+  EXPECT_FALSE(fs::exists(saved));
   EXPECT_NE(stop.strOut.find("\"results\": []"), std::string::npos) << stop.strOut;
 
   auto text = RunCli({"simulate", strProject});
