@@ -38,18 +38,17 @@ QString Key(const char* pszGroup, const char* pszValue) {
 bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QString& strError) {
   for (int i = 1; i < aArgs.size(); ++i) {
     const QString& strArg = aArgs[i];
-    if (strArg == QStringLiteral("--map-source")) {
-      if (i + 1 >= aArgs.size()) {
+    const bool bJoined = strArg.startsWith(QStringLiteral("--map-source="));
+    if (strArg == QStringLiteral("--map-source") || bJoined) {
+      if (!bJoined && i + 1 >= aArgs.size()) {
         strError = QStringLiteral("--map-source needs a value (offline or online)");
         return false;
       }
-      rOptions.m_strMapSource = aArgs[++i];
+      rOptions.m_strMapSource = bJoined ? strArg.mid(13) : aArgs[++i];
       if (rOptions.m_strMapSource != QStringLiteral("offline") && rOptions.m_strMapSource != QStringLiteral("online")) {
         strError = QStringLiteral("unknown map source: ") + rOptions.m_strMapSource;
         return false;
       }
-    } else if (strArg.startsWith(QStringLiteral("--map-source="))) {
-      rOptions.m_strMapSource = strArg.mid(13);
     } else if (strArg.startsWith(QStringLiteral("--")) || (strArg.startsWith(QLatin1Char('-')) && strArg.size() > 1)) {
       strError = QStringLiteral("unknown option: ") + strArg;
       return false;

@@ -376,6 +376,11 @@ TEST(CommandLineTest, MapSourceAndOneProject) {
   SStartupOptions bad;
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--map-source"}, bad, strError));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--map-source", "moon"}, bad, strError));
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--map-source=moon"}, bad, strError));
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--map-source="}, bad, strError));
+  SStartupOptions joined;
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--map-source=offline"}, joined, strError));
+  EXPECT_EQ(joined.m_strMapSource, QStringLiteral("offline"));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "a.mwp", "b.mwp"}, bad, strError));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--verbose"}, bad, strError));
 }
