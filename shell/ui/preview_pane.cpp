@@ -15,7 +15,9 @@ CPreviewPane::CPreviewPane(std::function<int()> fnActiveGroup, QWidget* pParent)
   setObjectName(QStringLiteral("CPreviewPane"));
   // The pane paints every pixel itself; no separate background erase.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  // The report is drawn in the desktop's user-interface font, whatever
+  // font the lower tab view gives its child windows.
+  m_uiFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   QPointer<CPreviewPane> pSelf(this);
   SetRefreshOutputHook([pSelf] {
     if (pSelf) pSelf->PostRefresh();
@@ -40,7 +42,8 @@ void CPreviewPane::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect rcClient = rect();
   p.fillRect(rcClient, palette().color(QPalette::Base));
-  const QFontMetrics fm(font());
+  p.setFont(m_uiFont);
+  const QFontMetrics fm(m_uiFont);
   p.fillRect(QRect(0, 0, rcClient.width(), fm.height() + 4), palette().color(QPalette::Button));
   p.setPen(palette().color(QPalette::Text));
 
@@ -51,7 +54,7 @@ void CPreviewPane::paintEvent(QPaintEvent*) {
   strText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   strText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   strText.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  QTextLayout layout(strText, font());
+  QTextLayout layout(strText, m_uiFont);
   QTextOption option;
   option.setWrapMode(QTextOption::WordWrap);
   layout.setTextOption(option);

@@ -3,6 +3,7 @@
 // report of the map tab that is active in the upper tab view (group 0 the
 // planning map, group 1 the analysis map), built in the current language
 // from the output text model each time it is refreshed.
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -29,6 +30,7 @@ class CPreviewPane : public QWidget {
  private:
   std::function<int()> m_fnActiveGroup;
   QString m_strText;
+  QFont m_uiFont;
 };
 
 }  // namespace mw

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -356,7 +359,16 @@ TEST_F(AppTest, TheOutputPaneShowsTheActiveMapsGroupInTheCurrentLanguage) {
   EXPECT_EQ(pFrame->OutputGroup(), kOutputGroupAnalysis);
   EXPECT_EQ(pFrame->PreviewPane()->Text(), strGerman);
   m_app.SetLanguage(QStringLiteral("eng"));
-  pFrame->grab();  // paints without a fault
+  // The strip at the top is one line of the user-interface font plus 4
+  // pixels high, also though the lower view gave its children the dialog
+  // font.
+  const QImage image = pFrame->PreviewPane()->grab().toImage();
+  const int nStrip = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height() + 4;
+  ASSERT_NE(nStrip, QFontMetrics(m_app.DialogFont()).height() + 4) << "the fonts do not tell the strips apart";
+  const QPalette pal = pFrame->PreviewPane()->palette();
+  const int nX = image.width() - 3;
+  EXPECT_EQ(image.pixelColor(nX, nStrip - 1), pal.color(QPalette::Button));
+  EXPECT_EQ(image.pixelColor(nX, nStrip), pal.color(QPalette::Base));
 }
 
 TEST(CommandPromptTest, PromptsAreCutAtTheLiteralNewline) {
