@@ -1,6 +1,7 @@
 // meshwright-cli links RESULTS.mwr [--row R] [--json]: the links the map
 // draws for one stored result (BuildResultLinks with opacity 1.0 over the
 // stored network), with the packet-repetition check and the bounding box.
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -141,7 +142,16 @@ int RunLinks(const std::vector<std::string>& args) {
   SLinksReport report;
   report.nRow = nRow;
   report.nRows = results.n_rows;
-  for (const double d : results(nRow, kResultApIndices)) report.aAggregation.push_back(static_cast<int64_t>(d));
+  // Stored indices are doubles; one that is no node index of the stored
+  // network (a damaged file) is refused before it is converted.
+  for (const double d : results(nRow, kResultApIndices)) {
+    if (!(d >= 0.0 && d < static_cast<double>(file.m_pNetwork->NodeCount())) || d != std::floor(d)) {
+      std::cerr << "meshwright-cli links: \"" << strPath << "\": row " << nRow
+                << " names an aggregation node that the stored network does not have\n";
+      return kExitFileError;
+    }
+    report.aAggregation.push_back(static_cast<int64_t>(d));
+  }
   const arma::mat& M = results(nRow, kResultLinkMetrics);
   const arma::mat& F = results(nRow, kResultLinkFlows);
   report.bPacketCheck = PassesPacketRepetitionCheck(M, F);

@@ -29,7 +29,7 @@ class CliLinks : public testing::Test {
 
   // Three nodes; row 0: A-B good with traffic, B-C good without; row 1: only
   // C-A with traffic over a bad metric.
-  std::string WriteSample() {
+  std::string WriteSample(double dRow0Aggregation = 0.0) {
     CNetwork net;
     net.m_strName = "Sample";
     net.m_nDataRate = 50;  // reads back as 100: the network record forces it
@@ -42,7 +42,7 @@ class CliLinks : public testing::Test {
     SimulationResultSet table(2, kResultColumns);
     arma::mat M0 = {{kInf, 1.0, 3.0}, {1.0, kInf, 1.5}, {3.0, 1.5, kInf}};
     arma::mat F0 = {{0.0, 100.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
-    table(0, kResultApIndices) = arma::mat(1, 1, arma::fill::zeros);
+    table(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(dRow0Aggregation));
     table(0, kResultLinkMetrics) = M0;
     table(0, kResultLinkFlows) = F0;
     table(0, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(2.0));
@@ -54,11 +54,12 @@ class CliLinks : public testing::Test {
     table(1, kResultLinkMetrics) = M1;
     table(1, kResultLinkFlows) = F1;
     table(1, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(9.0));
-    const std::string strPath = (m_dir / "sample.mwr").string();
+    const std::string strPath = (m_dir / ("sample" + std::to_string(++m_nFiles) + ".mwr")).string();
     WriteResultsFile(strPath, table, arma::vec{1.0, 2.0}, &net);
     return strPath;
   }
   fs::path m_dir;
+  int m_nFiles = 0;
 };
 
 TEST_F(CliLinks, JsonListsTheLinksOfRowZero) {
@@ -116,6 +117,17 @@ TEST_F(CliLinks, BadArgumentsAndFiles) {
     EXPECT_EQ(r.nExit, c.nExit) << testing::PrintToString(c.args) << "\n" << r.strErr;
     EXPECT_FALSE(r.strErr.empty());
   }
+}
+
+// A damaged file whose stored aggregation index is no node of the stored
+// network is refused with a message, never converted.
+TEST_F(CliLinks, AggregationIndexOutsideTheStoredNetworkIsAFileError) {
+  for (const double d : {-1.0, 3.0, 0.5, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+    auto r = RunCli({"links", WriteSample(d)});
+    EXPECT_EQ(r.nExit, 1) << d << "\n" << r.strOut;
+    EXPECT_NE(r.strErr.find("does not have"), std::string::npos) << d << "\n" << r.strErr;
+  }
+  EXPECT_EQ(RunCli({"links", WriteSample(2.0)}).nExit, 0);
 }
 
 }  // namespace
