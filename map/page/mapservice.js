@@ -133,7 +133,8 @@
       // Idle: once the map has settled after a change.
       self._idleTimer = setTimeout(function () { self._idleTimer = null; self.trigger('idle'); }, 0);
     });
-    setTimeout(function () { self.trigger('projection_changed'); self.trigger('idle'); }, 0);
+    // The first bounds, projection and idle state, once listeners are there.
+    setTimeout(function () { self.trigger('projection_changed'); self.trigger('bounds_changed'); self.trigger('idle'); }, 0);
   }
   Map.prototype = Object.create(Evented.prototype);
   Map.prototype.getZoom = function () { return this._lmap.getZoom(); };
@@ -334,6 +335,11 @@
     var url;
     if (req.address != null) {
       url = this._base + '/search?format=jsonv2&limit=5&q=' + encodeURIComponent(String(req.address));
+      // Places inside the given bounds are preferred, not required.
+      var b = req.bounds && req.bounds._b;
+      if (b && b.isValid()) {
+        url += '&viewbox=' + encodeURIComponent([b.getWest(), b.getNorth(), b.getEast(), b.getSouth()].join(','));
+      }
       request(url, lang, function (j, err) {
         if (err || !Array.isArray(j)) return callback([], GeocoderStatus.ERROR);
         if (!j.length) return callback([], GeocoderStatus.ZERO_RESULTS);
@@ -356,7 +362,8 @@
   };
 
   // --- places ---------------------------------------------------------------
-  // Search box: Enter in the input looks the text up and reports the places.
+  // Search box: Enter in the input looks the text up, preferring places in
+  // the bounds it was given, and reports the places.
   function SearchBox(input) {
     var self = this;
     this._input = input;
@@ -367,7 +374,7 @@
       e.preventDefault();
       var text = input.value;
       if (!text) return;
-      self._geocoder.geocode({ address: text }, function (results) {
+      self._geocoder.geocode({ address: text, bounds: self._bounds }, function (results) {
         self._places = results || [];
         self.trigger('places_changed');
       });

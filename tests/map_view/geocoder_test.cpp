@@ -158,6 +158,20 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
   }
 }
 
+// Enter in the address field searches near what the map shows: the request
+// prefers the map's current bounds, and the map is fitted to the place found.
+TEST_F(GeocoderTest, SearchBoxPrefersTheShownAreaAndFitsThePlace) {
+  const QString strBefore = Eval(*m_pView, "var b = map.getBounds()._b;"
+                                           "[b.getWest(), b.getNorth(), b.getEast(), b.getSouth()].join(',')").toString();
+  Eval(*m_pView, "var i = document.getElementById('address'); i.value = 'Berlin';"
+                 "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));");
+  ASSERT_TRUE(WaitFor([&] { return m_geocoder.m_aRequests.size() == 1; }));
+  const QUrlQuery q(m_geocoder.m_aRequests[0].strQuery);
+  EXPECT_EQ(q.queryItemValue("viewbox", QUrl::FullyDecoded).toStdString(), strBefore.toStdString());
+  EXPECT_TRUE(WaitForScript(*m_pView, "map.getBounds().getCenter().lat() > 52 && map.getBounds().getCenter().lat() < 53"));
+  EXPECT_EQ(m_host.m_network.NodeCount(), 0u);  // a search places nothing
+}
+
 // Markers close together would be fitted beyond the imagery's depth; once the
 // map is idle the zoom comes back to the service's maximum.
 TEST_F(GeocoderTest, AddedMarkersNeverLeaveTheMapBeyondTheMaximumZoom) {
