@@ -1,12 +1,14 @@
 #include "model/project_file.h"
 
 #include <fcntl.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -37,27 +39,15 @@ double ProgramFileVersion() {
 }
 
 double ParseVersionNumber(const std::string& strText) {
-  // Sign, digits, then at most one decimal point (a comma counts as one) and
-  // more digits. std::from_chars reads it with "." whatever the locale.
-  std::string strNumber;
-  size_t i = 0;
-  if (i < strText.size() && (strText[i] == '+' || strText[i] == '-')) {
-    if (strText[i] == '-') strNumber.push_back('-');
-    ++i;
-  }
-  auto digits = [&] {
-    while (i < strText.size() && strText[i] >= '0' && strText[i] <= '9')
-      strNumber.push_back(strText[i++]);
-  };
-  digits();
-  if (i < strText.size() && (strText[i] == '.' || strText[i] == ',')) {
-    strNumber.push_back('.');
-    ++i;
-    digits();
-  }
-  double dValue = 0.0;
-  auto r = std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), dValue);
-  return r.ec == std::errc() ? dValue : 0.0;
+  // Every "," counts as "."; then the number is read as far as it goes, as
+  // the C library reads one (leading blanks, sign, exponent), but always in
+  // the "C" locale so that "." is the decimal point whatever the user's
+  // settings are.
+  std::string strNumber = strText;
+  std::replace(strNumber.begin(), strNumber.end(), ',', '.');
+  static const locale_t s_cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (s_cLocale == locale_t{}) return 0.0;
+  return ::strtod_l(strNumber.c_str(), nullptr, s_cLocale);
 }
 
 bool IsReadablePath(const std::string& strPath, const std::string& strExt) {

@@ -21,7 +21,8 @@ inline constexpr const char* kResultsExtension = ".mwr";
 std::string VersionHeaderText();
 // The running program's version as the probe reads it (1.01 for 1.01.0.36).
 double ProgramFileVersion();
-// Reads a decimal number from the start of the text, "," counting as ".",
+// Reads a decimal number from the start of the text, every "," counting as
+// ".", as the C library reads one (leading blanks, sign, exponent) but
 // independent of the locale; stops at the first character that cannot
 // continue the number. 0.0 when no number starts there.
 double ParseVersionNumber(const std::string& strText);

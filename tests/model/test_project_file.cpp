@@ -337,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         SProbeCase{"NoVersionIsOneZero", "\x01\x00\x00\x00Version", 100, 1.01, 1.0},
         SProbeCase{"VersionBeyondByte70", std::string(66, 'y') + "Version :3.0", 100, 1.01, 1.0},
         SProbeCase{"NumberEndingAtByte69", std::string(60, 'y') + "Version :3", 100, 1.01, 3.0},
+        SProbeCase{"BlankBeforeNumber", "\x1EMeshwright Version : 1.01.0.36", 100, 1.01, 1.01},
         SProbeCase{"NumberCutAtByte70", std::string(61, 'y') + "Version :3", 100, 1.01, 0.0},
         SProbeCase{"ShortProjectFile", "\x1DMeshwright Version :2.00.0.1", 72, 1.01, 1.01},
         SProbeCase{"ShortResultsFile", "anything", 72, 0.0, 0.0},
@@ -348,6 +349,10 @@ TEST(ProjectFile, VersionNumbersParseWithoutTheLocale) {
   EXPECT_DOUBLE_EQ(ParseVersionNumber("1,5x"), 1.5);
   EXPECT_DOUBLE_EQ(ParseVersionNumber("12"), 12.0);
   EXPECT_DOUBLE_EQ(ParseVersionNumber("abc"), 0.0);
+  // Read as the C library reads a number: leading blanks, a sign, an exponent.
+  EXPECT_DOUBLE_EQ(ParseVersionNumber("  1.5"), 1.5);
+  EXPECT_DOUBLE_EQ(ParseVersionNumber("+2,5"), 2.5);
+  EXPECT_DOUBLE_EQ(ParseVersionNumber("1,5e1"), 15.0);
   EXPECT_DOUBLE_EQ(ProgramFileVersion(), 1.01);
   EXPECT_EQ(VersionHeaderText(), "Meshwright Version :1.01.0.36");
 }
