@@ -109,6 +109,17 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
   return s;
 }
 
+arma::vec slotInterference(const arma::cx_mat& V, const arma::vec& p, const arma::cx_vec& z) {
+  const arma::uword n = p.n_elem;
+  arma::vec interf(n);
+  for (arma::uword a = 0; a < n; ++a) {
+    double dSum = 0.0;
+    for (arma::uword b = 0; b < n; ++b) dSum += V(a, b).real() * p(b);
+    interf(a) = dSum + z(a).real();
+  }
+  return interf;
+}
+
 arma::uvec slotOrderOf(const arma::vec& accTargets, const arma::vec& targetLinkRates) {
   const arma::uword nLinks = accTargets.n_elem;
   std::vector<double> ratio(nLinks);
@@ -136,7 +147,7 @@ arma::vec simulateSlots(const arma::umat& activeLinks, const arma::vec& targetLi
       const arma::uvec slotOrder = slotOrderOf(accTargets, targetLinkRates);
       const SlotSchedule s =
           scheduleSlot(radio, channelMatrix, activeLinks, slotOrder, accTargets, targetLinkRates);
-      const arma::vec interf = arma::real(s.V) * s.p + arma::real(s.z);
+      const arma::vec interf = slotInterference(s.V, s.p, s.z);
       const arma::vec sir = s.p / interf;
       const arma::vec slotLinkData = sirToRate(sir, radio) * radio.slotDuration;
       for (arma::uword m = 0; m < s.scheduled.n_elem; ++m) {

@@ -41,6 +41,12 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
                           const arma::umat& activeLinks, const arma::uvec& slotOrder,
                           const arma::vec& accTargets, const arma::vec& targetLinkRates);
 
+// Normalised interference plus noise of every scheduled link, mW: the real
+// parts of V p + z, each row summed in index order and then z added. A BLAS
+// product may sum in blocks and differ in the last bit, and such a bit can
+// tip a later admission at rho = 1, so the order is fixed here.
+arma::vec slotInterference(const arma::cx_mat& V, const arma::vec& p, const arma::cx_vec& z);
+
 // Priority order of one slot: links by accTargets / targetLinkRates
 // descending (non-finite ratios count as the largest double); equal ratios
 // keep ascending link index.

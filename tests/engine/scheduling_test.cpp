@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "engine/channel.h"
@@ -45,6 +47,34 @@ TEST(SlotOrder, DescendingRatioWithStableTies) {
     if (l != 7 && l != 12 && l != 30) ties.push_back(l);
   }
   EXPECT_EQ(arma::conv_to<std::vector<arma::uword>>::from(order.subvec(2, 38)), ties);
+}
+
+TEST(SlotInterference, RowSumsInIndexOrderPlusNoise) {
+  // Slots of 2 ... 8 links: the value must be the plain row sum of V p in
+  // index order plus z to the bit (a blocked product differs in the last bit
+  // for five links and more).
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int nCase = 0; nCase < 200; ++nCase) {
+    const arma::uword n = 2 + static_cast<arma::uword>(nCase % 7);
+    arma::cx_mat v(n, n, arma::fill::zeros);
+    arma::vec p(n);
+    arma::cx_vec z(n);
+    for (arma::uword a = 0; a < n; ++a) {
+      for (arma::uword b = 0; b < n; ++b) {
+        if (a != b) v(a, b) = std::pow(10.0, -4.0 * unit(rng));
+      }
+      p(a) = 500.0 * unit(rng);
+      z(a) = std::pow(10.0, 3.0 * unit(rng) - 1.0);
+    }
+    const arma::vec interf = slotInterference(v, p, z);
+    ASSERT_EQ(interf.n_elem, n);
+    for (arma::uword a = 0; a < n; ++a) {
+      std::complex<double> sum = 0.0;
+      for (arma::uword b = 0; b < n; ++b) sum += v(a, b) * p(b);
+      ASSERT_EQ(interf(a), (sum + z(a)).real()) << "case " << nCase << ", link " << a;
+    }
+  }
 }
 
 TEST(NextCompatibleLink, SkipsLinksWithBusyNodes) {
