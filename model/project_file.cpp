@@ -51,9 +51,11 @@ double ParseVersionNumber(const std::string& strText) {
 }
 
 bool IsReadablePath(const std::string& strPath, const std::string& strExt) {
-  if (strExt.empty()) return false;
-  size_t nFirst = strPath.find(strExt);
-  return nFirst != std::string::npos && nFirst + strExt.size() == strPath.size();
+  // Only the end of the path counts: a folder named "x.mwp", or a name such
+  // as "a.mwp.bak.mwp" that Save As makes, must not turn a project the
+  // program wrote into one it silently reads as empty.
+  return !strExt.empty() && strPath.size() >= strExt.size() &&
+         strPath.compare(strPath.size() - strExt.size(), strExt.size(), strExt) == 0;
 }
 
 double ProbeFileVersion(std::span<const uint8_t> fileBytes, double dShortFileVersion) {

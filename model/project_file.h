@@ -27,8 +27,8 @@ double ProgramFileVersion();
 // continue the number. 0.0 when no number starts there.
 double ParseVersionNumber(const std::string& strText);
 
-// The extension test: the first occurrence of strExt in the path must be its
-// last characters, with exact letter case ("x.MWP" and "a.mwp.bak" fail).
+// The extension test: the path must end in strExt, with exact letter case
+// ("x.MWP" and "a.mwp.bak" fail; "old.mwp/a.mwp" and "a.mwp.bak.mwp" pass).
 bool IsReadablePath(const std::string& strPath, const std::string& strExt);
 
 // The version probe. A file longer than 72 bytes: the text of its first 70
