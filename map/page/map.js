@@ -420,6 +420,9 @@ function initSearch() {
   var autocomplete = new mapsvc.places.Autocomplete(input);
   var searchBox = new mapsvc.places.SearchBox(input);
   map.addListener('bounds_changed', function () { searchBox.setBounds(map.getBounds()); });
+  // The map's first bounds may have been reported before this listener
+  // existed (the page awaits the host in between), so take them now too.
+  try { searchBox.setBounds(map.getBounds()); } catch (e) { /* no view yet: the listener follows */ }
   searchBox.addListener('places_changed', function () {
     var places = searchBox.getPlaces();
     if (!places || !places.length) { notFound(); return; }
