@@ -93,13 +93,9 @@ int RunDi(const std::vector<std::string>& args) {
           .Member("strokeWeight", link.strokeWeight)
           .EndObject();
     }
-    w.EndArray().Key("boundingBox").BeginObject();
-    w.Member("minLongitude", static_cast<double>(box[kBoxMinLongitude]))
-        .Member("minLatitude", static_cast<double>(box[kBoxMinLatitude]))
-        .Member("longitudeSpan", static_cast<double>(box[kBoxLongitudeSpan]))
-        .Member("latitudeSpan", static_cast<double>(box[kBoxLatitudeSpan]))
-        .EndObject()
-        .EndObject();
+    w.EndArray().Key("boundingBox");
+    WriteBoxJson(w, box);
+    w.EndObject();
     std::cout << w.Text() << "\n";
     return kExitOk;
   }

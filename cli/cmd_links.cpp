@@ -2,7 +2,6 @@
 // draws for one stored result (BuildResultLinks with opacity 1.0 over the
 // stored network), with the packet-repetition check and the bounding box.
 #include <cmath>
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/json.h"
+#include "cli/network_output.h"
 #include "map/draw_links.h"
 #include "model/network.h"
 #include "runs/results_file.h"
@@ -17,12 +17,6 @@
 namespace mw::cli {
 
 namespace {
-
-std::string Num(double d) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
 
 struct SLinksReport {
   size_t nRow = 0;
@@ -40,15 +34,15 @@ void PrintText(std::ostream& os, const std::string& strPath, const SLinksReport&
      << "aggregation nodes:";
   for (const int64_t n : r.aAggregation) os << " " << n;
   os << "\npacket repetition check: " << (r.bPacketCheck ? "passed" : "failed (the map shows no links)") << "\n"
-     << "bounding box: minLongitude " << Num(r.box[kBoxMinLongitude]) << ", minLatitude "
-     << Num(r.box[kBoxMinLatitude]) << ", longitudeSpan " << Num(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
-     << Num(r.box[kBoxLatitudeSpan]) << "\n"
+     << "bounding box: minLongitude " << ShortNumber(r.box[kBoxMinLongitude]) << ", minLatitude "
+     << ShortNumber(r.box[kBoxMinLatitude]) << ", longitudeSpan " << ShortNumber(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
+     << ShortNumber(r.box[kBoxLatitudeSpan]) << "\n"
      << "links: " << r.aLinks.GetSize() << "\n";
   for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
     const _tagDrawLink& l = r.aLinks[k];
     os << "  " << r.aPairs[k].first << " -> " << r.aPairs[k].second << "  " << l.strokeColor << "  weight "
-       << Num(l.strokeWeight) << "  opacity " << Num(l.strokeOpacity) << "  (" << Num(l.lat1) << ", "
-       << Num(l.lng1) << ") - (" << Num(l.lat2) << ", " << Num(l.lng2) << ")\n";
+       << ShortNumber(l.strokeWeight) << "  opacity " << ShortNumber(l.strokeOpacity) << "  (" << ShortNumber(l.lat1) << ", "
+       << ShortNumber(l.lng1) << ") - (" << ShortNumber(l.lat2) << ", " << ShortNumber(l.lng2) << ")\n";
   }
 }
 
@@ -62,15 +56,9 @@ void PrintJson(std::ostream& os, const SLinksReport& r) {
   for (const int64_t n : r.aAggregation) w.Int(n);
   w.EndArray()
       .Member("packetRepetitionCheck", r.bPacketCheck)
-      .Key("boundingBox")
-      .BeginObject()
-      .Member("minLongitude", static_cast<double>(r.box[kBoxMinLongitude]))
-      .Member("minLatitude", static_cast<double>(r.box[kBoxMinLatitude]))
-      .Member("longitudeSpan", static_cast<double>(r.box[kBoxLongitudeSpan]))
-      .Member("latitudeSpan", static_cast<double>(r.box[kBoxLatitudeSpan]))
-      .EndObject()
-      .Key("links")
-      .BeginArray();
+      .Key("boundingBox");
+  WriteBoxJson(w, r.box);
+  w.Key("links").BeginArray();
   for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
     const _tagDrawLink& l = r.aLinks[k];
     w.BeginObject()
@@ -89,14 +77,6 @@ void PrintJson(std::ostream& os, const SLinksReport& r) {
   os << w.Text() << "\n";
 }
 
-size_t ParseRow(const std::string& strText) {
-  size_t nRow = 0;
-  const auto r = std::from_chars(strText.data(), strText.data() + strText.size(), nRow);
-  if (r.ec != std::errc() || r.ptr != strText.data() + strText.size())
-    throw UsageError("--row takes a row number (0, 1, ...), not \"" + strText + "\"");
-  return nRow;
-}
-
 int RunLinks(const std::vector<std::string>& args) {
   std::string strPath;
   bool bJson = false;
@@ -107,7 +87,7 @@ int RunLinks(const std::vector<std::string>& args) {
       bJson = true;
     } else if (a == "--row") {
       if (i + 1 >= args.size()) throw UsageError("--row needs a row number");
-      nRow = ParseRow(args[++i]);
+      nRow = static_cast<size_t>(ParseIntegerOption("--row", args[++i], 0, INT32_MAX));
     } else if (a.size() > 1 && a[0] == '-') {
       throw UsageError("unknown option " + a);
     } else if (strPath.empty()) {

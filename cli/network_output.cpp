@@ -106,6 +106,15 @@ void WriteNetworkJson(CJsonWriter& w, const CNetwork& net, const std::string* pK
   w.EndArray().EndObject();
 }
 
+void WriteBoxJson(CJsonWriter& w, const LinkBox& box) {
+  w.BeginObject()
+      .Member("minLongitude", static_cast<double>(box[kBoxMinLongitude]))
+      .Member("minLatitude", static_cast<double>(box[kBoxMinLatitude]))
+      .Member("longitudeSpan", static_cast<double>(box[kBoxLongitudeSpan]))
+      .Member("latitudeSpan", static_cast<double>(box[kBoxLatitudeSpan]))
+      .EndObject();
+}
+
 void WriteMatrixJson(CJsonWriter& w, const arma::mat& m) {
   w.BeginArray();
   for (arma::uword r = 0; r < m.n_rows; ++r) {

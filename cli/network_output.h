@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/json.h"
+#include "map/draw_links.h"
 
 namespace mw {
 class CNetwork;
@@ -29,6 +30,9 @@ void PrintNetworkText(std::ostream& os, const CNetwork& network, const std::stri
 // The same as a JSON object (the members of `info --json`; "key" first when
 // pKey is given).
 void WriteNetworkJson(CJsonWriter& w, const CNetwork& network, const std::string* pKey = nullptr);
+// A link bounding box as the object {minLongitude, minLatitude,
+// longitudeSpan, latitudeSpan}.
+void WriteBoxJson(CJsonWriter& w, const LinkBox& box);
 // A matrix as an array of rows; non-finite values as null.
 void WriteMatrixJson(CJsonWriter& w, const arma::mat& m);
 
