@@ -39,6 +39,7 @@ class CArchiveException : public std::runtime_error {
     kWriteFailed,   // the output could not be written
     kReadFailed,    // the input could not be read (I/O error)
     kWrongMode,     // a read on a storing archive or a write on a loading one
+    kNotRegularFile,  // a path that names a device, pipe, socket or folder
   };
   CArchiveException(ECause eCause, const std::string& strWhat)
       : std::runtime_error(strWhat), m_eCause(eCause) {}

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,84 +138,242 @@ double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut) 
   return dVersion;
 }
 
+namespace {
+
+WriteStageHook g_pfnWriteStageHook = nullptr;
+std::atomic<bool> g_bUnnamedTemporaries{true};
+
+void AtStage(const char* pszStage) {
+  if (g_pfnWriteStageHook != nullptr) g_pfnWriteStageHook(pszStage);
+}
+
+CArchiveException ReadError(const std::string& strPath, const std::string& strWhat, int nErr) {
+  return CArchiveException(
+      CArchiveException::kReadFailed,
+      "cannot read \"" + strPath + "\": " + strWhat + (nErr != 0 ? std::string(": ") + std::strerror(nErr) : ""));
+}
+
+const char* KindOfFile(mode_t nMode) {
+  if (S_ISDIR(nMode)) return "it is a folder";
+  if (S_ISCHR(nMode) || S_ISBLK(nMode)) return "it is a device, not a regular file";
+  if (S_ISFIFO(nMode)) return "it is a pipe, not a regular file";
+  if (S_ISSOCK(nMode)) return "it is a socket, not a regular file";
+  return "it is not a regular file";
+}
+
+// Follows symbolic links one step at a time (a dangling link resolves to the
+// path it names, so a save through it creates that file). Gives up after 40
+// steps, as the kernel does, and then returns the last path reached.
+std::filesystem::path ResolveLinks(std::filesystem::path path) {
+  namespace fs = std::filesystem;
+  for (int nStep = 0; nStep < 40; ++nStep) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+    fs::path next = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// The prefix of the named temporaries of a target: ".NAME.tmp"; the process id
+// and a counter follow.
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".tmp";
+}
+
+// Removes named temporaries of this target left by processes that no longer
+// run (killed between writing and renaming). Temporaries of live processes,
+// this one included, may belong to a save in progress and stay.
+void RemoveStaleTemporaries(const std::filesystem::path& dir, const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  const std::string strPrefix = TemporaryPrefix(target);
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string strName = it->path().filename().string();
+    if (strName.compare(0, strPrefix.size(), strPrefix) != 0) continue;
+    // The rest must be "PID.N", both decimal.
+    const std::string strRest = strName.substr(strPrefix.size());
+    const size_t nDot = strRest.find('.');
+    if (nDot == 0 || nDot == std::string::npos || nDot + 1 == strRest.size()) continue;
+    if (strRest.find_first_not_of("0123456789.") != std::string::npos ||
+        strRest.find('.', nDot + 1) != std::string::npos)
+      continue;
+    if (nDot > 9) continue;
+    const pid_t nPid = static_cast<pid_t>(std::stol(strRest.substr(0, nDot)));
+    if (nPid <= 0 || nPid == ::getpid()) continue;
+    if (::kill(nPid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    (void)::unlink(it->path().c_str());
+  }
+}
+
+// Writes every byte; false with errno set on failure.
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t nDone = 0;
+  while (nDone < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    nDone += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetWriteStageHook(WriteStageHook pfnHook) { g_pfnWriteStageHook = pfnHook; }
+void SetUnnamedTemporariesEnabled(bool bEnabled) { g_bUnnamedTemporaries = bEnabled; }
+
 std::vector<uint8_t> ReadWholeFile(const std::string& strPath) {
-  std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
-  if (pFile == nullptr) {
+  // O_NONBLOCK: opening a pipe for reading must not wait for a writer before
+  // it is refused below.
+  const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
     throw CArchiveException(CArchiveException::kReadFailed,
                             "cannot open \"" + strPath + "\": " + std::strerror(errno));
   }
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pFile)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  bool bFailed = std::ferror(pFile) != 0;
-  int nErr = errno;
-  std::fclose(pFile);
-  if (bFailed) {
-    throw CArchiveException(CArchiveException::kReadFailed,
-                            "cannot read \"" + strPath + "\": " + std::strerror(nErr));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int nErr = errno;
+    ::close(fd);
+    throw ReadError(strPath, "cannot query it", nErr);
   }
+  // Devices and pipes have no size and may never end (/dev/zero): only
+  // regular files are read, and never more than their size plus a margin for
+  // a file that grows while it is read.
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw CArchiveException(CArchiveException::kNotRegularFile,
+                            "cannot read \"" + strPath + "\": " + KindOfFile(st.st_mode));
+  }
+  const size_t nLimit = static_cast<size_t>(st.st_size) + kReadMarginBytes;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int nErr = errno;
+      ::close(fd);
+      throw ReadError(strPath, "reading failed", nErr);
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > nLimit) {
+      ::close(fd);
+      throw ReadError(strPath, "the file keeps growing while it is read", 0);
+    }
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  ::close(fd);
   return bytes;
 }
 
 void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes) {
+  WriteFileAtomically(strPath, bytes, false);
+}
+
+void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes,
+                         bool bNamedOnly) {
   namespace fs = std::filesystem;
   // A link to the project stays a link: the file it points to is replaced.
-  fs::path target(strPath);
-  std::error_code ec;
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
+  const fs::path target = ResolveLinks(fs::path(strPath));
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   // Keep the permissions of a file that is replaced; new files get 0666 less
   // the umask, as an ordinary create would.
   mode_t nMode = 0666;
   struct stat st {};
-  bool bExists = ::stat(target.c_str(), &st) == 0;
+  const bool bExists = ::stat(target.c_str(), &st) == 0;
   if (bExists) {
-    if (S_ISDIR(st.st_mode)) throw WriteError(strPath, "it is a folder", EISDIR);
+    // Only a regular file is ever replaced: renaming over a device, pipe or
+    // socket would put a plain file where the system expects the node.
+    if (!S_ISREG(st.st_mode)) {
+      throw CArchiveException(CArchiveException::kNotRegularFile, "cannot write \"" + strPath + "\": " + KindOfFile(st.st_mode));
+    }
     nMode = st.st_mode & 07777;
   }
-  std::string strTemp;
+  RemoveStaleTemporaries(dir, target);
+
+  // Preferred: an unnamed file in the target's folder, given a name only once
+  // it is complete and on disk, so a kill before that leaves nothing behind.
   int fd = -1;
-  static std::atomic<unsigned> s_nTemp{0};
-  for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
-    strTemp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "." +
-                      std::to_string(s_nTemp++)))
-                  .string();
-    fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bExists ? 0600 : nMode);
-    if (fd < 0 && errno != EEXIST) break;
+  bool bUnnamed = false;
+  if (g_bUnnamedTemporaries && !bNamedOnly) {
+    // Not every file system offers it; the named form below is the fallback.
+    fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, bExists ? 0600 : nMode);
+    bUnnamed = fd >= 0;
   }
-  if (fd < 0) throw WriteError(strPath, "cannot create a temporary file beside it", errno);
+  static std::atomic<unsigned> s_nTemp{0};
+  auto nextTempName = [&] {
+    return (dir / (TemporaryPrefix(target) + std::to_string(::getpid()) + "." +
+                   std::to_string(s_nTemp++)))
+        .string();
+  };
+  std::string strTemp;
+  if (!bUnnamed) {
+    for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
+      strTemp = nextTempName();
+      fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bExists ? 0600 : nMode);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw WriteError(strPath, "cannot create a temporary file beside it", errno);
+  }
   auto fail = [&](const char* pszWhat) {
-    int nErr = errno;
+    const int nErr = errno;
     ::close(fd);
-    ::unlink(strTemp.c_str());
+    if (!strTemp.empty()) ::unlink(strTemp.c_str());
     return WriteError(strPath, pszWhat, nErr);
   };
-  size_t nDone = 0;
-  while (nDone < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw fail("writing failed");
-    nDone += static_cast<size_t>(n);
-  }
+  if (!WriteAll(fd, bytes)) throw fail("writing failed");
+  AtStage("written");
   if (bExists && ::fchmod(fd, nMode) != 0) throw fail("cannot set the permissions");
   if (::fsync(fd) != 0) throw fail("flushing to disk failed");
+  AtStage("synced");
+  if (bUnnamed) {
+    // linkat cannot replace a file, so the complete file gets a temporary name
+    // and is renamed at once; only a kill in between leaves it, and the next
+    // save removes it.
+    const std::string strProc = "/proc/self/fd/" + std::to_string(fd);
+    for (int nTry = 0; nTry < 100; ++nTry) {
+      strTemp = nextTempName();
+      if (::linkat(AT_FDCWD, strProc.c_str(), AT_FDCWD, strTemp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        break;
+      const int nErr = errno;
+      strTemp.clear();
+      if (nErr != EEXIST) {
+        errno = nErr;
+        break;
+      }
+    }
+    if (strTemp.empty()) {
+      // Without /proc the unnamed file cannot be linked in; write it again
+      // under a name.
+      ::close(fd);
+      WriteFileAtomically(strPath, bytes, true);
+      return;
+    }
+    AtStage("linked");
+  }
   if (::close(fd) != 0) {
-    int nErr = errno;
+    const int nErr = errno;
     ::unlink(strTemp.c_str());
     throw WriteError(strPath, "closing failed", nErr);
   }
   if (::rename(strTemp.c_str(), target.c_str()) != 0) {
-    int nErr = errno;
+    const int nErr = errno;
     ::unlink(strTemp.c_str());
     throw WriteError(strPath, "cannot replace it", nErr);
   }
   // Make the rename itself durable.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     (void)::fsync(dfd);
     ::close(dfd);

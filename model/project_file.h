@@ -57,11 +57,36 @@ std::vector<uint8_t> WriteProjectBytes(const CNetworksMap* pMap);
 double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut);
 
 // Writes a temporary file beside strPath, flushes and syncs it, then renames
-// it over strPath, so a failed write leaves the earlier file as it was.
+// it over strPath, so a failed write leaves the earlier file as it was. A
+// symbolic link stays a link: the file it points to is replaced. A target that
+// exists but is not a regular file (device, pipe, socket, folder) is never
+// replaced: CArchiveException (kNotRegularFile) and nothing is written.
+// The temporary file is unnamed (O_TMPFILE) until it is complete where the
+// file system offers that, so a process killed while writing leaves nothing;
+// elsewhere it is named ".NAME.tmpPID.N", and such names left by processes
+// that no longer run are removed by the next save of the same target.
 // Throws CArchiveException (kWriteFailed) with the path and the system's
 // reason.
 void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes);
-// The whole content of a file. Throws CArchiveException (kReadFailed).
+// The same; bNamedOnly uses the named temporary even where an unnamed one is
+// possible.
+void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes,
+                         bool bNamedOnly);
+
+// Test seam of WriteFileAtomically: called with "written" (all bytes in the
+// temporary), "synced" (on disk) and, for an unnamed temporary, "linked" (it
+// has its temporary name). A test process kills itself there.
+using WriteStageHook = void (*)(const char* pszStage);
+void SetWriteStageHook(WriteStageHook pfnHook);
+// Process-wide switch of the unnamed temporary (on by default).
+void SetUnnamedTemporariesEnabled(bool bEnabled);
+
+// Bytes a file may grow by while ReadWholeFile reads it.
+inline constexpr size_t kReadMarginBytes = 1 << 20;
+// The whole content of a regular file, never more than its size when opened
+// plus kReadMarginBytes. Anything else (a device such as /dev/zero, a pipe, a
+// folder) is refused with CArchiveException (kNotRegularFile) before a byte is
+// read. Other failures throw CArchiveException (kReadFailed).
 std::vector<uint8_t> ReadWholeFile(const std::string& strPath);
 
 void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap);
