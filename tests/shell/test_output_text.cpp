@@ -23,7 +23,7 @@ TEST_F(COutputText, LanguageSwitchRewordsTheReportAndKeepsItsNumbers) {
   m_groups.AddLocalised(kOutputGroupPlanning, res::IDS_OUTPUTPANE_TEXT, 1, 3, 2);
   m_groups.AddPlain(kOutputGroupPlanning, ": N1, N4");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupPlanning).value(),
-            "Result 1 from 3 .\r\nMinimal  cut has 2 edges.\r\nAggregation node(s): N1, N4");
+            "Result 1 from 3 .\r\nMinimal cut has 2 edges.\r\nAggregation node(s): N1, N4");
   StringStore().SetLanguage("deu");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupPlanning).value(),
             "Ergebnis 1 von 3 .\r\nMinimaler Schnitt hat 2 Kanten.\r\nAggregationsknoten: N1, N4");
@@ -79,7 +79,7 @@ TEST_F(COutputText, ResourceWithoutTextGivesAnEmptyPiece) {
 TEST_F(COutputText, MessagesWithoutConversionsAndClosedStore) {
   m_groups.AddLocalised(kOutputGroupPlanning, res::IDS_NETWORKUNREALISABLE);
   EXPECT_EQ(m_groups.BuildText(kOutputGroupPlanning).value(),
-            "No simulation results.The network cannot be realized in its current form!");
+            "No simulation results. The network cannot be realized in its current form!");
   StringStore().Close();
   EXPECT_EQ(m_groups.BuildText(kOutputGroupPlanning).value(), "IDS_NETWORKUNREALISABLE");
 }

@@ -249,7 +249,7 @@ TEST_F(CEmbeddedStore, SetLanguageReportsAnExactChangeOfCode) {
 TEST_F(CEmbeddedStore, LineBreakEscapesBecomeCarriageReturnLineFeed) {
   StringStore().SetLanguage("eng");
   EXPECT_EQ(LoadLocalisedString(res::IDS_OUTPUTPANE_TEXT),
-            "Result %d from %d .\r\nMinimal  cut has %d edges.\r\nAggregation node(s)");
+            "Result %d from %d .\r\nMinimal cut has %d edges.\r\nAggregation node(s)");
 }
 
 TEST_F(CEmbeddedStore, PlainResourceTextsAndUnknownNumbers) {

@@ -1,0 +1,126 @@
+#pragma once
+// CSimulationBar: the "Simulation" category of the navigation bar. Starts
+// and cancels a run of the current network, lists the ranked results of the
+// last run, steps through them on the planning map and saves them to a
+// results file. It owns the last run's result table and ranks; the run
+// worker hands them over at the end of a run.
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "panels/simulation_rows.h"
+#include "runs/build_input.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace mw {
+
+class CNetwork;
+class IRunOutput;
+
+// What the panel needs of the document, the run driver and the main window.
+// Every call comes on the user-interface thread.
+class ISimulationBarHost : public IResultMap {
+ public:
+  // The document's current network; nullptr when there is none.
+  virtual CNetwork* CurrentNetwork() = 0;
+  virtual bool IsSimulationRunning() const = 0;
+  // The Start command: a run of the current network whose unsorted result
+  // goes to pDestination as soon as the engine returns.
+  virtual void StartSimulation(SimulationResultSet* pDestination) = 0;
+  // The Cancel command: asks the running engine to stop.
+  virtual void CancelSimulation() = 0;
+  // The output pane's report, or nullptr without an output pane.
+  virtual IRunOutput* Output() = 0;
+  // The length of the last run's minimum cut.
+  virtual size_t MinCutEdgeCount() const = 0;
+  // The save dialog for a results file, proposing strProposed; nullopt when
+  // the planner cancels.
+  virtual std::optional<std::string> PromptResultsFileName(const std::string& strProposed) = 0;
+  // The folder proposed for results files (with a trailing separator).
+  virtual std::string DataFolder() = 0;
+  virtual void ShowMessage(const std::string& strText) = 0;
+};
+
+class CSimulationBar : public QWidget {
+  Q_OBJECT
+ public:
+  // Control numbers of the form, kept as object names ("ctl1070").
+  enum EControl : int {
+    kStart = 1,
+    kCancel = 2,
+    kNext = 1070,
+    kPrevious = 1129,
+    kSave = 1114,
+    kResultsLabel = 1073,
+    kList = 1072,
+  };
+  enum EColumn : int { kColumnNumber = 0, kColumnAggregation = 1, kColumnRank = 2 };
+
+  explicit CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent = nullptr);
+
+  // Texts of every control in the current language (first show and every
+  // language switch).
+  void SetLanguage();
+  // Enabled states from the run state, the current network and the results.
+  void UpdateCommandUI();
+
+  // Commands, as the buttons and the list call them.
+  void OnStart();
+  void OnCancel();
+  void OnNext();
+  void OnPrevious();
+  void OnSaveResults();
+  void OnListDoubleClicked(int nRow);
+
+  // The run's hand-over: the ordered results and their ranks, then the list
+  // is refilled. The current index stays.
+  void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks);
+  void RefillList();
+  // The project's contents were deleted or read: no results, index 0, empty
+  // list, the planning report emptied.
+  void Reset();
+  // Shows the result at the current index on the map and in the output pane.
+  void ShowResult();
+
+  bool HasResults() const { return m_results.n_rows > 0; }
+  const SimulationResultSet& Results() const { return m_results; }
+  const ResultRanks& Ranks() const { return m_ranks; }
+  // Where the run worker puts the unsorted engine result.
+  SimulationResultSet* ResultDestination() { return &m_results; }
+  int CurrentIndex() const { return m_nCurrentIndex; }
+
+  QPushButton* StartButton() const { return m_pStart; }
+  QPushButton* CancelButton() const { return m_pCancel; }
+  QPushButton* NextButton() const { return m_pNext; }
+  QPushButton* PreviousButton() const { return m_pPrevious; }
+  QPushButton* SaveButton() const { return m_pSave; }
+  QLabel* ResultsLabel() const { return m_pLabel; }
+  QTableWidget* List() const { return m_pList; }
+
+ protected:
+  void showEvent(QShowEvent* pEvent) override;
+
+ private:
+  void SelectRow(int nRow);
+
+  ISimulationBarHost* m_pHost;
+  QPushButton* m_pStart = nullptr;
+  QPushButton* m_pCancel = nullptr;
+  QPushButton* m_pNext = nullptr;
+  QPushButton* m_pPrevious = nullptr;
+  QPushButton* m_pSave = nullptr;
+  QLabel* m_pLabel = nullptr;
+  QTableWidget* m_pList = nullptr;
+
+  SimulationResultSet m_results;
+  ResultRanks m_ranks;
+  int m_nCurrentIndex = 0;
+  bool m_bInvokedFromList = false;
+  bool m_bTextsLoaded = false;
+};
+
+}  // namespace mw

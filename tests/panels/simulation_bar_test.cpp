@@ -1,0 +1,175 @@
+// The simulation panel on a fake host: enabling rules, stepping through the
+// results with the buttons and the list, reset, saving and the languages.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "panels/simulation_bar.h"
+#include "panels/simulation_test_support.h"
+#include "runs/results_file.h"
+#include "shell/string_store.h"
+
+namespace mw {
+namespace {
+
+using test::CFakeSimulationHost;
+using test::ThreeRowResults;
+
+struct SEnableCase {
+  const char* pszName;
+  bool bRunning;
+  int nNodes;
+  bool bResults;
+  bool bStart, bCancel, bStep;
+};
+
+class SimulationBarEnabling : public testing::TestWithParam<SEnableCase> {};
+
+TEST_P(SimulationBarEnabling, FollowsRunStateNodesAndResults) {
+  const SEnableCase c = GetParam();
+  CFakeSimulationHost host;
+  while (host.m_pNetwork->NodeCount() > static_cast<size_t>(c.nNodes)) host.m_pNetwork->RemoveNodeAt(0);
+  CSimulationBar bar(&host);
+  if (c.bResults) bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  host.m_bRunning = c.bRunning;
+  bar.UpdateCommandUI();
+  EXPECT_EQ(bar.StartButton()->isEnabled(), c.bStart);
+  EXPECT_EQ(bar.CancelButton()->isEnabled(), c.bCancel);
+  for (QPushButton* p : {bar.NextButton(), bar.PreviousButton(), bar.SaveButton()}) {
+    EXPECT_EQ(p->isEnabled(), c.bStep) << p->text().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulationBarEnabling,
+    testing::Values(SEnableCase{"IdleTwoNodes", false, 2, false, true, false, false},
+                    SEnableCase{"IdleOneNode", false, 1, false, false, false, false},
+                    SEnableCase{"IdleWithResults", false, 3, true, true, false, true},
+                    SEnableCase{"RunningWithResults", true, 3, true, false, true, false}),
+    [](const auto& param) { return std::string(param.param.pszName); });
+
+TEST(SimulationBar, StartAndCancelReachTheHostOnlyWhenEnabled) {
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  QTest::mouseClick(bar.StartButton(), Qt::LeftButton);
+  EXPECT_EQ(host.m_nStarts, 1);
+  EXPECT_EQ(host.m_pDestination, bar.ResultDestination());
+  host.m_bRunning = true;
+  bar.OnStart();  // Enter on the default button while a run is active
+  EXPECT_EQ(host.m_nStarts, 1);
+  bar.UpdateCommandUI();
+  QTest::mouseClick(bar.CancelButton(), Qt::LeftButton);
+  EXPECT_EQ(host.m_nCancels, 1);
+}
+
+TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  QTableWidget* pList = bar.List();
+  ASSERT_EQ(pList->rowCount(), 3);
+  EXPECT_EQ(pList->item(2, 0)->text(), QStringLiteral("3"));
+  EXPECT_EQ(pList->item(2, 1)->text(), QStringLiteral("Na, Nb"));
+  EXPECT_EQ(pList->item(1, 2)->text(), QStringLiteral("1"));
+  EXPECT_EQ(pList->horizontalHeaderItem(1)->text(), QStringLiteral("Aggregation nodes"));
+
+  // Index 0 after the hand-over; Next, Next, Next wraps to row 0.
+  const std::vector<std::pair<QPushButton*, int>> aSteps = {
+      {bar.NextButton(), 1}, {bar.NextButton(), 2}, {bar.PreviousButton(), 1},
+      {bar.NextButton(), 2}, {bar.NextButton(), 0}, {bar.PreviousButton(), 0}};
+  for (const auto& [pButton, nRow] : aSteps) {
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    EXPECT_EQ(bar.CurrentIndex(), nRow);
+    EXPECT_EQ(host.m_output.Text().substr(0, 16), "Result " + std::to_string(nRow + 1) + " from 3 ");
+    EXPECT_EQ(pList->currentRow(), nRow);
+  }
+}
+
+TEST(SimulationBar, DoubleClickShowsThatRowAndKeepsTheSelection) {
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.List()->selectRow(0);
+  bar.OnListDoubleClicked(2);
+  EXPECT_EQ(bar.CurrentIndex(), 2);
+  EXPECT_NE(host.m_output.Text().find("Result 3 from 3"), std::string::npos);
+  EXPECT_EQ(bar.List()->currentRow(), 0);
+}
+
+TEST(SimulationBar, ResetEmptiesListResultsAndReport) {
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.OnNext();
+  bar.Reset();
+  EXPECT_EQ(bar.List()->rowCount(), 0);
+  EXPECT_EQ(bar.CurrentIndex(), 0);
+  EXPECT_FALSE(bar.HasResults());
+  EXPECT_FALSE(bar.NextButton()->isEnabled());
+  EXPECT_FALSE(bar.SaveButton()->isEnabled());
+  EXPECT_EQ(host.m_output.Text(), "");
+}
+
+TEST(SimulationBar, SaveResultsWritesAFileThatReadsBackEqual) {
+  QTemporaryDir dir;
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  const SimulationResultSet results = ThreeRowResults();
+  bar.HandOverResults(results, ComputeResultRanks(results));
+  host.m_strSavePath = dir.filePath(QStringLiteral("town.mwr")).toStdString();
+  QTest::mouseClick(bar.SaveButton(), Qt::LeftButton);
+  EXPECT_EQ(host.m_strProposed, "/data/test.mwr");
+  EXPECT_TRUE(host.m_aMessages.empty());
+  const SResultsFile file = ReadResultsFile(*host.m_strSavePath);
+  ASSERT_EQ(file.m_results.n_rows, 3u);
+  for (arma::uword r = 0; r < 3; ++r) {
+    for (arma::uword c = 0; c < 4; ++c) EXPECT_TRUE(arma::approx_equal(file.m_results(r, c), results(r, c), "absdiff", 0.0));
+  }
+  EXPECT_TRUE(arma::approx_equal(file.m_ranks, bar.Ranks(), "absdiff", 0.0));
+  ASSERT_NE(file.m_pNetwork, nullptr);
+  EXPECT_EQ(file.m_pNetwork->m_aNodes[2]->m_strName, "Nc");
+}
+
+TEST(SimulationBar, ASaveThatCannotBeWrittenSaysSoAndACancelledDialogWritesNothing) {
+  QTemporaryDir dir;
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.OnSaveResults();  // dialog cancelled
+  EXPECT_TRUE(host.m_aMessages.empty());
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+  // A folder that is a plain file cannot take the results.
+  const QString strBlocker = dir.filePath(QStringLiteral("plain"));
+  QFile blocker(strBlocker);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  host.m_strSavePath = (strBlocker + QStringLiteral("/town.mwr")).toStdString();
+  bar.OnSaveResults();
+  ASSERT_EQ(host.m_aMessages.size(), 1u);
+  EXPECT_EQ(host.m_aMessages[0].rfind(kResultsCreateFailedText, 0), 0u);
+  EXPECT_NE(host.m_aMessages[0].find(*host.m_strSavePath), std::string::npos);
+}
+
+TEST(SimulationBar, LanguageSwitchRelabelsEveryControl) {
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  StringStore().SetLanguage("deu");
+  bar.SetLanguage();
+  EXPECT_EQ(bar.StartButton()->text(), QStringLiteral("Simulation starten"));
+  EXPECT_EQ(bar.StartButton()->accessibleName(), QStringLiteral("Simulation starten"));
+  EXPECT_EQ(bar.SaveButton()->text(), QStringLiteral("Ergebnisse speichern"));
+  EXPECT_EQ(bar.List()->accessibleName(), QStringLiteral("Aktuelle Ergebnisse:"));
+  EXPECT_EQ(bar.List()->horizontalHeaderItem(2)->text(), QStringLiteral("Rang"));
+  EXPECT_EQ(bar.List()->horizontalHeaderItem(0)->text(), QStringLiteral("#"));
+  StringStore().SetLanguage("eng");
+  bar.SetLanguage();
+  EXPECT_EQ(bar.PreviousButton()->accessibleName(), QStringLiteral("Previous result"));
+}
+
+}  // namespace
+}  // namespace mw
