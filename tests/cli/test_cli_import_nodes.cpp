@@ -131,7 +131,7 @@ TEST_F(CliImportNodes, BadInputIsReportedWithItsLineAndNothingIsWritten) {
        kHeader + "Zähler,1,10,10,0,0\nB,2,10,10,0,0\nZÄHLER,3,10,10,0,0\n",
        {":4: name \"ZÄHLER\" repeats line 2"}},
       {"field count", kHeader + "A,1,10,10,0\n", {":2: 5 fields where the header has 6"}},
-      {"unclosed quote", kHeader + "\"A,1,10,10,0,0\n", {"line 2: quoted field is not closed"}},
+      {"unclosed quote", kHeader + "\"A,1,10,10,0,0\n", {":2: quoted field is not closed"}},
       {"no rows", kHeader, {":1: no node rows"}},
       {"empty file", "", {"no header row"}},
       {"every bad row",

@@ -1,12 +1,12 @@
-// The JSON writer shared by the subcommands' --json output.
+// The JSON writer shared by the --json output and the GeoJSON export.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "cli/json.h"
+#include "exchange/json_writer.h"
 
-namespace mw::cli {
+namespace mw {
 namespace {
 
 TEST(Json, StringsAreEscaped) {
@@ -62,4 +62,4 @@ TEST(Json, WriterNestsObjectsAndArrays) {
 }
 
 }  // namespace
-}  // namespace mw::cli
+}  // namespace mw

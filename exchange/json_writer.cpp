@@ -1,9 +1,9 @@
-#include "cli/json.h"
+#include "exchange/json_writer.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace mw::cli {
+namespace mw {
 
 namespace {
 
@@ -198,4 +198,4 @@ CJsonWriter& CJsonWriter::Null() {
   return *this;
 }
 
-}  // namespace mw::cli
+}  // namespace mw

@@ -1,0 +1,112 @@
+// meshwright-cli export PROJECT.mwp|RESULTS.mwr OUT.{geojson,kml,csv}
+//   [--network NAME] [--row R] [--what nodes|links|all]:
+// the network (of a project: the current one or --network; of a results
+// file: the stored one) and, from a results file, the links the map draws
+// for row R (default 0), as GeoJSON, KML or CSV for GIS tools. The format
+// follows OUT's extension.
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/network_output.h"
+#include "exchange/export.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "runs/results_file.h"
+
+namespace mw::cli {
+
+namespace {
+
+int RunExport(const std::vector<std::string>& args) {
+  std::vector<std::string> aPositional;
+  std::optional<std::string> strNetwork;
+  std::optional<size_t> nRow;
+  EExportWhat eWhat = EExportWhat::kAll;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--network") {
+      if (i + 1 >= args.size()) throw UsageError("--network needs a name");
+      strNetwork = args[++i];
+    } else if (a == "--row") {
+      if (i + 1 >= args.size()) throw UsageError("--row needs a row number");
+      nRow = static_cast<size_t>(ParseIntegerOption("--row", args[++i], 0, INT32_MAX));
+    } else if (a == "--what") {
+      if (i + 1 >= args.size()) throw UsageError("--what needs nodes, links or all");
+      auto e = ParseExportWhat(args[++i]);
+      if (!e) throw UsageError("--what takes nodes, links or all, not \"" + args[i] + "\"");
+      eWhat = *e;
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else {
+      aPositional.push_back(a);
+    }
+  }
+  if (aPositional.size() != 2) throw UsageError("expected PROJECT.mwp or RESULTS.mwr, and OUT");
+  const std::string& strIn = aPositional[0];
+  const std::string& strOut = aPositional[1];
+  const std::optional<EExportFormat> eFormat = ExportFormatOfPath(strOut);
+  if (!eFormat) throw UsageError("the output file name must end in .geojson, .json, .kml or .csv");
+  const bool bResults = IsReadablePath(strIn, kResultsExtension);
+  if (!bResults && !IsReadablePath(strIn, kProjectExtension)) {
+    throw UsageError("the input must be a project (.mwp) or a results file (.mwr)");
+  }
+
+  std::string strWritten;
+  if (bResults) {
+    if (strNetwork) throw UsageError("--network chooses a network of a project; a results file holds one");
+    SResultsFile file;
+    try {
+      file = ReadResultsFile(strIn);
+    } catch (const CResultsFileError& e) {
+      std::cerr << "meshwright-cli export: \"" << strIn << "\" is not read: " << e.Describe() << "\n";
+      return kExitFileError;
+    }
+    if (!file.m_pNetwork) {
+      std::cerr << "meshwright-cli export: \"" << strIn << "\" holds no network\n";
+      return kExitFileError;
+    }
+    if (file.m_results.n_rows > 0 && nRow.value_or(0) >= file.m_results.n_rows) {
+      throw UsageError("--row " + std::to_string(*nRow) + " is beyond the last row (" +
+                       std::to_string(file.m_results.n_rows - 1) + ")");
+    }
+    SExportResult result;
+    try {
+      result = BuildExportResult(file.m_results, nRow.value_or(0), *file.m_pNetwork);
+    } catch (const std::invalid_argument& e) {
+      std::cerr << "meshwright-cli export: \"" << strIn << "\": " << e.what() << "\n";
+      return kExitFileError;
+    }
+    if (!result.m_bPacketCheck) {
+      std::cerr << "meshwright-cli export: row " << result.m_nRow
+                << " fails the packet repetition check; the map shows no links, so none are exported\n";
+    }
+    WriteExportFile(strOut, *eFormat, *file.m_pNetwork, &result, eWhat);
+    strWritten = std::to_string(eWhat == EExportWhat::kLinks ? 0 : file.m_pNetwork->NodeCount()) + " nodes and " +
+                 std::to_string(eWhat == EExportWhat::kNodes ? 0 : result.m_aLinks.size()) + " links of row " +
+                 std::to_string(result.m_nRow);
+  } else {
+    if (nRow) throw UsageError("--row chooses a result of a results file; a project holds none");
+    if (eWhat == EExportWhat::kLinks) throw UsageError("--what links needs a results file; a project holds no links");
+    CNetworksMap map;
+    ReadProjectFile(strIn, map);
+    const CNetwork& network = SelectNetwork(map, strNetwork);
+    WriteExportFile(strOut, *eFormat, network, nullptr, eWhat);
+    strWritten = std::to_string(network.NodeCount()) + " nodes of network \"" + network.m_strName + "\"";
+  }
+  std::cout << "wrote " << strWritten << " to " << strOut << "\n";
+  return kExitOk;
+}
+
+const CCommandRegistrar g_export(Command{
+    "export",
+    "export PROJECT.mwp|RESULTS.mwr OUT.{geojson,kml,csv} [--network NAME] [--row R] [--what nodes|links|all]",
+    "Write a network and, from a results file, the links of row R (0-based, default 0) as GeoJSON, KML or CSV.",
+    &RunExport});
+
+}  // namespace
+
+}  // namespace mw::cli
