@@ -10,6 +10,7 @@ pkgs=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   qt6-tools-dev-tools libgl-dev
   xvfb xauth nodejs npm
+  gdal-bin
 )
 missing=()
 for p in "${pkgs[@]}"; do

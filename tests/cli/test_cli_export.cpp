@@ -1,0 +1,153 @@
+// meshwright-cli export: a project's network or a results file's network and
+// row as GeoJSON, KML or CSV.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "cli_process.h"
+#include "exchange/export.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "runs/results_file.h"
+
+namespace mw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCli;
+using test::SlurpFile;
+
+class CliExport : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("mw_cli_export_" + std::to_string(::getpid()) + "_" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    // Two networks; "Nord" is the current one.
+    for (const char* pszName : {"Nord", "Süd"}) {
+      auto p = std::make_unique<CNetwork>();
+      p->m_strName = pszName;
+      p->m_bActive = std::string(pszName) == "Nord";
+      const char* kNodes[] = {"</name><script>", "\"a,b\"", "東京"};
+      for (int i = 0; i < 3; ++i) {
+        p->PlaceNode(i, 47.0 + 0.01 * i, 8.0 + 0.02 * i, 0.0, 0.0)->m_strName =
+            std::string(kNodes[i]) + (p->m_bActive ? "" : " S");
+      }
+      m_map.SetAt(pszName, std::move(p));
+    }
+    WriteProjectFile(Project(), &m_map);
+    // Two result rows over "Nord": row 1 links 0-1 and 1-2, row 0 only 0-1.
+    const double kInf = std::numeric_limits<double>::infinity();
+    m_results.set_size(2, kResultColumns);
+    for (arma::uword r = 0; r < 2; ++r) {
+      arma::mat M(3, 3, arma::fill::value(kInf)), F(3, 3, arma::fill::zeros);
+      M(1, 0) = M(0, 1) = 1.2;
+      F(1, 0) = 100.0;
+      if (r == 1) {
+        M(2, 1) = M(1, 2) = 2.5;
+        F(2, 1) = 30.0;
+      }
+      m_results(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
+      m_results(r, kResultLinkMetrics) = M;
+      m_results(r, kResultLinkFlows) = F;
+      m_results(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0 * r));
+    }
+    m_ranks = ResultRanks{1.0, 2.0};
+    WriteResultsFile(Results(), m_results, m_ranks, m_map.Lookup("Nord"));
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  std::string Project() const { return (m_dir / "p.mwp").string(); }
+  std::string Results() const { return (m_dir / "r.mwr").string(); }
+  std::string Out(const std::string& s) const { return (m_dir / s).string(); }
+
+  fs::path m_dir;
+  CNetworksMap m_map;
+  SimulationResultSet m_results;
+  ResultRanks m_ranks;
+};
+
+// The command writes exactly what the shared export gives for the same
+// network and row, in every format.
+TEST_F(CliExport, WritesTheSharedExportsBytes) {
+  struct {
+    const char* pszOut;
+    EExportFormat eFormat;
+  } const kFormats[] = {{"o.geojson", EExportFormat::kGeoJson}, {"o.kml", EExportFormat::kKml}, {"o.csv", EExportFormat::kCsv}};
+  const CNetwork& nord = *m_map.Lookup("Nord");
+  const CNetwork& sued = *m_map.Lookup("Süd");
+  for (const auto& f : kFormats) {
+    auto r = RunCli({"export", Results(), Out(f.pszOut), "--row", "1"});
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_NE(r.strOut.find("3 nodes and 2 links of row 1"), std::string::npos) << r.strOut;
+    const SExportResult result = BuildExportResult(m_results, 1, nord);
+    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, nord, &result)) << f.pszOut;
+
+    r = RunCli({"export", Results(), Out(f.pszOut), "--what", "links"});  // row 0
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    const SExportResult row0 = BuildExportResult(m_results, 0, nord);
+    ASSERT_EQ(row0.m_aLinks.size(), 1u);
+    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, nord, &row0, EExportWhat::kLinks)) << f.pszOut;
+
+    r = RunCli({"export", Project(), Out(f.pszOut)});  // the current network
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, nord, nullptr)) << f.pszOut;
+
+    r = RunCli({"export", Project(), Out(f.pszOut), "--network", "süd", "--what", "nodes"});
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, sued, nullptr, EExportWhat::kNodes)) << f.pszOut;
+  }
+}
+
+// A node table exported to CSV places the same nodes again with import-nodes.
+TEST_F(CliExport, TheCsvNodeTableImportsAgain) {
+  auto r = RunCli({"export", Project(), Out("nodes.csv"), "--what", "nodes"});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  r = RunCli({"import-nodes", Out("nodes.csv"), Out("again.mwp")});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  CNetworksMap again;
+  ReadProjectFile(Out("again.mwp"), again);
+  const CNetwork& a = *again.begin()->second;
+  const CNetwork& b = *m_map.Lookup("Nord");
+  ASSERT_EQ(a.NodeCount(), b.NodeCount());
+  for (size_t i = 0; i < a.NodeCount(); ++i) {
+    EXPECT_EQ(a.Node(i)->m_strName, b.Node(i)->m_strName);
+    EXPECT_EQ(a.Node(i)->m_nSerial, b.Node(i)->m_nSerial);
+    EXPECT_EQ(a.Node(i)->m_dLatitude, b.Node(i)->m_dLatitude);
+    EXPECT_EQ(a.Node(i)->m_dLongitude, b.Node(i)->m_dLongitude);
+  }
+}
+
+TEST_F(CliExport, RefusesWhatItCannotDo) {
+  struct {
+    std::vector<std::string> args;
+    int nExit;
+    const char* pszErr;
+  } const kCases[] = {
+      {{"export", Project()}, 2, "expected PROJECT.mwp or RESULTS.mwr, and OUT"},
+      {{"export", Project(), Out("o.kmz")}, 2, "must end in .geojson, .json, .kml or .csv"},
+      {{"export", Out("p.txt"), Out("o.kml")}, 2, "project (.mwp) or a results file (.mwr)"},
+      {{"export", Project(), Out("o.kml"), "--row", "0"}, 2, "a project holds none"},
+      {{"export", Project(), Out("o.kml"), "--what", "links"}, 2, "--what links needs a results file"},
+      {{"export", Project(), Out("o.kml"), "--what", "edges"}, 2, "--what takes nodes, links or all"},
+      {{"export", Results(), Out("o.kml"), "--network", "Nord"}, 2, "a results file holds one"},
+      {{"export", Results(), Out("o.kml"), "--row", "2"}, 2, "--row 2 is beyond the last row (1)"},
+      {{"export", Results(), Out("o.kml"), "--row", "-1"}, 2, "--row"},
+      {{"export", Project(), Out("o.kml"), "--network", "West"}, 1, "no network \"West\""},
+      {{"export", Out("none.mwp"), Out("o.kml")}, 1, "none.mwp"},
+      {{"export", Out("none.mwr"), Out("o.kml")}, 1, "none.mwr"},
+      {{"export", Project(), Out("missing/o.kml")}, 1, "o.kml"},
+  };
+  for (const auto& c : kCases) {
+    auto r = RunCli(c.args);
+    EXPECT_EQ(r.nExit, c.nExit) << c.pszErr << "\n" << r.strErr;
+    EXPECT_NE(r.strErr.find(c.pszErr), std::string::npos) << r.strErr;
+  }
+  EXPECT_FALSE(fs::exists(Out("o.kml")));
+}
+
+}  // namespace
+}  // namespace mw
