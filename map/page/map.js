@@ -17,14 +17,16 @@ var contextMenu = null;
 var progBar = null, progLabel = null;
 var map = null, geocoder = null, projection = null, maxZoomService = null;
 var infowindow = null;
+// The marker the info window is open at; the window goes with the marker.
+var infowindowMarker = null;
 var TILE_SIZE = 256;
 var icons = {};
 
 var mwConfig = window.mwMapConfig || {};
 var PAGE_LANG = document.documentElement.lang === 'de' ? 'de' : 'en';
 var FIXED_TEXTS = {
-  en: { toggle: 'Toggle node type', yes: 'Yes!', no: 'No' },
-  de: { toggle: 'Knotentyp umschalten', yes: 'Ja!', no: 'Nein' }
+  en: { toggle: 'Toggle node type', yes: 'Yes!', no: 'No', name: 'Name: ', address: 'Address: ' },
+  de: { toggle: 'Knotentyp umschalten', yes: 'Ja!', no: 'Nein', name: 'Name: ', address: 'Adresse: ' }
 }[PAGE_LANG];
 
 // --- the host bridge ---------------------------------------------------------
@@ -344,13 +346,25 @@ function showInfoWindow(marker) {
         var address = status === mapsvc.GeocoderStatus.OK && results && results.length > 1 ? results[1].formatted_address : '...';
         var div = document.createElement('div');
         div.className = 'mw-info-text';
-        div.appendChild(document.createTextNode('Name:' + name));
+        // The marker may have been removed while the address was looked up.
+        if (markerIndex(marker) < 0) return;
+        div.appendChild(document.createTextNode(FIXED_TEXTS.name + name));
         div.appendChild(document.createElement('br'));
-        div.appendChild(document.createTextNode('Address: ' + address));
+        div.appendChild(document.createTextNode(FIXED_TEXTS.address + address));
         infowindow.setContent(div);
         infowindow.open(map, marker);
+        infowindowMarker = marker;
       });
   });
+}
+
+// Closes the info window when it is open at the marker (any marker: null),
+// so that no window is left standing where no marker is.
+function closeInfoWindowAt(marker) {
+  if (!infowindow || !infowindowMarker) return;
+  if (marker !== null && marker !== infowindowMarker) return;
+  infowindow.close();
+  infowindowMarker = null;
 }
 
 function initContextMenu() {
@@ -382,6 +396,7 @@ function confirmDelete(marker) {
           host('deleterfnode', markerIndex(marker)).then(function (ok) {
             if (!ok) return;
             var i = markerIndex(marker);
+            closeInfoWindowAt(marker);
             marker.setAnimation(null);
             marker.setMap(null);
             if (i >= 0) markers.splice(i, 1);
@@ -561,12 +576,14 @@ function removeAllHazards() {
 
 function removeMarker(index) {
   var m = markers[index];
+  closeInfoWindowAt(m);
   m.setAnimation(null);
   m.setMap(null);
   markers.splice(index, 1);
 }
 
 function deleteAllMarkers() {
+  closeInfoWindowAt(null);
   markers.forEach(function (m) { m.setAnimation(null); m.setMap(null); });
   markers = [];
 }

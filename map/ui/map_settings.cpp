@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "shell/string_store.h"
+
 namespace mw {
 namespace {
 
@@ -65,7 +67,9 @@ QJsonObject MapPageConfig(const SMapServiceSettings& s) {
   if (bOffline) {
     o[QStringLiteral("imagery")] = OfflineTileTemplate();
     o[QStringLiteral("labels")] = QString();
-    o[QStringLiteral("attribution")] = QStringLiteral("Offline grid");
+    // The offline grid is the program's own picture: its name is a text of
+    // the program, in the planner's language.
+    o[QStringLiteral("attribution")] = QString::fromStdString(LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID")));
     o[QStringLiteral("maxZoom")] = 22;
     o[QStringLiteral("geocoder")] = QString();
   } else {

@@ -51,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         SStringsCase{"strings IDS_LANGUAGE", "LANG=C", 0, "Language\n"},
         SStringsCase{"strings --lang deu IDS_LANGUAGE IDS_NONODES", "LANG=C", 0,
                      "Sprache\nNetzwerk hat keine Knoten\n"},
-        SStringsCase{"--lang deu strings IDS_SPLASH_STEPS", "LANG=C", 0, "Schritt %d von%d\n"},
+        SStringsCase{"--lang deu strings IDS_SPLASH_STEPS", "LANG=C", 0, "Schritt %d von %d\n"},
         // The default language follows LANG; --lang wins over it.
         SStringsCase{"strings IDS_UNTITLED", "LANG=de_DE.UTF-8", 0, "Unbenannt\n"},
         SStringsCase{"strings --lang eng IDS_UNTITLED", "LANG=de_DE.UTF-8", 0, "Untitled\n"},
         // Line breaks of the database come out as bare line feeds.
         SStringsCase{"strings IDS_OUTPUTPANE_TEXT", "LANG=C", 0,
-                     "Result %d from %d .\nMinimal cut has %d edges.\nAggregation node(s)\n"},
+                     "Result %d of %d.\nMinimal cut has %d edges.\nAggregation node(s)\n"},
         // Resource numbers: a key's text, and a plain text in every language.
         SStringsCase{"strings --lang deu 155 104", "LANG=C", 0, "Name\nCustomize...\n"},
         // Missing texts print the key and fail.

@@ -145,7 +145,7 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
   Eval(*m_pView, "markers[0].leaflet().fire('click')");
   ASSERT_TRUE(WaitForScript(*m_pView, "document.querySelector('.mw-info-text') !== null"));
   EXPECT_EQ(Eval(*m_pView, "document.querySelector('.mw-info-text').textContent").toString().toStdString(),
-            "Name:Node_#0Address: Unter den Linden, Mitte, 10117 Berlin, Deutschland");
+            "Name: Node_#0Address: Unter den Linden, Mitte, 10117 Berlin, Deutschland");
 
   ASSERT_EQ(m_geocoder.m_aRequests.size(), 3);
   EXPECT_EQ(m_geocoder.m_aRequests[2].strPath.toStdString(), "/reverse");

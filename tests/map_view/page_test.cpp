@@ -304,12 +304,39 @@ TEST_F(PageTest, NodeNamesAreShownAsText) {
   Eval(view, "markers[0].leaflet().fire('click')");
   ASSERT_TRUE(WaitForScript(view, "document.querySelector('.mw-info-text') !== null"));
   EXPECT_EQ(Js("document.querySelector('.mw-info-text').textContent"),
-            "Name:" + strEvil + "Address: ...");
+            "Name: " + strEvil + "Address: ...");
   EXPECT_EQ(Eval(view, "document.querySelectorAll('.leaflet-popup img, #map-canvas img[src=\"x\"]').length").toInt(), 0);
   EXPECT_EQ(Js("markers[0].getElement().title"), strEvil);
   Pump(300);
   EXPECT_EQ(Js("typeof window.__xss"), "undefined");
   EXPECT_TRUE(m_host.HasEvent("selected 0"));
+}
+
+// The info window belongs to its marker: removing the marker (by the host,
+// all at once, or by the planner's delete) closes it; removing another
+// marker leaves it open.
+TEST_F(PageTest, InfoWindowGoesAwayWithItsMarker) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.001, 8.001);
+  m_host.AddNode("C", 50.002, 8.002);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
+  const char* kPopupOpen = "document.querySelector('.leaflet-popup .mw-info-text') !== null";
+  const char* kPopupGone = "document.querySelector('.leaflet-popup') === null";
+  Eval(view, "markers[1].leaflet().fire('click')");
+  ASSERT_TRUE(WaitForScript(view, kPopupOpen));
+  view.RemoveMarker(2);
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  Pump(200);
+  EXPECT_TRUE(Eval(view, kPopupOpen).toBool()) << "another marker's removal closed the window";
+  view.RemoveMarker(1);
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
+  EXPECT_TRUE(WaitForScript(view, kPopupGone));
+
+  Eval(view, "markers[0].leaflet().fire('click')");
+  ASSERT_TRUE(WaitForScript(view, kPopupOpen));
+  view.DeleteAllMarkers();
+  EXPECT_TRUE(WaitForScript(view, kPopupGone));
 }
 
 TEST_F(PageTest, AnalysisViewIsReadOnly) {
@@ -341,6 +368,7 @@ TEST_F(PageTest, EveryOtherLanguageGetsTheEnglishPage) {
   StringStore().SetLanguage("eng");
   EXPECT_EQ(view.url().toString().toStdString(), "qrc:/map/map_en.html");
   EXPECT_EQ(Js("document.getElementById('toggleItem').textContent"), "Toggle node type");
+  EXPECT_EQ(Js("document.getElementById('addresslabel').textContent"), "Address: ");
 }
 
 TEST_F(PageTest, GermanPageFollowsTheLanguage) {
@@ -350,6 +378,15 @@ TEST_F(PageTest, GermanPageFollowsTheLanguage) {
   EXPECT_EQ(view.url().toString(), "qrc:/map/map_de.html");
   EXPECT_EQ(Js("document.getElementById('toggleItem').textContent"), "Knotentyp umschalten");
   EXPECT_EQ(Js("document.getElementById('dialog').title"), "Knoten L\u00f6schen");
+  EXPECT_EQ(Js("document.getElementById('addresslabel').textContent"), "Adresse: ");
+  // The offline grid's attribution is a text of the program, in German too.
+  EXPECT_TRUE(WaitForScript(view, "/Offline-Raster/.test(document.querySelector('.leaflet-control-attribution').textContent)"));
+  m_host.AddNode("Pumpe", 50.0, 8.0);
+  view.AddMarkers({50.0}, {8.0}, {false}, {"Pumpe"}, true);
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
+  Eval(view, "markers[0].leaflet().fire('click')");
+  ASSERT_TRUE(WaitForScript(view, "document.querySelector('.mw-info-text') !== null"));
+  EXPECT_EQ(Js("document.querySelector('.mw-info-text').textContent"), "Name: PumpeAdresse: ...");
 }
 
 // Notifications posted from a worker thread reach the page on the

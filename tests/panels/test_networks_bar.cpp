@@ -129,8 +129,8 @@ TEST_P(SerialFieldTest, TypingIsCheckedAndRejectedInputRestoresTheStoredSerial) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SerialFieldTest,
-    ::testing::Values(SSerialCase{"12a", "IDS_INVALIDCHAR", "You can only enter numbers hier", 5},
-                      SSerialCase{"-1", "IDS_INVALIDCHAR", "You can only enter numbers hier", 5},
+    ::testing::Values(SSerialCase{"12a", "IDS_INVALIDCHAR", "You can only enter numbers here.", 5},
+                      SSerialCase{"-1", "IDS_INVALIDCHAR", "You can only enter numbers here.", 5},
                       SSerialCase{"4294967296", "IDS_INPUTERROR", "Please enter a number between 0 and 4294967295", 5},
                       SSerialCase{"99999999999999999999999", "IDS_INPUTERROR",
                                   "Please enter a number between 0 and 4294967295", 5},

@@ -23,10 +23,10 @@ TEST_F(COutputText, LanguageSwitchRewordsTheReportAndKeepsItsNumbers) {
   m_groups.AddLocalised(kOutputGroupPlanning, res::IDS_OUTPUTPANE_TEXT, 1, 3, 2);
   m_groups.AddPlain(kOutputGroupPlanning, ": N1, N4");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupPlanning).value(),
-            "Result 1 from 3 .\r\nMinimal cut has 2 edges.\r\nAggregation node(s): N1, N4");
+            "Result 1 of 3.\r\nMinimal cut has 2 edges.\r\nAggregation node(s): N1, N4");
   StringStore().SetLanguage("deu");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupPlanning).value(),
-            "Ergebnis 1 von 3 .\r\nMinimaler Schnitt hat 2 Kanten.\r\nAggregationsknoten: N1, N4");
+            "Ergebnis 1 von 3.\r\nMinimaler Schnitt hat 2 Kanten.\r\nAggregationsknoten: N1, N4");
 }
 
 TEST_F(COutputText, AnalysisReportWithTextAndNumberArguments) {
@@ -38,7 +38,7 @@ TEST_F(COutputText, AnalysisReportWithTextAndNumberArguments) {
                         3, 2400);
   StringStore().SetLanguage("deu");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupAnalysis).value(),
-            "Ergebnis 2 von 5 .\r\nMinimaler Schnitt hat 4 Kanten.\r\nAggregationsknoten: A\n"
+            "Ergebnis 2 von 5.\r\nMinimaler Schnitt hat 4 Kanten.\r\nAggregationsknoten: A\n"
             "\r\nDateiname: /tmp/r.mwr\r\nNetzwerk: Nord\r\nAnzahl der Aggregationsknoten:1-3"
             "\r\nDatenrate: 2400 Bits/s");
   const std::vector<COutputEntry> aEntries = m_groups.Entries(kOutputGroupAnalysis);

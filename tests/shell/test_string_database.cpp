@@ -144,6 +144,59 @@ TEST(StringDatabase, EveryKeyUsedInTheSourcesExists) {
   }
 }
 
+// What the planner reads: one blank between words, a blank after the end of
+// a sentence and none before its full stop, a blank between a word and a
+// number put into it.
+TEST(StringDatabase, TextsHaveNoSpacingSlipsInEitherLanguage) {
+  struct SRule {
+    const char* pszWhat;
+    std::regex re;
+  };
+  const SRule aRules[] = {
+      {"two blanks between words", std::regex(R"(\S  +\S)")},
+      {"a blank before a full stop", std::regex(R"(\w \.(\s|$|\\))")},
+      {"no blank after a sentence", std::regex(R"([a-z]{2}[.!?][A-Z][a-z])")},
+      {"a number glued to a word", std::regex(R"([A-Za-z]%(l{0,2})[dus])")},
+  };
+  for (const std::string& strKey : Database().aOrder) {
+    for (const char* pszLang : {"eng", "deu"}) {
+      const auto& texts = Database().aTexts.at(strKey);
+      if (!texts.count(pszLang)) continue;
+      const std::string& strText = texts.at(pszLang);
+      for (const SRule& rule : aRules) {
+        EXPECT_FALSE(std::regex_search(strText, rule.re)) << strKey << " (" << pszLang << "): " << rule.pszWhat
+                                                          << " in \"" << strText << "\"";
+      }
+    }
+  }
+}
+
+struct STextCase {
+  const char* pszKey;
+  const char* pszLang;
+  const char* pszText;  // as the database holds it ("\n" as backslash + n)
+};
+
+class CorrectedTextTest : public ::testing::TestWithParam<STextCase> {};
+
+TEST_P(CorrectedTextTest, ReadsAsWritten) {
+  const STextCase& c = GetParam();
+  const auto it = Database().aTexts.find(c.pszKey);
+  ASSERT_NE(it, Database().aTexts.end()) << c.pszKey;
+  ASSERT_TRUE(it->second.count(c.pszLang)) << c.pszKey;
+  EXPECT_EQ(it->second.at(c.pszLang), c.pszText) << c.pszKey;
+}
+
+// Slips the rules above cannot see: a German word in an English text, a
+// misplaced apostrophe, a wrong preposition.
+INSTANTIATE_TEST_SUITE_P(
+    Database, CorrectedTextTest,
+    ::testing::Values(STextCase{"IDS_NUMBERSONLY", "eng", "You can only enter numbers here."},
+                      STextCase{"IDS_SPLASH_DONTSHOW", "eng", "Don't show quick start guide again"},
+                      STextCase{"IDS_OUTPUTPANE_TEXT", "eng",
+                                "Result %d of %d.\\nMinimal cut has %d edges.\\nAggregation node(s)"},
+                      STextCase{"IDS_SPLASH_STEPS", "deu", "Schritt %d von %d"}));
+
 // Numbers that leave the program: the metadata keys stored in project files
 // and the numbers the map page asks for.
 TEST(StringTable, FixedNumbersHoldTheirKeys) {

@@ -249,7 +249,7 @@ TEST_F(CEmbeddedStore, SetLanguageReportsAnExactChangeOfCode) {
 TEST_F(CEmbeddedStore, LineBreakEscapesBecomeCarriageReturnLineFeed) {
   StringStore().SetLanguage("eng");
   EXPECT_EQ(LoadLocalisedString(res::IDS_OUTPUTPANE_TEXT),
-            "Result %d from %d .\r\nMinimal cut has %d edges.\r\nAggregation node(s)");
+            "Result %d of %d.\r\nMinimal cut has %d edges.\r\nAggregation node(s)");
 }
 
 TEST_F(CEmbeddedStore, PlainResourceTextsAndUnknownNumbers) {
@@ -287,7 +287,7 @@ TEST_F(CEmbeddedStore, FormatsTranslatedFormatsWithTheirArguments) {
   StringStore().SetLanguage("deu");
   EXPECT_EQ(FormatLocalised(res::IDS_ERRORMINMAX, -3, 7),
             "Geben Sie bitte eine Zahl zwischen -3 und 7 ein");
-  EXPECT_EQ(FormatLocalised(res::IDS_SPLASH_STEPS, 2, 3), "Schritt 2 von3");
+  EXPECT_EQ(FormatLocalised(res::IDS_SPLASH_STEPS, 2, 3), "Schritt 2 von 3");
 }
 
 // Lookups from worker threads while the user-interface thread switches the
