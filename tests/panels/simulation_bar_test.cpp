@@ -84,7 +84,7 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
   for (const auto& [pButton, nRow] : aSteps) {
     QTest::mouseClick(pButton, Qt::LeftButton);
     EXPECT_EQ(bar.CurrentIndex(), nRow);
-    EXPECT_EQ(host.m_output.Text().substr(0, 16), "Result " + std::to_string(nRow + 1) + " from 3 ");
+    EXPECT_EQ(host.m_output.Text().substr(0, 16), "Result " + std::to_string(nRow + 1) + " of 3.\r\n");
     EXPECT_EQ(pList->currentRow(), nRow);
   }
 }
@@ -96,7 +96,7 @@ TEST(SimulationBar, DoubleClickShowsThatRowAndKeepsTheSelection) {
   bar.List()->selectRow(0);
   bar.OnListDoubleClicked(2);
   EXPECT_EQ(bar.CurrentIndex(), 2);
-  EXPECT_NE(host.m_output.Text().find("Result 3 from 3"), std::string::npos);
+  EXPECT_NE(host.m_output.Text().find("Result 3 of 3"), std::string::npos);
   EXPECT_EQ(bar.List()->currentRow(), 0);
 }
 

@@ -57,7 +57,7 @@ TEST(ShowSimulationResult, ReportsTheRowMarksItsNodesAndDrawsItsLinks) {
   CFakeSimulationHost host;
   const auto shown = ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 2, host.m_pNetwork.get(), 4);
   ASSERT_EQ(shown, std::optional<size_t>(2));
-  EXPECT_EQ(host.m_output.Text(), "Result 3 from 3 .\r\nMinimal cut has 4 edges.\r\nAggregation node(s): Na, Nb");
+  EXPECT_EQ(host.m_output.Text(), "Result 3 of 3.\r\nMinimal cut has 4 edges.\r\nAggregation node(s): Na, Nb");
   EXPECT_EQ(host.m_map.m_aCalls,
             (std::vector<std::string>{"busy", "draw 0 agg [0,1]", "draw 2 agg [0,1] box", "idle"}));
   // Row 2 carries no traffic: both good links grey with weight 1.
