@@ -122,13 +122,13 @@ TEST_F(ResultsBarTest, TheOutputTextNamesRowFileNetworkLimitsAndDataRate) {
                                        ": Node_1\n" +
                                        FormatLocalised(res::IDS_OUTPUTPANE_TEXT2, *m_host.m_strResultsFile, "Town", 1,
                                                        1, 100));
-  EXPECT_NE(m_host.AnalysisText().find("Result 2 from 2 ."), std::string::npos);
+  EXPECT_NE(m_host.AnalysisText().find("Result 2 of 2."), std::string::npos);
   EXPECT_NE(m_host.AnalysisText().find("\r\nFilename: " + *m_host.m_strResultsFile +
                                        "\r\nNetwork: Town\r\nNumber of aggregation nodes:1-1\r\nData rate: 100 Bits/s"),
             std::string::npos);
   EXPECT_EQ(m_pBar->MinCutEdges(), 2u);  // a complete graph of 3 nodes: a node's 2 links
   StringStore().SetLanguage("deu");
-  EXPECT_NE(m_host.AnalysisText().find("Ergebnis 2 von 2 ."), std::string::npos);
+  EXPECT_NE(m_host.AnalysisText().find("Ergebnis 2 von 2."), std::string::npos);
   StringStore().SetLanguage("eng");
 }
 
