@@ -246,7 +246,10 @@ void CResultsBar::Reset() {
   m_ranks = ResultRanks();
   m_nShownRow = -1;
   m_pList->clear();
-  if (COutputGroups* pOutput = m_pHost->OutputPane()) {
+  // A group the analysis side never wrote stays unknown, so that the pane
+  // keeps the planning report where no analysis report was ever made.
+  COutputGroups* pOutput = m_pHost->OutputPane();
+  if (pOutput != nullptr && pOutput->HasGroup(kOutputGroupAnalysis)) {
     pOutput->ClearOutputGroup(kOutputGroupAnalysis);
     pOutput->AddPlain(kOutputGroupAnalysis, "");
     m_pHost->RefreshOutput();

@@ -242,6 +242,9 @@
   T(IDS_ERRORTXT, 109, "The string database could not be opened: %s") \
   T(IDR_MAINFRAME, 128, "Meshwright\n\n\nMeshwright(*.mwp)\n.mwp\nMeshwright.Document\nMeshwright Document") \
   T(IDR_METADATAEXPORT, 225, "Meshwright\n\n\nMeshwright (*.txt)\n.txt\nMeshwright.Document\nMeshwright Document") \
+  T(IDS_DAGINFO_OPEN, 226, "DAGInfo Öffnen") \
+  T(IDS_DAGINFO_FILTER, 227, "DAGInfo (*.csv)") \
+  T(IDS_RESULTS_FILTER, 228, "Meshwright (*.mwr)") \
   /* end of MW_STRING_TEXTS */
 
 namespace mw::res {

@@ -166,6 +166,8 @@ CNetwork* CIEView::ShownNetwork() const {
 
 void CIEView::SetOwnNetwork(std::unique_ptr<CNetwork> pNetwork) { m_pOwnNetwork = std::move(pNetwork); }
 
+std::unique_ptr<CNetwork> CIEView::TakeOwnNetwork() { return std::move(m_pOwnNetwork); }
+
 // --- page loading --------------------------------------------------------
 
 void CIEView::Navigate() {

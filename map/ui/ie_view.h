@@ -74,7 +74,10 @@ class CIEView : public QWebEngineView {
   // or the view's own network (analysis); nullptr when there is none.
   CNetwork* ShownNetwork() const;
   // Analysis view: takes ownership of the network the analysis panel loaded.
+  // The network it held before is destroyed.
   void SetOwnNetwork(std::unique_ptr<CNetwork> pNetwork);
+  // Analysis view: gives its network up (nullptr when it holds none).
+  std::unique_ptr<CNetwork> TakeOwnNetwork();
 
   // --- operations for the rest of the application ---
   // Places the markers of the shown network and centres on their mean

@@ -25,6 +25,7 @@
 #include "controls/loading_animation.h"
 #include "controls/nav_bar.h"
 #include "model/network.h"
+#include "panels/results_view.h"
 #include "panels/ui_text.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -90,6 +91,32 @@ class CPlanningMapAdapter : public INetworkMapPage {
   CMainFrame* m_pFrame;
 };
 
+// A map view as the analysis panel draws on it: its notifications are
+// posted, as workers post them.
+class CResultsMapAdapter : public IResultsMapPage {
+ public:
+#ifdef MW_HAVE_IE_VIEW
+  explicit CResultsMapAdapter(std::function<CIEView*()> fnView) : m_fnView(std::move(fnView)) {}
+  void PostBusy() override { PostMapMessage(m_fnView(), WM_MAP_BUSY); }
+  void PostIdle() override { PostMapMessage(m_fnView(), WM_MAP_IDLE); }
+  void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) override {
+    PostMapDrawLinks(m_fnView(), std::move(pBlock), box);
+  }
+  bool IsPageLoaded() const override {
+    CIEView* pView = m_fnView();
+    return pView != nullptr && pView->IsPageLoaded();
+  }
+
+ private:
+  std::function<CIEView*()> m_fnView;
+#else
+  void PostBusy() override {}
+  void PostIdle() override {}
+  void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock>, std::optional<LinkBox>) override {}
+  bool IsPageLoaded() const override { return false; }
+#endif
+};
+
 namespace {
 // The project file type of the dialogs: the filter name of the document
 // template (string resource 128, fourth field), e.g. "Meshwright(*.mwp)".
@@ -130,6 +157,13 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
   setObjectName(QStringLiteral("CMainFrame"));
   setContextMenuPolicy(Qt::NoContextMenu);  // the frame's own context menu is off
   m_pMapAdapter = std::make_unique<CPlanningMapAdapter>(this);
+#ifdef MW_HAVE_IE_VIEW
+  m_pPlanningResults = std::make_unique<CResultsMapAdapter>([this] { return PlanningMapView(); });
+  m_pAnalysisResults = std::make_unique<CResultsMapAdapter>([this] { return AnalysisMapView(); });
+#else
+  m_pPlanningResults = std::make_unique<CResultsMapAdapter>();
+  m_pAnalysisResults = std::make_unique<CResultsMapAdapter>();
+#endif
   m_pDoc = std::make_unique<CMeshwrightDoc>(this);
   if (m_pApp) {
     const int nCount = m_pApp->Settings().beginReadArray(QStringLiteral("Recent File List"));
@@ -336,9 +370,9 @@ void CMainFrame::RebuildRecentMenu() {
     pAction->setStatusTip(CommandPrompt("MYID_FILE_MRU_FILE1"));
     m_mapActions[nId] = pAction;
     const QString strPath = m_aRecentFiles[i];
-    connect(pAction, &QAction::triggered, this, [this, strPath] {
-      if (m_pDoc->OpenDocumentFile(FromQ(strPath))) ShowNetworkPanel();
-    });
+    // A project brings the network panel to the front, a results file the
+    // analysis panel (the document and the panel do that themselves).
+    connect(pAction, &QAction::triggered, this, [this, strPath] { m_pDoc->OpenDocumentFile(FromQ(strPath)); });
     pFile->insertAction(pEnd, pAction);
   }
   pEnd->setVisible(!m_aRecentFiles.isEmpty());
@@ -424,6 +458,8 @@ void CMainFrame::CreateNavigationBar() {
   m_pNetworksBar = new CNetworksBar(this, m_pNavBar);
   m_pNetworksBar->InitialUpdate();
   m_pNavBar->AddCategory(m_pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"), LocalisedText("IDS_NETWORKBARTIP"));
+  m_pResultsBar = new CResultsBar(this, m_pNavBar);
+  m_pNavBar->AddCategory(m_pResultsBar, LocalisedText("IDS_RESULTSBARTITLE"), LocalisedText("IDS_RESULTSBARTIP"));
   connect(m_pNavBar, &CMyOutlookBar::ActiveCategoryChanged, this, &CMainFrame::OnCategoryChanged);
   // The navigation bar and the views side by side; the bar keeps its width.
   auto* pOuter = new QSplitter(Qt::Horizontal, this);
@@ -494,6 +530,8 @@ void CMainFrame::RelabelMenus() {
 void CMainFrame::LanguageChanged(bool bReloadMaps) {
   m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pNetworksBar), LocalisedText("IDS_NETWORKBARTITLE"),
                              LocalisedText("IDS_NETWORKBARTIP"));
+  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pResultsBar), LocalisedText("IDS_RESULTSBARTITLE"),
+                             LocalisedText("IDS_RESULTSBARTIP"));
 #ifdef MW_HAVE_IE_VIEW
   if (CIEView* pView = PlanningMapView(); pView && bReloadMaps && m_bViewsStarted) pView->ReloadMap();
   if (CIEView* pView = AnalysisMapView(); pView && bReloadMaps) pView->ReloadMap();
@@ -504,6 +542,7 @@ void CMainFrame::LanguageChanged(bool bReloadMaps) {
   m_pTopView->Retitle();
   m_pBottomView->Retitle();
   m_pNetworksBar->SetLanguage();
+  m_pResultsBar->SetLanguage();
   m_pPreviewPane->RefreshOutput();
   statusBar()->showMessage(LocalisedText("AFX_IDS_IDLEMESSAGE"));
 }
@@ -543,6 +582,7 @@ void CMainFrame::UpdateCommandUI() {
   Action(ID_LANG_DEUTSCH)->setEnabled(bEnglish && !IsSimulationRunning());
   Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible() || !isVisible());
   Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible() || !isVisible());
+  if (m_pResultsBar) m_pResultsBar->UpdateControls();
 }
 
 void CMainFrame::ExecuteCommand(int nCommand) {
@@ -680,6 +720,12 @@ void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
   if (pPage == m_pNetworksBar) {
     m_pTopView->setCurrentIndex(0);
     m_nCurrentCategory = kCategoryNetwork;
+  } else if (pPage == m_pResultsBar) {
+    // Before the first results file there is no analysis map: the upper
+    // tab view stays as it is.
+    m_pBottomView->setCurrentWidget(m_pPreviewPane);
+    if (m_pAnalysisView) m_pTopView->setCurrentWidget(m_pAnalysisView);
+    m_nCurrentCategory = kCategoryAnalysis;
   }
 }
 
@@ -767,14 +813,17 @@ void CMainFrame::PlanningMapLoaded() {
   UpdateCommandUI();
   if (m_strPendingOpen.isEmpty()) return;
   const QString strPath = m_strPendingOpen;
-  if (m_pDoc->OpenDocumentFile(FromQ(strPath))) {
-    m_strPendingOpen.clear();
-  } else {
+  // The request is cleared before the attempt: a failed open resets the
+  // maps, and their reload would otherwise try (and fail) again and again.
+  m_strPendingOpen.clear();
+  if (!m_pDoc->OpenDocumentFile(FromQ(strPath))) {
     ShowMessageBox(QStringLiteral("Document: %1 konnte nicht geladen werden").arg(strPath));
   }
 }
 
-void CMainFrame::AnalysisMarkersLoaded() {}
+void CMainFrame::AnalysisMarkersLoaded() {
+  if (m_pResultsBar) m_pResultsBar->OnAnalysisMarkersLoaded();
+}
 
 void CMainFrame::ShowStatusText(const std::string& strText) { statusBar()->showMessage(ToQ(strText)); }
 
@@ -838,8 +887,134 @@ void CMainFrame::ClearPlanningLinks() {
 }
 
 void CMainFrame::ForgetAnalysisNetwork(CNetwork* /*pNetwork*/) {
-  // The analysis view owns its network (a copy loaded with results); it
-  // never points into the project.
+  // The analysis view owns the network read from the results file; the
+  // project holds a copy of its own, so the view never points into the
+  // project.
+}
+
+void CMainFrame::ResetAnalysisPanel() {
+  if (m_pResultsBar) m_pResultsBar->Reset();
+  // The project's contents are gone: the analysis map shows no network
+  // until the next results file (its page reloads with the planning map's).
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = AnalysisMapView()) pView->SetOwnNetwork(nullptr);
+#endif
+}
+
+bool CMainFrame::OpenResultsFile(const std::string& strPath) {
+  return m_pResultsBar != nullptr && m_pResultsBar->LoadGivenFile(strPath);
+}
+
+// ---------------------------------------------------------------------------
+// IResultsBarHost
+
+CNetwork* CMainFrame::CurrentProjectNetwork() {
+  // Never the network GetCurrentNetwork would create for an empty project.
+  CNetworksMap* pNetworks = m_pDoc->Networks();
+  return pNetworks != nullptr && !pNetworks->IsEmpty() ? m_pDoc->GetCurrentNetwork() : nullptr;
+}
+
+bool CMainFrame::SaveModified() { return m_pDoc->SaveModified(); }
+
+void CMainFrame::ResetProject() { m_pDoc->OnNewDocument(); }
+
+IResultsMapPage* CMainFrame::PlanningResultsPage() {
+  return PlanningMapView() != nullptr ? m_pPlanningResults.get() : nullptr;
+}
+
+void CMainFrame::ShowPlanningMapTab() { m_pTopView->setCurrentIndex(0); }
+
+IResultsMapPage* CMainFrame::AnalysisResultsPage() {
+  return AnalysisMapView() != nullptr ? m_pAnalysisResults.get() : nullptr;
+}
+
+const CNetwork* CMainFrame::AnalysisNetwork() {
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = AnalysisMapView()) return pView->ShownNetwork();
+#endif
+  return nullptr;
+}
+
+std::unique_ptr<CNetwork> CMainFrame::TakeAnalysisNetwork() {
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = AnalysisMapView()) return pView->TakeOwnNetwork();
+#endif
+  return nullptr;
+}
+
+void CMainFrame::RestoreAnalysisNetwork(std::unique_ptr<CNetwork> pNetwork) {
+#ifdef MW_HAVE_IE_VIEW
+  if (CIEView* pView = AnalysisMapView()) pView->SetOwnNetwork(std::move(pNetwork));
+#else
+  (void)pNetwork;
+#endif
+}
+
+void CMainFrame::ShowLoadedNetwork(std::unique_ptr<CNetwork> pNetwork) {
+  // The analysis map owns the network read from the file; the project gets
+  // a copy, so that editing or replacing the project never leaves the map
+  // with a dangling network (and the other way round).
+  std::unique_ptr<CNetwork> pProjectCopy = CopyNetwork(*pNetwork);
+#ifdef MW_HAVE_IE_VIEW
+  const bool bExisted = AnalysisMapView() != nullptr;
+  CIEView* pView = EnsureAnalysisMapView();
+  if (pView != nullptr) pView->SetOwnNetwork(std::move(pNetwork));
+#endif
+  m_pDoc->AdoptNetwork(std::move(pProjectCopy));
+  ShowNavigationTab(m_pNavBar->IndexOf(m_pResultsBar));
+#ifdef MW_HAVE_IE_VIEW
+  if (pView != nullptr) {
+    m_pTopView->setCurrentWidget(pView);
+    // A new view loads its page on its own; an existing one starts again.
+    // Once loaded it places the markers and the panel shows row 0.
+    if (bExisted) {
+      pView->DeleteAllMarkers();
+      pView->ReloadMap();
+    }
+  }
+#endif
+  UpdateCommandUI();
+}
+
+std::optional<std::string> CMainFrame::PromptAnalysisFile(const QString& strTitle, const QString& strFilter,
+                                                          const QString& strSuffix, const QString& strAccept) {
+  std::optional<QString> strChosen;
+  if (m_fnPromptAnalysisFile) {
+    strChosen = m_fnPromptAnalysisFile(strFilter);
+  } else {
+    QFileDialog dlg(this, strTitle);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(strFilter);
+    dlg.setDefaultSuffix(strSuffix);
+    if (!strAccept.isEmpty()) dlg.setLabelText(QFileDialog::Accept, strAccept);
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return std::nullopt;
+  return FromQ(*strChosen);
+}
+
+std::optional<std::string> CMainFrame::ChooseDiFile() {
+  std::string strTitle, strFilter;
+  LoadStringResource(res::IDS_DAGINFO_OPEN, strTitle);
+  LoadStringResource(res::IDS_DAGINFO_FILTER, strFilter);
+  return PromptAnalysisFile(ToQ(strTitle), ToQ(strFilter), QStringLiteral("csv"), QString());
+}
+
+std::optional<std::string> CMainFrame::ChooseResultsFile() {
+  std::string strFilter;
+  LoadStringResource(res::IDS_RESULTS_FILTER, strFilter);
+  return PromptAnalysisFile(LocalisedText("MY_IDS_OPENFILE"), ToQ(strFilter), QStringLiteral("mwr"),
+                            LocalisedText("MY_IDS_OPENFILE"));
+}
+
+void CMainFrame::ShowMessage(const std::string& strText) { ShowMessageBox(ToQ(strText)); }
+
+COutputGroups* CMainFrame::OutputPane() { return m_pPreviewPane != nullptr ? &OutputGroups() : nullptr; }
+
+void CMainFrame::RefreshOutput() {
+  if (m_pPreviewPane) m_pPreviewPane->RefreshOutput();
 }
 
 std::optional<std::string> CMainFrame::PromptSaveFileName() {

@@ -14,6 +14,7 @@
 
 #include "map/ui/map_host.h"
 #include "panels/networks_bar.h"
+#include "panels/results_bar.h"
 #include "shell/ui/meshwright_doc.h"
 
 class QAction;
@@ -33,6 +34,7 @@ class CMyOutlookBar;
 class CPreviewPane;
 class CTopView;
 class CPlanningMapAdapter;
+class CResultsMapAdapter;
 
 // Command ids of the menus, tool bar and keyboard.
 enum ECommand : int {
@@ -70,7 +72,11 @@ QString CommandPrompt(const std::string& strPromptText);
 // (the action shows its own shortcut).
 QString MenuCaption(const std::string& strText);
 
-class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost, public IDocumentHost {
+class CMainFrame : public QMainWindow,
+                   public IMapHost,
+                   public INetworksBarHost,
+                   public IDocumentHost,
+                   public IResultsBarHost {
   Q_OBJECT
  public:
   CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pParent = nullptr);
@@ -81,6 +87,7 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
 
   CMeshwrightDoc* Document() const { return m_pDoc.get(); }
   CNetworksBar* NetworksBar() const { return m_pNetworksBar; }
+  CResultsBar* ResultsBar() const { return m_pResultsBar; }
   CMyOutlookBar* NavigationBar() const { return m_pNavBar; }
   CTopView* TopView() const { return m_pTopView; }
   CBottomView* BottomView() const { return m_pBottomView; }
@@ -128,6 +135,9 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   std::function<IDocumentHost::EAnswer(const QString&)> m_fnAskSaveChanges;
   std::function<std::optional<QString>(bool bOpen)> m_fnPromptFileName;
   std::function<void(const QString& strPath)> m_fnOpenDocument;  // the desktop's "open"
+  // The analysis panel's file dialogs, told apart by their file type
+  // ("DAGInfo (*.csv)" or "Meshwright (*.mwr)").
+  std::function<std::optional<QString>(const QString& strFilter)> m_fnPromptAnalysisFile;
 
   // --- IMapHost ---
   CNetwork* CurrentNetwork() override;
@@ -166,9 +176,9 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   void ResetMaps() override;
   void ClearPlanningLinks() override;
   void ResetSimulationPanel() override {}
-  void ResetAnalysisPanel() override {}
+  void ResetAnalysisPanel() override;
   void ForgetAnalysisNetwork(CNetwork* pNetwork) override;
-  void OpenResultsFile(const std::string& /*strPath*/) override {}
+  bool OpenResultsFile(const std::string& strPath) override;
   bool IsShuttingDown() const override { return m_bClosing; }
   std::optional<std::string> PromptSaveFileName() override;
   std::optional<std::string> PromptOpenFileName() override;
@@ -179,6 +189,24 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   void AddToRecentFiles(const std::string& strPath) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+
+  // --- IResultsBarHost ---
+  CNetwork* CurrentProjectNetwork() override;
+  bool SaveModified() override;
+  void ResetProject() override;
+  IResultsMapPage* PlanningResultsPage() override;
+  bool IsPlanningMapReady() const override { return IsMapReady(); }
+  void ShowPlanningMapTab() override;
+  IResultsMapPage* AnalysisResultsPage() override;
+  const CNetwork* AnalysisNetwork() override;
+  std::unique_ptr<CNetwork> TakeAnalysisNetwork() override;
+  void RestoreAnalysisNetwork(std::unique_ptr<CNetwork> pNetwork) override;
+  void ShowLoadedNetwork(std::unique_ptr<CNetwork> pNetwork) override;
+  std::optional<std::string> ChooseDiFile() override;
+  std::optional<std::string> ChooseResultsFile() override;
+  void ShowMessage(const std::string& strText) override;
+  COutputGroups* OutputPane() override;
+  void RefreshOutput() override;
 
   // Help documents and coordinates export.
   QString UserGuidePath() const;
@@ -208,6 +236,8 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   void ShowCurrentNetworkInTree();
   bool IsPlanningPageLoading() const;
   void ShowMessageBox(const QString& strText);
+  std::optional<std::string> PromptAnalysisFile(const QString& strTitle, const QString& strFilter,
+                                                const QString& strSuffix, const QString& strAccept);
 
   CMeshwrightApp* m_pApp;
   std::unique_ptr<CMeshwrightDoc> m_pDoc;
@@ -220,6 +250,9 @@ class CMainFrame : public QMainWindow, public IMapHost, public INetworksBarHost,
   QPointer<QWidget> m_pPlanningView;  // CIEView, or a placeholder
   QPointer<QWidget> m_pAnalysisView;
   std::unique_ptr<CPlanningMapAdapter> m_pMapAdapter;
+  CResultsBar* m_pResultsBar = nullptr;
+  std::unique_ptr<CResultsMapAdapter> m_pPlanningResults;
+  std::unique_ptr<CResultsMapAdapter> m_pAnalysisResults;
   CLoadingAnimation* m_pLoading = nullptr;
   QProgressBar* m_pProgress = nullptr;
   QToolBar* m_pToolBar = nullptr;

@@ -97,12 +97,22 @@ bool CMeshwrightDoc::FileOpen() {
   return OpenDocumentFile(*strPath);
 }
 
+bool CMeshwrightDoc::IsOpenablePath(const std::string& strPath) {
+  return IsReadablePath(strPath, kProjectExtension) || IsReadablePath(strPath, kResultsExtension);
+}
+
 bool CMeshwrightDoc::OpenDocumentFile(const std::string& strPath) {
+  // Refused before the save-changes question: nothing would be opened.
+  if (!IsOpenablePath(strPath)) return OnOpenDocument(strPath);
   if (m_bModified && !SaveModified()) return false;
   return OnOpenDocument(strPath);
 }
 
 bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
+  if (!IsOpenablePath(strPath)) {
+    m_pHost->ReportFailedOpen(strPath, LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE")));
+    return false;
+  }
   std::vector<uint8_t> aBytes;
   try {
     aBytes = ReadWholeFile(strPath);
@@ -110,6 +120,13 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
     // The current project stays as it was.
     m_pHost->ReportFailedOpen(strPath, e.what());
     return false;
+  }
+  if (IsReadablePath(strPath, kResultsExtension)) {
+    // The analysis panel deletes the contents itself before it reads.
+    if (!m_pHost->OpenResultsFile(strPath)) return false;
+    m_bModified = false;
+    SetPathName(strPath);
+    return true;
   }
   DeleteContents();
   m_bModified = true;
@@ -131,11 +148,6 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
 }
 
 void CMeshwrightDoc::ReadProject(const std::string& strPath, const std::vector<uint8_t>& aBytes) {
-  if (IsReadablePath(strPath, kResultsExtension)) {
-    m_pHost->UpdateAllViews();
-    m_pHost->OpenResultsFile(strPath);
-    return;
-  }
   if (!IsReadablePath(strPath, kProjectExtension)) return;  // reads nothing
   m_pHost->UpdateAllViews();
   // Read into a map of its own first: a failed read leaves nothing behind.
@@ -168,6 +180,30 @@ void CMeshwrightDoc::ReadProject(const std::string& strPath, const std::vector<u
   m_pHost->UpdateAllViews();
   m_bModified = false;
   m_pHost->ShowNetworkPanel();
+}
+
+CNetwork* CMeshwrightDoc::AdoptNetwork(std::unique_ptr<CNetwork> pNetwork) {
+  if (m_pNetworks) {
+    for (const auto& [strKey, pOld] : *m_pNetworks) {
+      if (m_pHost->HasNetworkPanel()) m_pHost->RemoveNetworkItems(pOld.get());
+    }
+    m_pNetworks->RemoveAll();
+  } else {
+    m_pNetworks = std::make_unique<CNetworksMap>();
+  }
+  pNetwork->m_bActive = true;
+  for (const auto& pNode : pNetwork->m_aNodes) pNode->m_pNetwork = pNetwork.get();
+  const std::string strName = pNetwork->m_strName;
+  m_pCurrentNetwork = m_pNetworks->SetAt(strName, std::move(pNetwork));
+  if (m_pHost->HasNetworkPanel()) {
+    m_pHost->InsertNetworkItem(m_pCurrentNetwork);
+    for (const auto& pNode : m_pCurrentNetwork->m_aNodes) m_pHost->InsertNodeItem(pNode.get());
+    m_pHost->SelectNetwork(m_pCurrentNetwork);
+  }
+  m_pHost->UpdateAllViews();
+  // The network is what the file holds: nothing to save yet.
+  m_bModified = false;
+  return m_pCurrentNetwork;
 }
 
 // ---------------------------------------------------------------------------

@@ -46,8 +46,10 @@ class IDocumentHost {
   virtual void ResetAnalysisPanel() = 0;
   // The analysis map forgets its network if it is this one.
   virtual void ForgetAnalysisNetwork(CNetwork* pNetwork) = 0;
-  // A results file opened as a document goes to the network analysis panel.
-  virtual void OpenResultsFile(const std::string& strPath) = 0;
+  // A results file opened as a document goes to the network analysis panel,
+  // which resets the project itself before reading and reports its own
+  // failures. True when it was loaded.
+  virtual bool OpenResultsFile(const std::string& strPath) = 0;
   virtual void UpdateAllViews() = 0;
   // True once the main window has been destroyed.
   virtual bool IsShuttingDown() const = 0;
@@ -102,6 +104,15 @@ class CMeshwrightDoc {
   bool FileNew();
   bool FileOpen();
   bool OpenDocumentFile(const std::string& strPath);
+  // Whether Open takes the file: a project (".mwp") or a results file
+  // (".mwr"). Any other file is refused with a message and the open project
+  // stays as it is.
+  static bool IsOpenablePath(const std::string& strPath);
+
+  // The network loaded with a results file replaces every network of the
+  // project: it becomes the only, active and current one, under its name,
+  // with its items in the network panel's tree. Returns it (owned here).
+  CNetwork* AdoptNetwork(std::unique_ptr<CNetwork> pNetwork);
   bool FileSave();
   bool FileSaveAs();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -32,7 +33,10 @@ class CFakeDocHost : public IDocumentHost {
   void ResetSimulationPanel() override {}
   void ResetAnalysisPanel() override {}
   void ForgetAnalysisNetwork(CNetwork*) override {}
-  void OpenResultsFile(const std::string& s) override { m_aEvents.push_back("results " + s); }
+  bool OpenResultsFile(const std::string& s) override {
+    m_aEvents.push_back("results " + s);
+    return m_bResultsLoad;
+  }
   void UpdateAllViews() override {}
   bool IsShuttingDown() const override { return false; }
   std::optional<std::string> PromptSaveFileName() override {
@@ -58,6 +62,7 @@ class CFakeDocHost : public IDocumentHost {
   EAnswer m_eAnswer = EAnswer::kNo;
   std::string m_strLastQuestion;
   int m_nSavePrompts = 0;
+  bool m_bResultsLoad = true;
 };
 
 class DocumentTest : public ::testing::Test {
@@ -257,33 +262,75 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheOldFileIntactAndTheProjectModified) {
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 1);
 }
 
-TEST_F(DocumentTest, AFileThatIsNotAProjectIsNeverOverwrittenBySave) {
+TEST_F(DocumentTest, AFileThatIsNeitherProjectNorResultsIsRefusedAndTheProjectStays) {
   CMeshwrightDoc doc(&m_host);
+  WriteSampleProject(PathOf("town.mwp"));
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("town.mwp")));
+  doc.SetModifiedFlag(true);
   std::ofstream(PathOf("notes.txt"), std::ios::binary) << "planner's notes";
-  m_host.m_strOpenName = PathOf("notes.txt");
-  ASSERT_TRUE(doc.FileOpen());
-  EXPECT_EQ(doc.PathName(), PathOf("notes.txt"));
-  EXPECT_TRUE(doc.SaveNeedsNewName());
-  doc.GetCurrentNetwork()->PlaceNode(0, 1, 2, 3, 4);
-  doc.SetModifiedFlag(true);
-  m_host.m_aSaveNames.push_back(PathOf("notes.mwp"));
-  ASSERT_TRUE(doc.FileSave());
-  EXPECT_EQ(m_host.m_nSavePrompts, 1) << "Save asked for a new name";
+  m_host.m_aEvents.clear();
+  for (const std::string& strName : {"notes.txt", "TOWN.MWP"}) {
+    m_host.m_strOpenName = PathOf(strName);
+    EXPECT_FALSE(doc.FileOpen());
+    EXPECT_EQ(m_host.m_aEvents.back(), "failed open " + PathOf(strName));
+  }
+  // No question was asked, nothing was deleted or replaced.
+  EXPECT_TRUE(m_host.m_strLastQuestion.empty());
+  EXPECT_EQ(m_host.m_aEvents.size(), 2u);
+  EXPECT_EQ(doc.PathName(), PathOf("town.mwp"));
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_NE(doc.Networks(), nullptr);
+  EXPECT_EQ(doc.Networks()->GetCount(), 2u);
   EXPECT_EQ(FileText(PathOf("notes.txt")), "planner's notes");
-  EXPECT_EQ(doc.PathName(), PathOf("notes.mwp"));
-  EXPECT_FALSE(doc.SaveNeedsNewName());
-  // Once saved as a project, Save writes in place again.
-  doc.SetModifiedFlag(true);
-  ASSERT_TRUE(doc.FileSave());
-  EXPECT_EQ(m_host.m_nSavePrompts, 1);
 }
 
-TEST_F(DocumentTest, AResultsFileGoesToTheAnalysisPanel) {
+TEST_F(DocumentTest, AResultsFileGoesToTheAnalysisPanelAndIsNeverOverwrittenBySave) {
   CMeshwrightDoc doc(&m_host);
   std::ofstream(PathOf("r.mwr"), std::ios::binary) << "x";
   ASSERT_TRUE(doc.OnOpenDocument(PathOf("r.mwr")));
   EXPECT_EQ(m_host.m_aEvents.back(), "results " + PathOf("r.mwr"));
+  // The panel reset the project itself: Open deleted nothing before it.
+  EXPECT_EQ(std::count(m_host.m_aEvents.begin(), m_host.m_aEvents.end(), "reset maps"), 0);
+  EXPECT_EQ(doc.PathName(), PathOf("r.mwr"));
+  EXPECT_FALSE(doc.IsModified());
   EXPECT_TRUE(doc.SaveNeedsNewName());
+  doc.GetCurrentNetwork()->PlaceNode(0, 1, 2, 3, 4);
+  doc.SetModifiedFlag(true);
+  m_host.m_aSaveNames.push_back(PathOf("r2.mwp"));
+  ASSERT_TRUE(doc.FileSave());
+  EXPECT_EQ(m_host.m_nSavePrompts, 1) << "Save asked for a new name";
+  EXPECT_EQ(FileText(PathOf("r.mwr")), "x");
+  EXPECT_EQ(doc.PathName(), PathOf("r2.mwp"));
+  EXPECT_FALSE(doc.SaveNeedsNewName());
+}
+
+TEST_F(DocumentTest, AResultsFileThePanelCouldNotLoadIsNotTakenAsTheProjectsFile) {
+  CMeshwrightDoc doc(&m_host);
+  std::ofstream(PathOf("bad.mwr"), std::ios::binary) << "x";
+  m_host.m_bResultsLoad = false;
+  EXPECT_FALSE(doc.OnOpenDocument(PathOf("bad.mwr")));
+  EXPECT_EQ(m_host.m_aEvents.back(), "results " + PathOf("bad.mwr"));
+  EXPECT_TRUE(doc.PathName().empty());
+}
+
+TEST_F(DocumentTest, AdoptingANetworkReplacesEveryNetworkOfTheProject) {
+  CMeshwrightDoc doc(&m_host);
+  WriteSampleProject(PathOf("town.mwp"));
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("town.mwp")));
+  auto pLoaded = std::make_unique<CNetwork>();
+  pLoaded->m_strName = "Stored";
+  pLoaded->PlaceNode(0, 47.0, 8.0, 1.0, 2.0)->m_strName = "Pump";
+  CNetwork* pRaw = pLoaded.get();
+  m_host.m_aEvents.clear();
+  EXPECT_EQ(doc.AdoptNetwork(std::move(pLoaded)), pRaw);
+  EXPECT_EQ(m_host.m_aEvents,
+            (std::vector<std::string>{"remove A", "remove B", "insert Stored", "node Pump", "select Stored"}));
+  ASSERT_EQ(doc.Networks()->GetCount(), 1u);
+  EXPECT_EQ(doc.Networks()->Lookup("Stored"), pRaw);
+  EXPECT_EQ(doc.GetCurrentNetwork(), pRaw);
+  EXPECT_TRUE(pRaw->m_bActive);
+  EXPECT_EQ(pRaw->m_aNodes[0]->m_pNetwork, pRaw);
+  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(DocumentTest, CancellingTheSaveDialogSavesNothing) {
