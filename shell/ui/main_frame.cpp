@@ -26,6 +26,7 @@
 #include "controls/nav_bar.h"
 #include "model/network.h"
 #include "panels/results_view.h"
+#include "model/project_file.h"
 #include "panels/ui_text.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -305,6 +306,10 @@ void CMainFrame::CreateActions() {
   AddAction(ID_HELP_LICENSE, "HELP_LICENSE", "MYIDHELP_LICENSE");
   AddAction(ID_WEB_REFRESH, "", "MYID_WEB_REFRESH")->setIcon(pStyle->standardIcon(QStyle::SP_BrowserReload));
   AddAction(ID_RELOAD_MAP_KEY, "", "MYID_WEB_REFRESH", {QKeySequence(Qt::Key_F5)});
+  AddAction(ID_FILE_IMPORT_NODES, "FILE_IMPORT_NODES", "MYID_FILE_IMPORT_NODES");
+  AddAction(ID_FILE_EXPORT_GEOJSON, "FILE_EXPORT_GEOJSON", "MYID_FILE_EXPORT_GEOJSON");
+  AddAction(ID_FILE_EXPORT_KML, "FILE_EXPORT_KML", "MYID_FILE_EXPORT_KML");
+  AddAction(ID_FILE_EXPORT_CSV, "FILE_EXPORT_CSV", "MYID_FILE_EXPORT_CSV");
   // The coordinates export has no menu, tool bar or keyboard entry.
   AddAction(ID_EXPORT_COORDINATES, "", "");
   Action(ID_VIEW_TOOLBAR)->setChecked(true);
@@ -324,6 +329,14 @@ void CMainFrame::CreateMenus() {
   pFile->addAction(Action(ID_FILE_OPEN));
   pFile->addAction(Action(ID_FILE_SAVE));
   pFile->addAction(Action(ID_FILE_SAVE_AS));
+  pFile->addSeparator();
+  pFile->addAction(Action(ID_FILE_IMPORT_NODES));
+  QMenu* pExport = pFile->addMenu(QString());
+  pExport->setObjectName(QStringLiteral("menuFILE_EXPORT"));
+  m_mapMenus["FILE_EXPORT"] = pExport;
+  pExport->addAction(Action(ID_FILE_EXPORT_GEOJSON));
+  pExport->addAction(Action(ID_FILE_EXPORT_KML));
+  pExport->addAction(Action(ID_FILE_EXPORT_CSV));
   pFile->addSeparator();
   m_pRecentMenu = pFile;
   pFile->addSeparator()->setObjectName(QStringLiteral("recentStart"));
@@ -569,6 +582,15 @@ void CMainFrame::UpdateCommandUI() {
   for (int nCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
     Action(nCommand)->setEnabled(bFileCommands);
   }
+  // Importing adds nodes to the map, as placing them does.
+  Action(ID_FILE_IMPORT_NODES)->setEnabled(bFileCommands);
+  {
+    CNetwork* pNetwork = m_pDoc->StoredCurrentNetwork();
+    const bool bExport = pNetwork != nullptr && pNetwork->NodeCount() > 0 && !IsSimulationRunning();
+    for (int nCommand : {ID_FILE_EXPORT_GEOJSON, ID_FILE_EXPORT_KML, ID_FILE_EXPORT_CSV}) {
+      Action(nCommand)->setEnabled(bExport);
+    }
+  }
   for (int nId = ID_FILE_MRU_FIRST; nId <= ID_FILE_MRU_LAST; ++nId) {
     if (QAction* pAction = Action(nId)) pAction->setEnabled(bFileCommands);
   }
@@ -652,6 +674,18 @@ void CMainFrame::ExecuteCommand(int nCommand) {
     case ID_EXPORT_COORDINATES:
       ExportNodeCoordinates();
       break;
+    case ID_FILE_IMPORT_NODES:
+      ImportNodes();
+      break;
+    case ID_FILE_EXPORT_GEOJSON:
+      ExportNetwork(EExportFormat::kGeoJson);
+      break;
+    case ID_FILE_EXPORT_KML:
+      ExportNetwork(EExportFormat::kKml);
+      break;
+    case ID_FILE_EXPORT_CSV:
+      ExportNetwork(EExportFormat::kCsv);
+      break;
     default:
       break;
   }
@@ -702,6 +736,122 @@ void CMainFrame::ExportNodeCoordinates() {
   const std::string strPath = FromQ(strFolder) + "nodeCoordinates.csv";
   if (!WriteNodeCoordinates(strPath, *pNetwork)) return;  // not created: no message
   ShowMessageBox(ToQ(FormatText("Datei: %s wurde gespeichert.", {strPath})));
+}
+
+// ---------------------------------------------------------------------------
+// Import nodes and export
+
+void CMainFrame::ImportNodes() {
+  std::optional<QString> strChosen;
+  if (m_fnPromptImportFile) {
+    strChosen = m_fnPromptImportFile();
+  } else {
+    QFileDialog dlg(this, LocalisedText("IDS_IMPORT_TITLE"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(LocalisedText("IDS_IMPORT_FILTER"));
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return;
+  std::vector<uint8_t> aBytes;
+  try {
+    aBytes = ReadWholeFile(FromQ(*strChosen));
+  } catch (const std::exception& e) {
+    ShowMessageBox(LocalisedFormat("IDS_IMPORT_READ_FAILED", FromQ(*strChosen), e.what()));
+    return;
+  }
+  CImportNodesDialog dlg(this, QFileInfo(*strChosen).fileName(), std::string(aBytes.begin(), aBytes.end()), this);
+  dlg.exec();
+}
+
+bool CMainFrame::IsNetworkNameFree(const std::string& strName) {
+  const CNetworksMap* pMap = Networks();
+  return pMap == nullptr || pMap->Lookup(strName) == nullptr;
+}
+
+std::string CMainFrame::ProposedNetworkName() {
+  const CNetworksMap* pMap = Networks();
+  for (long long n = pMap ? static_cast<long long>(pMap->GetCount()) + 1 : 1;; ++n) {
+    const std::string strName = FormatText("Netzwerk_#%d", {n});
+    if (IsNetworkNameFree(strName)) return strName;
+  }
+}
+
+void CMainFrame::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) {
+  CNetwork* pNetwork = pTarget;
+  if (pNetwork == nullptr) {
+    if (Networks() == nullptr) m_pDoc->GetCurrentNetwork();  // the project's network map
+    CNetworksMap* pMap = Networks();
+    auto pNew = std::make_unique<CNetwork>();
+    pNew->m_strName = strNewNetwork;
+    pNetwork = pMap->SetAt(strNewNetwork, std::move(pNew));
+    m_pNetworksBar->InsertNetworkItem(pNetwork);
+  }
+  // The table was checked as a whole; appending builds every node before it
+  // enters any, so a failure leaves the network as it was.
+  const std::vector<CNetworkNode*> aAdded = AppendNodeCsv(*pNetwork, table);
+  for (CNetworkNode* pNode : aAdded) m_pNetworksBar->InsertNodeItem(pNode);
+  if (pNetwork != m_pDoc->StoredCurrentNetwork()) {
+    // Selecting the new network makes it the current one, as a click in the
+    // tree does, and shows its markers.
+    m_pNetworksBar->SelectNetwork(pNetwork);
+  } else {
+    m_pNetworksBar->ExpandNetwork(pNetwork);
+    ReloadPlanningMarkers(pNetwork);
+  }
+  m_pDoc->SetModifiedFlag(true);
+  UpdateCommandUI();
+}
+
+void CMainFrame::ReloadPlanningMarkers(CNetwork* pNetwork) {
+  INetworkMapPage* pMap = PlanningMap();
+  if (pMap == nullptr) return;
+  std::vector<double> aLat, aLng;
+  std::vector<bool> aAgg;
+  std::vector<std::string> aTitles;
+  for (const auto& pNode : pNetwork->m_aNodes) {
+    aLat.push_back(pNode->m_dLatitude);
+    aLng.push_back(pNode->m_dLongitude);
+    aAgg.push_back(pNode->m_bAggregation);
+    aTitles.push_back(pNode->m_strName);
+  }
+  pMap->DeleteAllMarkers();
+  pMap->AddMarkers(aLat, aLng, aAgg, aTitles, true);
+}
+
+std::optional<SExportResult> CMainFrame::ShownResult(const CNetwork& /*network*/) const { return std::nullopt; }
+
+void CMainFrame::ExportNetwork(EExportFormat eFormat) {
+  CNetwork* pNetwork = m_pDoc->GetCurrentNetwork();
+  if (pNetwork == nullptr || pNetwork->NodeCount() == 0) {
+    ShowMessageBox(LocalisedText("IDS_NONODES"));
+    return;
+  }
+  const char* pszFilter = eFormat == EExportFormat::kGeoJson ? "IDS_EXPORT_FILTER_GEOJSON"
+                          : eFormat == EExportFormat::kKml   ? "IDS_EXPORT_FILTER_KML"
+                                                             : "IDS_EXPORT_FILTER_CSV";
+  const char* pszSuffix = eFormat == EExportFormat::kGeoJson ? "geojson" : eFormat == EExportFormat::kKml ? "kml" : "csv";
+  std::optional<QString> strChosen;
+  if (m_fnPromptExportFile) {
+    strChosen = m_fnPromptExportFile(eFormat);
+  } else {
+    QFileDialog dlg(this, LocalisedText("IDS_EXPORT_TITLE"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilter(LocalisedText(pszFilter));
+    dlg.setDefaultSuffix(QString::fromLatin1(pszSuffix));
+    dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    dlg.selectFile(ToQ(pNetwork->m_strName) + QLatin1Char('.') + QString::fromLatin1(pszSuffix));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return;
+  const std::optional<SExportResult> result = ShownResult(*pNetwork);
+  try {
+    WriteExportFile(FromQ(*strChosen), eFormat, *pNetwork, result ? &*result : nullptr);
+  } catch (const std::exception& e) {
+    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), e.what()));
+  }
 }
 
 void CMainFrame::ShowMessageBox(const QString& strText) {

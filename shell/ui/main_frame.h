@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "exchange/export.h"
 #include "map/ui/map_host.h"
+#include "panels/import_nodes_dialog.h"
 #include "panels/networks_bar.h"
 #include "panels/results_bar.h"
 #include "shell/ui/meshwright_doc.h"
@@ -59,6 +61,10 @@ enum ECommand : int {
   ID_WEB_REFRESH = 32833,
   ID_RELOAD_MAP_KEY = 32914,
   ID_EXPORT_COORDINATES = 32897,
+  ID_FILE_IMPORT_NODES = 33101,
+  ID_FILE_EXPORT_GEOJSON = 33102,
+  ID_FILE_EXPORT_KML = 33103,
+  ID_FILE_EXPORT_CSV = 33104,
 };
 
 // Categories of the navigation bar (the current category's values).
@@ -76,7 +82,8 @@ class CMainFrame : public QMainWindow,
                    public IMapHost,
                    public INetworksBarHost,
                    public IDocumentHost,
-                   public IResultsBarHost {
+                   public IResultsBarHost,
+                   public IImportNodesHost {
   Q_OBJECT
  public:
   CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pParent = nullptr);
@@ -138,6 +145,9 @@ class CMainFrame : public QMainWindow,
   // The analysis panel's file dialogs, told apart by their file type
   // ("DAGInfo (*.csv)" or "Meshwright (*.mwr)").
   std::function<std::optional<QString>(const QString& strFilter)> m_fnPromptAnalysisFile;
+  // The file dialogs of Import nodes and of the exports.
+  std::function<std::optional<QString>()> m_fnPromptImportFile;
+  std::function<std::optional<QString>(EExportFormat)> m_fnPromptExportFile;
 
   // --- IMapHost ---
   CNetwork* CurrentNetwork() override;
@@ -207,6 +217,18 @@ class CMainFrame : public QMainWindow,
   void ShowMessage(const std::string& strText) override;
   COutputGroups* OutputPane() override;
   void RefreshOutput() override;
+  // --- IImportNodesHost ---
+  bool IsNetworkNameFree(const std::string& strName) override;
+  std::string ProposedNetworkName() override;
+  void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) override;
+
+  // File > Import nodes: a CSV file, its preview, then the nodes.
+  void ImportNodes();
+  // File > Export: the current network and the result it shows.
+  void ExportNetwork(EExportFormat eFormat);
+  // The result shown with the current network, when there is one that fits
+  // it (the simulation panel's shown row).
+  std::optional<SExportResult> ShownResult(const CNetwork& network) const;
 
   // Help documents and coordinates export.
   QString UserGuidePath() const;
@@ -238,6 +260,7 @@ class CMainFrame : public QMainWindow,
   void ShowMessageBox(const QString& strText);
   std::optional<std::string> PromptAnalysisFile(const QString& strTitle, const QString& strFilter,
                                                 const QString& strSuffix, const QString& strAccept);
+  void ReloadPlanningMarkers(CNetwork* pNetwork);
 
   CMeshwrightApp* m_pApp;
   std::unique_ptr<CMeshwrightDoc> m_pDoc;

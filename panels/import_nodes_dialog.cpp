@@ -1,0 +1,161 @@
+#include "panels/import_nodes_dialog.h"
+
+#include <QBrush>
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+#include "model/network.h"
+#include "panels/ui_text.h"
+
+namespace mw {
+
+namespace {
+// Background of the rows that have a problem.
+const QColor kProblemRowColour(255, 224, 224);
+}  // namespace
+
+CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& strFileName, std::string strText,
+                                       QWidget* pParent)
+    : QDialog(pParent), m_pHost(pHost), m_strText(std::move(strText)) {
+  setObjectName(QStringLiteral("CImportNodesDialog"));
+  setWindowTitle(LocalisedText("IDS_IMPORT_TITLE"));
+  auto* pLayout = new QVBoxLayout(this);
+  auto* pFile = new QLabel(LocalisedFormat("IDS_IMPORT_FILE", FromQ(strFileName)), this);
+  pFile->setObjectName(QStringLiteral("importFile"));
+  pLayout->addWidget(pFile);
+
+  CNetwork* pCurrent = m_pHost->CurrentNetwork();
+  m_pIntoCurrent = new QRadioButton(
+      LocalisedFormat("IDS_IMPORT_INTO_CURRENT", pCurrent ? pCurrent->m_strName : std::string()), this);
+  m_pIntoCurrent->setObjectName(QStringLiteral("intoCurrentNetwork"));
+  m_pIntoNew = new QRadioButton(LocalisedText("IDS_IMPORT_INTO_NEW"), this);
+  m_pIntoNew->setObjectName(QStringLiteral("intoNewNetwork"));
+  m_pNewName = new QLineEdit(ToQ(m_pHost->ProposedNetworkName()), this);
+  m_pNewName->setObjectName(QStringLiteral("newNetworkName"));
+  auto* pGroup = new QButtonGroup(this);
+  pGroup->addButton(m_pIntoCurrent);
+  pGroup->addButton(m_pIntoNew);
+  pLayout->addWidget(m_pIntoCurrent);
+  auto* pNewRow = new QHBoxLayout;
+  pNewRow->addWidget(m_pIntoNew);
+  pNewRow->addWidget(m_pNewName, 1);
+  pLayout->addLayout(pNewRow);
+  m_pIntoCurrent->setEnabled(pCurrent != nullptr);
+  (pCurrent != nullptr ? m_pIntoCurrent : m_pIntoNew)->setChecked(true);
+
+  auto* pRowsLabel = new QLabel(LocalisedText("IDS_IMPORT_ROWS"), this);
+  pLayout->addWidget(pRowsLabel);
+  m_pRows = new QTableWidget(this);
+  m_pRows->setObjectName(QStringLiteral("importRows"));
+  m_pRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_pRows->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_pRows->verticalHeader()->hide();
+  pRowsLabel->setBuddy(m_pRows);
+  pLayout->addWidget(m_pRows, 3);
+
+  m_pProblemsLabel = new QLabel(LocalisedText("IDS_IMPORT_PROBLEMS"), this);
+  pLayout->addWidget(m_pProblemsLabel);
+  m_pProblems = new QListWidget(this);
+  m_pProblems->setObjectName(QStringLiteral("importProblems"));
+  m_pProblemsLabel->setBuddy(m_pProblems);
+  pLayout->addWidget(m_pProblems, 1);
+
+  m_pSummary = new QLabel(this);
+  m_pSummary->setObjectName(QStringLiteral("importSummary"));
+  m_pSummary->setWordWrap(true);
+  pLayout->addWidget(m_pSummary);
+
+  auto* pButtons = new QDialogButtonBox(this);
+  m_pImport = pButtons->addButton(LocalisedText("IDS_IMPORT_BUTTON"), QDialogButtonBox::AcceptRole);
+  m_pImport->setObjectName(QStringLiteral("importButton"));
+  QPushButton* pCancel = pButtons->addButton(LocalisedText("IDS_BTN_CANCEL"), QDialogButtonBox::RejectRole);
+  pCancel->setObjectName(QStringLiteral("cancelButton"));
+  pLayout->addWidget(pButtons);
+  connect(m_pImport, &QPushButton::clicked, this, &CImportNodesDialog::OnImport);
+  connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  // Every control is named by its caption or its label's text.
+  m_pIntoCurrent->setAccessibleName(m_pIntoCurrent->text());
+  m_pIntoNew->setAccessibleName(m_pIntoNew->text());
+  m_pNewName->setAccessibleName(m_pIntoNew->text());
+  m_pRows->setAccessibleName(pRowsLabel->text());
+  m_pProblems->setAccessibleName(m_pProblemsLabel->text());
+  m_pImport->setAccessibleName(m_pImport->text());
+  pCancel->setAccessibleName(pCancel->text());
+
+  connect(m_pIntoCurrent, &QRadioButton::toggled, this, [this] { Recheck(); });
+  connect(m_pNewName, &QLineEdit::textChanged, this, [this] { Recheck(); });
+  resize(760, 520);
+  Recheck();
+}
+
+bool CImportNodesDialog::IntoNewNetwork() const { return m_pIntoNew->isChecked(); }
+
+void CImportNodesDialog::Recheck() {
+  // Names must not repeat those of the target network; a new network has
+  // none yet.
+  m_table = ReadNodeCsv(m_strText, IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork());
+  m_pNewName->setEnabled(IntoNewNetwork());
+  FillRows();
+  m_pProblems->clear();
+  for (const SCsvProblem& p : m_table.m_aProblems) m_pProblems->addItem(ToQ(p.Describe()));
+  QString strBlock;
+  if (IntoNewNetwork()) {
+    const std::string strName = FromQ(m_pNewName->text().trimmed());
+    if (strName.empty()) {
+      strBlock = LocalisedText("IDS_IMPORT_NETWORK_EMPTY");
+    } else if (!m_pHost->IsNetworkNameFree(strName)) {
+      strBlock = LocalisedText("IDS_NETWORLUNIQUE");
+    }
+  }
+  if (!m_table.m_aProblems.empty()) strBlock = LocalisedText("IDS_IMPORT_BLOCKED");
+  m_pSummary->setText(strBlock.isEmpty() && m_table.IsPlaceable()
+                          ? LocalisedFormat("IDS_IMPORT_READY", static_cast<long long>(m_table.m_aRows.size()))
+                          : strBlock);
+  m_pImport->setEnabled(strBlock.isEmpty() && m_table.IsPlaceable());
+}
+
+void CImportNodesDialog::FillRows() {
+  std::set<size_t> aBadLines;
+  for (const SCsvProblem& p : m_table.m_aProblems) aBadLines.insert(p.m_nLine);
+  m_pRows->clear();
+  QStringList aHeader{LocalisedText("IDS_IMPORT_COL_LINE")};
+  for (const std::string& s : m_table.m_aHeader) aHeader.push_back(ToQ(s));
+  m_pRows->setColumnCount(static_cast<int>(aHeader.size()));
+  m_pRows->setHorizontalHeaderLabels(aHeader);
+  m_pRows->setRowCount(static_cast<int>(m_table.m_aRecords.size()));
+  for (int r = 0; r < m_pRows->rowCount(); ++r) {
+    const SCsvRecord& rec = m_table.m_aRecords[static_cast<size_t>(r)];
+    const bool bBad = aBadLines.count(rec.m_nLine) > 0;
+    auto cell = [&](int c, const QString& s) {
+      auto* pItem = new QTableWidgetItem(s);
+      if (bBad) pItem->setBackground(QBrush(kProblemRowColour));
+      m_pRows->setItem(r, c, pItem);
+    };
+    cell(0, QString::number(rec.m_nLine));
+    for (size_t c = 0; c < rec.m_aFields.size() && c + 1 < static_cast<size_t>(aHeader.size()); ++c) {
+      cell(static_cast<int>(c + 1), ToQ(rec.m_aFields[c]));
+    }
+  }
+  m_pRows->resizeColumnsToContents();
+}
+
+void CImportNodesDialog::OnImport() {
+  Recheck();
+  if (!m_pImport->isEnabled()) return;
+  m_pHost->PlaceNodes(IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork(), FromQ(m_pNewName->text().trimmed()),
+                      m_table);
+  accept();
+}
+
+}  // namespace mw

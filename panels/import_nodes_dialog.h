@@ -1,0 +1,82 @@
+#pragma once
+// CImportNodesDialog: File > Import nodes. Shows every row of a CSV node
+// table and lists each row with a problem as "LINE: reason" before anything
+// changes; Import stays disabled while there is any problem, so a table is
+// imported whole or not at all. The rows go into the current network or into
+// a new network; the host places them.
+#include <QDialog>
+#include <QString>
+#include <string>
+
+#include "exchange/node_csv.h"
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace mw {
+
+class CNetwork;
+
+// What the dialog needs of the document and the main window.
+class IImportNodesHost {
+ public:
+  virtual ~IImportNodesHost() = default;
+  // The document's current network; nullptr when there is none.
+  virtual CNetwork* CurrentNetwork() = 0;
+  // Whether a new network may carry the name: no network of the project is
+  // held under it.
+  virtual bool IsNetworkNameFree(const std::string& strName) = 0;
+  // The name proposed for a new network.
+  virtual std::string ProposedNetworkName() = 0;
+  // Places the checked table: into pTarget, or (pTarget null) into a new
+  // network named strNewNetwork that becomes the current one. The project is
+  // marked modified.
+  virtual void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) = 0;
+};
+
+class CImportNodesDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // strText is the whole file; strFileName is shown as its title.
+  CImportNodesDialog(IImportNodesHost* pHost, const QString& strFileName, std::string strText,
+                     QWidget* pParent = nullptr);
+
+  // The table as checked for the chosen target.
+  const SNodeCsvTable& Table() const { return m_table; }
+  bool IntoNewNetwork() const;
+
+  QTableWidget* Rows() const { return m_pRows; }
+  QListWidget* Problems() const { return m_pProblems; }
+  QLabel* Summary() const { return m_pSummary; }
+  QRadioButton* CurrentNetworkChoice() const { return m_pIntoCurrent; }
+  QRadioButton* NewNetworkChoice() const { return m_pIntoNew; }
+  QLineEdit* NewNetworkName() const { return m_pNewName; }
+  QPushButton* ImportButton() const { return m_pImport; }
+
+  // The Import button: places the table through the host and closes.
+  void OnImport();
+
+ private:
+  // Reads the table again for the chosen target and refreshes every part.
+  void Recheck();
+  void FillRows();
+
+  IImportNodesHost* m_pHost;
+  std::string m_strText;
+  SNodeCsvTable m_table;
+  QRadioButton* m_pIntoCurrent = nullptr;
+  QRadioButton* m_pIntoNew = nullptr;
+  QLineEdit* m_pNewName = nullptr;
+  QTableWidget* m_pRows = nullptr;
+  QListWidget* m_pProblems = nullptr;
+  QLabel* m_pProblemsLabel = nullptr;
+  QLabel* m_pSummary = nullptr;
+  QPushButton* m_pImport = nullptr;
+};
+
+}  // namespace mw

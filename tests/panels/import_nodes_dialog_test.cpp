@@ -1,0 +1,135 @@
+// The import preview: every row of the file, the rows with problems as
+// "LINE: reason", and Import only for a table without any problem.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+#include "model/network.h"
+#include "panels/import_nodes_dialog.h"
+#include "shell/string_store.h"
+
+namespace mw {
+namespace {
+
+class CFakeImportHost : public IImportNodesHost {
+ public:
+  CFakeImportHost() {
+    m_current.m_strName = "Nord";
+    m_current.PlaceNode(0, 50.0, 8.0, 0.0, 0.0)->m_strName = "Pumpe";
+  }
+  CNetwork* CurrentNetwork() override { return &m_current; }
+  bool IsNetworkNameFree(const std::string& strName) override { return strName != "Nord"; }
+  std::string ProposedNetworkName() override { return "Netzwerk_#2"; }
+  void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) override {
+    ++m_nPlaced;
+    m_pTarget = pTarget;
+    m_strNewNetwork = strNewNetwork;
+    m_nRows = table.m_aRows.size();
+  }
+
+  CNetwork m_current;
+  int m_nPlaced = 0;
+  CNetwork* m_pTarget = nullptr;
+  std::string m_strNewNetwork;
+  size_t m_nRows = 0;
+};
+
+const std::string kHeader = "name;serial;latitude;longitude;building_type;aggregation\n";
+
+class ImportNodesDialogTest : public testing::Test {
+ protected:
+  void SetUp() override { StringStore().SetLanguage("eng"); }
+  std::unique_ptr<CImportNodesDialog> Open(const std::string& strCsv) {
+    auto p = std::make_unique<CImportNodesDialog>(&m_host, QStringLiteral("nodes.csv"), strCsv);
+    p->show();
+    return p;
+  }
+  static QStringList ProblemTexts(const CImportNodesDialog& dlg) {
+    QStringList a;
+    for (int i = 0; i < dlg.Problems()->count(); ++i) a.push_back(dlg.Problems()->item(i)->text());
+    return a;
+  }
+  CFakeImportHost m_host;
+};
+
+TEST_F(ImportNodesDialogTest, BadRowsAreListedAndNothingCanBeImported) {
+  auto pDlg = Open(kHeader + "A;1;52,5;13,4;0;1\nB;2;52,6;13,5;8;0\nC;x;99;13;0;0\n");
+  EXPECT_EQ(ProblemTexts(*pDlg), (QStringList{"3: unknown building type \"8\" (0 to 4)",
+                                              "4: serial \"x\" is not a number from 0 to 4294967295",
+                                              "4: latitude 99 is outside -85.05 to 85.05 degrees"}));
+  // Every row of the file is shown with its line, the bad ones marked.
+  ASSERT_EQ(pDlg->Rows()->rowCount(), 3);
+  ASSERT_EQ(pDlg->Rows()->columnCount(), 7);
+  EXPECT_EQ(pDlg->Rows()->horizontalHeaderItem(0)->text(), QStringLiteral("Line"));
+  EXPECT_EQ(pDlg->Rows()->item(1, 0)->text(), QStringLiteral("3"));
+  EXPECT_EQ(pDlg->Rows()->item(1, 5)->text(), QStringLiteral("8"));
+  EXPECT_NE(pDlg->Rows()->item(1, 1)->background(), pDlg->Rows()->item(0, 1)->background());
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+  EXPECT_EQ(pDlg->Summary()->text(), QString::fromStdString(LoadLocalisedString("IDS_IMPORT_BLOCKED")));
+  pDlg->OnImport();
+  QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
+  EXPECT_EQ(m_host.m_nPlaced, 0);
+  EXPECT_EQ(m_host.m_current.NodeCount(), 1u);
+}
+
+TEST_F(ImportNodesDialogTest, NamesOfTheCurrentNetworkCountOnlyWhenImportingIntoIt) {
+  auto pDlg = Open(kHeader + "PUMPE;1;52,5;13,4;0;1\nNeu;2;52,6;13,5;1;0\n");
+  ASSERT_TRUE(pDlg->CurrentNetworkChoice()->isChecked());
+  EXPECT_EQ(ProblemTexts(*pDlg), QStringList{"2: name \"PUMPE\" is already in the network (ignoring case)"});
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+  EXPECT_FALSE(pDlg->NewNetworkName()->isEnabled());
+
+  QTest::mouseClick(pDlg->NewNetworkChoice(), Qt::LeftButton);
+  ASSERT_TRUE(pDlg->IntoNewNetwork());
+  EXPECT_TRUE(ProblemTexts(*pDlg).isEmpty());
+  EXPECT_EQ(pDlg->NewNetworkName()->text(), QStringLiteral("Netzwerk_#2"));
+  EXPECT_TRUE(pDlg->ImportButton()->isEnabled());
+  EXPECT_EQ(pDlg->Summary()->text(), QStringLiteral("2 nodes will be imported."));
+
+  // A name the project already holds, or none, blocks the import.
+  pDlg->NewNetworkName()->setText(QStringLiteral("Nord"));
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+  EXPECT_EQ(pDlg->Summary()->text(), QString::fromStdString(LoadLocalisedString("IDS_NETWORLUNIQUE")));
+  pDlg->NewNetworkName()->setText(QStringLiteral("  "));
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+
+  pDlg->NewNetworkName()->setText(QStringLiteral(" Süd "));
+  QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
+  EXPECT_EQ(m_host.m_nPlaced, 1);
+  EXPECT_EQ(m_host.m_pTarget, nullptr);
+  EXPECT_EQ(m_host.m_strNewNetwork, "Süd");
+  EXPECT_EQ(m_host.m_nRows, 2u);
+  EXPECT_EQ(pDlg->result(), QDialog::Accepted);
+}
+
+TEST_F(ImportNodesDialogTest, AGoodTableGoesIntoTheCurrentNetwork) {
+  auto pDlg = Open("latitude,longitude,building_type,aggregation\n52.5,13.4,0,0\n");
+  EXPECT_TRUE(pDlg->ImportButton()->isEnabled());
+  QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
+  EXPECT_EQ(m_host.m_nPlaced, 1);
+  EXPECT_EQ(m_host.m_pTarget, &m_host.m_current);
+  EXPECT_EQ(m_host.m_nRows, 1u);
+}
+
+TEST_F(ImportNodesDialogTest, EveryControlIsNamedByItsCaptionOrLabel) {
+  StringStore().SetLanguage("deu");
+  auto pDlg = Open(kHeader);
+  EXPECT_EQ(pDlg->windowTitle(), QStringLiteral("Knoten importieren"));
+  EXPECT_EQ(pDlg->CurrentNetworkChoice()->accessibleName(), QStringLiteral("In das aktuelle Netzwerk „Nord“"));
+  EXPECT_EQ(pDlg->NewNetworkName()->accessibleName(), QStringLiteral("In ein neues Netzwerk:"));
+  EXPECT_EQ(pDlg->Rows()->accessibleName(), QStringLiteral("Zeilen der Datei:"));
+  EXPECT_EQ(pDlg->Problems()->accessibleName(), QStringLiteral("Zeilen mit Fehlern:"));
+  EXPECT_EQ(pDlg->ImportButton()->accessibleName(), QStringLiteral("Importieren"));
+  EXPECT_EQ(ProblemTexts(*pDlg), QStringList{"1: keine Knotenzeilen nach der Kopfzeile"});
+  StringStore().SetLanguage("eng");
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,175 @@
+// File > Import nodes and File > Export with the real planning map (offline
+// tiles): the preview changes nothing until a clean table is imported, the
+// nodes reach the tree and the map, and the exports hold the same bytes as
+// meshwright-cli export of the saved project.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
+#include <functional>
+
+#include "cli/cli_process.h"
+#include "map/ui/ie_view.h"
+#include "map_view/page_driver.h"
+#include "model/network.h"
+#include "panels/import_nodes_dialog.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/meshwright_app.h"
+
+namespace mw {
+namespace {
+
+class MainFrameExchangeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    {
+      QSettings defaults(Path("defaults.ini"), QSettings::IniFormat);
+      defaults.setValue(QStringLiteral("Settings/InstallPath"), m_dir.path());
+    }
+    SStartupOptions options;
+    options.m_strUserSettingsFile = Path("user.ini");
+    options.m_strDefaultsFile = Path("defaults.ini");
+    options.m_strDataFolderBase = Path("data");
+    options.m_strMapSource = QStringLiteral("offline");
+    m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s); });
+    ASSERT_TRUE(m_app.InitInstance(options));
+    m_pFrame = m_app.MainFrame();
+    ASSERT_NE(m_pFrame->PlanningMapView(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 60000));
+    m_pFrame->UpdateCommandUI();
+    m_pFrame->m_fnPromptImportFile = [this] { return std::optional<QString>(m_strImportFile); };
+    m_pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  }
+  void TearDown() override {
+    if (m_pFrame) m_pFrame->close();
+  }
+  QString Path(const char* psz) const { return m_dir.filePath(QString::fromLatin1(psz)); }
+  void WriteFile(const QString& strPath, const std::string& strText) {
+    std::ofstream(strPath.toStdString(), std::ios::binary) << strText;
+  }
+  // Chooses File > Import nodes with the file; fnInDialog acts in the
+  // preview while it is shown (as the planner does) and must close it.
+  void ImportWithPreview(const std::string& strCsv, const std::function<void(CImportNodesDialog&)>& fnInDialog) {
+    m_strImportFile = Path("nodes.csv");
+    WriteFile(m_strImportFile, strCsv);
+    bool bSeen = false;
+    QTimer::singleShot(0, [&] {
+      auto* pDlg = qobject_cast<CImportNodesDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(pDlg, nullptr);
+      bSeen = true;
+      fnInDialog(*pDlg);
+      if (pDlg->isVisible()) pDlg->reject();
+    });
+    ASSERT_TRUE(m_pFrame->Action(ID_FILE_IMPORT_NODES)->isEnabled());
+    m_pFrame->Action(ID_FILE_IMPORT_NODES)->trigger();
+    EXPECT_TRUE(bSeen);
+  }
+  int MarkerCount() { return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers.length")).toInt(); }
+  QString MarkerTitle(int i) {
+    return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers[%1].getTitle()").arg(i)).toString();
+  }
+  QTreeWidgetItem* NetworkItem(int i) const { return m_pFrame->NetworksBar()->RootItem()->child(i); }
+
+  QTemporaryDir m_dir;
+  CMeshwrightApp m_app;
+  CMainFrame* m_pFrame = nullptr;
+  std::vector<QString> m_aMessages;
+  QString m_strImportFile;
+};
+
+const std::string kGoodCsv =
+    "name;serial;latitude;longitude;building_type;aggregation\r\n"
+    "\"</name><script>\";11;47,3769;8,5417;0;1\r\n"
+    "\"\"\"a,b\"\"\";12;47,3780;8,5430;1;0\r\n"
+    "Grüße 東京;;47,3790;8,5400;4;0\r\n";
+
+TEST_F(MainFrameExchangeTest, ThePreviewOfABadFileChangesNothing) {
+  CNetwork* pNetwork = m_pFrame->Document()->GetCurrentNetwork();
+  ASSERT_NE(pNetwork, nullptr);
+  m_pFrame->Document()->SetModifiedFlag(false);
+  ImportWithPreview(kGoodCsv + "Bad;1;47,4;8,5;9;0\r\n", [](CImportNodesDialog& dlg) {
+    ASSERT_EQ(dlg.Problems()->count(), 1);
+    EXPECT_EQ(dlg.Problems()->item(0)->text(), QStringLiteral("5: unknown building type \"9\" (0 to 4)"));
+    EXPECT_FALSE(dlg.ImportButton()->isEnabled());
+    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(pNetwork->NodeCount(), 0u);
+  EXPECT_FALSE(m_pFrame->Document()->IsModified());
+  EXPECT_EQ(NetworkItem(0)->childCount(), 0);
+  test::Pump(300);
+  EXPECT_EQ(MarkerCount(), 0);
+}
+
+TEST_F(MainFrameExchangeTest, AGoodFileAddsTheNodesToTheTreeAndTheMap) {
+  CNetwork* pNetwork = m_pFrame->Document()->GetCurrentNetwork();
+  m_pFrame->Document()->SetModifiedFlag(false);
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) {
+    EXPECT_EQ(dlg.Problems()->count(), 0);
+    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+  });
+  ASSERT_EQ(pNetwork->NodeCount(), 3u);
+  EXPECT_TRUE(m_pFrame->Document()->IsModified());
+  ASSERT_EQ(NetworkItem(0)->childCount(), 3);
+  EXPECT_EQ(NetworkItem(0)->child(0)->text(0), QStringLiteral("</name><script>"));
+  EXPECT_EQ(NetworkItem(0)->child(2)->text(0), QStringLiteral("Grüße 東京"));
+  EXPECT_EQ(pNetwork->Node(2)->m_nSerial, 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 3; }, 15000)) << MarkerCount();
+  EXPECT_EQ(MarkerTitle(1), QStringLiteral("\"a,b\""));
+
+  // A second import into a new network: it becomes the current one and the
+  // map shows its markers only.
+  ImportWithPreview("latitude,longitude,building_type,aggregation\n47.38,8.55,2,0\n", [](CImportNodesDialog& dlg) {
+    QTest::mouseClick(dlg.NewNetworkChoice(), Qt::LeftButton);
+    EXPECT_EQ(dlg.NewNetworkName()->text(), QStringLiteral("Netzwerk_#2"));
+    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+  });
+  CNetwork* pSecond = m_pFrame->Document()->GetCurrentNetwork();
+  ASSERT_NE(pSecond, pNetwork);
+  EXPECT_EQ(pSecond->m_strName, "Netzwerk_#2");
+  EXPECT_EQ(pSecond->NodeCount(), 1u);
+  EXPECT_EQ(m_pFrame->Networks()->GetCount(), 2u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 1; }, 15000)) << MarkerCount();
+  EXPECT_TRUE(m_aMessages.empty());
+}
+
+TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedProject) {
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) { QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton); });
+  const QString strProject = Path("saved.mwp");
+  ASSERT_TRUE(m_pFrame->Document()->OnSaveDocument(strProject.toStdString()));
+  struct {
+    int nCommand;
+    const char* pszFile;
+  } const kCommands[] = {{ID_FILE_EXPORT_GEOJSON, "desk.geojson"}, {ID_FILE_EXPORT_KML, "desk.kml"},
+                         {ID_FILE_EXPORT_CSV, "desk.csv"}};
+  for (const auto& c : kCommands) {
+    const QString strOut = Path(c.pszFile);
+    m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+    m_pFrame->UpdateCommandUI();
+    ASSERT_TRUE(m_pFrame->Action(c.nCommand)->isEnabled());
+    m_pFrame->Action(c.nCommand)->trigger();
+    const QString strCli = Path("cli") + QString::fromLatin1(c.pszFile);
+    const auto r = test::RunCli({"export", strProject.toStdString(), strCli.toStdString()});
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    const std::string strDesk = test::SlurpFile(strOut.toStdString());
+    EXPECT_FALSE(strDesk.empty()) << c.pszFile;
+    EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString())) << c.pszFile;
+  }
+  // A file that cannot be written is reported.
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(Path("no/such/dir/x.kml")); };
+  m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
+  ASSERT_EQ(m_aMessages.size(), 1u);
+  EXPECT_TRUE(m_aMessages[0].contains(QStringLiteral("x.kml"))) << m_aMessages[0].toStdString();
+}
+
+}  // namespace
+}  // namespace mw
