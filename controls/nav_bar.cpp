@@ -97,6 +97,16 @@ void CMyOutlookBar::SetCategoryText(int nIndex, const QString& strTitle, const Q
   if (nIndex == m_nActive) m_pCaption->setText(strTitle);
 }
 
+void CMyOutlookBar::SetCategoryVisible(int nIndex, bool bVisible) {
+  if (nIndex < 0 || nIndex >= CategoryCount()) return;
+  m_aCategories[static_cast<size_t>(nIndex)].m_pButton->setVisible(bVisible);
+}
+
+bool CMyOutlookBar::IsCategoryVisible(int nIndex) const {
+  if (nIndex < 0 || nIndex >= CategoryCount()) return false;
+  return !m_aCategories[static_cast<size_t>(nIndex)].m_pButton->isHidden();
+}
+
 void CMyOutlookBar::SetActiveCategory(int nIndex) {
   if (nIndex < 0 || nIndex >= CategoryCount() || nIndex == m_nActive) {
     UpdateButtons();

@@ -29,6 +29,10 @@ class CMyOutlookBar : public QWidget {
   QWidget* Page(int nIndex) const;
   QString CategoryTitle(int nIndex) const;
   void SetCategoryText(int nIndex, const QString& strTitle, const QString& strToolTip);
+  // Hides or shows a category's button; the category keeps its tab index.
+  // A hidden category can still be made active by the program.
+  void SetCategoryVisible(int nIndex, bool bVisible);
+  bool IsCategoryVisible(int nIndex) const;
 
   // -1 while the bar has no categories.
   int ActiveCategory() const { return m_nActive; }

@@ -27,7 +27,12 @@
 #include "model/network.h"
 #include "panels/results_view.h"
 #include "model/project_file.h"
+#include "panels/choose_agg_node.h"
+#include "panels/simulation_bar.h"
 #include "panels/ui_text.h"
+#include "panels/warning_bar.h"
+#include "runs/precheck.h"
+#include "runs/run_state.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
 #include "shell/ui/about_dialog.h"
@@ -36,6 +41,7 @@
 #include "shell/ui/coordinates_export.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
+#include "shell/ui/run_host.h"
 #include "shell/ui/tab_views.h"
 
 #ifdef MW_HAVE_IE_VIEW
@@ -118,6 +124,89 @@ class CResultsMapAdapter : public IResultsMapPage {
 #endif
 };
 
+// The simulation side of the frame: the simulation panel's host and the
+// window the run host reaches. User-interface thread only.
+class CSimulationSide : public ISimulationBarHost, public IRunWindow {
+ public:
+  explicit CSimulationSide(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+
+  // --- planning map (IResultMap of both) ---
+  void MapBusy() override {
+#ifdef MW_HAVE_IE_VIEW
+    if (CIEView* p = m_pFrame->PlanningMapView()) p->OnMapBusy();
+#endif
+  }
+  void MapIdle() override {
+#ifdef MW_HAVE_IE_VIEW
+    if (CIEView* p = m_pFrame->PlanningMapView()) p->OnMapIdle();
+#endif
+    // The drawing worker's last notice: the run has ended by now.
+    m_pFrame->UpdateCommandUI();
+  }
+  void MapDrawLinks(const _tagDrawLinksBlock& block, const std::optional<LinkBox>& box) override {
+#ifdef MW_HAVE_IE_VIEW
+    if (CIEView* p = m_pFrame->PlanningMapView()) {
+      p->OnMapDrawLinks(block.m_aLinks, block.m_aAggregationIndices, block.m_aHazardIndices, box);
+    }
+#else
+    (void)block;
+    (void)box;
+#endif
+  }
+  void MapProgress(int nPercent) override {
+#ifdef MW_HAVE_IE_VIEW
+    if (CIEView* p = m_pFrame->PlanningMapView()) p->OnMapProgress(nPercent);
+#else
+    (void)nPercent;
+#endif
+  }
+
+  // --- both ---
+  CNetwork* CurrentNetwork() override { return m_pFrame->m_pDoc->GetCurrentNetwork(); }
+
+  // --- ISimulationBarHost ---
+  bool IsSimulationRunning() const override { return m_pFrame->IsSimulationRunning(); }
+  void StartSimulation(SimulationResultSet* pDestination) override {
+    m_pFrame->m_pRunHost->Start(pDestination);
+    m_pFrame->UpdateCommandUI();
+  }
+  void CancelSimulation() override { m_pFrame->m_pRunHost->Cancel(); }
+  IRunOutput* Output() override { return m_pFrame->m_pPreviewPane ? &m_output : nullptr; }
+  size_t MinCutEdgeCount() const override { return MinCutEdges().size(); }
+  std::optional<std::string> PromptResultsFileName(const std::string& strProposed) override {
+    return m_pFrame->PromptResultsFileName(strProposed);
+  }
+  std::string DataFolder() override { return m_pFrame->m_pApp ? FromQ(m_pFrame->m_pApp->DataFolder()) : std::string(); }
+  void ShowMessage(const std::string& strText) override { m_pFrame->ShowMessageBox(ToQ(strText)); }
+
+  // --- IRunWindow ---
+  bool HasPlanningMapView() override { return m_pFrame->PlanningMapView() != nullptr; }
+  void ClearMapLinks() override { m_pFrame->ClearPlanningLinks(); }
+  void ShowOutputPane() override {
+    if (m_pFrame->m_pPreviewPane) m_pFrame->m_pBottomView->setCurrentWidget(m_pFrame->m_pPreviewPane);
+  }
+  void ShowWarningCategory() override { m_pFrame->ShowWarningCategory(); }
+  void HideWarningCategory() override { m_pFrame->HideWarningCategory(); }
+  void ShowNetworkConfigCategory() override { m_pFrame->ShowNavigationTab(0); }
+  void ShowRunMessage(const std::string& strText) override { m_pFrame->ShowMessageBox(ToQ(strText)); }
+  int AskAggregationPrompt() override {
+    CChooseAggNode dlg(m_pFrame);
+    return dlg.exec();
+  }
+  void AggregationNodeMarked(CNetwork* pNetwork, CNetworkNode* pNode) override {
+    m_pFrame->m_pDoc->SetModifiedFlag(true);
+    m_pFrame->PlanningMap()->SetAggregationStatus(pNetwork->IndexOfNode(pNode), true);
+    m_pFrame->m_pNetworksBar->RefreshSelection();
+  }
+  void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) override {
+    m_pFrame->m_pSimulationBar->HandOverResults(results, ranks);
+  }
+
+ private:
+  CMainFrame* m_pFrame;
+  CSharedRunOutput m_output;
+};
+
 namespace {
 // The project file type of the dialogs: the filter name of the document
 // template (string resource 128, fourth field), e.g. "Meshwright(*.mwp)".
@@ -165,6 +254,8 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
   m_pPlanningResults = std::make_unique<CResultsMapAdapter>();
   m_pAnalysisResults = std::make_unique<CResultsMapAdapter>();
 #endif
+  m_pSimulationSide = std::make_unique<CSimulationSide>(this);
+  m_pRunHost = std::make_unique<CDesktopRunHost>(*m_pSimulationSide);
   m_pDoc = std::make_unique<CMeshwrightDoc>(this);
   if (m_pApp) {
     const int nCount = m_pApp->Settings().beginReadArray(QStringLiteral("Recent File List"));
@@ -208,6 +299,9 @@ CMainFrame::~CMainFrame() {
   // Focus moves while the child windows are destroyed; by then this frame
   // is no longer a CMainFrame.
   QObject::disconnect(m_focusConnection);
+  // A run still active ends here (its workers are joined) while the panels
+  // it reaches still exist.
+  m_pRunHost.reset();
   m_bClosing = true;
   if (g_pMainFrame == this) g_pMainFrame = nullptr;
   SetRefreshOutputHook({});
@@ -471,6 +565,9 @@ void CMainFrame::CreateNavigationBar() {
   m_pNetworksBar = new CNetworksBar(this, m_pNavBar);
   m_pNetworksBar->InitialUpdate();
   m_pNavBar->AddCategory(m_pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"), LocalisedText("IDS_NETWORKBARTIP"));
+  m_pSimulationBar = new CSimulationBar(m_pSimulationSide.get(), m_pNavBar);
+  m_pNavBar->AddCategory(m_pSimulationBar, LocalisedText("IDS_SIMULATIONBARTITLE"),
+                         LocalisedText("IDS_SIMULATIONBARTIP"));
   m_pResultsBar = new CResultsBar(this, m_pNavBar);
   m_pNavBar->AddCategory(m_pResultsBar, LocalisedText("IDS_RESULTSBARTITLE"), LocalisedText("IDS_RESULTSBARTIP"));
   connect(m_pNavBar, &CMyOutlookBar::ActiveCategoryChanged, this, &CMainFrame::OnCategoryChanged);
@@ -545,6 +642,14 @@ void CMainFrame::LanguageChanged(bool bReloadMaps) {
                              LocalisedText("IDS_NETWORKBARTIP"));
   m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pResultsBar), LocalisedText("IDS_RESULTSBARTITLE"),
                              LocalisedText("IDS_RESULTSBARTIP"));
+  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pSimulationBar), LocalisedText("IDS_SIMULATIONBARTITLE"),
+                             LocalisedText("IDS_SIMULATIONBARTIP"));
+  m_pSimulationBar->SetLanguage();
+  if (m_pWarningBar) {
+    m_pWarningBar->RefreshTexts();
+    m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pWarningBar), LocalisedText("IDS_WARNINGBARTITLE"),
+                               LocalisedText("IDS_WARNING"));
+  }
 #ifdef MW_HAVE_IE_VIEW
   if (CIEView* pView = PlanningMapView(); pView && bReloadMaps && m_bViewsStarted) pView->ReloadMap();
   if (CIEView* pView = AnalysisMapView(); pView && bReloadMaps) pView->ReloadMap();
@@ -565,7 +670,9 @@ void CMainFrame::SetNavBar2003(bool b2003) { m_pNavBar->SetLook2003(b2003); }
 // ---------------------------------------------------------------------------
 // Commands
 
-bool CMainFrame::IsSimulationRunning() const { return m_fnSimulationRunning && m_fnSimulationRunning(); }
+bool CMainFrame::IsSimulationRunning() const {
+  return (m_fnSimulationRunning && m_fnSimulationRunning()) || (m_pRunHost && m_pRunHost->IsRunActive());
+}
 
 bool CMainFrame::IsMapReady() const {
 #ifdef MW_HAVE_IE_VIEW
@@ -605,6 +712,7 @@ void CMainFrame::UpdateCommandUI() {
   Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible() || !isVisible());
   Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible() || !isVisible());
   if (m_pResultsBar) m_pResultsBar->UpdateControls();
+  if (m_pSimulationBar) m_pSimulationBar->UpdateCommandUI();
 }
 
 void CMainFrame::ExecuteCommand(int nCommand) {
@@ -867,7 +975,16 @@ void CMainFrame::ShowMessageBox(const QString& strText) {
 
 void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
   QWidget* pPage = m_pNavBar->Page(nNew);
-  if (pPage == m_pNetworksBar) {
+  if (pPage == m_pSimulationBar) {
+    // Saving is not possible during a run, so the question waits for a
+    // switch without one (the warning hands back to this category).
+    if (!IsSimulationRunning()) m_pDoc->SaveModified();
+    m_pBottomView->setCurrentWidget(m_pPreviewPane);
+    m_pTopView->setCurrentIndex(0);
+    m_nCurrentCategory = kCategorySimulation;
+  } else if (pPage == m_pNetworksBar) {
+    const bool bFromRun = m_nCurrentCategory == kCategorySimulation || m_nCurrentCategory == kCategoryWarning;
+    if (bFromRun && m_pSimulationBar->HasResults()) RestorePlannedAggregation();
     m_pTopView->setCurrentIndex(0);
     m_nCurrentCategory = kCategoryNetwork;
   } else if (pPage == m_pResultsBar) {
@@ -876,7 +993,80 @@ void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
     m_pBottomView->setCurrentWidget(m_pPreviewPane);
     if (m_pAnalysisView) m_pTopView->setCurrentWidget(m_pAnalysisView);
     m_nCurrentCategory = kCategoryAnalysis;
+  } else if (pPage != nullptr && pPage == m_pWarningBar) {
+    m_pBottomView->setCurrentWidget(m_pPreviewPane);
+    m_pTopView->setCurrentIndex(0);
+    m_nCurrentCategory = kCategoryWarning;
   }
+}
+
+void CMainFrame::RestorePlannedAggregation() {
+#ifdef MW_HAVE_IE_VIEW
+  CIEView* pView = PlanningMapView();
+  CNetwork* pNetwork = m_pDoc->GetCurrentNetwork();
+  if (pView == nullptr || pNetwork == nullptr) return;
+  _tagDrawLinksBlock block;
+  for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
+    if (pNetwork->m_aNodes[i]->m_bAggregation) block.m_aAggregationIndices.push_back(static_cast<int32_t>(i));
+  }
+  pView->OnMapDrawLinks(block.m_aLinks, block.m_aAggregationIndices, block.m_aHazardIndices, std::nullopt);
+  // An empty list leaves the marks as they are: without planned
+  // aggregation nodes the result's marks are taken away one by one.
+  if (block.m_aAggregationIndices.empty()) {
+    for (size_t i = 0; i < pNetwork->NodeCount(); ++i) pView->SetAggregationStatus(static_cast<int32_t>(i), false);
+  }
+#endif
+}
+
+void CMainFrame::ShowWarningCategory() {
+  if (m_pWarningBar == nullptr) {
+    m_pWarningBar = new CWarningBar(m_pNavBar);
+    if (m_pApp) {
+      for (QWidget* pChild : m_pWarningBar->findChildren<QWidget*>()) pChild->setFont(m_pApp->DialogFont());
+    }
+  }
+  int nWarning = m_pNavBar->IndexOf(m_pWarningBar);
+  if (nWarning < 0) {
+    nWarning = m_pNavBar->AddCategory(m_pWarningBar, LocalisedText("IDS_WARNINGBARTITLE"), LocalisedText("IDS_WARNING"));
+  }
+  for (int i = 0; i < m_pNavBar->CategoryCount(); ++i) m_pNavBar->SetCategoryVisible(i, i == nWarning);
+  m_pWarningBar->RefreshTexts();
+  m_pWarningBar->Picture()->StartAnimation();
+  m_pNavBar->SetActiveCategory(nWarning);
+}
+
+void CMainFrame::HideWarningCategory() {
+  if (m_pWarningBar == nullptr || m_pNavBar->IndexOf(m_pWarningBar) < 0) return;
+  m_pWarningBar->Picture()->StopAnimation();
+  for (int i = 0; i < m_pNavBar->CategoryCount(); ++i) m_pNavBar->SetCategoryVisible(i, true);
+  QWidget* pNext = ProceedAnyway.load() == kDecisionPerformNevertheless ? static_cast<QWidget*>(m_pSimulationBar)
+                                                                        : static_cast<QWidget*>(m_pNetworksBar);
+  m_pNavBar->SetActiveCategory(m_pNavBar->IndexOf(pNext));
+  m_pNavBar->RemoveCategory(m_pWarningBar);
+  // The panel stays for the next warning, out of sight.
+  m_pWarningBar->setParent(m_pNavBar);
+  m_pWarningBar->hide();
+}
+
+void CMainFrame::ResetSimulationPanel() {
+  if (m_pSimulationBar) m_pSimulationBar->Reset();
+}
+
+std::optional<std::string> CMainFrame::PromptResultsFileName(const std::string& strProposed) {
+  std::optional<QString> strChosen;
+  if (m_fnPromptResultsFileName) {
+    strChosen = m_fnPromptResultsFileName(ToQ(strProposed));
+  } else {
+    QFileDialog dlg(this, LocalisedText("IDS_SAVERESULTS"), ToQ(strProposed), LocalisedText("IDS_RESULTSFILE_FILTER"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("mwr"));
+    dlg.selectFile(ToQ(strProposed));
+    dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return std::nullopt;
+  return CMeshwrightDoc::WithDialogExtension(FromQ(*strChosen), "mwr");
 }
 
 void CMainFrame::OnTopTabChanged(int /*nIndex*/) {
@@ -921,6 +1111,30 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     return;
   }
 #endif
+  if (m_pRunHost->IsRunActive()) {
+    // Never close under a running simulation. At the robustness warning the
+    // close answers "Back to planning"; otherwise the run is cancelled. The
+    // window closes once the run worker has ended (within one engine step).
+    pEvent->ignore();
+    if (m_pWarningBar && m_pNavBar->Page(m_pNavBar->ActiveCategory()) == m_pWarningBar) {
+      m_pWarningBar->OnBackToPlanning();
+    } else {
+      m_pRunHost->Cancel();
+    }
+    if (!m_bCloseAfterRun) {
+      m_bCloseAfterRun = true;
+      auto* pWait = new QTimer(this);
+      connect(pWait, &QTimer::timeout, this, [this, pWait] {
+        if (m_pRunHost->IsRunActive()) return;
+        pWait->stop();
+        pWait->deleteLater();
+        m_bCloseAfterRun = false;
+        close();
+      });
+      pWait->start(20);
+    }
+    return;
+  }
   if (!m_pDoc->SaveModified()) {
     pEvent->ignore();
     return;

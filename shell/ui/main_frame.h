@@ -29,6 +29,7 @@ class QToolBar;
 namespace mw {
 
 class CBottomView;
+class CDesktopRunHost;
 class CIEView;
 class CLoadingAnimation;
 class CMeshwrightApp;
@@ -37,6 +38,9 @@ class CPreviewPane;
 class CTopView;
 class CPlanningMapAdapter;
 class CResultsMapAdapter;
+class CSimulationBar;
+class CSimulationSide;
+class CWarningBar;
 
 // Command ids of the menus, tool bar and keyboard.
 enum ECommand : int {
@@ -95,6 +99,10 @@ class CMainFrame : public QMainWindow,
   CMeshwrightDoc* Document() const { return m_pDoc.get(); }
   CNetworksBar* NetworksBar() const { return m_pNetworksBar; }
   CResultsBar* ResultsBar() const { return m_pResultsBar; }
+  CSimulationBar* SimulationBar() const { return m_pSimulationBar; }
+  // nullptr until a run first waits at the robustness pre-check.
+  CWarningBar* WarningBar() const { return m_pWarningBar; }
+  CDesktopRunHost* RunHost() const { return m_pRunHost.get(); }
   CMyOutlookBar* NavigationBar() const { return m_pNavBar; }
   CTopView* TopView() const { return m_pTopView; }
   CBottomView* BottomView() const { return m_pBottomView; }
@@ -106,6 +114,13 @@ class CMainFrame : public QMainWindow,
   CIEView* EnsureAnalysisMapView();
   // WM_SHOW_NETWORK_CONFIG: makes navigation tab nTab active.
   void ShowNavigationTab(int nTab);
+  // WM_SHOW_WARNING: the warning category appears (created on first use)
+  // and becomes active; the other categories are hidden meanwhile.
+  void ShowWarningCategory();
+  // WM_HIDE_WARNING: the other categories return; the simulation category
+  // becomes active after "Perform nevertheless", the network configuration
+  // after "Back to planning"; the warning category goes.
+  void HideWarningCategory();
   CLoadingAnimation* LoadingAnimation() const { return m_pLoading; }
   QProgressBar* LoadProgress() const { return m_pProgress; }
   QAction* Action(int nCommand) const;
@@ -148,6 +163,8 @@ class CMainFrame : public QMainWindow,
   // The file dialogs of Import nodes and of the exports.
   std::function<std::optional<QString>()> m_fnPromptImportFile;
   std::function<std::optional<QString>(EExportFormat)> m_fnPromptExportFile;
+  // The save dialog of a results file, given the proposed path.
+  std::function<std::optional<QString>(const QString& strProposed)> m_fnPromptResultsFileName;
 
   // --- IMapHost ---
   CNetwork* CurrentNetwork() override;
@@ -185,7 +202,7 @@ class CMainFrame : public QMainWindow,
   void ShowNetworkPanel() override;
   void ResetMaps() override;
   void ClearPlanningLinks() override;
-  void ResetSimulationPanel() override {}
+  void ResetSimulationPanel() override;
   void ResetAnalysisPanel() override;
   void ForgetAnalysisNetwork(CNetwork* pNetwork) override;
   bool OpenResultsFile(const std::string& strPath) override;
@@ -261,11 +278,21 @@ class CMainFrame : public QMainWindow,
   std::optional<std::string> PromptAnalysisFile(const QString& strTitle, const QString& strFilter,
                                                 const QString& strSuffix, const QString& strAccept);
   void ReloadPlanningMarkers(CNetwork* pNetwork);
+  std::optional<std::string> PromptResultsFileName(const std::string& strProposed);
+  // The aggregation marks the planner set, without a result's links.
+  void RestorePlannedAggregation();
+  friend class CSimulationSide;
 
   CMeshwrightApp* m_pApp;
   std::unique_ptr<CMeshwrightDoc> m_pDoc;
   CMyOutlookBar* m_pNavBar = nullptr;
   CNetworksBar* m_pNetworksBar = nullptr;
+  CSimulationBar* m_pSimulationBar = nullptr;
+  CWarningBar* m_pWarningBar = nullptr;
+  // The simulation side's host adapter and the run host; the run host ends
+  // first (it joins the workers, which reach the adapter).
+  std::unique_ptr<CSimulationSide> m_pSimulationSide;
+  std::unique_ptr<CDesktopRunHost> m_pRunHost;
   QSplitter* m_pSplitter = nullptr;
   CTopView* m_pTopView = nullptr;
   CBottomView* m_pBottomView = nullptr;
@@ -293,6 +320,7 @@ class CMainFrame : public QMainWindow,
   bool m_bSplitDone = false;
   bool m_bPlanningLoading = false;
   bool m_bCloseDeferred = false;
+  bool m_bCloseAfterRun = false;
   std::function<bool()> m_fnSimulationRunning;
   QMetaObject::Connection m_focusConnection;
 };
