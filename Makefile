@@ -7,7 +7,7 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps page configure bench clean
+.PHONY: run test build deps page configure bench clean guide-pictures
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,6 +40,13 @@ run: build
 	else \
 	  $(BUILD)/cli/meshwright-cli --help; \
 	fi
+
+# The quick start guide's pictures, made from the running program (offscreen,
+# offline map) and written into resources/guide; commit them with the change
+# that alters what they show. The next build puts them into the program and
+# the help documents.
+guide-pictures: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./shell/meshwright-guide-shots --out $(CURDIR)/resources/guide
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -7,7 +7,7 @@ pkgs=(
   libarmadillo-dev libopenblas-dev liblapack-dev
   libboost-graph-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-pdf-dev
   qt6-tools-dev-tools libgl-dev
   xvfb xauth nodejs npm
   gdal-bin

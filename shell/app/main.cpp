@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
                  strError.toLocal8Bit().constData());
     return 2;
   }
+  options.m_bStartupGuide = true;
   mw::CMeshwrightApp app;
   if (!app.InitInstance(options)) return 1;
   // Looking at the window without a desktop: MW_GRAB_WINDOW=picture.png

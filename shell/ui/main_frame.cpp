@@ -39,6 +39,7 @@
 #include "shell/ui/app_look_dialog.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/coordinates_export.h"
+#include "shell/ui/help_document.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/run_host.h"
@@ -398,6 +399,7 @@ void CMainFrame::CreateActions() {
       ->setIcon(pStyle->standardIcon(QStyle::SP_MessageBoxInformation));
   AddAction(ID_HELP_DOC, "HELP_DOC", "MYID_HELP_DOC");
   AddAction(ID_HELP_LICENSE, "HELP_LICENSE", "MYIDHELP_LICENSE");
+  AddAction(ID_HELP_SHOW_SPLASH, "HELP_SHOW_SPLASH", "MYIDHELP_SHOW_SPLASH");
   AddAction(ID_WEB_REFRESH, "", "MYID_WEB_REFRESH")->setIcon(pStyle->standardIcon(QStyle::SP_BrowserReload));
   AddAction(ID_RELOAD_MAP_KEY, "", "MYID_WEB_REFRESH", {QKeySequence(Qt::Key_F5)});
   AddAction(ID_FILE_IMPORT_NODES, "FILE_IMPORT_NODES", "MYID_FILE_IMPORT_NODES");
@@ -451,6 +453,7 @@ void CMainFrame::CreateMenus() {
   pHelp->addAction(Action(ID_APP_ABOUT));
   pHelp->addAction(Action(ID_HELP_DOC));
   pHelp->addAction(Action(ID_HELP_LICENSE));
+  pHelp->addAction(Action(ID_HELP_SHOW_SPLASH));
   RebuildRecentMenu();
   RelabelMenus();
 }
@@ -709,6 +712,8 @@ void CMainFrame::UpdateCommandUI() {
   Action(ID_LANG_DEUTSCH)->setChecked(!bEnglish);
   Action(ID_LANG_ENGLISH)->setEnabled(!bEnglish && !IsSimulationRunning());
   Action(ID_LANG_DEUTSCH)->setEnabled(bEnglish && !IsSimulationRunning());
+  // The quick start guide of the Help command is offered while it is not visible.
+  Action(ID_HELP_SHOW_SPLASH)->setEnabled(!(m_pApp && m_pApp->IsHelpGuideOpen()));
   Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible() || !isVisible());
   Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible() || !isVisible());
   if (m_pResultsBar) m_pResultsBar->UpdateControls();
@@ -764,10 +769,13 @@ void CMainFrame::ExecuteCommand(int nCommand) {
       ShowAbout();
       break;
     case ID_HELP_DOC:
-      OpenWithDesktop(UserGuidePath());
+      OpenHelpDocument(UserGuidePath());
       break;
     case ID_HELP_LICENSE:
-      OpenWithDesktop(LicencePath());
+      OpenHelpDocument(LicencePath());
+      break;
+    case ID_HELP_SHOW_SPLASH:
+      if (m_pApp) m_pApp->ShowGuideFromHelp();
       break;
     case ID_WEB_REFRESH:
 #ifdef MW_HAVE_IE_VIEW
@@ -812,13 +820,14 @@ QString CMainFrame::LicencePath() const {
   return QStringLiteral("%1/%2").arg(strInstall, QStringLiteral("Licence-de-en-fr.pdf"));
 }
 
-void CMainFrame::OpenWithDesktop(const QString& strPath) {
-  // A missing file gets the desktop's own reaction.
+void CMainFrame::OpenHelpDocument(const QString& strPath) {
   if (m_fnOpenDocument) {
     m_fnOpenDocument(strPath);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+  // Shown by the program itself: a desktop without a PDF program would
+  // otherwise show nothing. A missing file is reported with its path.
+  ShowHelpDocument(strPath, [this](const QString& strText) { ShowMessageBox(strText); });
 }
 
 void CMainFrame::ShowAbout() {

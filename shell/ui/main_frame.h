@@ -62,6 +62,7 @@ enum ECommand : int {
   ID_APP_ABOUT = 57664,
   ID_HELP_DOC = 32911,
   ID_HELP_LICENSE = 32913,
+  ID_HELP_SHOW_SPLASH = 32919,
   ID_WEB_REFRESH = 32833,
   ID_RELOAD_MAP_KEY = 32914,
   ID_EXPORT_COORDINATES = 32897,
@@ -156,7 +157,8 @@ class CMainFrame : public QMainWindow,
   // Replaceable dialogs (tests answer them without showing a window).
   std::function<IDocumentHost::EAnswer(const QString&)> m_fnAskSaveChanges;
   std::function<std::optional<QString>(bool bOpen)> m_fnPromptFileName;
-  std::function<void(const QString& strPath)> m_fnOpenDocument;  // the desktop's "open"
+  // Replaces the program's own viewer of the help documents.
+  std::function<void(const QString& strPath)> m_fnOpenDocument;
   // The analysis panel's file dialogs, told apart by their file type
   // ("DAGInfo (*.csv)" or "Meshwright (*.mwr)").
   std::function<std::optional<QString>(const QString& strFilter)> m_fnPromptAnalysisFile;
@@ -271,7 +273,7 @@ class CMainFrame : public QMainWindow,
   void OnTopTabChanged(int nIndex);
   void ShowAbout();
   void ShowAppLookDialog();
-  void OpenWithDesktop(const QString& strPath);
+  void OpenHelpDocument(const QString& strPath);
   void ShowCurrentNetworkInTree();
   bool IsPlanningPageLoading() const;
   void ShowMessageBox(const QString& strText);

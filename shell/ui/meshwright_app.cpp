@@ -18,6 +18,7 @@
 #include "mw_version.h"
 #include "shell/string_store.h"
 #include "shell/ui/app_settings.h"
+#include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"
 
 #ifdef MW_HAVE_IE_VIEW
@@ -133,6 +134,12 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
 
   // 15. The quick start guide's flag.
   m_bShowGuide = m_pSettings->value(Key(kSettingsGroup, "ShowSplash"), 1).toInt() != 0;
+  if (options.m_bStartupGuide) {
+    // Its pictures are decoded while the main window is built; it appears
+    // when they are ready.
+    m_pStartupGuide = std::make_unique<CQuickStartGuide>(ApplicationGuideEnvironment());
+    m_pStartupGuide->Start(m_bShowGuide);
+  }
 
 #ifdef MW_HAVE_IE_VIEW
   if (!options.m_strMapSource.isEmpty()) SetMapSourceOverride(options.m_strMapSource);
@@ -161,12 +168,33 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
 }
 
 void CMeshwrightApp::ExitInstance() {
+  m_pStartupGuide.reset();
+  m_pHelpGuide.reset();
   if (m_pMainFrame) {
     m_pMainFrame.reset();
   }
   if (m_pSettings) m_pSettings->sync();
   if (m_logFile.isOpen()) m_logFile.close();
 }
+
+void CMeshwrightApp::ShowGuideFromHelp() {
+  if (m_pSettings) {
+    m_pSettings->setValue(Key(kSettingsGroup, "ShowSplash"), 1);
+    m_pSettings->sync();
+  }
+  if (m_pHelpGuide) {
+    m_pHelpGuide->ShowRequest();
+    return;
+  }
+  m_pHelpGuide = std::make_unique<CQuickStartGuide>(ApplicationGuideEnvironment());
+  // The Help command is enabled only while this guide is not visible.
+  QObject::connect(m_pHelpGuide.get(), &CQuickStartGuide::OpenChanged, m_pHelpGuide.get(), [this] {
+    if (m_pMainFrame) m_pMainFrame->UpdateCommandUI();
+  });
+  m_pHelpGuide->Start(true);
+}
+
+bool CMeshwrightApp::IsHelpGuideOpen() const { return m_pHelpGuide && m_pHelpGuide->IsOpen(); }
 
 void CMeshwrightApp::ReadAndApplyLook() {
   QSettings& s = *m_pSettings;
@@ -264,6 +292,9 @@ void CMeshwrightApp::SetLanguage(const QString& strCode) {
   }
   QLocale::setDefault(m_strLanguage == QStringLiteral("deu") ? QLocale(QLocale::German, QLocale::Germany)
                                                              : QLocale(QLocale::English, QLocale::UnitedStates));
+  // The Help command's guide follows the switch; the start-up guide keeps
+  // its labels (its pictures and step line follow at the next repaint).
+  if (m_pHelpGuide) m_pHelpGuide->Relabel();
   if (!m_pMainFrame) return;
   m_pMainFrame->Document()->LanguageChanged();
   m_pMainFrame->RelabelMenus();

@@ -15,6 +15,7 @@ class QSettings;
 namespace mw {
 
 class CMainFrame;
+class CQuickStartGuide;
 
 // Where start-up reads and writes (tests point everything at a temporary
 // folder) and what the command line asked for.
@@ -26,6 +27,10 @@ struct SStartupOptions {
   QString m_strProjectPath;       // a project to open once the map has loaded
   bool m_bCreateMapViews = true;  // false: placeholders instead of the web map
   bool m_bShowWindow = true;
+  // The quick start guide at start-up (when "ShowSplash" is 1). The desktop
+  // program sets it; a start for tests leaves the guide out, so that no
+  // window of its own takes the focus from the one under test.
+  bool m_bStartupGuide = false;
 };
 
 // Parses "meshwright [--map-source offline] [PROJECT.mwp]". Returns false
@@ -58,6 +63,14 @@ class CMeshwrightApp {
   // the file could not be created.
   void LogLine(const QString& strLine);
   bool ShowGuide() const { return m_bShowGuide; }
+  // The guide started at start-up, and the one the Help command started
+  // (nullptr before its first use).
+  CQuickStartGuide* StartupGuide() const { return m_pStartupGuide.get(); }
+  CQuickStartGuide* HelpGuide() const { return m_pHelpGuide.get(); }
+  // The Help command: "ShowSplash" becomes 1 and the Help command's guide is
+  // shown (started the first time).
+  void ShowGuideFromHelp();
+  bool IsHelpGuideOpen() const;
   const QFont& DialogFont() const { return m_dialogFont; }
   const QFont& TitleFont() const { return m_titleFont; }
   static QString VersionText();
@@ -90,6 +103,8 @@ class CMeshwrightApp {
   QFont m_dialogFont;
   QFont m_titleFont;
   bool m_bShowGuide = true;
+  std::unique_ptr<CQuickStartGuide> m_pStartupGuide;
+  std::unique_ptr<CQuickStartGuide> m_pHelpGuide;
   std::unique_ptr<CMainFrame> m_pMainFrame;
   MessageSink m_fnMessage;
 };

@@ -1,0 +1,188 @@
+// mw_make_help_docs: writes the help documents that the Help menu opens,
+// as PDF, from their Markdown sources.
+//
+//   mw_make_help_docs SOURCE_DIR PICTURE_DIR OUT_DIR
+//
+// SOURCE_DIR holds user-guide-en.md, user-guide-de.md, licence.md and the
+// licence texts (licences/<SPDX identifier>.txt); pictures named in the
+// guides (![..](step1_eng.png)) are taken from PICTURE_DIR and drawn across
+// the text width. The licence document gets the table of the libraries the
+// program uses and ships, from the same list the About box shows, and the
+// full text of every licence named there.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <cstdio>
+#include <set>
+
+#if __has_include("shell/third_party.h")
+#include "shell/third_party.h"
+#define MW_HAVE_THIRD_PARTY_LIST 1
+#endif
+
+namespace {
+
+// The layout width of the text in document pixels; QTextDocument::print
+// scales it onto the A4 page within its margins.
+constexpr double kTextWidth = 640.0;
+
+bool ReadText(const QString& strPath, QString& rText) {
+  QFile file(strPath);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    std::fprintf(stderr, "mw_make_help_docs: cannot read %s\n", strPath.toLocal8Bit().constData());
+    return false;
+  }
+  rText = QString::fromUtf8(file.readAll());
+  return true;
+}
+
+#ifdef MW_HAVE_THIRD_PARTY_LIST
+QString Escaped(const std::string& str) { return QString::fromStdString(str).toHtmlEscaped(); }
+
+// The single licences named by an SPDX expression ("A OR B", "(A AND B)").
+std::vector<QString> LicenceIds(const std::string& strExpression) {
+  std::vector<QString> aIds;
+  const QStringList aParts = QString::fromStdString(strExpression)
+                                 .split(QRegularExpression(QStringLiteral("[()\\s]+|\\bOR\\b|\\bAND\\b|\\bWITH\\b")),
+                                        Qt::SkipEmptyParts);
+  for (const QString& strPart : aParts) {
+    if (strPart != QStringLiteral("OR") && strPart != QStringLiteral("AND") && strPart != QStringLiteral("WITH")) {
+      aIds.push_back(strPart);
+    }
+  }
+  return aIds;
+}
+
+// The libraries as Markdown: a table, then each licence text once.
+bool ThirdPartyMarkdown(const QString& strSourceDir, QString& rMarkdown) {
+  QString strTable = QStringLiteral(
+      "\n\n## Bibliotheken / Libraries / Bibliothèques\n\n"
+      "| Library | Version | Licence | Copyright |\n|---|---|---|---|\n");
+  std::vector<QString> aOrder;
+  std::set<QString> seen;
+  for (const mw::SThirdPartyComponent& c : mw::ThirdPartyComponents()) {
+    if (c.strVersion.empty()) continue;
+    strTable += QStringLiteral("| %1 | %2 | %3 (%4) | %5 |\n")
+                    .arg(Escaped(c.strName), Escaped(c.strVersion), Escaped(c.strLicenceName),
+                         Escaped(c.strLicence), Escaped(c.strCopyright));
+    for (const QString& strId : LicenceIds(c.strLicence)) {
+      if (seen.insert(strId).second) aOrder.push_back(strId);
+    }
+  }
+  // The LGPL is a set of additions to the GPL; both texts go with it.
+  if (seen.count(QStringLiteral("LGPL-3.0-only")) || seen.count(QStringLiteral("LGPL-3.0-or-later"))) {
+    if (seen.insert(QStringLiteral("GPL-3.0-only")).second) aOrder.push_back(QStringLiteral("GPL-3.0-only"));
+  }
+  QString strTexts = QStringLiteral("\n\n## Lizenztexte / Licence texts / Textes des licences\n\n");
+  for (const QString& strId : aOrder) {
+    QString strText;
+    if (!ReadText(strSourceDir + QStringLiteral("/licences/") + strId + QStringLiteral(".txt"), strText)) return false;
+    strTexts += QStringLiteral("### %1\n\n```\n%2\n```\n\n").arg(strId, strText.trimmed());
+  }
+  rMarkdown += strTable + strTexts;
+  return true;
+}
+#endif
+
+// Builds the document from Markdown and writes it as PDF.
+bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QString& strTitle,
+              const QString& strOut) {
+  QTextDocument doc;
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(10.0);
+  doc.setDefaultFont(font);
+  doc.setDefaultStyleSheet(QStringLiteral("h1 { color: #990000; } h2 { color: #990000; } h3 { color: #333333; }"));
+  // Pictures named in the text are loaded from the picture folder.
+  static const QRegularExpression kImage(QStringLiteral("!\\[[^\\]]*\\]\\(([^)\\s]+)\\)"));
+  for (auto it = kImage.globalMatch(strMarkdown); it.hasNext();) {
+    const QString strName = it.next().captured(1);
+    QImage image(strPictureDir + QLatin1Char('/') + strName);
+    if (image.isNull()) {
+      std::fprintf(stderr, "mw_make_help_docs: no picture %s\n", strName.toLocal8Bit().constData());
+      return false;
+    }
+    doc.addResource(QTextDocument::ImageResource, QUrl(strName), image);
+  }
+  doc.setMarkdown(strMarkdown);
+  doc.setTextWidth(kTextWidth);
+  // Every picture spans the text width, keeping its proportions.
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat format = fragment.charFormat().toImageFormat();
+      const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+      if (image.isNull()) continue;
+      const double dWidth = kTextWidth - 20.0;
+      format.setWidth(dWidth);
+      format.setHeight(dWidth * image.height() / image.width());
+      QTextCursor cursor(&doc);
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(format);
+    }
+  }
+  doc.setMetaInformation(QTextDocument::DocumentTitle, strTitle);
+  QPdfWriter writer(strOut);
+  writer.setTitle(strTitle);
+  writer.setCreator(QStringLiteral("Meshwright"));
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 16, 18, 16),
+                                   QPageLayout::Millimeter));
+  doc.print(&writer);
+  if (!QFile::exists(strOut)) {
+    std::fprintf(stderr, "mw_make_help_docs: cannot write %s\n", strOut.toLocal8Bit().constData());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QStringList aArgs = QCoreApplication::arguments();
+  if (aArgs.size() != 4) {
+    std::fprintf(stderr, "usage: mw_make_help_docs SOURCE_DIR PICTURE_DIR OUT_DIR\n");
+    return 2;
+  }
+  const QString strSource = aArgs[1];
+  const QString strPictures = aArgs[2];
+  const QString strOut = aArgs[3];
+  if (!QDir().mkpath(strOut)) return 1;
+  struct SDoc {
+    const char* pszSource;
+    const char* pszTitle;
+    const char* pszOut;
+    bool bLicence;
+  };
+  const SDoc aDocs[] = {
+      {"user-guide-en.md", "Meshwright - User guide", "SB_Meshwright_EN001.pdf", false},
+      {"user-guide-de.md", "Meshwright - Benutzerhandbuch", "SB_Meshwright_DE001.pdf", false},
+      {"licence.md", "Meshwright - Lizenz / Licence / Licence", "Licence-de-en-fr.pdf", true},
+  };
+  for (const SDoc& d : aDocs) {
+    QString strMarkdown;
+    if (!ReadText(strSource + QLatin1Char('/') + QLatin1String(d.pszSource), strMarkdown)) return 1;
+#ifdef MW_HAVE_THIRD_PARTY_LIST
+    if (d.bLicence && !ThirdPartyMarkdown(strSource, strMarkdown)) return 1;
+#else
+    (void)d.bLicence;
+#endif
+    if (!WritePdf(strMarkdown, strPictures, QString::fromUtf8(d.pszTitle),
+                  strOut + QLatin1Char('/') + QLatin1String(d.pszOut))) {
+      return 1;
+    }
+  }
+  return 0;
+}
