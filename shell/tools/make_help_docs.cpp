@@ -25,10 +25,7 @@
 #include <cstdio>
 #include <set>
 
-#if __has_include("shell/third_party.h")
 #include "shell/third_party.h"
-#define MW_HAVE_THIRD_PARTY_LIST 1
-#endif
 
 namespace {
 
@@ -46,7 +43,6 @@ bool ReadText(const QString& strPath, QString& rText) {
   return true;
 }
 
-#ifdef MW_HAVE_THIRD_PARTY_LIST
 QString Escaped(const std::string& str) { return QString::fromStdString(str).toHtmlEscaped(); }
 
 // The single licences named by an SPDX expression ("A OR B", "(A AND B)").
@@ -92,7 +88,6 @@ bool ThirdPartyMarkdown(const QString& strSourceDir, QString& rMarkdown) {
   rMarkdown += strTable + strTexts;
   return true;
 }
-#endif
 
 // Builds the document from Markdown and writes it as PDF.
 bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QString& strTitle,
@@ -174,11 +169,7 @@ int main(int argc, char** argv) {
   for (const SDoc& d : aDocs) {
     QString strMarkdown;
     if (!ReadText(strSource + QLatin1Char('/') + QLatin1String(d.pszSource), strMarkdown)) return 1;
-#ifdef MW_HAVE_THIRD_PARTY_LIST
     if (d.bLicence && !ThirdPartyMarkdown(strSource, strMarkdown)) return 1;
-#else
-    (void)d.bLicence;
-#endif
     if (!WritePdf(strMarkdown, strPictures, QString::fromUtf8(d.pszTitle),
                   strOut + QLatin1Char('/') + QLatin1String(d.pszOut))) {
       return 1;

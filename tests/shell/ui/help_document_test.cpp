@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Aggregation nodes", "robustness check", "meshwright-cli simulate", "offline"}},
         SDocCase{"SB_Meshwright_DE001.pdf", 3,
                  {"Aggregationsknoten", "Robustheitsprüfung", "meshwright-cli simulate", "Metadaten"}},
-        SDocCase{"Licence-de-en-fr.pdf", 1, {"Velmora AG", "Tous droits réservés", "Alle Rechte vorbehalten"}}),
+        SDocCase{"Licence-de-en-fr.pdf", 10,
+                 {"Velmora AG", "Tous droits réservés", "Alle Rechte vorbehalten", "Qt WebEngine", "Leaflet",
+                  "jQuery UI", "Armadillo", "OpenBLAS", "Boost", "pugixml", "GNU LESSER GENERAL PUBLIC LICENSE",
+                  "Boost Software License - Version 1.0", "Apache License"}}),
     [](const ::testing::TestParamInfo<SDocCase>& caseInfo) {
       std::string str = caseInfo.param.pszFile;
       std::erase_if(str, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
@@ -136,8 +139,8 @@ TEST(HelpDocumentTest, AMissingOrBrokenDocumentIsReportedWithItsPath) {
   }
   EXPECT_EQ(ShowHelpDocument(strBroken, sink), nullptr);
   ASSERT_EQ(aMessages.size(), 2u);
-  EXPECT_EQ(aMessages[0], QStringLiteral("The help document was not found:\n") + strMissing);
-  EXPECT_EQ(aMessages[1], QStringLiteral("The help document cannot be shown:\n") + strBroken);
+  EXPECT_EQ(aMessages[0], QStringLiteral("The help document was not found: ") + strMissing);
+  EXPECT_EQ(aMessages[1], QStringLiteral("The help document cannot be shown: ") + strBroken);
 }
 
 }  // namespace
