@@ -359,19 +359,23 @@ SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow,
                                 std::to_string(results.n_rows - 1) + ")");
   }
   if (results.n_cols < kResultColumns) throw std::invalid_argument("the result table holds no link metrics or flows");
+  return BuildExportResult(nRow, results(nRow, kResultApIndices), results(nRow, kResultLinkMetrics),
+                           results(nRow, kResultLinkFlows), network);
+}
+
+SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& M, const arma::mat& F,
+                                const CNetwork& network) {
   SExportResult result;
   result.m_nRow = nRow;
   // Stored indices are doubles; one that is no node index of the network
   // (a damaged file) is refused before it is converted.
-  for (const double d : results(nRow, kResultApIndices)) {
+  for (const double d : aggregation) {
     if (!(d >= 0.0 && d < static_cast<double>(network.NodeCount())) || d != std::floor(d)) {
       throw std::invalid_argument("row " + std::to_string(nRow) +
                                   " names an aggregation node that the network does not have");
     }
     result.m_aAggregation.push_back(static_cast<uint32_t>(d));
   }
-  const arma::mat& M = results(nRow, kResultLinkMetrics);
-  const arma::mat& F = results(nRow, kResultLinkFlows);
   result.m_bPacketCheck = PassesPacketRepetitionCheck(M, F);
   if (result.m_bPacketCheck) result.m_aLinks = BuildExportLinks(M, F, network);
   return result;

@@ -60,6 +60,10 @@ std::vector<SExportLink> BuildExportLinks(const arma::mat& linkMetrics, const ar
 // std::invalid_argument naming the fault for a row beyond the table, a table
 // without metrics and flows, or aggregation indices the network lacks.
 SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow, const CNetwork& network);
+// The same for one row given by its matrices (aggregation node indices as
+// doubles, metrics, flows), as a panel holds the row it shows.
+SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& linkMetrics,
+                                const arma::mat& linkFlows, const CNetwork& network);
 
 // The export file's bytes (UTF-8). pResult null: the network alone (a links
 // export then holds no features).

@@ -695,7 +695,9 @@ void CMainFrame::UpdateCommandUI() {
   // Importing adds nodes to the map, as placing them does.
   Action(ID_FILE_IMPORT_NODES)->setEnabled(bFileCommands);
   {
-    CNetwork* pNetwork = m_pDoc->StoredCurrentNetwork();
+    const CNetwork* pNetwork = OutputGroup() == kOutputGroupAnalysis && m_pResultsBar && m_pResultsBar->ShownResult()
+                                   ? m_pResultsBar->ShownResult()->m_pNetwork
+                                   : m_pDoc->StoredCurrentNetwork();
     const bool bExport = pNetwork != nullptr && pNetwork->NodeCount() > 0 && !IsSimulationRunning();
     for (int nCommand : {ID_FILE_EXPORT_GEOJSON, ID_FILE_EXPORT_KML, ID_FILE_EXPORT_CSV}) {
       Action(nCommand)->setEnabled(bExport);
@@ -937,10 +939,28 @@ void CMainFrame::ReloadPlanningMarkers(CNetwork* pNetwork) {
   pMap->AddMarkers(aLat, aLng, aAgg, aTitles, true);
 }
 
-std::optional<SExportResult> CMainFrame::ShownResult(const CNetwork& /*network*/) const { return std::nullopt; }
+CMainFrame::SExportSubject CMainFrame::ExportSubject() {
+  SExportSubject subject;
+  if (OutputGroup() == kOutputGroupAnalysis && m_pResultsBar != nullptr) {
+    if (const std::optional<SShownAnalysisResult> shown = m_pResultsBar->ShownResult()) {
+      subject.m_pNetwork = shown->m_pNetwork;
+      try {
+        subject.m_result = BuildExportResult(shown->m_nRow, *shown->m_pAggregation, *shown->m_pLinkMetrics,
+                                             *shown->m_pLinkFlows, *shown->m_pNetwork);
+      } catch (const std::invalid_argument&) {
+        // A row that does not fit its network is not drawn either; the
+        // network alone is exported.
+      }
+      return subject;
+    }
+  }
+  subject.m_pNetwork = m_pDoc->StoredCurrentNetwork() ? m_pDoc->StoredCurrentNetwork() : m_pDoc->GetCurrentNetwork();
+  return subject;
+}
 
 void CMainFrame::ExportNetwork(EExportFormat eFormat) {
-  CNetwork* pNetwork = m_pDoc->GetCurrentNetwork();
+  const SExportSubject subject = ExportSubject();
+  const CNetwork* pNetwork = subject.m_pNetwork;
   if (pNetwork == nullptr || pNetwork->NodeCount() == 0) {
     ShowMessageBox(LocalisedText("IDS_NONODES"));
     return;
@@ -963,9 +983,8 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return;
-  const std::optional<SExportResult> result = ShownResult(*pNetwork);
   try {
-    WriteExportFile(FromQ(*strChosen), eFormat, *pNetwork, result ? &*result : nullptr);
+    WriteExportFile(FromQ(*strChosen), eFormat, *pNetwork, subject.m_result ? &*subject.m_result : nullptr);
   } catch (const std::exception& e) {
     ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), e.what()));
   }

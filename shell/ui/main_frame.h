@@ -245,9 +245,15 @@ class CMainFrame : public QMainWindow,
   void ImportNodes();
   // File > Export: the current network and the result it shows.
   void ExportNetwork(EExportFormat eFormat);
-  // The result shown with the current network, when there is one that fits
-  // it (the simulation panel's shown row).
-  std::optional<SExportResult> ShownResult(const CNetwork& network) const;
+  // What File > Export writes: the network of the map in front and the
+  // result shown on it. The analysis map: its network and the analysis
+  // panel's shown row; the planning map: the current network (and the
+  // simulation panel's shown row once that panel is part of the frame).
+  struct SExportSubject {
+    const CNetwork* m_pNetwork = nullptr;
+    std::optional<SExportResult> m_result;
+  };
+  SExportSubject ExportSubject();
 
   // Help documents and coordinates export.
   QString UserGuidePath() const;

@@ -16,11 +16,15 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "cli/cli_process.h"
 #include "map/ui/ie_view.h"
 #include "map_view/page_driver.h"
 #include "model/network.h"
+#include "panels/results_bar.h"
+#include "runs/results_file.h"
+#include "shell/output_text.h"
 #include "panels/import_nodes_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
@@ -169,6 +173,51 @@ TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedP
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
   ASSERT_EQ(m_aMessages.size(), 1u);
   EXPECT_TRUE(m_aMessages[0].contains(QStringLiteral("x.kml"))) << m_aMessages[0].toStdString();
+}
+
+// With a loaded result shown on the analysis map, the exports hold that
+// network and row, as meshwright-cli export of the results file with --row.
+TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
+  CNetwork network;
+  network.m_strName = "Gemessen";
+  const char* kNames[] = {"</name>", "\"x,y\"", "Ölmühle"};
+  for (int i = 0; i < 3; ++i) {
+    network.PlaceNode(i, 47.37 + 0.002 * i, 8.54 + 0.003 * i, 0.0, 0.0)->m_strName = kNames[i];
+  }
+  const double kInf = std::numeric_limits<double>::infinity();
+  SimulationResultSet results(2, kResultColumns);
+  for (arma::uword r = 0; r < 2; ++r) {
+    arma::mat M(3, 3, arma::fill::value(kInf)), F(3, 3, arma::fill::zeros);
+    M(1, 0) = M(0, 1) = 1.3;
+    F(1, 0) = 100.0;
+    M(2, r) = M(r, 2) = 2.2;  // row 0 links 2-0, row 1 links 2-1
+    F(2, r) = 60.0;
+    results(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
+    results(r, kResultLinkMetrics) = M;
+    results(r, kResultLinkFlows) = F;
+    results(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0));
+  }
+  const QString strResults = Path("measured.mwr");
+  WriteResultsFile(strResults.toStdString(), results, ResultRanks{1.0, 2.0}, &network);
+
+  ASSERT_TRUE(m_pFrame->Document()->OpenDocumentFile(strResults.toStdString()));
+  CResultsBar* pBar = m_pFrame->ResultsBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->ShownResult().has_value(); }, 60000));
+  pBar->Next();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->ShownResult() && pBar->ShownResult()->m_nRow == 1; }, 30000));
+  ASSERT_EQ(m_pFrame->OutputGroup(), kOutputGroupAnalysis);
+
+  const QString strOut = Path("analysis.geojson");
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  m_pFrame->UpdateCommandUI();
+  ASSERT_TRUE(m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->isEnabled());
+  m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->trigger();
+  const QString strCli = Path("cli.geojson");
+  const auto r = test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  const std::string strDesk = test::SlurpFile(strOut.toStdString());
+  EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString()));
+  EXPECT_NE(strDesk.find("\"to\": \"\\\"x,y\\\"\""), std::string::npos) << strDesk;  // the 2-1 link of row 1
 }
 
 }  // namespace
