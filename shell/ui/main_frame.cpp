@@ -954,7 +954,23 @@ CMainFrame::SExportSubject CMainFrame::ExportSubject() {
       return subject;
     }
   }
-  subject.m_pNetwork = m_pDoc->StoredCurrentNetwork() ? m_pDoc->StoredCurrentNetwork() : m_pDoc->GetCurrentNetwork();
+  CNetwork* pNetwork = m_pDoc->StoredCurrentNetwork() ? m_pDoc->StoredCurrentNetwork() : m_pDoc->GetCurrentNetwork();
+  subject.m_pNetwork = pNetwork;
+  // The simulation panel's result is on the planning map while its category
+  // is shown (leaving it removes the links); it shows its current row, row 0
+  // for an index outside the table.
+  if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr && m_pSimulationBar->HasResults() &&
+      pNetwork != nullptr) {
+    const SimulationResultSet& results = m_pSimulationBar->Results();
+    const int nIndex = m_pSimulationBar->CurrentIndex();
+    const size_t nRow = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows ? 0 : static_cast<size_t>(nIndex);
+    try {
+      subject.m_result = BuildExportResult(results, nRow, *pNetwork);
+    } catch (const std::invalid_argument&) {
+      // The network changed since the run (nodes added or removed): its
+      // result no longer fits, and the network alone is exported.
+    }
+  }
   return subject;
 }
 

@@ -247,8 +247,8 @@ class CMainFrame : public QMainWindow,
   void ExportNetwork(EExportFormat eFormat);
   // What File > Export writes: the network of the map in front and the
   // result shown on it. The analysis map: its network and the analysis
-  // panel's shown row; the planning map: the current network (and the
-  // simulation panel's shown row once that panel is part of the frame).
+  // panel's shown row; the planning map: the current network and, while the
+  // simulation category is shown, the simulation panel's shown row.
   struct SExportSubject {
     const CNetwork* m_pNetwork = nullptr;
     std::optional<SExportResult> m_result;

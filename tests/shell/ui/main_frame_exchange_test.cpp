@@ -22,7 +22,9 @@
 #include "map/ui/ie_view.h"
 #include "map_view/page_driver.h"
 #include "model/network.h"
+#include "controls/nav_bar.h"
 #include "panels/results_bar.h"
+#include "panels/simulation_bar.h"
 #include "runs/results_file.h"
 #include "shell/output_text.h"
 #include "panels/import_nodes_dialog.h"
@@ -175,6 +177,63 @@ TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedP
   EXPECT_TRUE(m_aMessages[0].contains(QStringLiteral("x.kml"))) << m_aMessages[0].toStdString();
 }
 
+// Two result rows over a three-node network: row 0 links 2-0, row 1 links
+// 2-1; both link 1-0.
+SimulationResultSet TwoRows() {
+  const double kInf = std::numeric_limits<double>::infinity();
+  SimulationResultSet results(2, kResultColumns);
+  for (arma::uword r = 0; r < 2; ++r) {
+    arma::mat M(3, 3, arma::fill::value(kInf)), F(3, 3, arma::fill::zeros);
+    M(1, 0) = M(0, 1) = 1.3;
+    F(1, 0) = 100.0;
+    M(2, r) = M(r, 2) = 2.2;
+    F(2, r) = 60.0;
+    results(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
+    results(r, kResultLinkMetrics) = M;
+    results(r, kResultLinkFlows) = F;
+    results(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0));
+  }
+  return results;
+}
+
+// While the simulation category shows a result, the exports hold the current
+// network with that row, as meshwright-cli export of the same network and
+// result saved as a results file.
+TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsShownRow) {
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) { QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton); });
+  CNetwork* pNetwork = m_pFrame->Document()->GetCurrentNetwork();
+  ASSERT_EQ(pNetwork->NodeCount(), 3u);
+  const SimulationResultSet results = TwoRows();
+  const ResultRanks ranks{1.0, 2.0};
+  CSimulationBar* pBar = m_pFrame->SimulationBar();
+  ASSERT_NE(pBar, nullptr);
+  m_pFrame->ShowNavigationTab(m_pFrame->NavigationBar()->IndexOf(pBar));
+  ASSERT_EQ(m_pFrame->CurrentCategory(), kCategorySimulation);
+  pBar->HandOverResults(results, ranks);
+  pBar->ShowResult();
+  pBar->OnNext();
+  ASSERT_EQ(pBar->CurrentIndex(), 1);
+
+  const QString strResults = Path("run.mwr");
+  WriteResultsFile(strResults.toStdString(), results, ranks, pNetwork);
+  const QString strOut = Path("planning.kml");
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  m_pFrame->UpdateCommandUI();
+  m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
+  const QString strCli = Path("cli.kml");
+  const auto r = test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  const std::string strDesk = test::SlurpFile(strOut.toStdString());
+  EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString()));
+  EXPECT_NE(strDesk.find("<name>Links</name>"), std::string::npos);
+
+  // Back in the network category the map shows no result, and the export
+  // holds the network alone.
+  m_pFrame->ShowNavigationTab(m_pFrame->NavigationBar()->IndexOf(m_pFrame->NetworksBar()));
+  m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
+  EXPECT_EQ(test::SlurpFile(strOut.toStdString()), ExportBytes(EExportFormat::kKml, *pNetwork, nullptr));
+}
+
 // With a loaded result shown on the analysis map, the exports hold that
 // network and row, as meshwright-cli export of the results file with --row.
 TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
@@ -184,19 +243,7 @@ TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
   for (int i = 0; i < 3; ++i) {
     network.PlaceNode(i, 47.37 + 0.002 * i, 8.54 + 0.003 * i, 0.0, 0.0)->m_strName = kNames[i];
   }
-  const double kInf = std::numeric_limits<double>::infinity();
-  SimulationResultSet results(2, kResultColumns);
-  for (arma::uword r = 0; r < 2; ++r) {
-    arma::mat M(3, 3, arma::fill::value(kInf)), F(3, 3, arma::fill::zeros);
-    M(1, 0) = M(0, 1) = 1.3;
-    F(1, 0) = 100.0;
-    M(2, r) = M(r, 2) = 2.2;  // row 0 links 2-0, row 1 links 2-1
-    F(2, r) = 60.0;
-    results(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
-    results(r, kResultLinkMetrics) = M;
-    results(r, kResultLinkFlows) = F;
-    results(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0));
-  }
+  const SimulationResultSet results = TwoRows();
   const QString strResults = Path("measured.mwr");
   WriteResultsFile(strResults.toStdString(), results, ResultRanks{1.0, 2.0}, &network);
 
