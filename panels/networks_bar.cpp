@@ -13,7 +13,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,8 +22,10 @@
 #include <stdexcept>
 
 #include "model/network.h"
+#include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/ui_text.h"
+#include "shell/string_store.h"
 
 namespace mw {
 
@@ -164,6 +167,11 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   connect(m_pMaxAgg, &QLineEdit::textEdited, this, &CNetworksBar::OnMaxAggChanged);
   connect(m_pAllButton, &QPushButton::toggled, this, &CNetworksBar::OnAllClicked);
   connect(m_pApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
+  connect(m_pNodeName, &QLineEdit::returnPressed, this, &CNetworksBar::OnNodeNameReturn);
+  connect(m_pNetworkName, &QLineEdit::returnPressed, this, &CNetworksBar::OnNetworkNameLeft);
+  connect(m_pSerial, &QLineEdit::returnPressed, this, &CNetworksBar::OnSerialLeft);
+
+  m_pBalloon = new CBalloonTip(this);
 
   EnableNetworkFields(false);
   EnableNodeFields(false);
@@ -372,6 +380,7 @@ void CNetworksBar::HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner) {
     case ESelection::kNone:
       EnableNetworkFields(false);
       EnableNodeFields(false);
+      ClearNodeFields();
       break;
   }
   if (!m_bSelectingByProgram) m_pTree->setFocus();
@@ -474,6 +483,22 @@ void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
   }
 }
 
+void CNetworksBar::ClearNodeFields() {
+  m_strNodeName.clear();
+  m_nSerial = 0;
+  m_nAggCheck = Qt::Unchecked;
+  m_nBuildingTypeIndex = m_nEmptyTypeIndex;
+  m_pNodeName->clear();
+  m_pSerial->clear();
+  {
+    const QSignalBlocker block(m_pBuildingType);
+    m_pBuildingType->setCurrentIndex(m_nEmptyTypeIndex);
+  }
+  m_pAggregation->setCheckState(Qt::Unchecked);
+  m_pNodeName->setModified(false);
+  m_pSerial->setModified(false);
+}
+
 void CNetworksBar::EnableNetworkFields(bool bEnable) {
   m_pNetworkGroup->setEnabled(bEnable);
   m_pNetworkName->setEnabled(bEnable);
@@ -534,6 +559,27 @@ void CNetworksBar::FillBuildingTypes(int nSelect) {
   m_pBuildingType->addItem(QString());
   m_nEmptyTypeIndex = m_pBuildingType->count() - 1;
   m_pBuildingType->setCurrentIndex(std::clamp(nSelect, 0, m_nEmptyTypeIndex));
+  FitBuildingTypeWidth();
+}
+
+void CNetworksBar::FitBuildingTypeWidth() {
+  // Sized once for every language the program offers, so that neither a
+  // language switch nor a narrow panel cuts a label off.
+  int nText = 0;
+  const QFontMetrics fm = m_pBuildingType->fontMetrics();
+  for (const char* pszKey : kBuildingTypeKeys) {
+    for (const char* pszLang : {"eng", "deu"}) {
+      std::string strLabel = pszKey;
+      if (StringStore().LookupText(pszKey, strLabel, pszLang)) nText = std::max(nText, fm.horizontalAdvance(ToQ(strLabel)));
+    }
+    nText = std::max(nText, fm.horizontalAdvance(LocalisedText(pszKey)));
+  }
+  QStyleOptionComboBox opt;
+  opt.initFrom(m_pBuildingType);
+  opt.editable = false;
+  const QSize size = m_pBuildingType->style()->sizeFromContents(
+      QStyle::CT_ComboBox, &opt, QSize(nText, fm.height()), m_pBuildingType);
+  m_pBuildingType->setMinimumWidth(size.width());
 }
 
 // ---------------------------------------------------------------------------
@@ -645,10 +691,7 @@ bool CNetworksBar::Apply() {
 
 void CNetworksBar::ShowBalloon(QWidget* pField, const QString& strTitle, const QString& strText) {
   m_lastBalloon = {strTitle, strText, pField};
-  const QString strTip = QStringLiteral("<table><tr><td><img src=':/qt-project.org/styles/commonstyle/images/"
-                                        "standardbutton-cancel-16.png'></td><td><b>%1</b></td></tr></table>%2")
-                             .arg(strTitle.toHtmlEscaped(), strText.toHtmlEscaped());
-  QToolTip::showText(pField->mapToGlobal(QPoint(pField->width() / 4, pField->height())), strTip, pField);
+  m_pBalloon->ShowAt(pField, strTitle, strText);
   // The offending field keeps the keyboard focus (also when it was about to
   // lose it).
   QPointer<QWidget> pGuard(pField);
@@ -685,11 +728,25 @@ void CNetworksBar::OnNetworkNameChanged(const QString& strText) {
   Apply();
 }
 
-void CNetworksBar::OnNetworkNameLeft() { m_pNetworkName->setText(ToQ(m_strNetworkName)); }
+void CNetworksBar::OnNetworkNameLeft() {
+  // A network cannot go without a name; the field gets back the stored one.
+  if (m_pNetworkName->isEnabled() && m_pNetworkName->text().isEmpty()) {
+    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORKNAMEEMPTY"));
+  }
+  m_pNetworkName->setText(ToQ(m_strNetworkName));
+}
+
+void CNetworksBar::OnNodeNameReturn() {
+  if (m_pNodeName->isEnabled()) OnNodeNameLeft();
+}
 
 void CNetworksBar::OnNodeNameLeft() {
   const QString strText = m_pNodeName->text();
   if (strText.isEmpty()) {
+    // Nor can a node.
+    if (NodeOf(m_pLastItem) != nullptr && SelectedItems().size() == 1) {
+      ShowBalloon(m_pNodeName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NODENAMEEMPTY"));
+    }
     m_pNodeName->setText(ToQ(m_strNodeName));
     return;
   }
@@ -718,7 +775,9 @@ void CNetworksBar::OnSerialChanged(const QString& strText) {
   Apply();
 }
 
-void CNetworksBar::OnSerialLeft() { m_pSerial->setText(FormatSerial(m_nSerial)); }
+void CNetworksBar::OnSerialLeft() {
+  if (m_pSerial->isEnabled()) m_pSerial->setText(FormatSerial(m_nSerial));
+}
 
 void CNetworksBar::OnBuildingTypeChosen(int /*nIndex*/) {
   if (SelectedItems().size() > 1) m_bTypeChangedInMulti = true;

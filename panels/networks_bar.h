@@ -75,6 +75,7 @@ struct SBalloon {
 // A click leads from indeterminate to clear, from clear to ticked and from
 // ticked to clear.
 class CAggregationCheck;
+class CBalloonTip;
 
 class CNetworksBar : public QWidget {
   Q_OBJECT
@@ -163,6 +164,8 @@ class CNetworksBar : public QWidget {
   QPushButton* AllButton() const { return m_pAllButton; }
   QPushButton* ApplyButton() const { return m_pApplyButton; }
   const SBalloon& LastBalloon() const { return m_lastBalloon; }
+  // The balloon as the planner sees it (shown or not, where, how long).
+  CBalloonTip* Balloon() const { return m_pBalloon; }
   int EmptyTypeIndex() const { return m_nEmptyTypeIndex; }
   int TreeItemCount() const;
   std::vector<QLineEdit*> EditFields() const;
@@ -171,6 +174,8 @@ class CNetworksBar : public QWidget {
   void OnNetworkNameChanged(const QString& strText);
   void OnNetworkNameLeft();
   void OnNodeNameLeft();
+  // Return in a field applies it as leaving the field does.
+  void OnNodeNameReturn();
   void OnSerialChanged(const QString& strText);
   void OnSerialLeft();
   void OnBuildingTypeChosen(int nIndex);
@@ -205,6 +210,10 @@ class CNetworksBar : public QWidget {
   void SetTitleLine(const QString& strName);
   void FillBuildingTypes(int nSelect);
   void ShowBalloon(QWidget* pField, const QString& strTitle, const QString& strText);
+  // Nothing is selected: the node fields show no node's values.
+  void ClearNodeFields();
+  // The building type list is as wide as its longest label in any language.
+  void FitBuildingTypeWidth();
   // Digits-and-range check of a numeric field; shows the balloon itself.
   bool CheckNumber(QLineEdit* pField, const QString& strText, long long nMin, long long nMax,
                    long long& rValue);
@@ -278,6 +287,7 @@ class CNetworksBar : public QWidget {
   bool m_bDeleting = false;
   bool m_bInitialised = false;
   SBalloon m_lastBalloon;
+  CBalloonTip* m_pBalloon = nullptr;
 };
 
 }  // namespace mw

@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "fake_bar_host.h"
+#include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/networks_bar.h"
 #include "shell/string_store.h"
@@ -410,6 +412,155 @@ TEST_F(NetworksBarTest, SetLanguageRelabelsFieldsAndKeepsTheBuildingTypeSelectio
   EXPECT_EQ(m_pBar->BuildingTypeList()->currentText().toStdString(), LoadLocalisedString(std::string("IDS_WALL_HIGH")));
   EXPECT_NE(m_pBar->BuildingTypeList()->currentText(), strEnglishType);
   EXPECT_EQ(m_pBar->AggregationCheck()->text().toStdString(), LoadLocalisedString(std::string("IDS_CHECKAGG")));
+  StringStore().SetLanguage("eng");
+}
+
+// Rejected names are explained by a balloon that the planner can read: it
+// survives the focus change that caused the check, sits below the field,
+// which keeps the focus, and goes when the planner types again.
+struct SNameCase {
+  const char* pszName;     // for the test's name
+  bool bNodeField;         // node name (else network name)
+  const char* pszTyped;    // typed over the field's whole text; "" clears it
+  const char* pszTitle;    // balloon title, as shown
+  const char* pszTextKey;  // key of the balloon text; nullptr: pszText
+  const char* pszText;
+};
+
+class NameBalloonTest : public NetworksBarTest, public ::testing::WithParamInterface<SNameCase> {};
+
+TEST_P(NameBalloonTest, RejectedNameShowsAReadableBalloonAndKeepsTheFocus) {
+  const SNameCase& c = GetParam();
+  CNetwork* pFirst = m_host.AddNetwork("A", 2);
+  m_host.AddNetwork("B", 0);
+  ShowProject();
+  m_host.m_pCurrent = pFirst;
+  m_pBar->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_pBar.get()));
+  if (c.bNodeField) {
+    SelectItems({pFirst->Node(1)});
+  } else {
+    m_pBar->SelectNetwork(pFirst);
+  }
+  QLineEdit* pField = c.bNodeField ? m_pBar->NodeNameEdit() : m_pBar->NetworkNameEdit();
+  ASSERT_TRUE(pField->isEnabled());
+  pField->setFocus();
+  QApplication::processEvents();
+  pField->selectAll();
+  if (*c.pszTyped) {
+    QTest::keyClicks(pField, QString::fromUtf8(c.pszTyped));
+  } else {
+    QTest::keyClick(pField, Qt::Key_Backspace);
+  }
+  // Leaving the field with Tab runs the check of a name that is only
+  // checked on leaving; a taken network name was refused while typing.
+  QTest::keyClick(pField, Qt::Key_Tab);
+  QTest::qWait(50);
+
+  CBalloonTip* pBalloon = m_pBar->Balloon();
+  ASSERT_TRUE(pBalloon->isVisible());
+  EXPECT_EQ(pBalloon->Title(), QString::fromUtf8(c.pszTitle));
+  const std::string strText = c.pszTextKey ? LoadLocalisedString(std::string(c.pszTextKey)) : c.pszText;
+  EXPECT_EQ(pBalloon->Text().toStdString(), strText);
+  EXPECT_EQ(pBalloon->Field(), pField);
+  EXPECT_EQ(QApplication::focusWidget(), pField);
+  const QPoint ptBelow = pField->mapToGlobal(QPoint(0, pField->height()));
+  EXPECT_NEAR(pBalloon->geometry().top(), ptBelow.y(), 2);
+  // The stored name is shown again and nothing reached the model.
+  EXPECT_EQ(pFirst->Node(1)->m_strName, "Node_#1");
+  EXPECT_EQ(pFirst->m_strName, "A");
+  EXPECT_EQ(pField->text(), QString::fromLatin1(c.bNodeField ? "Node_#1" : "A"));
+
+  // Still there a while later, also after moving the caret; typing again
+  // dismisses it.
+  QTest::qWait(1500);
+  QTest::keyClick(pField, Qt::Key_End);
+  EXPECT_TRUE(pBalloon->isVisible());
+  EXPECT_GE(pBalloon->ShowTimeMs(), 5000);
+  QTest::keyClick(pField, Qt::Key_X);
+  EXPECT_FALSE(pBalloon->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameBalloonTest,
+    ::testing::Values(
+        SNameCase{"NodeNameTaken", true, "NODE_#0", "Data Error", nullptr, "Node name must be unique"},
+        SNameCase{"NodeNameEmpty", true, "", "Input error", "IDS_NODENAMEEMPTY", ""},
+        SNameCase{"NetworkNameTaken", false, "B", "Input error", "IDS_NETWORLUNIQUE", ""},
+        SNameCase{"NetworkNameEmpty", false, "", "Input error", "IDS_NETWORKNAMEEMPTY", ""}),
+    [](const ::testing::TestParamInfo<SNameCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(NetworksBarTest, ReturnInAFieldAppliesItAsLeavingItDoes) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  ShowProject();
+  m_host.m_pCurrent = pNetwork;
+  SelectItems({pNetwork->Node(1)});
+  m_pBar->NodeNameEdit()->setFocus();
+  m_pBar->NodeNameEdit()->selectAll();
+  QTest::keyClicks(m_pBar->NodeNameEdit(), QStringLiteral("Cellar"));
+  QTest::keyClick(m_pBar->NodeNameEdit(), Qt::Key_Return);
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
+  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0), QStringLiteral("Cellar"));
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
+  EXPECT_TRUE(m_host.m_bModified);
+  // Return on a taken name refuses it like leaving does.
+  m_pBar->NodeNameEdit()->selectAll();
+  QTest::keyClicks(m_pBar->NodeNameEdit(), QStringLiteral("node_#0"));
+  QTest::keyClick(m_pBar->NodeNameEdit(), Qt::Key_Enter);
+  EXPECT_EQ(m_pBar->Balloon()->Text(), QStringLiteral("Node name must be unique"));
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
+
+  // The serial number is taken while typing; Return shows it as stored.
+  m_pBar->SerialEdit()->setFocus();
+  m_pBar->SerialEdit()->selectAll();
+  QTest::keyClicks(m_pBar->SerialEdit(), QStringLiteral("0042"));
+  QTest::keyClick(m_pBar->SerialEdit(), Qt::Key_Return);
+  EXPECT_EQ(pNetwork->Node(1)->m_nSerial, 42);
+  EXPECT_EQ(m_pBar->SerialEdit()->text(), QStringLiteral("42"));
+}
+
+TEST_F(NetworksBarTest, AfterDeletingANodeTheFieldsShowNoNode) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  ShowProject();
+  m_host.m_pCurrent = pNetwork;
+  pNetwork->Node(1)->m_nSerial = 4711;
+  pNetwork->Node(1)->m_bAggregation = true;
+  pNetwork->Node(1)->m_nBuildingType = kWallRoof;
+  SelectItems({pNetwork->Node(1)});
+  ASSERT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#1"));
+  m_pBar->DeleteSelection();
+  EXPECT_FALSE(m_pBar->NodeNameEdit()->isEnabled());
+  EXPECT_TRUE(m_pBar->NodeNameEdit()->text().isEmpty());
+  EXPECT_TRUE(m_pBar->SerialEdit()->text().isEmpty());
+  EXPECT_EQ(m_pBar->AggregationCheck()->checkState(), Qt::Unchecked);
+  EXPECT_EQ(m_pBar->BuildingTypeList()->currentIndex(), m_pBar->EmptyTypeIndex());
+  // Leaving the greyed fields writes nothing back.
+  m_pBar->OnNodeNameLeft();
+  m_pBar->OnSerialLeft();
+  EXPECT_TRUE(m_pBar->SerialEdit()->text().isEmpty());
+  EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
+}
+
+// Every building type label fits the list's text field, in both languages,
+// however narrow the panel is made.
+TEST_F(NetworksBarTest, BuildingTypeListFitsItsLongestLabelInBothLanguages) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 1);
+  ShowProject();
+  SelectItems({pNetwork->Node(0)});
+  for (const char* pszLang : {"eng", "deu"}) {
+    StringStore().SetLanguage(pszLang);
+    m_pBar->SetLanguage();
+    m_pBar->resize(120, m_pBar->height());
+    QApplication::processEvents();
+    QComboBox* pList = m_pBar->BuildingTypeList();
+    QStyleOptionComboBox opt;
+    opt.initFrom(pList);
+    const QRect rcText = pList->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, pList);
+    for (int i = 0; i < m_pBar->EmptyTypeIndex(); ++i) {
+      EXPECT_GE(rcText.width(), pList->fontMetrics().horizontalAdvance(pList->itemText(i)))
+          << pszLang << ": " << pList->itemText(i).toStdString();
+    }
+  }
   StringStore().SetLanguage("eng");
 }
 
