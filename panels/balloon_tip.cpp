@@ -51,8 +51,16 @@ QString CBalloonTip::Text() const { return m_pText->text(); }
 void CBalloonTip::ShowAt(QWidget* pField, const QString& strTitle, const QString& strText) {
   if (m_pField && m_pField != pField) m_pField->removeEventFilter(this);
   m_pField = pField;
+  // The window's font may have been set on every child since; the title
+  // is bold in whatever font the balloon has now.
+  QFont bold = font();
+  bold.setBold(true);
+  m_pTitle->setFont(bold);
   m_pTitle->setText(strTitle);
+  m_pText->setFont(font());
   m_pText->setText(strText);
+  // A short text stays on one line; a long one wraps at the maximum width.
+  m_pText->setMinimumWidth(std::min(m_pText->maximumWidth(), m_pText->fontMetrics().horizontalAdvance(strText) + 2));
   setAccessibleName(strTitle);
   setAccessibleDescription(strText);
   pField->installEventFilter(this);

@@ -1010,6 +1010,8 @@ void CNetworksBar::SetFonts(const QFont& dialogFont, const QFont& titleFont) {
   QFont title = dialogFont;
   title.setBold(true);
   m_pTitle->setFont(title);
+  // The labels' widths depend on the font.
+  FitBuildingTypeWidth();
 }
 
 }  // namespace mw

@@ -279,6 +279,7 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
     }
     m_pNetworksBar->SetFonts(m_pApp->DialogFont(), m_pApp->TitleFont());
   }
+  FitNavigationBar();
   resize(1280, 800);
   if (m_pApp) {
     restoreGeometry(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/Geometry")).toByteArray());
@@ -666,6 +667,13 @@ void CMainFrame::LanguageChanged(bool bReloadMaps) {
   m_pResultsBar->SetLanguage();
   m_pPreviewPane->RefreshOutput();
   statusBar()->showMessage(LocalisedText("AFX_IDS_IDLEMESSAGE"));
+  FitNavigationBar();
+}
+
+void CMainFrame::FitNavigationBar() {
+  // The bar is at least 260 pixels wide and never narrower than its panels
+  // need in the current language and font, so that no label is cut off.
+  m_pNavBar->setMinimumWidth(std::max(260, m_pNavBar->minimumSizeHint().width()));
 }
 
 void CMainFrame::SetNavBar2003(bool b2003) { m_pNavBar->SetLook2003(b2003); }

@@ -272,6 +272,7 @@ class CMainFrame : public QMainWindow,
   void CreateStatusBar();
   void CreateClientArea(bool bCreateMapViews);
   void CreateNavigationBar();
+  void FitNavigationBar();
   QAction* AddAction(int nCommand, const std::string& strCaptionKey, const std::string& strPromptKey,
                      const QList<QKeySequence>& aKeys = {});
   void RebuildRecentMenu();

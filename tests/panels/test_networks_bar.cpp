@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -539,29 +538,6 @@ TEST_F(NetworksBarTest, AfterDeletingANodeTheFieldsShowNoNode) {
   m_pBar->OnSerialLeft();
   EXPECT_TRUE(m_pBar->SerialEdit()->text().isEmpty());
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
-}
-
-// Every building type label fits the list's text field, in both languages,
-// however narrow the panel is made.
-TEST_F(NetworksBarTest, BuildingTypeListFitsItsLongestLabelInBothLanguages) {
-  CNetwork* pNetwork = m_host.AddNetwork("A", 1);
-  ShowProject();
-  SelectItems({pNetwork->Node(0)});
-  for (const char* pszLang : {"eng", "deu"}) {
-    StringStore().SetLanguage(pszLang);
-    m_pBar->SetLanguage();
-    m_pBar->resize(120, m_pBar->height());
-    QApplication::processEvents();
-    QComboBox* pList = m_pBar->BuildingTypeList();
-    QStyleOptionComboBox opt;
-    opt.initFrom(pList);
-    const QRect rcText = pList->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, pList);
-    for (int i = 0; i < m_pBar->EmptyTypeIndex(); ++i) {
-      EXPECT_GE(rcText.width(), pList->fontMetrics().horizontalAdvance(pList->itemText(i)))
-          << pszLang << ": " << pList->itemText(i).toStdString();
-    }
-  }
-  StringStore().SetLanguage("eng");
 }
 
 TEST(EditFieldMenuTest, CaptionsDropTheMnemonicAndTheShortcut) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include "controls/nav_bar.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "panels/networks_bar.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
 #include "shell/ui/app_settings.h"
@@ -395,6 +398,36 @@ TEST(CommandLineTest, MapSourceAndOneProject) {
   EXPECT_EQ(joined.m_strMapSource, QStringLiteral("offline"));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "a.mwp", "b.mwp"}, bad, strError));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--verbose"}, bad, strError));
+}
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+// The building type list shows its longest label whole in the main window,
+// in both languages: the navigation bar is as wide as the panel needs.
+TEST_F(AppTest, BuildingTypeListFitsInsideTheNavigationBarInBothLanguages) {
+  CMainFrame* pFrame = Start();
+  pFrame->show();
+  QApplication::processEvents();
+  for (const char* pszLang : {"deu", "eng"}) {
+    m_app.SetLanguage(QString::fromLatin1(pszLang));
+    pFrame->LanguageChanged(true);
+    QApplication::processEvents();
+    QComboBox* pList = pFrame->NetworksBar()->BuildingTypeList();
+    const QRect rcList(pList->mapTo(pFrame, QPoint(0, 0)), pList->size());
+    const QRect rcBar(pFrame->NetworksBar()->mapTo(pFrame, QPoint(0, 0)), pFrame->NetworksBar()->size());
+    EXPECT_LE(rcList.right(), rcBar.right()) << pszLang;
+    QStyleOptionComboBox opt;
+    opt.initFrom(pList);
+    const QRect rcText = pList->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, pList);
+    for (int i = 0; i < pList->count(); ++i) {
+      EXPECT_GE(rcText.width(), pList->fontMetrics().horizontalAdvance(pList->itemText(i)))
+          << pszLang << ": " << pList->itemText(i).toStdString();
+    }
+  }
 }
 
 }  // namespace
