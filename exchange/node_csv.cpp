@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "exchange/text.h"
+#include "model/archive.h"
 #include "model/network.h"
 #include "model/projection.h"
 #include "shell/string_store.h"
@@ -141,7 +142,16 @@ std::string SCsvProblem::Describe() const { return std::to_string(m_nLine) + ": 
 
 SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget) {
   SNodeCsvTable table;
-  if (strText.substr(0, 3) == "\xEF\xBB\xBF") strText.remove_prefix(3);  // byte-order mark
+  std::string strConverted;
+  if (strText.substr(0, 3) == "\xEF\xBB\xBF") {
+    strText.remove_prefix(3);  // byte-order mark: the text is UTF-8
+  } else if (!IsValidUtf8(strText)) {
+    // Spreadsheets in German locales save "CSV" in Windows-1252 without a
+    // mark; a text that is not UTF-8 is read as that.
+    strConverted = CArchive::Cp1252ToUtf8(strText);
+    strText = strConverted;
+    table.m_bWindows1252 = true;
+  }
   table.m_cSeparator = DetectSeparator(strText);
   std::vector<SCsvRecord> aRecords = SplitRecords(strText, table.m_cSeparator, table.m_aProblems);
   if (!table.m_aProblems.empty()) return table;

@@ -9,6 +9,8 @@
 // columns are ignored. Fields are separated by "," or, as spreadsheets in
 // German locales write them, by ";" (the separator the header row uses more
 // often); they may be quoted with '"' ("" inside quotes is a quote).
+// The text is UTF-8; a file without a byte-order mark that is not valid
+// UTF-8 is read as Windows-1252, as spreadsheets save it.
 // Coordinates may be written with a decimal comma ("52,52"). A byte-order
 // mark at the start is skipped. Every row is checked before anything is
 // placed: a table with any problem places no node at all.
@@ -58,6 +60,7 @@ struct SNodeCsvRow {
 
 struct SNodeCsvTable {
   char m_cSeparator = ',';
+  bool m_bWindows1252 = false;          // the file was read as Windows-1252
   std::vector<std::string> m_aHeader;   // as written in the file
   std::vector<SCsvRecord> m_aRecords;   // the data records (without the header)
   std::vector<SNodeCsvRow> m_aRows;     // the records without problems, in file order

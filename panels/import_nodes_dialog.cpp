@@ -33,6 +33,9 @@ CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& s
   auto* pFile = new QLabel(LocalisedFormat("IDS_IMPORT_FILE", FromQ(strFileName)), this);
   pFile->setObjectName(QStringLiteral("importFile"));
   pLayout->addWidget(pFile);
+  m_pEncoding = new QLabel(LocalisedText("IDS_IMPORT_WINDOWS1252"), this);
+  m_pEncoding->setObjectName(QStringLiteral("importEncoding"));
+  pLayout->addWidget(m_pEncoding);
 
   CNetwork* pCurrent = m_pHost->CurrentNetwork();
   m_pIntoCurrent = new QRadioButton(
@@ -106,6 +109,7 @@ void CImportNodesDialog::Recheck() {
   // none yet.
   m_table = ReadNodeCsv(m_strText, IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork());
   m_pNewName->setEnabled(IntoNewNetwork());
+  m_pEncoding->setVisible(m_table.m_bWindows1252);
   FillRows();
   m_pProblems->clear();
   for (const SCsvProblem& p : m_table.m_aProblems) m_pProblems->addItem(ToQ(p.Describe()));

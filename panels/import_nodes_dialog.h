@@ -53,6 +53,7 @@ class CImportNodesDialog : public QDialog {
   QTableWidget* Rows() const { return m_pRows; }
   QListWidget* Problems() const { return m_pProblems; }
   QLabel* Summary() const { return m_pSummary; }
+  QLabel* EncodingNote() const { return m_pEncoding; }
   QRadioButton* CurrentNetworkChoice() const { return m_pIntoCurrent; }
   QRadioButton* NewNetworkChoice() const { return m_pIntoNew; }
   QLineEdit* NewNetworkName() const { return m_pNewName; }
@@ -76,6 +77,7 @@ class CImportNodesDialog : public QDialog {
   QListWidget* m_pProblems = nullptr;
   QLabel* m_pProblemsLabel = nullptr;
   QLabel* m_pSummary = nullptr;
+  QLabel* m_pEncoding = nullptr;  // shown when the file was read as Windows-1252
   QPushButton* m_pImport = nullptr;
 };
 

@@ -85,6 +85,20 @@ TEST(NodeCsv, ProblemsNameTheirLineInThePlannersLanguage) {
   StringStore().SetLanguage("eng");
 }
 
+// A spreadsheet's Windows-1252 file reads as the same names; with a UTF-8
+// byte-order mark the same bytes are broken UTF-8.
+TEST(NodeCsv, TextThatIsNotUtf8IsReadAsWindows1252) {
+  const std::string strBody = "name;latitude;longitude;building_type;aggregation\r\nM\xFCller \x80 Stra\xDF" "e;47,5;8,5;0;0\r\n";
+  const SNodeCsvTable t = ReadNodeCsv(strBody);
+  ASSERT_TRUE(t.IsPlaceable());
+  EXPECT_TRUE(t.m_bWindows1252);
+  EXPECT_EQ(t.m_aRows[0].m_strName, "Müller € Straße");
+  const SNodeCsvTable marked = ReadNodeCsv("\xEF\xBB\xBF" + strBody);
+  ASSERT_EQ(marked.m_aProblems.size(), 1u);
+  EXPECT_EQ(marked.m_aProblems[0].m_strKey, "IDS_IMPORT_NAME_UTF8");
+  EXPECT_FALSE(ReadNodeCsv("name,latitude,longitude,building_type,aggregation\nMüller,1,2,0,0\n").m_bWindows1252);
+}
+
 TEST(NodeCsv, NamesAlreadyInTheTargetNetworkAreProblems) {
   CNetwork network;
   network.PlaceNode(0, 50.0, 8.0, 0.0, 0.0)->m_strName = "Pumpe Süd";

@@ -112,10 +112,18 @@ TEST_F(ImportNodesDialogTest, NamesOfTheCurrentNetworkCountOnlyWhenImportingInto
 TEST_F(ImportNodesDialogTest, AGoodTableGoesIntoTheCurrentNetwork) {
   auto pDlg = Open("latitude,longitude,building_type,aggregation\n52.5,13.4,0,0\n");
   EXPECT_TRUE(pDlg->ImportButton()->isEnabled());
+  EXPECT_FALSE(pDlg->EncodingNote()->isVisible());
   QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
   EXPECT_EQ(m_host.m_nPlaced, 1);
   EXPECT_EQ(m_host.m_pTarget, &m_host.m_current);
   EXPECT_EQ(m_host.m_nRows, 1u);
+}
+
+TEST_F(ImportNodesDialogTest, AWindows1252FileIsSaidSo) {
+  auto pDlg = Open(kHeader + "M\xFCller;1;52,5;13,4;0;1\n");
+  EXPECT_TRUE(pDlg->EncodingNote()->isVisible());
+  EXPECT_EQ(pDlg->Rows()->item(0, 1)->text(), QStringLiteral("Müller"));
+  EXPECT_TRUE(pDlg->ImportButton()->isEnabled());
 }
 
 TEST_F(ImportNodesDialogTest, EveryControlIsNamedByItsCaptionOrLabel) {
