@@ -1492,10 +1492,20 @@ void CMainFrame::ReportFailedSave(const std::string& strPath, const std::string&
   ShowMessageBox(ToQ("Failed to save document \"" + strPath + "\".\n" + strReason));
 }
 
+void CMainFrame::ReportUnreadableProject(const std::string& strPath, const std::string& strDetail) {
+  // What the planner understands first, the reader's detail below it.
+  ShowMessageBox(LocalisedFormat("IDS_ERROR_UNREADABLE_PROJECT", FileTitleOf(strPath)) +
+                 QStringLiteral("\n\n") + ToQ(strDetail));
+}
+
 void CMainFrame::TitleChanged() {
   if (!m_pDoc) return;
-  setWindowTitle(ToQ(m_pDoc->Title()) + QStringLiteral(" - Meshwright"));
+  // "[*]" is where the platform shows the window-modified mark.
+  setWindowTitle(ToQ(m_pDoc->Title()) + QStringLiteral("[*] - Meshwright"));
+  setWindowModified(m_pDoc->IsModified());
 }
+
+void CMainFrame::ModifiedChanged(bool bModified) { setWindowModified(bModified); }
 
 void CMainFrame::AddToRecentFiles(const std::string& strPath) {
   const QString strFile = QFileInfo(ToQ(strPath)).absoluteFilePath();

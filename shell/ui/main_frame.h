@@ -215,6 +215,8 @@ class CMainFrame : public QMainWindow,
   void ReportFailedOpen(const std::string& strPath, const std::string& strReason) override;
   void ReportFailedSave(const std::string& strPath, const std::string& strReason) override;
   void TitleChanged() override;
+  void ModifiedChanged(bool bModified) override;
+  void ReportUnreadableProject(const std::string& strPath, const std::string& strDetail) override;
   void AddToRecentFiles(const std::string& strPath) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;

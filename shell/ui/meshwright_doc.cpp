@@ -34,6 +34,12 @@ CMeshwrightDoc::~CMeshwrightDoc() {
 
 CMeshwrightDoc* CMeshwrightDoc::Instance() { return g_pDocument; }
 
+void CMeshwrightDoc::SetModifiedFlag(bool bModified) {
+  if (m_bModified == bModified) return;
+  m_bModified = bModified;
+  m_pHost->ModifiedChanged(bModified);
+}
+
 CNetwork* CMeshwrightDoc::GetCurrentNetwork() {
   if (m_pCurrentNetwork != nullptr) return m_pCurrentNetwork;
   if (m_pNetworks && !m_pNetworks->IsEmpty()) {
@@ -81,7 +87,7 @@ void CMeshwrightDoc::LanguageChanged() {
 
 bool CMeshwrightDoc::OnNewDocument() {
   DeleteContents();
-  m_bModified = false;
+  SetModifiedFlag(false);
   SetUntitled();
   return true;
 }
@@ -124,35 +130,40 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
   if (IsReadablePath(strPath, kResultsExtension)) {
     // The analysis panel deletes the contents itself before it reads.
     if (!m_pHost->OpenResultsFile(strPath)) return false;
-    m_bModified = false;
+    SetModifiedFlag(false);
     SetPathName(strPath);
     return true;
   }
-  DeleteContents();
-  m_bModified = true;
-  m_pHost->BeginWaitCursor();
-  try {
-    if (!aBytes.empty()) ReadProject(strPath, aBytes);
-  } catch (const std::exception& e) {
+  // The file is read completely before anything of the open project is
+  // touched: a file that is not a project or is damaged leaves the project
+  // that was open, its tree and its maps as they were.
+  std::unique_ptr<CNetworksMap> pRead;
+  double dVersion = m_dFileVersion;
+  if (!aBytes.empty() && IsReadablePath(strPath, kProjectExtension)) {
+    pRead = std::make_unique<CNetworksMap>();
+    m_pHost->BeginWaitCursor();
+    try {
+      dVersion = ReadProjectBytes(aBytes, *pRead);
+    } catch (const std::exception& e) {
+      m_pHost->EndWaitCursor();
+      m_pHost->ReportUnreadableProject(strPath, e.what());
+      return false;
+    }
     m_pHost->EndWaitCursor();
-    DeleteContents();
-    m_pHost->ReportFailedOpen(strPath, e.what());
-    m_bModified = false;
-    SetUntitled();
-    return false;
   }
-  m_pHost->EndWaitCursor();
-  m_bModified = false;
+  DeleteContents();
+  SetModifiedFlag(true);
+  // An empty file opens as an empty project; so does a path that is not a
+  // project's (reads nothing).
+  if (pRead) InstallProject(std::move(pRead), dVersion);
+  SetModifiedFlag(false);
   SetPathName(strPath);
   return true;
 }
 
-void CMeshwrightDoc::ReadProject(const std::string& strPath, const std::vector<uint8_t>& aBytes) {
-  if (!IsReadablePath(strPath, kProjectExtension)) return;  // reads nothing
+void CMeshwrightDoc::InstallProject(std::unique_ptr<CNetworksMap> pRead, double dFileVersion) {
   m_pHost->UpdateAllViews();
-  // Read into a map of its own first: a failed read leaves nothing behind.
-  auto pRead = std::make_unique<CNetworksMap>();
-  m_dFileVersion = ReadProjectBytes(aBytes, *pRead);
+  m_dFileVersion = dFileVersion;
   if (m_pNetworks) {
     for (const auto& [strKey, pNetwork] : *m_pNetworks) {
       if (m_pHost->HasNetworkPanel()) m_pHost->RemoveNetworkItems(pNetwork.get());
@@ -178,7 +189,7 @@ void CMeshwrightDoc::ReadProject(const std::string& strPath, const std::vector<u
     }
   }
   m_pHost->UpdateAllViews();
-  m_bModified = false;
+  SetModifiedFlag(false);
   m_pHost->ShowNetworkPanel();
 }
 
@@ -202,7 +213,7 @@ CNetwork* CMeshwrightDoc::AdoptNetwork(std::unique_ptr<CNetwork> pNetwork) {
   }
   m_pHost->UpdateAllViews();
   // The network is what the file holds: nothing to save yet.
-  m_bModified = false;
+  SetModifiedFlag(false);
   return m_pCurrentNetwork;
 }
 
@@ -258,7 +269,7 @@ bool CMeshwrightDoc::OnSaveDocument(const std::string& strPath) {
     m_pHost->ReportFailedSave(strPath, e.what());
     return false;
   }
-  m_bModified = false;
+  SetModifiedFlag(false);
   return true;
 }
 
@@ -296,7 +307,7 @@ void CMeshwrightDoc::DeleteContents() {
   }
   m_pCurrentNetwork = nullptr;
   m_pHost->ResetMaps();
-  m_bModified = false;
+  SetModifiedFlag(false);
   m_pHost->ResetSimulationPanel();
   m_pHost->ResetAnalysisPanel();
 }

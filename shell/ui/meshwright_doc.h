@@ -61,9 +61,16 @@ class IDocumentHost {
   // Yes / No / Cancel with localised button texts.
   virtual EAnswer AskSaveChanges(const std::string& strQuestion) = 0;
   virtual void ReportFailedOpen(const std::string& strPath, const std::string& strReason) = 0;
+  // A project file that could not be read (not a project, or damaged): the
+  // planner is told so in plain words, with the reader's detail below.
+  virtual void ReportUnreadableProject(const std::string& strPath, const std::string& strDetail) {
+    ReportFailedOpen(strPath, strDetail);
+  }
   virtual void ReportFailedSave(const std::string& strPath, const std::string& strReason) = 0;
   // Path or title changed: the window title follows.
   virtual void TitleChanged() = 0;
+  // The modified flag changed: the window title's modified mark follows.
+  virtual void ModifiedChanged(bool /*bModified*/) {}
   virtual void AddToRecentFiles(const std::string& strPath) = 0;
   // Wait cursor around file operations.
   virtual void BeginWaitCursor() {}
@@ -117,7 +124,7 @@ class CMeshwrightDoc {
   bool FileSaveAs();
 
   bool IsModified() const { return m_bModified; }
-  void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+  void SetModifiedFlag(bool bModified = true);
   const std::string& PathName() const { return m_strPathName; }
   const std::string& Title() const { return m_strTitle; }
   double FileVersion() const { return m_dFileVersion; }
@@ -140,7 +147,8 @@ class CMeshwrightDoc {
  private:
   void SetPathName(const std::string& strPath);
   void SetUntitled();
-  void ReadProject(const std::string& strPath, const std::vector<uint8_t>& aBytes);
+  // Replaces the project's networks by those read from a file.
+  void InstallProject(std::unique_ptr<CNetworksMap> pRead, double dFileVersion);
 
   IDocumentHost* m_pHost;
   std::unique_ptr<CNetworksMap> m_pNetworks;

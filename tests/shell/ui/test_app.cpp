@@ -40,6 +40,13 @@
 namespace mw {
 namespace {
 
+// The title as the window system is given it: Qt puts "*" where "[*]"
+// stands while the window is modified and drops the placeholder otherwise.
+QString ShownTitle(QWidget* pWindow) {
+  pWindow->winId();  // the platform window exists from here on
+  return pWindow->windowHandle()->title();
+}
+
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,7 +204,7 @@ TEST_F(AppTest, ANewProjectShowsNetzwerk1InTheTreeAndAnUntitledTitle) {
   ASSERT_EQ(pRoot->childCount(), 1);
   EXPECT_EQ(pRoot->child(0)->text(0), QStringLiteral("Netzwerk_#1"));
   EXPECT_TRUE(pRoot->child(0)->isSelected());
-  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Untitled - Meshwright"));
+  EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled - Meshwright"));
   EXPECT_FALSE(pFrame->Document()->IsModified());
 }
 
@@ -216,7 +223,7 @@ TEST_F(AppTest, TheLanguageSwitchRelabelsMenusPanelsTabsAndTheTitle) {
   EXPECT_EQ(pFrame->TopMenu("FILE")->title(), QStringLiteral("&Datei"));
   EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->text(), QStringLiteral("&Neu"));
   EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Ein neues Projekt anlegen"));
-  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Unbenannt - Meshwright"));
+  EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Unbenannt - Meshwright"));
   EXPECT_EQ(pFrame->NetworksBar()->RootItem()->text(0).toStdString(), LoadLocalisedString(std::string("IDS_NETWORKS")));
   EXPECT_EQ(pFrame->BottomView()->tabText(0).toStdString(), LoadLocalisedString(std::string("IDS_PREVIEWPANE")));
   EXPECT_EQ(pFrame->NavigationBar()->CategoryTitle(0).toStdString(),
@@ -226,7 +233,7 @@ TEST_F(AppTest, TheLanguageSwitchRelabelsMenusPanelsTabsAndTheTitle) {
 
   pFrame->Action(ID_LANG_ENGLISH)->trigger();
   EXPECT_EQ(pFrame->TopMenu("FILE")->title(), QStringLiteral("&File"));
-  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Untitled - Meshwright"));
+  EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled - Meshwright"));
 }
 
 TEST_F(AppTest, FileCommandsNeedALoadedMapAndNoRunningSimulation) {
@@ -268,6 +275,7 @@ TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {
   CNetworkNode* pNode = pNetwork->PlaceNode(0, 47.1, 8.2, 133.0, 90.0);
   pFrame->NodePlaced(pNetwork, pNode);
   EXPECT_TRUE(pFrame->Document()->IsModified());
+  EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled* - Meshwright"));
   const QString strTyped = m_dir.filePath(QStringLiteral("town"));
   pFrame->m_fnPromptFileName = [strTyped](bool bOpen) -> std::optional<QString> {
     if (bOpen) return strTyped + QStringLiteral(".mwp");
@@ -275,7 +283,7 @@ TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {
   };
   pFrame->Action(ID_FILE_SAVE_AS)->trigger();
   EXPECT_TRUE(QFileInfo::exists(strTyped + QStringLiteral(".mwp")));
-  EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("town.mwp - Meshwright"));
+  EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("town.mwp - Meshwright"));
   EXPECT_EQ(pFrame->RecentFiles().front(), strTyped + QStringLiteral(".mwp"));
 
   pFrame->Action(ID_FILE_NEW)->trigger();
@@ -405,6 +413,53 @@ TEST(CommandLineTest, MapSourceAndOneProject) {
 
 namespace mw {
 namespace {
+
+// A file that is not a project, or a damaged one, is reported in plain words
+// with the reader's detail below; the project that was open stays, tree,
+// title and modified mark included.
+TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
+  CMainFrame* pFrame = Start();
+  CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
+  for (int i = 0; i < 3; ++i) pFrame->NodePlaced(pNetwork, pNetwork->PlaceNode(i, 47.1 + i * 0.01, 8.2, 133.0, 90.0));
+  const QString strGood = m_dir.filePath(QStringLiteral("town.mwp"));
+  pFrame->m_fnPromptFileName = [strGood](bool) -> std::optional<QString> { return strGood; };
+  pFrame->Action(ID_FILE_SAVE_AS)->trigger();
+  pFrame->NodePlaced(pNetwork, pNetwork->PlaceNode(3, 47.2, 8.3, 133.0, 90.0));
+  ASSERT_TRUE(pFrame->Document()->IsModified());
+
+  // A short text under the project extension: its first "string" claims far
+  // more bytes than the file has.
+  const QString strBad = m_dir.filePath(QStringLiteral("damaged.mwp"));
+  {
+    QFile f(strBad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x74garbage that is no project", 27));
+  }
+  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  pFrame->m_fnPromptFileName = [strBad](bool) -> std::optional<QString> { return strBad; };
+  m_aMessages.clear();
+  pFrame->Action(ID_FILE_OPEN)->trigger();
+
+  ASSERT_EQ(m_aMessages.size(), 1u);
+  const QString strMessage = m_aMessages.front();
+  EXPECT_TRUE(strMessage.startsWith(QStringLiteral("\"damaged.mwp\" is not a Meshwright project or is damaged.")))
+      << strMessage.toStdString();
+  // The detail stands below the plain sentence.
+  EXPECT_GT(strMessage.indexOf(QStringLiteral("\n\n")), 0) << strMessage.toStdString();
+  EXPECT_GT(strMessage.size(), strMessage.indexOf(QStringLiteral("\n\n")) + 2);
+
+  EXPECT_EQ(pFrame->Document()->PathName(), strGood.toStdString());
+  EXPECT_TRUE(pFrame->Document()->IsModified());
+  EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("town.mwp* - Meshwright"));
+  EXPECT_EQ(pFrame->Document()->GetCurrentNetwork(), pNetwork);
+  ASSERT_EQ(pNetwork->NodeCount(), 4u);
+  QTreeWidgetItem* pRoot = pFrame->NetworksBar()->RootItem();
+  ASSERT_EQ(pRoot->childCount(), 1);
+  ASSERT_EQ(pRoot->child(0)->childCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(pRoot->child(0)->child(i)->text(0).toStdString(), pNetwork->Node(static_cast<size_t>(i))->m_strName);
+  }
+}
 
 // The building type list shows its longest label whole in the main window,
 // in both languages: the navigation bar is as wide as the panel needs.

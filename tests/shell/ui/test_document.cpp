@@ -52,6 +52,10 @@ class CFakeDocHost : public IDocumentHost {
     return m_eAnswer;
   }
   void ReportFailedOpen(const std::string& s, const std::string&) override { m_aEvents.push_back("failed open " + s); }
+  void ReportUnreadableProject(const std::string& s, const std::string& strDetail) override {
+    m_aEvents.push_back("unreadable " + s);
+    m_strUnreadableDetail = strDetail;
+  }
   void ReportFailedSave(const std::string& s, const std::string&) override { m_aEvents.push_back("failed save " + s); }
   void TitleChanged() override {}
   void AddToRecentFiles(const std::string&) override {}
@@ -61,6 +65,7 @@ class CFakeDocHost : public IDocumentHost {
   std::optional<std::string> m_strOpenName;
   EAnswer m_eAnswer = EAnswer::kNo;
   std::string m_strLastQuestion;
+  std::string m_strUnreadableDetail;
   int m_nSavePrompts = 0;
   bool m_bResultsLoad = true;
 };
@@ -153,15 +158,30 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedKeepsTheCurrentProject) {
   EXPECT_EQ(m_host.m_aEvents.back(), "failed open " + PathOf("missing.mwp"));
 }
 
-TEST_F(DocumentTest, AGarbledFileGivesANewUntitledProject) {
+// A truncated project is found out before anything of the open project is
+// touched: the project, its path and title, its modified mark and its tree
+// stay exactly as they were.
+TEST_F(DocumentTest, AGarbledFileKeepsTheProjectThatWasOpen) {
   CMeshwrightDoc doc(&m_host);
   WriteSampleProject(PathOf("whole.mwp"));
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("whole.mwp")));
+  CNetwork* pNetwork = doc.GetCurrentNetwork();
+  ASSERT_NE(pNetwork, nullptr);
+  pNetwork->PlaceNode(1, 47.1, 8.1, 134.0, 90.0);
+  doc.SetModifiedFlag(true);
   const std::string strWhole = FileText(PathOf("whole.mwp"));
   std::ofstream(PathOf("bad.mwp"), std::ios::binary) << strWhole.substr(0, strWhole.size() - 9);
+  m_host.m_aEvents.clear();
+
   EXPECT_FALSE(doc.OnOpenDocument(PathOf("bad.mwp")));
-  EXPECT_EQ(doc.Title(), "Untitled");
-  EXPECT_TRUE(doc.PathName().empty());
-  EXPECT_TRUE(doc.Networks() == nullptr || doc.Networks()->IsEmpty());
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"unreadable " + PathOf("bad.mwp")});
+  EXPECT_FALSE(m_host.m_strUnreadableDetail.empty());
+  EXPECT_EQ(doc.Title(), "whole.mwp");
+  EXPECT_EQ(doc.PathName(), PathOf("whole.mwp"));
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.GetCurrentNetwork(), pNetwork);
+  EXPECT_EQ(pNetwork->NodeCount(), 2u);
+  EXPECT_EQ(doc.Networks()->GetCount(), 2u);
 }
 
 struct SSaveAsCase {
