@@ -2,12 +2,16 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "map/ui/map_settings.h"
 #include "panels/ui_text.h"
+#include "shell/third_party.h"
 #include "shell/ui/meshwright_app.h"
 
 namespace mw {
@@ -19,6 +23,7 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   auto* pRow = new QHBoxLayout();
   auto* pIcon = new QLabel(this);
   pIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  pIcon->setAccessibleName(LocalisedText("IDS_APP_ABOUT"));
   pRow->addWidget(pIcon, 0, Qt::AlignTop);
   auto* pTexts = new QVBoxLayout();
   m_pVersion = new QLabel(QStringLiteral("Meshwright Version ") + CMeshwrightApp::VersionText(), this);
@@ -32,18 +37,64 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   m_pRights->setAutoFillBackground(true);
   m_pRights->setBackgroundRole(QPalette::Base);
   m_pRights->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  m_pLicence = new QLabel(LocalisedText("IDS_ABOUT_LICENCE"), this);
+  m_pLicence->setObjectName(QStringLiteral("aboutLicence"));
+  m_pLicence->setWordWrap(true);
   pTexts->addWidget(m_pVersion);
   pTexts->addSpacing(8);
   pTexts->addWidget(m_pRights);
-  pTexts->addStretch(1);
+  pTexts->addWidget(m_pLicence);
   pRow->addLayout(pTexts, 1);
   pLayout->addLayout(pRow);
+
+  // The libraries: the same list as the licence document.
+  auto* pLibrariesLabel = new QLabel(LocalisedText("IDS_ABOUT_LIBRARIES"), this);
+  pLayout->addWidget(pLibrariesLabel);
+  m_pLibraries = new QTableWidget(this);
+  m_pLibraries->setObjectName(QStringLiteral("aboutLibraries"));
+  m_pLibraries->setAccessibleName(pLibrariesLabel->text());
+  pLibrariesLabel->setBuddy(m_pLibraries);
+  m_pLibraries->setColumnCount(3);
+  m_pLibraries->setHorizontalHeaderLabels({LocalisedText("IDS_ABOUT_COL_LIBRARY"),
+                                           LocalisedText("IDS_ABOUT_COL_VERSION"),
+                                           LocalisedText("IDS_ABOUT_COL_LICENCE")});
+  m_pLibraries->verticalHeader()->hide();
+  m_pLibraries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_pLibraries->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_pLibraries->setWordWrap(false);
+  for (const SThirdPartyComponent& c : ThirdPartyComponents()) {
+    if (c.strVersion.empty()) continue;  // not part of this build
+    const int nRow = m_pLibraries->rowCount();
+    m_pLibraries->insertRow(nRow);
+    auto* pName = new QTableWidgetItem(ToQ(c.strName));
+    pName->setToolTip(ToQ(c.strCopyright));
+    m_pLibraries->setItem(nRow, 0, pName);
+    m_pLibraries->setItem(nRow, 1, new QTableWidgetItem(ToQ(c.strVersion)));
+    auto* pLicence = new QTableWidgetItem(ToQ(c.strLicence));
+    pLicence->setToolTip(ToQ(c.strLicenceName));
+    m_pLibraries->setItem(nRow, 2, pLicence);
+  }
+  m_pLibraries->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_pLibraries->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  m_pLibraries->horizontalHeader()->setStretchLastSection(true);
+  pLayout->addWidget(m_pLibraries, 1);
+
+  // Whose map the planner looks at: the attribution of the source in use.
+  const QString strAttribution = MapPageConfig(LoadMapServiceSettings()).value(QStringLiteral("attribution")).toString();
+  m_pMapData = new QLabel(LocalisedFormat("IDS_ABOUT_MAPDATA", FromQ(strAttribution)), this);
+  m_pMapData->setObjectName(QStringLiteral("aboutMapData"));
+  m_pMapData->setTextFormat(Qt::PlainText);
+  m_pMapData->setWordWrap(true);
+  pLayout->addWidget(m_pMapData);
+
   auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   pButtons->button(QDialogButtonBox::Ok)->setText(LocalisedText("IDS_BTN_OK"));
   connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   pLayout->addWidget(pButtons);
-  // 351 x 154 dialog units at the dialog font is about this size.
-  resize(530, 230);
+  for (QLabel* pLabel : findChildren<QLabel*>()) {
+    if (pLabel->accessibleName().isEmpty()) pLabel->setAccessibleName(pLabel->text());
+  }
+  resize(560, 460);
 }
 
 }  // namespace mw
