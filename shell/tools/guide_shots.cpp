@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -144,6 +145,33 @@ std::vector<QPoint> MarkerPoints(CMainFrame* pFrame, CIEView* pView) {
   return aPoints;
 }
 
+// Zooms the map so that every marker is in view with a margin, as a
+// planner would before looking at the town.
+void FitMapToMarkers(CIEView* pView) {
+  if (pView == nullptr) return;
+  bool bDone = false;
+  pView->page()->runJavaScript(
+      QStringLiteral("(function(){if(!markers.length)return 0;var b=L.latLngBounds(markers.map(function(m){"
+                     "return m.leaflet().getLatLng();}));var l=map.leaflet();l.options.zoomSnap=0.25;"
+                     "l.fitBounds(b,{paddingTopLeft:[60,140],paddingBottomRight:[260,90],animate:false});"
+                     "return 1;})()"),
+      [&](const QVariant&) { bDone = true; });
+  WaitFor([&] { return bDone; }, 10000);
+  Settle(800);  // the tiles of the new zoom
+}
+
+// A point at the right end of a button, where the arrow covers no text.
+QPoint ButtonEnd(CMainFrame* pFrame, QWidget* pButton) {
+  const QRect r = RectIn(pFrame, pButton);
+  return QPoint(r.right() - 14, r.center().y());
+}
+
+// The middle of row 0, column nColumn of a list, in frame coordinates.
+QPoint FirstRow(CMainFrame* pFrame, QAbstractItemView* pList, int nColumn) {
+  const QRect r = pList->visualRect(pList->model()->index(0, nColumn));
+  return pList->viewport()->mapTo(pFrame, r.center());
+}
+
 // One callout: a text box with an arrow to what it explains.
 struct SCallout {
   QString m_strText;
@@ -235,7 +263,7 @@ QImage Grab(CMainFrame* pFrame) {
 
 class CShots {
  public:
-  CShots(CMeshwrightApp& app, QString strWork) : m_app(app), m_strWork(std::move(strWork)) {}
+  CShots(CMeshwrightApp& app, QString strResults) : m_app(app), m_strResults(std::move(strResults)) {}
 
   QWidget* Need(QWidget* pRoot, const QString& strName, const char* pszWhat) {
     QWidget* p = FindControl(pRoot, strName);
@@ -283,8 +311,8 @@ class CShots {
          {0.33, 0.22}},
         {LocalisedText("IDS_GUIDE_NODEDATA"), RectIn(pFrame, pNodeName).center(), {0.36, 0.70}},
         {LocalisedText("IDS_GUIDE_AGGREGATION"), aMarkers[static_cast<size_t>(nAgg)], {0.72, 0.28}},
-        {LocalisedText("IDS_GUIDE_PLACE"), mapRect.center() + QPoint(mapRect.width() / 4, mapRect.height() / 5),
-         {0.80, 0.62}},
+        {LocalisedText("IDS_GUIDE_PLACE"), mapRect.center() + QPoint(mapRect.width() / 4, mapRect.height() / 6),
+         {0.64, 0.70}},
     };
     (void)pAggregation;
     // The node's customer data, where the metadata view is there.
@@ -309,37 +337,41 @@ class CShots {
     Settle(300);
     QWidget* pStart = Need(pPanel, LocalisedText("IDS_START_SIMULATION"), "step 2");
     if (pStart == nullptr) return {};
-    if (!m_bSimulated) {
-      if (auto* pButton = qobject_cast<QAbstractButton*>(pStart)) pButton->click();
-      // A warning about the robustness is answered as a planner in a
-      // hurry would: perform the simulation nevertheless.
-      const bool bDone = WaitFor(
-          [&] {
-            if (QWidget* pGo = FindControl(pFrame, LocalisedText("IDS_WARNING_GO"))) {
-              if (auto* pButton = qobject_cast<QAbstractButton*>(pGo)) pButton->click();
-            }
-            return ResultRows(pPanel) > 0 && !pFrame->IsSimulationRunning();
-          },
-          120000);
-      if (!bDone) {
-        Fail(QStringLiteral("step 2: the simulation gave no results"));
-        return {};
-      }
-      m_bSimulated = true;
-      pFrame->ShowNavigationTab(nCategory);
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pStart)) pButton->click();
+    // The run starts (its rows are cleared), then gives its ranked rows. A
+    // warning about the robustness is answered as a planner in a hurry
+    // would: perform the simulation nevertheless.
+    WaitFor([&] { return pFrame->IsSimulationRunning() || ResultRows(pPanel) == 0; }, 5000);
+    const bool bDone = WaitFor(
+        [&] {
+          if (QWidget* pGo = FindControl(pFrame, LocalisedText("IDS_WARNING_GO"))) {
+            if (auto* pButton = qobject_cast<QAbstractButton*>(pGo)) pButton->click();
+          }
+          return ResultRows(pPanel) > 0 && !pFrame->IsSimulationRunning();
+        },
+        120000);
+    if (!bDone) {
+      Fail(QStringLiteral("step 2: the simulation gave no results"));
+      return {};
     }
+    pFrame->ShowNavigationTab(nCategory);
     Settle(1500);  // the best result's links are drawn on the map
     QAbstractItemView* pList = ResultList(pPanel);
     const std::vector<QPoint> aMarkers = MarkerPoints(pFrame, pFrame->PlanningMapView());
     QImage image = Grab(pFrame);
     const QRect mapRect = RectIn(pFrame, pFrame->PlanningMapView());
+    // The best result's aggregation node, named in row 0 of the list.
+    const int nBest = ResultAggregationNode(pList);
+    if (pList == nullptr || nBest < 0 || nBest >= static_cast<int>(aMarkers.size())) {
+      Fail(QStringLiteral("step 2: the best result names no node of the map"));
+      return {};
+    }
     std::vector<SCallout> aCallouts{
-        {LocalisedText("IDS_GUIDE_START"), RectIn(pFrame, pStart).center(), {0.36, 0.20}},
-        {LocalisedText("IDS_GUIDE_RESULTS"), RectIn(pFrame, pList).center(), {0.38, 0.62}},
-        {LocalisedText("IDS_GUIDE_BESTRESULT"),
-         aMarkers.empty() ? mapRect.center() : aMarkers[static_cast<size_t>(std::max(0, FirstAggregationNode()))],
-         {0.78, 0.70}},
+        {LocalisedText("IDS_GUIDE_START"), ButtonEnd(pFrame, pStart), {0.36, 0.20}},
+        {LocalisedText("IDS_GUIDE_RESULTS"), FirstRow(pFrame, pList, 1), {0.36, 0.50}},
+        {LocalisedText("IDS_GUIDE_BESTRESULT"), aMarkers[static_cast<size_t>(nBest)], {0.64, 0.85}},
     };
+    (void)mapRect;
     DrawCallouts(image, LocalisedText("IDS_GUIDE_STEP2"), aCallouts);
     return image;
   }
@@ -352,19 +384,53 @@ class CShots {
     QWidget* pPanel = pFrame->NavigationBar()->Page(nCategory);
     Settle(300);
     QWidget* pLoad = Need(pPanel, LocalisedText("IDS_LOADRESULTS"), "step 3");
-    if (pLoad == nullptr) return {};
+    QWidget* pRoutes = Need(pPanel, LocalisedText("IDS_SHOWDAGS"), "step 3");
+    if (pLoad == nullptr || pRoutes == nullptr) return {};
+    // The results saved from the town, chosen in the file dialog.
+    pFrame->m_fnPromptAnalysisFile = [this](const QString&) { return std::optional<QString>(m_strResults); };
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pLoad)) pButton->click();
+    CIEView* pMap = nullptr;
+    const bool bShown = WaitFor(
+        [&] {
+          pMap = pFrame->AnalysisMapView();
+          return pMap && pMap->IsPageLoaded() && !MarkerPoints(pFrame, pMap).empty() && ResultRows(pPanel) > 0;
+        },
+        90000);
+    if (!bShown) {
+      Fail(QStringLiteral("step 3: the analysis map did not show the saved results"));
+      return {};
+    }
+    FitMapToMarkers(pMap);
+    Settle(1200);  // the links of row 0
+    QAbstractItemView* pList = ResultList(pPanel);
+    const std::vector<QPoint> aMarkers = MarkerPoints(pFrame, pMap);
+    const int nBest = ResultAggregationNode(pList);
     QImage image = Grab(pFrame);
     std::vector<SCallout> aCallouts{
-        {LocalisedText("IDS_GUIDE_LOADRESULTS"), RectIn(pFrame, pLoad).center(), {0.36, 0.25}},
+        {LocalisedText("IDS_GUIDE_LOADRESULTS"), ButtonEnd(pFrame, pLoad), {0.36, 0.30}},
+        {LocalisedText("IDS_GUIDE_ANALYSISMAP"),
+         nBest >= 0 && nBest < static_cast<int>(aMarkers.size()) ? aMarkers[static_cast<size_t>(nBest)]
+                                                                 : RectIn(pFrame, pMap).center(),
+         {0.64, 0.85}},
     };
-    if (CIEView* pMap = pFrame->AnalysisMapView()) {
-      aCallouts.push_back({LocalisedText("IDS_GUIDE_ANALYSISMAP"), RectIn(pFrame, pMap).center(), {0.75, 0.65}});
-    }
+    (void)pRoutes;
     DrawCallouts(image, LocalisedText("IDS_GUIDE_STEP3"), aCallouts);
     return image;
   }
 
  private:
+  // The node named first in column 1 of row 0 ("Node_#2, Node_#5").
+  int ResultAggregationNode(QAbstractItemView* pList) const {
+    if (pList == nullptr || pList->model()->rowCount() == 0) return -1;
+    const QString strNames = pList->model()->index(0, 1).data().toString();
+    const QString strFirst = strNames.split(QLatin1Char(',')).value(0).trimmed();
+    CNetwork* pNetwork = Network();
+    for (size_t i = 0; pNetwork && i < pNetwork->NodeCount(); ++i) {
+      if (QString::fromStdString(pNetwork->Node(i)->m_strName) == strFirst) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
   static QAbstractItemView* ResultList(QWidget* pPanel) {
     for (QAbstractItemView* pView : pPanel->findChildren<QAbstractItemView*>()) {
       if (pView->isVisible() && pView->model() != nullptr) return pView;
@@ -397,8 +463,7 @@ class CShots {
   }
 
   CMeshwrightApp& m_app;
-  QString m_strWork;
-  bool m_bSimulated = false;
+  QString m_strResults;  // the town's results file
 };
 
 // Our logo: a small mesh of nodes and links beside the name, 798 x 402.
@@ -443,6 +508,14 @@ int Run(const QString& strOut) {
     Fail(QStringLiteral("gen_town failed"));
     return 1;
   }
+  // The results the analysis step loads, saved by the command-line companion.
+  const QString strResults = work.filePath(QStringLiteral("town.mwr"));
+  QProcess cli;
+  cli.start(QStringLiteral(MW_CLI), {QStringLiteral("simulate"), strTown, QStringLiteral("--save-results"), strResults});
+  if (!cli.waitForFinished(120000) || cli.exitCode() != 0 || !QFileInfo::exists(strResults)) {
+    Fail(QStringLiteral("meshwright-cli simulate gave no results file: ") + QString::fromLocal8Bit(cli.readAllStandardError()));
+    return 1;
+  }
   {
     QSettings defaults(work.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     defaults.setValue(QStringLiteral("Settings/InstallPath"), work.path());
@@ -461,23 +534,28 @@ int Run(const QString& strOut) {
   pFrame->resize(kShotWidth, kShotHeight);
   // Dialogs that would wait for the planner are answered at once.
   pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
-  auto mapShown = [&] {
-    return pFrame->Document()->Title() == "town.mwp" && CIEView::IsMapReady() &&
-           !MarkerPoints(pFrame, pFrame->PlanningMapView()).empty();
-  };
-  if (!WaitFor(mapShown, 90000)) {
+  auto mapShown = [&] { return CIEView::IsMapReady() && !MarkerPoints(pFrame, pFrame->PlanningMapView()).empty(); };
+  if (!WaitFor([&] { return pFrame->Document()->Title() == "town.mwp" && mapShown(); }, 90000)) {
     Fail(QStringLiteral("the planning map did not show the town"));
     return 1;
   }
-  CShots shots(app, work.path());
+  FitMapToMarkers(pFrame->PlanningMapView());
+  CShots shots(app, strResults);
   for (const QString& strLang : {QStringLiteral("eng"), QStringLiteral("deu")}) {
     if (app.LanguageCode() != strLang) {
+      // Back to the planning map, whose page reloads in the new language.
+      pFrame->ShowNavigationTab(0);
+      pFrame->TopView()->setCurrentIndex(0);
       app.SetLanguage(strLang);
       Settle(500);
       if (!WaitFor(mapShown, 90000)) {
-        Fail(QStringLiteral("the map did not come back after the language switch"));
+        Fail(QStringLiteral("the map did not come back after the language switch (title %1, ready %2, markers %3)")
+                 .arg(QString::fromStdString(pFrame->Document()->Title()))
+                 .arg(CIEView::IsMapReady())
+                 .arg(MarkerPoints(pFrame, pFrame->PlanningMapView()).size()));
         return 1;
       }
+      FitMapToMarkers(pFrame->PlanningMapView());
     }
     using StepFn = QImage (CShots::*)();
     const StepFn aSteps[] = {&CShots::Step1, &CShots::Step2, &CShots::Step3};
