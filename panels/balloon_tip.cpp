@@ -13,9 +13,11 @@
 namespace mw {
 
 CBalloonTip::CBalloonTip(QWidget* pOwner)
-    : QFrame(pOwner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : QFrame(pOwner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                         Qt::WindowTransparentForInput) {
   setObjectName(QStringLiteral("balloonTip"));
-  // A balloon never takes the focus from the field it explains.
+  // A balloon never takes the focus from the field it explains, and a click
+  // on it reaches the field beneath.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -108,6 +110,10 @@ bool CBalloonTip::eventFilter(QObject* pWatched, QEvent* pEvent) {
       case QEvent::Hide:
         // The field went away.
         Dismiss();
+        break;
+      case QEvent::EnabledChange:
+        // A greyed field has nothing to be explained any more.
+        if (!m_pField->isEnabled()) Dismiss();
         break;
       case QEvent::Move:
       case QEvent::Resize:

@@ -4,7 +4,8 @@
 // Unlike a tool tip it is not swept away by the focus change or the mouse
 // release that caused the check: it stays for a reading time that grows
 // with the length of its text, and goes when the planner edits the field
-// again, when the field is hidden or when another balloon replaces it.
+// again, when the field is hidden or greyed, or when another balloon
+// replaces it. Clicks pass through it to what lies beneath.
 #include <QFrame>
 #include <QPointer>
 #include <QString>

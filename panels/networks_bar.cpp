@@ -454,6 +454,7 @@ void CNetworksBar::ShowNetwork(CNetwork* pNetwork) {
   RecordBaseline();
   EnableNetworkFields(true);
   EnableNodeFields(false);
+  ClearNodeFields();
   m_pHost->ShowNetworkMetaData(pNetwork);
 }
 

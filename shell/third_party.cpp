@@ -50,7 +50,7 @@ const std::vector<SThirdPartyComponent>& ThirdPartyComponents() {
       {"Qt", build::kQtVersion, "LGPL-3.0-only", "GNU Lesser General Public License v3.0",
        "Copyright \u00a9 The Qt Company Ltd. and other contributors", "https://www.qt.io/licensing/open-source-lgpl-obligations",
        false},
-      {"Qt WebEngine (with Chromium)", build::kQtWebEngineVersion, "LGPL-3.0-only AND BSD-3-Clause",
+      {"Qt WebEngine (Chromium)", build::kQtWebEngineVersion, "LGPL-3.0-only AND BSD-3-Clause",
        "GNU Lesser General Public License v3.0; Chromium under the BSD 3-Clause License and the licences of its "
        "components",
        "Copyright \u00a9 The Qt Company Ltd.; Copyright \u00a9 The Chromium Authors", "https://code.qt.io/qt/qtwebengine.git",

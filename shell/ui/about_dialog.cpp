@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "map/ui/map_settings.h"
 #include "panels/ui_text.h"
@@ -77,6 +78,11 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   m_pLibraries->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   m_pLibraries->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_pLibraries->horizontalHeader()->setStretchLastSection(true);
+  // Rows as high as their text, and room for all of them.
+  m_pLibraries->resizeRowsToContents();
+  int nHeight = m_pLibraries->horizontalHeader()->sizeHint().height() + 2 * m_pLibraries->frameWidth();
+  for (int nRow = 0; nRow < m_pLibraries->rowCount(); ++nRow) nHeight += m_pLibraries->rowHeight(nRow);
+  m_pLibraries->setMinimumHeight(std::min(nHeight, 420));
   pLayout->addWidget(m_pLibraries, 1);
 
   // Whose map the planner looks at: the attribution of the source in use.
@@ -94,7 +100,7 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   for (QLabel* pLabel : findChildren<QLabel*>()) {
     if (pLabel->accessibleName().isEmpty()) pLabel->setAccessibleName(pLabel->text());
   }
-  resize(560, 460);
+  resize(600, sizeHint().height());
 }
 
 }  // namespace mw

@@ -489,6 +489,18 @@ INSTANTIATE_TEST_SUITE_P(
         SNameCase{"NetworkNameEmpty", false, "", "Input error", "IDS_NETWORKNAMEEMPTY", ""}),
     [](const ::testing::TestParamInfo<SNameCase>& info) { return std::string(info.param.pszName); });
 
+TEST_F(NetworksBarTest, ABalloonGoesWhenItsFieldIsGreyedByAnotherSelection) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  m_pBar->NetworkNameEdit()->clear();
+  m_pBar->OnNetworkNameLeft();
+  ASSERT_TRUE(m_pBar->Balloon()->isVisible());
+  SelectItems({pNetwork->Node(0)});
+  EXPECT_FALSE(m_pBar->NetworkNameEdit()->isEnabled());
+  EXPECT_FALSE(m_pBar->Balloon()->isVisible());
+}
+
 TEST_F(NetworksBarTest, ReturnInAFieldAppliesItAsLeavingItDoes) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 2);
   ShowProject();
@@ -538,6 +550,12 @@ TEST_F(NetworksBarTest, AfterDeletingANodeTheFieldsShowNoNode) {
   m_pBar->OnSerialLeft();
   EXPECT_TRUE(m_pBar->SerialEdit()->text().isEmpty());
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
+  // Nor does a network shown after a node leave that node's values greyed.
+  SelectItems({pNetwork->Node(0)});
+  ASSERT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#0"));
+  m_pBar->SelectNetwork(pNetwork);
+  EXPECT_TRUE(m_pBar->NodeNameEdit()->text().isEmpty());
+  EXPECT_TRUE(m_pBar->SerialEdit()->text().isEmpty());
 }
 
 TEST(EditFieldMenuTest, CaptionsDropTheMnemonicAndTheShortcut) {
