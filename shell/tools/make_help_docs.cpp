@@ -17,6 +17,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,9 +30,6 @@
 
 namespace {
 
-// The layout width of the text in document pixels; QTextDocument::print
-// scales it onto the A4 page within its margins.
-constexpr double kTextWidth = 640.0;
 
 bool ReadText(const QString& strPath, QString& rText) {
   QFile file(strPath);
@@ -97,19 +95,36 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
   font.setPointSizeF(10.0);
   doc.setDefaultFont(font);
   doc.setDefaultStyleSheet(QStringLiteral("h1 { color: #990000; } h2 { color: #990000; } h3 { color: #333333; }"));
-  // Pictures named in the text are loaded from the picture folder.
-  static const QRegularExpression kImage(QStringLiteral("!\\[[^\\]]*\\]\\(([^)\\s]+)\\)"));
+  // Pictures named in the text are taken from the picture folder: their
+  // names become file addresses, which the copy of the document that
+  // printing lays out loads again by itself.
+  static const QRegularExpression kImage(QStringLiteral("(!\\[[^\\]]*\\]\\()([^)\\s]+)\\)"));
+  QString strText = strMarkdown;
   for (auto it = kImage.globalMatch(strMarkdown); it.hasNext();) {
-    const QString strName = it.next().captured(1);
-    QImage image(strPictureDir + QLatin1Char('/') + strName);
+    const QRegularExpressionMatch match = it.next();
+    const QString strFile = QDir(strPictureDir).absoluteFilePath(match.captured(2));
+    const QImage image(strFile);
     if (image.isNull()) {
-      std::fprintf(stderr, "mw_make_help_docs: no picture %s\n", strName.toLocal8Bit().constData());
+      std::fprintf(stderr, "mw_make_help_docs: no picture %s\n", strFile.toLocal8Bit().constData());
       return false;
     }
-    doc.addResource(QTextDocument::ImageResource, QUrl(strName), image);
+    const QUrl url = QUrl::fromLocalFile(strFile);
+    doc.addResource(QTextDocument::ImageResource, url, image);
+    strText.replace(match.captured(0), match.captured(1) + url.toString() + QLatin1Char(')'));
   }
-  doc.setMarkdown(strMarkdown);
-  doc.setTextWidth(kTextWidth);
+  doc.setMarkdown(strText);
+  QPdfWriter writer(strOut);
+  writer.setTitle(strTitle);
+  writer.setCreator(QStringLiteral("Meshwright"));
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 16, 18, 16),
+                                   QPageLayout::Millimeter));
+  // The document is laid out in pixels of the screen's resolution, which
+  // printing scales onto the page; its pages are the page's text area.
+  const QScreen* pScreen = QGuiApplication::primaryScreen();
+  const double dDpi = pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
+  const QRectF text = writer.pageLayout().paintRect(QPageLayout::Inch);
+  doc.setPageSize(QSizeF(text.width() * dDpi, text.height() * dDpi));
+  const double dTextWidth = doc.pageSize().width() - 2 * doc.documentMargin();
   // Every picture spans the text width, keeping its proportions.
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -118,7 +133,7 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
       QTextImageFormat format = fragment.charFormat().toImageFormat();
       const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
       if (image.isNull()) continue;
-      const double dWidth = kTextWidth - 20.0;
+      const double dWidth = dTextWidth - 4.0;
       format.setWidth(dWidth);
       format.setHeight(dWidth * image.height() / image.width());
       QTextCursor cursor(&doc);
@@ -128,11 +143,6 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
     }
   }
   doc.setMetaInformation(QTextDocument::DocumentTitle, strTitle);
-  QPdfWriter writer(strOut);
-  writer.setTitle(strTitle);
-  writer.setCreator(QStringLiteral("Meshwright"));
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 16, 18, 16),
-                                   QPageLayout::Millimeter));
   doc.print(&writer);
   if (!QFile::exists(strOut)) {
     std::fprintf(stderr, "mw_make_help_docs: cannot write %s\n", strOut.toLocal8Bit().constData());

@@ -164,6 +164,17 @@ void CSplashLeftRightStatic::mouseReleaseEvent(QMouseEvent* pEvent) {
   if (pEvent->button() == Qt::LeftButton && rect().contains(pEvent->position().toPoint())) emit Clicked();
 }
 
+// Controls 1133 to 1135: display only, they take no clicks and no focus.
+// They are not disabled, because a disabled radio button hides its check
+// mark in most styles and the current step would not show.
+class CSplashDot : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint&) const override { return false; }
+};
+
 // The picture area (control 1127): the title page or the step pictures,
 // each frame composed off-screen and drawn in one piece.
 class CSplashPictureArea : public QWidget {
@@ -269,9 +280,8 @@ void CSplashScreen::CreateControls() {
   place(m_pNext, kNext);
   auto* pGroup = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
-    auto* pDot = new QRadioButton(this);
+    auto* pDot = new CSplashDot(this);
     pDot->setFocusPolicy(Qt::NoFocus);
-    pDot->setEnabled(false);  // display only
     pGroup->addButton(pDot, i);
     m_aDots[static_cast<size_t>(i)] = pDot;
     place(pDot, kDot1 + i);
@@ -429,9 +439,6 @@ void CSplashScreen::OnLaunch() {
                          static_cast<QWidget*>(m_aDots[2]), static_cast<QWidget*>(m_pPrevious),
                          static_cast<QWidget*>(m_pNext), static_cast<QWidget*>(m_pStepLine)}) {
     pStep->show();
-  }
-  for (QWidget* pStep : {static_cast<QWidget*>(m_pPrevious), static_cast<QWidget*>(m_pNext),
-                         static_cast<QWidget*>(m_pStepLine)}) {
     pStep->setEnabled(true);
   }
   PlaceStepRow();

@@ -100,6 +100,10 @@ TEST_F(GuideDialogTest, LaunchShowsStepOneOfThreeWithTheFirstPicture) {
     EXPECT_EQ(QColor(shown.pixel(p + QPoint(5, 5))), QColor(expected.pixel(p))) << p.x() << "," << p.y();
   }
   EXPECT_EQ(QColor(shown.pixel(2, 2)), QColor(Qt::white));
+  // The dots only show the step; a click on one changes nothing.
+  QTest::mouseClick(pGuide->Control(CSplashScreen::kDot3), Qt::LeftButton);
+  EXPECT_EQ(pGuide->ShownStep(), 1);
+  EXPECT_EQ(pGuide->CheckedDot(), 0);
   // The step row sits centred under the picture.
   const int c = pArea->geometry().center().x();
   EXPECT_NEAR(pGuide->Control(CSplashScreen::kDot2)->geometry().center().x(), c, 1);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QSettings>
@@ -65,6 +66,28 @@ INSTANTIATE_TEST_SUITE_P(
       std::erase_if(str, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
       return str;
     });
+
+class BuiltUserGuideTest : public ::testing::TestWithParam<const char*> {};
+
+// The step pictures are in the guide: its first page shows the callouts'
+// dark red, which no text of the document has.
+TEST_P(BuiltUserGuideTest, ShowsTheAnnotatedPicturesOfTheProgram) {
+  QPdfDocument doc;
+  ASSERT_EQ(doc.load(QStringLiteral(MW_HELP_DOCS_DIR "/") + QLatin1String(GetParam())), QPdfDocument::Error::None);
+  const QImage page = doc.render(0, QSize(595, 842));
+  ASSERT_FALSE(page.isNull());
+  int nCallout = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      nCallout += c.red() > 120 && c.red() < 190 && c.green() < 40 && c.blue() < 40;
+    }
+  }
+  EXPECT_GT(nCallout, 200) << "no callout of a step picture on the first page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Guides, BuiltUserGuideTest,
+                         ::testing::Values("SB_Meshwright_EN001.pdf", "SB_Meshwright_DE001.pdf"));
 
 class HelpCommandTest : public ::testing::Test {
  protected:
