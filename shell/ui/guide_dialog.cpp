@@ -210,6 +210,9 @@ CSplashScreen::CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures
       m_pSlideClock(std::make_unique<QElapsedTimer>()) {
   setObjectName(QStringLiteral("CSplashScreen"));
   setModal(false);
+  // A window of its own that does not keep the program running once the
+  // main window has closed.
+  setAttribute(Qt::WA_QuitOnClose, false);
   CreateControls();
 
   // The template's size against 80 % of the screen: the larger screen side

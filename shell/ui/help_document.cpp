@@ -27,6 +27,8 @@ std::map<QString, QPointer<CHelpDocumentWindow>>& OpenWindows() {
 CHelpDocumentWindow::CHelpDocumentWindow(QWidget* pParent) : QWidget(pParent, Qt::Window) {
   setObjectName(QStringLiteral("CHelpDocumentWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
+  // Closing the main window ends the program even while a document is open.
+  setAttribute(Qt::WA_QuitOnClose, false);
   auto* pLayout = new QVBoxLayout(this);
   pLayout->setContentsMargins(0, 0, 0, 0);
 #ifdef MW_HAVE_QT_PDF

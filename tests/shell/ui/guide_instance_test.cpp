@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +120,37 @@ TEST_F(GuideStartTest, ALanguageSwitchRelabelsOnlyTheHelpCommandsGuide) {
   ASSERT_TRUE(pictures.has_value());
   EXPECT_TRUE(*pStartup->StepPicture() == pictures->m_aGerman[0]);
   EXPECT_FALSE(*pStartup->StepPicture() == pictures->m_aOther[0]) << "the two languages' pictures differ";
+  app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+// The guide and the help viewer are windows of their own; closing the main
+// window ends the program all the same.
+TEST_F(GuideStartTest, ClosingTheMainWindowEndsTheProgramWhileTheGuideAndAViewerAreOpen) {
+  QSettings(m_dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat)
+      .setValue(QStringLiteral("Settings/InstallPath"), QStringLiteral(MW_HELP_DOCS_DIR));
+  CMeshwrightApp app;
+  ASSERT_TRUE(app.InitInstance(Options()));
+  CMainFrame* pFrame = app.MainFrame();
+  pFrame->show();
+  ASSERT_TRUE(WaitOpen(app.StartupGuide()));
+  pFrame->Action(ID_HELP_DOC)->trigger();
+  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  // The program's event loop, as main() runs it: closing the main window
+  // must end it; the guard ends it otherwise.
+  bool bGuardFired = false;
+  QTimer::singleShot(0, pFrame, [pFrame] { pFrame->close(); });
+  QTimer::singleShot(5000, qApp, [&bGuardFired] {
+    bGuardFired = true;
+    QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  EXPECT_FALSE(bGuardFired) << "the guide or the viewer kept the program running";
   app.ExitInstance();
 }
 
