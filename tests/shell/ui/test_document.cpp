@@ -289,10 +289,10 @@ TEST_F(DocumentTest, AFileThatIsNeitherProjectNorResultsIsRefusedAndTheProjectSt
   doc.SetModifiedFlag(true);
   std::ofstream(PathOf("notes.txt"), std::ios::binary) << "planner's notes";
   m_host.m_aEvents.clear();
-  for (const std::string& strName : {"notes.txt", "TOWN.MWP"}) {
-    m_host.m_strOpenName = PathOf(strName);
+  for (const char* pszName : {"notes.txt", "TOWN.MWP"}) {
+    m_host.m_strOpenName = PathOf(pszName);
     EXPECT_FALSE(doc.FileOpen());
-    EXPECT_EQ(m_host.m_aEvents.back(), "failed open " + PathOf(strName));
+    EXPECT_EQ(m_host.m_aEvents.back(), "failed open " + PathOf(pszName));
   }
   // No question was asked, nothing was deleted or replaced.
   EXPECT_TRUE(m_host.m_strLastQuestion.empty());
