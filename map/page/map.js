@@ -169,6 +169,10 @@ function initialize() {
       document.getElementById('map-canvas').classList.add('no-panel');
       sizeMap();
     }
+    // The host answers setloaded by placing markers and drawing results at
+    // once (the analysis map shows its first result then), so the marker
+    // functions are ready before the host is told.
+    if (typeof mapsvc !== 'undefined') bIsLoaded = true;
     return host('setloaded', typeof mapsvc !== 'undefined').catch(alertMessage);
   }).then(function () {
     initProgressBar();

@@ -241,6 +241,16 @@ TEST_F(AnalysisMapTest, LoadResultsShowsTheFilesRowsAndStepsThroughThemOnTheAnal
 
   CIEView& view = *pFrame->AnalysisMapView();
   EXPECT_EQ(Eval(view, QStringLiteral("markers.length")).toInt(), 6);
+  // Only the row's aggregation nodes carry the aggregation mark, whatever
+  // the stored network's own flags were.
+  const QJsonArray aAggregation =
+      m_cliResults[QStringLiteral("rows")].toArray()[0].toObject()[QStringLiteral("aggregation")].toArray();
+  QStringList aMarked;
+  for (int i = 0; i < 6; ++i) {
+    const bool bAggregation = std::find(aAggregation.begin(), aAggregation.end(), QJsonValue(i)) != aAggregation.end();
+    aMarked << QStringLiteral("%1markers[%2].aggregation").arg(bAggregation ? QString() : QStringLiteral("!")).arg(i);
+  }
+  EXPECT_TRUE(test::WaitForScript(view, aMarked.join(QStringLiteral(" && ")))) << aMarked.join(' ').toStdString();
   EXPECT_FALSE(Eval(view, QStringLiteral("markers[0].getDraggable()")).toBool());
   const QJsonObject row0 = RunJson({QStringLiteral("links"), m_strResults, QStringLiteral("--json")});
   EXPECT_TRUE(PageTileShows(view, LinksOf(row0, 0.1), BoxOf(row0[QStringLiteral("boundingBox")].toObject())));
