@@ -285,26 +285,37 @@
   // --- geocoder (Nominatim search protocol) --------------------------------
   var GeocoderStatus = { OK: 'OK', ZERO_RESULTS: 'ZERO_RESULTS', ERROR: 'ERROR' };
 
-  // The public service allows one request per second from an application;
-  // requests wait in a queue so that they never come faster.
+  // The public service allows one request per second from an application,
+  // counted where the requests arrive. A request may spend a while on the
+  // way (a busy machine, a slow first connection), so spacing the moments of
+  // sending is not enough: the next request leaves only a full spacing after
+  // the previous one has been answered or has failed. By then the service
+  // has seen the previous one, so it cannot see the next one sooner. One
+  // request is under way at a time; the others wait in the queue. Times are
+  // performance.now() milliseconds, which the wall clock's steps leave alone.
   var REQUEST_SPACING_MS = 1100;
   var queue = [];
-  var lastRequest = 0;
-  var pumping = false;
+  var lastAnswer = -Infinity;
+  var busy = false;
+  function remaining() { return lastAnswer + REQUEST_SPACING_MS - performance.now(); }
   function pump() {
-    if (pumping || !queue.length) return;
-    var wait = Math.max(0, lastRequest + REQUEST_SPACING_MS - Date.now());
-    pumping = true;
-    setTimeout(function () {
-      pumping = false;
-      var job = queue.shift();
-      if (!job) return;
-      lastRequest = Date.now();
-      fetch(job.url, { headers: { 'Accept': 'application/json', 'Accept-Language': job.lang }, credentials: 'omit', referrerPolicy: 'no-referrer' })
-        .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); return r.json(); })
-        .then(function (j) { job.done(j, null); }, function (e) { job.done(null, e); })
-        .then(pump, pump);
-    }, wait);
+    if (busy || !queue.length) return;
+    busy = true;
+    setTimeout(send, Math.max(0, remaining()));
+  }
+  function send() {
+    // A timer may fire a fraction of a millisecond early by this clock.
+    var left = remaining();
+    if (left > 0) { setTimeout(send, left); return; }
+    var job = queue.shift();
+    fetch(job.url, { headers: { 'Accept': 'application/json', 'Accept-Language': job.lang }, credentials: 'omit', referrerPolicy: 'no-referrer' })
+      .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); return r.json(); })
+      .then(function (j) { return { json: j, error: null }; }, function (e) { return { json: null, error: e }; })
+      .then(function (answer) {
+        lastAnswer = performance.now();
+        busy = false;
+        try { job.done(answer.json, answer.error); } finally { pump(); }
+      });
   }
   function request(url, lang, done) { queue.push({ url: url, lang: lang, done: done }); pump(); }
 

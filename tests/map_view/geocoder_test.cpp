@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -24,7 +25,9 @@ namespace mw::test {
 namespace {
 
 // A tiny HTTP/1.1 server: /search and /reverse answer JSON, everything else
-// 404. It records each request's path, user agent and arrival time.
+// 404. It records each request's path, user agent and arrival time. A
+// request can be held up before the server takes it (as one held up on the
+// way would be): it then arrives, and is answered, that much later.
 class CFakeGeocoder : public QObject {
  public:
   struct SRequest {
@@ -45,19 +48,27 @@ class CFakeGeocoder : public QObject {
   }
   QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
   QList<SRequest> m_aRequests;
+  QList<int> m_aHoldUpMs;  // for the next requests in turn, in ms
 
  private:
   void Serve(QTcpSocket* p) {
     m_buffers[p] += p->readAll();
-    const QByteArray& req = m_buffers[p];
-    if (!req.contains("\r\n\r\n")) return;
+    if (!m_buffers[p].contains("\r\n\r\n")) return;
+    const QByteArray req = m_buffers.take(p);
+    const int nHoldUpMs = m_aHoldUpMs.isEmpty() ? 0 : m_aHoldUpMs.takeFirst();
+    if (nHoldUpMs > 0) {
+      QTimer::singleShot(nHoldUpMs, p, [this, p, req] { Answer(p, req); });
+    } else {
+      Answer(p, req);
+    }
+  }
+  void Answer(QTcpSocket* p, const QByteArray& req) {
     const QList<QByteArray> lines = req.split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     const QUrl url(QString::fromLatin1(first.value(1)));
     SRequest r{url.path(), url.query(QUrl::FullyDecoded), QString(), m_clock.elapsed()};
     for (const QByteArray& l : lines)
       if (l.toLower().startsWith("user-agent:")) r.strUserAgent = QString::fromLatin1(l.mid(11).trimmed());
-    m_buffers.remove(p);
 
     QByteArray body;
     int nStatus = 200;
@@ -156,6 +167,18 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
     if (i > 0)
       EXPECT_GE(m_geocoder.m_aRequests[i].nArrivalMs - m_geocoder.m_aRequests[i - 1].nArrivalMs, 1000);
   }
+}
+
+// The first request takes long to reach the service; the next one, asked for
+// at once after the first answer, still arrives a second after it.
+TEST_F(GeocoderTest, ARequestHeldUpOnTheWayDoesNotBringTheNextCloser) {
+  m_geocoder.m_aHoldUpMs = {700};
+  Search("Berlin");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_network.NodeCount() == 1; }));
+  Search("Nowhere");
+  ASSERT_TRUE(WaitFor([&] { return !m_aMessages.isEmpty(); }));
+  ASSERT_EQ(m_geocoder.m_aRequests.size(), 2);
+  EXPECT_GE(m_geocoder.m_aRequests[1].nArrivalMs - m_geocoder.m_aRequests[0].nArrivalMs, 1000);
 }
 
 // Enter in the address field searches near what the map shows: the request

@@ -133,12 +133,12 @@ TEST_F(PageTest, DraggingAMarkerMarksTheProjectModified) {
   // coordinates are the page's own; the host's projection may differ from
   // the page's in the last bit) ...
   Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].leaflet().fire('dragend');");
-  Pump(300);
+  ASSERT_TRUE(WaitForHostCalls(view));
   const double dWorldX = m_host.m_network.Node(1)->m_dWorldX;
   for (int i = 0; i < 2; ++i) {
     m_host.m_bModified = false;
     Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].leaflet().fire('dragend');");
-    Pump(300);
+    ASSERT_TRUE(WaitForHostCalls(view));
     EXPECT_FALSE(m_host.m_bModified);
   }
   EXPECT_NEAR(m_host.m_network.Node(1)->m_dWorldX, dWorldX, 1e-12);
@@ -182,7 +182,7 @@ TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
   EXPECT_EQ(Js("$('.ui-dialog-buttonpane button').map(function(){return $(this).text();}).get().join('|')"),
             "Yes!|No");
   Eval(view, "$('.ui-dialog-buttonpane button').eq(1).click()");
-  Pump(300);
+  ASSERT_TRUE(WaitForHostCalls(view));
   EXPECT_EQ(m_host.m_network.NodeCount(), 3u);
 
   ASSERT_TRUE(rightClick(1));
