@@ -60,7 +60,6 @@ CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent) : QW
   m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pList->setShowGrid(true);
   m_pList->verticalHeader()->hide();
-  m_pList->horizontalHeader()->setStretchLastSection(true);
   m_pLabel->setBuddy(m_pList);
   pLayout->addWidget(m_pList, 1);
 
@@ -103,6 +102,12 @@ void CSimulationBar::SetLanguage() {
     m_pList->setColumnWidth(kColumnNumber, 30);
     m_pList->setColumnWidth(kColumnAggregation, 200);
     m_pList->setColumnWidth(kColumnRank, 150);
+    // In a panel narrower than the three widths the names give way, so the
+    // rank stays in sight without scrolling.
+    QHeaderView* pHeader = m_pList->horizontalHeader();
+    pHeader->setStretchLastSection(false);
+    pHeader->setSectionResizeMode(kColumnAggregation, QHeaderView::Stretch);
+    pHeader->setSectionResizeMode(kColumnRank, QHeaderView::ResizeToContents);
   }
   // "#" is the same in every language.
   m_pList->setHorizontalHeaderLabels(

@@ -133,6 +133,10 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
 
   // --- planning map (IResultMap of both) ---
   void MapBusy() override {
+    // While the warning waits the planner needs the map: its weak nodes
+    // and good links are the reason for the question. A busy notice of the
+    // drawing worker that arrives meanwhile is not shown.
+    if (m_pFrame->CurrentCategory() == kCategoryWarning) return;
 #ifdef MW_HAVE_IE_VIEW
     if (CIEView* p = m_pFrame->PlanningMapView()) p->OnMapBusy();
 #endif
@@ -1085,6 +1089,10 @@ void CMainFrame::ShowWarningCategory() {
   m_pWarningBar->RefreshTexts();
   m_pWarningBar->Picture()->StartAnimation();
   m_pNavBar->SetActiveCategory(nWarning);
+#ifdef MW_HAVE_IE_VIEW
+  // The run's busy indicator would hide the map the planner decides on.
+  if (CIEView* pView = PlanningMapView()) pView->OnMapIdle();
+#endif
 }
 
 void CMainFrame::HideWarningCategory() {

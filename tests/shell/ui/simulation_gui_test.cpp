@@ -319,6 +319,15 @@ TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
     EXPECT_TRUE(pWarning->Picture()->IsAnimating());
     EXPECT_TRUE(pWarning->IsLinkArmed());
     EXPECT_TRUE(pFrame->RunHost()->IsRunActive());
+    // The map shows why: good links in grey and the weak nodes ringed, not
+    // hidden under the busy indicator.
+    CIEView* pView = pFrame->PlanningMapView();
+    const QJsonArray aWeak = cli[QStringLiteral("weakNodes")].toArray();
+    ASSERT_FALSE(aWeak.isEmpty());
+    EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("/_hazard\\.png$/.test(markers[%1].getIcon().url)").arg(aWeak[0].toInt())));
+    EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("!document.documentElement.classList.contains('loading')")));
+    ASSERT_GT(pView->Links().GetSize(), 0u);
+    for (const _tagDrawLink& link : pView->Links()) EXPECT_EQ(link.strokeColor, kUnusedLinkColour);
     QTest::mouseClick(answer.bGo ? pWarning->GoButton() : pWarning->BackButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitRunEnded(pFrame));
     EXPECT_TRUE(WaitFor([&] { return pFrame->CurrentCategory() == answer.nCategory; }));
