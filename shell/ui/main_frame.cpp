@@ -190,7 +190,15 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
   void ShowOutputPane() override {
     if (m_pFrame->m_pPreviewPane) m_pFrame->m_pBottomView->setCurrentWidget(m_pFrame->m_pPreviewPane);
   }
-  void ShowWarningCategory() override { m_pFrame->ShowWarningCategory(); }
+  void ShowWarningCategory() override {
+    // A run cancelled before it reached the pre-check asks nothing: it
+    // ends as after "Back to planning".
+    if (CancelRequested.load()) {
+      DecidePrecheck(kDecisionBackToPlanning);
+      return;
+    }
+    m_pFrame->ShowWarningCategory();
+  }
   void HideWarningCategory() override { m_pFrame->HideWarningCategory(); }
   void ShowNetworkConfigCategory() override { m_pFrame->ShowNavigationTab(0); }
   void ShowRunMessage(const std::string& strText) override { m_pFrame->ShowMessageBox(ToQ(strText)); }
