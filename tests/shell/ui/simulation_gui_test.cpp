@@ -136,6 +136,9 @@ class SimulationGuiTest : public testing::Test {
     EXPECT_NE(pView, nullptr);
     const size_t nNodes = pFrame->Document()->GetCurrentNetwork()->NodeCount();
     EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("typeof markers !== 'undefined' && markers.length === %1").arg(nNodes), 30000));
+    // The panels' own start-up reloads the markers once more; a planner
+    // starts later than that.
+    test::Pump(1500);
     // Every progress value the page is given, in order.
     Eval(*pView, QStringLiteral("window.__progress = []; (function(){ var f = window.progressMyBar;"
                                 " window.progressMyBar = function(v){ window.__progress.push(v); f(v); }; })();"));
