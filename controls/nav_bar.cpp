@@ -93,6 +93,8 @@ void CMyOutlookBar::SetCategoryText(int nIndex, const QString& strTitle, const Q
   QString strShown = strTitle;
   strShown.replace(QLatin1Char('&'), QStringLiteral("&&"));
   pButton->setText(strShown);
+  // Screen readers and scripted checks find a category by its title.
+  pButton->setAccessibleName(strTitle);
   pButton->setToolTip(strToolTip);
   if (nIndex == m_nActive) m_pCaption->setText(strTitle);
 }

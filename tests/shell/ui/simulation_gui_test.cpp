@@ -147,7 +147,7 @@ class SimulationGuiTest : public testing::Test {
 
   static void ClickCategory(CMainFrame* pFrame, const QString& strTitle) {
     for (QToolButton* pButton : pFrame->NavigationBar()->findChildren<QToolButton*>()) {
-      if (pButton->accessibleName() == strTitle || pButton->text() == strTitle) {
+      if (pButton->accessibleName() == strTitle) {
         QTest::mouseClick(pButton, Qt::LeftButton);
         return;
       }
