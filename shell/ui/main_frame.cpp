@@ -348,6 +348,8 @@ CIEView* CMainFrame::EnsureAnalysisMapView() {
   if (PlanningMapView() == nullptr) return nullptr;
   auto* pView = new CIEView(EMapRole::kAnalysis, this, m_pTopView);
   m_pAnalysisView = pView;
+  connect(pView, &QWebEngineView::loadStarted, this, [this] { m_bAnalysisLoading = true; });
+  connect(pView, &QWebEngineView::loadFinished, this, [this] { m_bAnalysisLoading = false; });
   m_pTopView->AddKeyedTab(pView, "IDS_RESULTSBARTITLE");
   m_pTopView->setCurrentWidget(pView);
   pView->InitialUpdate();
@@ -1157,16 +1159,17 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     settings.setValue(QStringLiteral("Main Frame Settings/WindowState"), saveState());
   }
 #ifdef MW_HAVE_IE_VIEW
-  if (CIEView* pView = PlanningMapView(); pView && m_bPlanningLoading) {
-    // Never close under a loading page: stop it and close about a second
-    // after it is idle.
-    pView->stop();
+  if ((PlanningMapView() != nullptr && m_bPlanningLoading) || (AnalysisMapView() != nullptr && m_bAnalysisLoading)) {
+    // Never close under a loading page (of either map): stop it and close
+    // about a second after both are idle.
+    if (m_bPlanningLoading && PlanningMapView() != nullptr) PlanningMapView()->stop();
+    if (m_bAnalysisLoading && AnalysisMapView() != nullptr) AnalysisMapView()->stop();
     pEvent->ignore();
     if (!m_bCloseDeferred) {
       m_bCloseDeferred = true;
       auto* pWait = new QTimer(this);
       connect(pWait, &QTimer::timeout, this, [this, pWait] {
-        if (m_bPlanningLoading) return;
+        if (m_bPlanningLoading || (AnalysisMapView() != nullptr && m_bAnalysisLoading)) return;
         pWait->stop();
         pWait->deleteLater();
         QTimer::singleShot(1000, this, [this] {

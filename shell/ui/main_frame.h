@@ -330,6 +330,7 @@ class CMainFrame : public QMainWindow,
   bool m_bViewsStarted = false;
   bool m_bSplitDone = false;
   bool m_bPlanningLoading = false;
+  bool m_bAnalysisLoading = false;
   bool m_bCloseDeferred = false;
   bool m_bCloseAfterRun = false;
   std::function<bool()> m_fnSimulationRunning;

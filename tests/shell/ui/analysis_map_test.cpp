@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -375,6 +376,20 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, static_cast<arma::uword>(m_cliResults[QStringLiteral("rows")].toArray().size()));
   EXPECT_EQ(pFrame->Document()->Title(), "second.mwr");
   EXPECT_TRUE(m_aMessages.empty());
+}
+
+TEST_F(AnalysisMapTest, ClosingWhileTheAnalysisPageLoadsWaitsUntilItIsIdle) {
+  CMainFrame* pFrame = Start();
+  m_strChooseResults = m_strResults;
+  pFrame->ResultsBar()->LoadButton()->click();
+  ASSERT_TRUE(WaitForRow(pFrame, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->PlanningMapView()->IsPageLoaded(); }, 120000));
+  QSignalSpy started(pFrame->AnalysisMapView(), &QWebEngineView::loadStarted);
+  pFrame->AnalysisMapView()->ReloadMap();
+  ASSERT_TRUE(started.count() > 0 || started.wait(30000));
+  EXPECT_FALSE(pFrame->close());
+  EXPECT_TRUE(pFrame->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !pFrame->isVisible(); }, 60000));
 }
 
 // Damaged results files from the panel: the message of each (or none), an
