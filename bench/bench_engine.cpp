@@ -84,18 +84,18 @@ void BM_PowerFeasibility(benchmark::State& state) {
   const arma::uword n = static_cast<arma::uword>(state.range(0));
   arma::mat v = arma::randu<arma::mat>(n, n) * 0.01;
   v.diag().zeros();
-  const arma::cx_mat cv(v, arma::mat(n, n, arma::fill::zeros));
-  const arma::cx_vec z(arma::vec(n, arma::fill::value(1.0)), arma::vec(n, arma::fill::zeros));
+  const arma::vec z(n, arma::fill::value(1.0));
   const arma::vec gamma(n, arma::fill::value(0.5));
   const RadioParameters radio = RadioParameters::ForBandwidth(250000.0);
-  for (auto _ : state) benchmark::DoNotOptimize(checkPowerFeasibility(gamma, cv, z, radio).rho);
+  const auto solver = static_cast<PowerSolver>(state.range(1));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkPowerFeasibility(gamma, v, z, radio, solver).rho);
+  }
 }
 BENCHMARK(BM_PowerFeasibility)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
+    ->ArgsProduct({{2, 4, 8, 16, 32},
+                   {static_cast<int>(PowerSolver::kFast), static_cast<int>(PowerSolver::kEigen)}})
+    ->ArgNames({"links", "eigen"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_EvaluateApSet(benchmark::State& state) {

@@ -36,6 +36,7 @@ struct SOptions {
   std::optional<std::string> strNetwork;
   std::optional<int32_t> nMin, nMax, nDataRate, nBand;
   unsigned nThreads = 0;
+  PowerSolver powerSolver = PowerSolver::kFast;
   bool bFirstAsAggregation = false;
   bool bStopIfWeak = false;
   bool bJson = false;
@@ -63,6 +64,15 @@ SOptions ParseOptions(const std::vector<std::string>& args) {
       o.nBand = static_cast<int32_t>(ParseIntegerOption(a, value(), 0, 1));
     } else if (a == "--threads") {
       o.nThreads = static_cast<unsigned>(ParseIntegerOption(a, value(), 0, 4096));
+    } else if (a == "--power-solver") {
+      const std::string& v = value();
+      if (v == "fast") {
+        o.powerSolver = PowerSolver::kFast;
+      } else if (v == "eigen") {
+        o.powerSolver = PowerSolver::kEigen;
+      } else {
+        throw UsageError("--power-solver takes fast or eigen, not \"" + v + "\"");
+      }
     } else if (a == "--save-results") {
       o.strSaveResults = value();
     } else if (a == "--first-as-aggregation") {
@@ -278,6 +288,7 @@ int RunSimulate(const std::vector<std::string>& args) {
   std::optional<arma::mat> linkMetrics;
   SimulationOptions options;
   options.nThreads = o.nThreads;
+  options.powerSolver = o.powerSolver;
   PrecheckFunction precheck = MakePrecheckFunction(
       host, [&host](const SPrecheckDrawing& drawing) { host.Describe(drawing); }, &network, &outcome);
   options.precheck = [&](const arma::mat& metrics, const SimulationInput& in) {
@@ -331,7 +342,7 @@ int RunSimulate(const std::vector<std::string>& args) {
 const CCommandRegistrar g_simulate(Command{
     "simulate",
     "simulate PROJECT.mwp [--network NAME] [--min K] [--max K] [--data-rate R] [--band 0|1] [--threads N]"
-    " [--first-as-aggregation] [--stop-if-weak] [--json [--matrices]] [--save-results FILE.mwr]",
+    " [--power-solver fast|eigen] [--first-as-aggregation] [--stop-if-weak] [--json [--matrices]] [--save-results FILE.mwr]",
     "Run the simulation of a network: pre-check, candidate sets, ranked results.", &RunSimulate});
 
 }  // namespace

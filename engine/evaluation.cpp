@@ -10,7 +10,8 @@ double finalLongestQueueOf(const arma::vec& backlogRecord) {
 
 ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, uint32_t dataRate,
                               const arma::mat& channelMatrix, const arma::mat& linkMetrics,
-                              const RadioParameters& radio, const SlotObserver& onSlot) {
+                              const RadioParameters& radio, const SlotObserver& onSlot,
+                              const SlotSettings& settings) {
   const arma::mat extLinkMetrics = buildExtLinkMetrics(linkMetrics, apSet);
   const arma::mat e2eTraffic = buildE2eTraffic(nNodes, dataRate);
   const arma::umat routingMatrix = computeRoutingMatrix(extLinkMetrics);
@@ -21,7 +22,7 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, ui
   const arma::umat activeLinks = listActiveLinks(e.linkFlows);
   const arma::vec targetLinkRates =
       targetLinkRatesOf(e.linkFlows, activeLinks, radio.targetRateFactor);
-  e.backlogRecord = simulateSlots(activeLinks, targetLinkRates, channelMatrix, radio, onSlot);
+  e.backlogRecord = simulateSlots(activeLinks, targetLinkRates, channelMatrix, radio, onSlot, settings);
   e.finalLongestQueue = finalLongestQueueOf(e.backlogRecord);
   return e;
 }

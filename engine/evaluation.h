@@ -31,6 +31,7 @@ inline bool isAcceptedQueue(double dQueue) {
 // node in the set) has an all-zero record and score 0.
 ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, uint32_t dataRate,
                               const arma::mat& channelMatrix, const arma::mat& linkMetrics,
-                              const RadioParameters& radio, const SlotObserver& onSlot = {});
+                              const RadioParameters& radio, const SlotObserver& onSlot = {},
+                              const SlotSettings& settings = {});
 
 }  // namespace mw

@@ -50,7 +50,8 @@ arma::sword nextCompatibleLink(arma::ivec& linkStatus, arma::ivec& nodeBusy,
 
 SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channelMatrix,
                           const arma::umat& activeLinks, const arma::uvec& slotOrder,
-                          const arma::vec& accTargets, const arma::vec& targetLinkRates) {
+                          const arma::vec& accTargets, const arma::vec& targetLinkRates,
+                          PowerSolver powerSolver) {
   const arma::mat& g = channelMatrix;
   arma::ivec linkStatus(slotOrder.n_elem, arma::fill::zeros);
   arma::ivec nodeBusy(channelMatrix.n_rows, arma::fill::zeros);
@@ -61,14 +62,14 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
   if (nFirst < 0) return s;
   const arma::uword f = static_cast<arma::uword>(nFirst);
   std::vector<arma::uword> aScheduled{f};
-  s.V = arma::cx_mat(1, 1, arma::fill::zeros);
-  s.z = arma::cx_vec{std::complex<double>(dNoise / g(activeLinks(f, 0), activeLinks(f, 1)), 0.0)};
+  s.V = arma::mat(1, 1, arma::fill::zeros);
+  s.z = arma::vec{dNoise / g(activeLinks(f, 0), activeLinks(f, 1))};
   s.p = arma::vec{radio.maxTxPowerMw};
   // The first link's target is its backlog alone; the demanded rates of a
   // tentative set below also take the target rate into account.
   s.sirTargets = arma::vec{rateToSir(accTargets(f) / radio.slotDuration, radio)};
 
-  if (radio.maxTxPowerMw / s.z(0).real() > s.sirTargets(0)) {
+  if (radio.maxTxPowerMw / s.z(0) > s.sirTargets(0)) {
     for (;;) {
       yieldAndCheckCancel();
       const arma::sword nNext = nextCompatibleLink(linkStatus, nodeBusy, activeLinks, slotOrder);
@@ -78,15 +79,16 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
       const arma::uword tc = activeLinks(c, 1);
       const arma::uword n = aScheduled.size();
 
-      arma::cx_mat v2(n + 1, n + 1, arma::fill::zeros);
+      arma::mat v2(n + 1, n + 1);
       v2.submat(0, 0, n - 1, n - 1) = s.V;
+      v2(n, n) = 0.0;
       for (arma::uword a = 0; a < n; ++a) {
         const arma::uword ra = activeLinks(aScheduled[a], 0);
         const arma::uword ta = activeLinks(aScheduled[a], 1);
         v2(a, n) = g(ra, tc) / g(ra, ta);
         v2(n, a) = g(rc, ta) / g(rc, tc);
       }
-      arma::cx_vec z2(n + 1);
+      arma::vec z2(n + 1);
       z2.head(n) = s.z;
       z2(n) = dNoise / g(rc, tc);
       arma::vec targets2(n + 1);
@@ -96,7 +98,7 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
         targets2(a) = rateToSir(dDemand, radio);
       }
 
-      PowerControlResult pc = checkPowerFeasibility(targets2, v2, z2, radio);
+      PowerControlResult pc = checkPowerFeasibility(targets2, v2, z2, radio, powerSolver);
       if (pc.rho > 1.0) break;  // the first infeasible candidate ends the slot
       aScheduled.push_back(c);
       s.V = std::move(v2);
@@ -109,34 +111,61 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
   return s;
 }
 
-arma::vec slotInterference(const arma::cx_mat& V, const arma::vec& p, const arma::cx_vec& z) {
+arma::vec slotInterference(const arma::mat& V, const arma::vec& p, const arma::vec& z) {
   const arma::uword n = p.n_elem;
   arma::vec interf(n);
   for (arma::uword a = 0; a < n; ++a) {
     double dSum = 0.0;
-    for (arma::uword b = 0; b < n; ++b) dSum += V(a, b).real() * p(b);
-    interf(a) = dSum + z(a).real();
+    for (arma::uword b = 0; b < n; ++b) dSum += V(a, b) * p(b);
+    interf(a) = dSum + z(a);
   }
   return interf;
 }
 
-arma::uvec slotOrderOf(const arma::vec& accTargets, const arma::vec& targetLinkRates) {
-  const arma::uword nLinks = accTargets.n_elem;
-  std::vector<double> ratio(nLinks);
-  for (arma::uword l = 0; l < nLinks; ++l) {
+std::vector<double> slotRatios(const arma::vec& accTargets, const arma::vec& targetLinkRates) {
+  std::vector<double> ratio(accTargets.n_elem);
+  for (arma::uword l = 0; l < accTargets.n_elem; ++l) {
     const double x = accTargets(l) / targetLinkRates(l);
     ratio[l] = std::isfinite(x) ? x : std::numeric_limits<double>::max();
   }
-  std::vector<arma::uword> order(nLinks);
+  return ratio;
+}
+
+arma::uvec slotOrderOfRatios(std::vector<double> ratio) {
+  for (double& x : ratio) {
+    if (!std::isfinite(x)) x = std::numeric_limits<double>::max();
+  }
+  std::vector<arma::uword> order(ratio.size());
   std::iota(order.begin(), order.end(), arma::uword{0});
   std::stable_sort(order.begin(), order.end(),
                    [&ratio](arma::uword a, arma::uword b) { return ratio[a] > ratio[b]; });
+  // Runs of ratios equal up to rounding, each measured from its first entry.
+  for (std::size_t h = 0; h < order.size();) {
+    const double dHead = ratio[order[h]];
+    std::size_t e = h + 1;
+    while (e < order.size()) {
+      const double x = ratio[order[e]];
+      if (!(std::abs(dHead - x) <= kRatioTieTolerance * std::max(std::abs(dHead), std::abs(x)))) {
+        break;
+      }
+      ++e;
+    }
+    if (e - h > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(h),
+                order.begin() + static_cast<std::ptrdiff_t>(e));
+    }
+    h = e;
+  }
   return arma::conv_to<arma::uvec>::from(order);
+}
+
+arma::uvec slotOrderOf(const arma::vec& accTargets, const arma::vec& targetLinkRates) {
+  return slotOrderOfRatios(slotRatios(accTargets, targetLinkRates));
 }
 
 arma::vec simulateSlots(const arma::umat& activeLinks, const arma::vec& targetLinkRates,
                         const arma::mat& channelMatrix, const RadioParameters& radio,
-                        const SlotObserver& onSlot) {
+                        const SlotObserver& onSlot, const SlotSettings& settings) {
   const arma::uword nLinks = activeLinks.n_rows;
   arma::vec accTargets(nLinks, arma::fill::zeros);
   arma::vec record(kSlotCount, arma::fill::zeros);
@@ -144,9 +173,12 @@ arma::vec simulateSlots(const arma::umat& activeLinks, const arma::vec& targetLi
     yieldAndCheckCancel();
     if (nLinks > 0) {
       accTargets += targetLinkRates;
-      const arma::uvec slotOrder = slotOrderOf(accTargets, targetLinkRates);
-      const SlotSchedule s =
-          scheduleSlot(radio, channelMatrix, activeLinks, slotOrder, accTargets, targetLinkRates);
+      std::vector<double> ratio = slotRatios(accTargets, targetLinkRates);
+      if (settings.perturbRatios) settings.perturbRatios(ratio);
+      const arma::uvec slotOrder = slotOrderOfRatios(std::move(ratio));
+      const SlotSchedule s = scheduleSlot(radio, channelMatrix, activeLinks, slotOrder, accTargets,
+                                          targetLinkRates, settings.powerSolver);
+      if (settings.onSchedule) settings.onSchedule(t, s);
       const arma::vec interf = slotInterference(s.V, s.p, s.z);
       const arma::vec sir = s.p / interf;
       const arma::vec slotLinkData = sirToRate(sir, radio) * radio.slotDuration;

@@ -5,6 +5,7 @@
 // can still serve every link of the slot.
 #include <armadillo>
 #include <functional>
+#include <vector>
 
 #include "engine/simulation.h"
 
@@ -28,8 +29,8 @@ arma::sword nextCompatibleLink(arma::ivec& linkStatus, arma::ivec& nodeBusy,
 struct SlotSchedule {
   arma::uvec scheduled;  // link indices in admission order
   arma::vec p;           // mW per scheduled link
-  arma::cx_mat V;        // normalised cross gains of the scheduled links
-  arma::cx_vec z;        // normalised noise of the scheduled links
+  arma::mat V;           // normalised cross gains of the scheduled links
+  arma::vec z;           // normalised noise of the scheduled links, mW
   arma::vec sirTargets;
 };
 
@@ -39,27 +40,49 @@ struct SlotSchedule {
 // With no active link the schedule is empty.
 SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channelMatrix,
                           const arma::umat& activeLinks, const arma::uvec& slotOrder,
-                          const arma::vec& accTargets, const arma::vec& targetLinkRates);
+                          const arma::vec& accTargets, const arma::vec& targetLinkRates,
+                          PowerSolver powerSolver = PowerSolver::kFast);
 
-// Normalised interference plus noise of every scheduled link, mW: the real
-// parts of V p + z, each row summed in index order and then z added. A BLAS
-// product may sum in blocks and differ in the last bit, and such a bit can
-// tip a later admission at rho = 1, so the order is fixed here.
-arma::vec slotInterference(const arma::cx_mat& V, const arma::vec& p, const arma::cx_vec& z);
+// Normalised interference plus noise of every scheduled link, mW: V p + z,
+// each row summed in index order and then z added, so that the value does
+// not depend on how a matrix library blocks the product.
+arma::vec slotInterference(const arma::mat& V, const arma::vec& p, const arma::vec& z);
 
-// Priority order of one slot: links by accTargets / targetLinkRates
-// descending (non-finite ratios count as the largest double); equal ratios
-// keep ascending link index.
+// Relative distance within which two ratios of the slot order count as
+// equal: the ratios of links that power control served alike are equal in
+// exact arithmetic but differ in their last bits, and those bits must not
+// decide which link goes first.
+inline constexpr double kRatioTieTolerance = 1e-9;
+
+// Priority order of one slot from the ratios accTargets / targetLinkRates:
+// descending, non-finite ratios counting as the largest double. The sorted
+// list falls into runs: a run starts at its first entry h and holds every
+// following entry x with |ratio(h) - ratio(x)| <= 1e-9 max(|ratio(h)|,
+// |ratio(x)|); within a run the links keep ascending index.
+arma::uvec slotOrderOfRatios(std::vector<double> ratio);
+// The ratios of a slot: accTargets ./ targetLinkRates, non-finite entries
+// replaced by the largest double.
+std::vector<double> slotRatios(const arma::vec& accTargets, const arma::vec& targetLinkRates);
 arma::uvec slotOrderOf(const arma::vec& accTargets, const arma::vec& targetLinkRates);
 
 // Called after slot t (1 ... 100) of simulateSlots.
 using SlotObserver = std::function<void(int t)>;
+
+// How the slots of a run are played; shared read-only by the pool threads.
+struct SlotSettings {
+  PowerSolver powerSolver = PowerSolver::kFast;
+  // Test hooks (empty in a normal run). perturbRatios may change every slot's
+  // ratios before they are ordered; onSchedule sees every slot's schedule.
+  // Both are called on the thread that evaluates the set.
+  std::function<void(std::vector<double>& ratio)> perturbRatios;
+  std::function<void(int t, const SlotSchedule& schedule)> onSchedule;
+};
 
 // Plays 100 slots and returns the backlog record: the largest accTargets
 // entry (bits) after each slot. With no active link nothing is ever owed and
 // every entry is 0.
 arma::vec simulateSlots(const arma::umat& activeLinks, const arma::vec& targetLinkRates,
                         const arma::mat& channelMatrix, const RadioParameters& radio,
-                        const SlotObserver& onSlot = {});
+                        const SlotObserver& onSlot = {}, const SlotSettings& settings = {});
 
 }  // namespace mw

@@ -16,6 +16,7 @@
 #include "engine/channel.h"
 #include "engine/debug_output.h"
 #include "engine/evaluation.h"
+#include "engine/math_library.h"
 #include "engine/run_flags.h"
 #include "engine/simulation.h"
 
@@ -69,13 +70,14 @@ struct RunContext {
   const arma::field<arma::urowvec>& apIndicesAll;
   arma::uword nNodes;
   uint64_t nSets;  // M
+  const SlotSettings& slots;
 };
 
 std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
                                       const SlotObserver& onSlot) {
   const arma::urowvec& apSet = ctx.apIndicesAll(static_cast<arma::uword>(i) + 1);
   ApSetEvaluation e = evaluateApSet(apSet, ctx.nNodes, ctx.input.dataRate, ctx.channelMatrix,
-                                    ctx.linkMetrics, ctx.radio, onSlot);
+                                    ctx.linkMetrics, ctx.radio, onSlot, ctx.slots);
   if (!isAcceptedQueue(e.finalLongestQueue)) return nullptr;
   return std::make_unique<AcceptedRow>(AcceptedRow{e.finalLongestQueue, std::move(e.linkFlows)});
 }
@@ -118,6 +120,7 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
   unsigned nFinishedThreads = 0;
 
   auto worker = [&] {
+    useSingleThreadedMathLibrary();  // libraries that keep the setting per thread
     for (;;) {
       const uint64_t i = nNext.fetch_add(1);
       if (i >= m || i >= nStopFrom.load()) break;
@@ -196,19 +199,25 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
 SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& host,
                                     const SimulationOptions& options) {
   ValidateInput(input);
+  useSingleThreadedMathLibrary();
   const RadioParameters radio = RadioParameters::ForBandwidth(input.channelBandwidth);
-  const arma::mat channelMatrix =
+  arma::mat channelMatrix =
       computeChannelMatrix(input.nodePositions, input.nodeAttenuations, input.nodeBuildingTypes);
   const arma::mat linkMetrics = computeLinkMetrics(channelMatrix, radio);
   debugOutputMatrix("linkMetrics", linkMetrics);
 
   if (options.precheck && !options.precheck(linkMetrics, input)) return SimulationResultSet();
+  if (options.perturbChannel) options.perturbChannel(channelMatrix);
+  SlotSettings slots;
+  slots.powerSolver = options.powerSolver;
+  slots.perturbRatios = options.perturbRatios;
 
   const arma::field<arma::urowvec> apIndicesAll =
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
   const RunContext ctx{
-      input, radio, channelMatrix, linkMetrics, apIndicesAll, input.nodePositions.n_rows, nSets};
+      input, radio, channelMatrix, linkMetrics, apIndicesAll, input.nodePositions.n_rows, nSets,
+      slots};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, 0);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace mw {
 
@@ -123,13 +124,29 @@ class CNullEngineHost : public IEngineHost {
 using PrecheckFunction =
     std::function<bool(const arma::mat& linkMetrics, const SimulationInput& input)>;
 
+// How the power-control test finds the dominant eigenvalues of its
+// matrices: kFast with real linear solves that use their structure, kEigen
+// with the general complex eigen-solver. Both give the same admissions and
+// powers up to rounding; kEigen is kept to compare against.
+enum class PowerSolver { kFast, kEigen };
+
 struct SimulationOptions {
   // Threads that evaluate candidate sets: 0 = the hardware threads. With 1
   // every set is evaluated on the calling thread. The result does not depend
-  // on this number.
+  // on this number. The matrix library itself runs single-threaded inside
+  // the engine, so a run uses this many cores.
   unsigned nThreads = 0;
   // Empty: no pre-check, the run always goes on.
   PrecheckFunction precheck;
+  PowerSolver powerSolver = PowerSolver::kFast;
+  // Test hooks, empty in a normal run. perturbChannel may change the channel
+  // matrix the slot scheduler uses (the link metrics, and so the routes, are
+  // computed before it); it is called once, on the calling thread.
+  // perturbRatios may change every slot's priority ratios before they are
+  // ordered; it is called on the threads that evaluate the sets, at the same
+  // time from several pool threads.
+  std::function<void(arma::mat& channelMatrix)> perturbChannel;
+  std::function<void(std::vector<double>& ratio)> perturbRatios;
 };
 
 // Hard bound on the number of candidate sets of one run. A larger table is

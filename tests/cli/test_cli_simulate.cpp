@@ -201,6 +201,7 @@ TEST_F(CliSimulate, UsageAndRunErrors) {
   const std::vector<SCase> cases = {
       {{"simulate", strProject, "--band", "2"}, 2, "--band takes a whole number from 0 to 1"},
       {{"simulate", strProject, "--threads", "x"}, 2, "--threads"},
+      {{"simulate", strProject, "--power-solver", "exact"}, 2, "--power-solver takes fast or eigen"},
       {{"simulate", strProject, "--min"}, 2, "needs a value"},
       {{"simulate", strProject, "--matrices"}, 2, "--json"},
       {{"simulate", strProject, "--save-results", "out.txt"}, 2, ".mwr"},

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/channel.h"
@@ -29,9 +31,70 @@ TEST_P(RateFormula, GapGivesHalfABitPerHertzAndInverts) {
 
 INSTANTIATE_TEST_SUITE_P(Bands, RateFormula, ::testing::Values(250000.0, 50000.0));
 
-TEST(SlotOrder, DescendingRatioWithStableTies) {
+struct SlotOrderCase {
+  std::string name;
+  std::vector<double> ratio;
+  std::vector<arma::uword> order;
+};
+
+std::ostream& operator<<(std::ostream& os, const SlotOrderCase& c) { return os << c.name; }
+
+// 40 links in four groups of equal ratio (4, 3, 2, 1 by l % 4), each entry
+// off by a relative noise below 1e-12: every group keeps ascending index.
+SlotOrderCase ManyLinksWithNoise() {
+  SlotOrderCase c{"MoreThan32LinksWithNoise", {}, {}};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> noise(-1e-12, 1e-12);
+  for (arma::uword l = 0; l < 40; ++l) {
+    c.ratio.push_back(static_cast<double>(4 - l % 4) * (1.0 + noise(rng)));
+  }
+  for (arma::uword g = 0; g < 4; ++g) {
+    for (arma::uword l = g; l < 40; l += 4) c.order.push_back(l);
+  }
+  return c;
+}
+
+class SlotOrder : public ::testing::TestWithParam<SlotOrderCase> {};
+
+TEST_P(SlotOrder, DescendingWithRunsOfNearlyEqualRatiosInIndexOrder) {
+  const SlotOrderCase& c = GetParam();
+  EXPECT_EQ(arma::conv_to<std::vector<arma::uword>>::from(slotOrderOfRatios(c.ratio)), c.order);
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlotOrder,
+    ::testing::Values(
+        SlotOrderCase{"Equal", {5.0, 5.0, 5.0}, {0, 1, 2}},
+        SlotOrderCase{"Distinct", {1.0, 3.0, 2.0}, {1, 2, 0}},
+        // 1e-10 apart is rounding: index order, whatever the last bits say.
+        SlotOrderCase{"TenToTheMinusTenApart", {1.0, 1.0 + 1e-10, 1.0 - 1e-10}, {0, 1, 2}},
+        // 1e-8 apart is a real difference: the larger ratio goes first.
+        SlotOrderCase{"TenToTheMinusEightApart", {1.0, 1.0 + 1e-8}, {1, 0}},
+        // A run is measured from its first entry: 1 + 1.2e-9 heads a run that
+        // takes 1 + 0.6e-9 but not 1, which starts a run of its own.
+        SlotOrderCase{"RunMeasuredFromItsHead", {1.0, 1.0 + 0.6e-9, 1.0 + 1.2e-9}, {1, 2, 0}},
+        SlotOrderCase{"TwoRunsOfThree",
+                      {3.0 * (1.0 + 1e-12), 7.0, 3.0, 7.0 * (1.0 - 1e-11), 3.0 * (1.0 - 1e-13),
+                       7.0 * (1.0 + 1e-12)},
+                      {1, 3, 5, 0, 2, 4}},
+        // NaN and +-inf count as the largest double and form one run.
+        SlotOrderCase{"NonFiniteFirstInIndexOrder", {kNan, 2.0, kInf, -kInf, 1.0}, {0, 2, 3, 1, 4}},
+        SlotOrderCase{"NonFiniteWithTheLargestDouble",
+                      {1.0, std::numeric_limits<double>::max(), kInf},
+                      {1, 2, 0}},
+        // The tolerance is relative: 1e-300 is not 0, but -0 is.
+        SlotOrderCase{"RelativeNearZero", {0.0, 1e-300, -0.0}, {1, 0, 2}},
+        SlotOrderCase{"NegativeCredits", {-1.0, -1.0 * (1.0 + 1e-10), -2.0, -1.0 * (1.0 - 1e-10)},
+                      {0, 1, 3, 2}},
+        ManyLinksWithNoise()),
+    [](const auto& test) { return test.param.name; });
+
+TEST(SlotOrderOf, RatiosOfBacklogsAndTargets) {
   // 40 links (more than 32) of equal ratio keep ascending index; a link with
-  // a non-finite ratio counts as the largest double and comes first.
+  // a non-finite ratio (5 / 0) counts as the largest double and comes first.
   arma::vec acc(40, arma::fill::value(5.0));
   arma::vec rates(40, arma::fill::value(5.0));
   acc(7) = 50.0;    // ratio 10
@@ -57,9 +120,9 @@ TEST(SlotInterference, RowSumsInIndexOrderPlusNoise) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int nCase = 0; nCase < 200; ++nCase) {
     const arma::uword n = 2 + static_cast<arma::uword>(nCase % 7);
-    arma::cx_mat v(n, n, arma::fill::zeros);
+    arma::mat v(n, n, arma::fill::zeros);
     arma::vec p(n);
-    arma::cx_vec z(n);
+    arma::vec z(n);
     for (arma::uword a = 0; a < n; ++a) {
       for (arma::uword b = 0; b < n; ++b) {
         if (a != b) v(a, b) = std::pow(10.0, -4.0 * unit(rng));
@@ -70,9 +133,9 @@ TEST(SlotInterference, RowSumsInIndexOrderPlusNoise) {
     const arma::vec interf = slotInterference(v, p, z);
     ASSERT_EQ(interf.n_elem, n);
     for (arma::uword a = 0; a < n; ++a) {
-      std::complex<double> sum = 0.0;
+      double sum = 0.0;
       for (arma::uword b = 0; b < n; ++b) sum += v(a, b) * p(b);
-      ASSERT_EQ(interf(a), (sum + z(a)).real()) << "case " << nCase << ", link " << a;
+      ASSERT_EQ(interf(a), sum + z(a)) << "case " << nCase << ", link " << a;
     }
   }
 }
@@ -122,15 +185,15 @@ TEST(ScheduleSlot, DistantLinksShareASlotWithPowerControl) {
   const arma::vec rates{200.0, 200.0};
   const SlotSchedule s = scheduleSlot(kRadio, g, links, arma::uvec{0, 1}, rates, rates);
   ASSERT_EQ(s.scheduled.n_elem, 2u);
-  const arma::vec sir = s.p / (arma::real(s.V) * s.p + arma::real(s.z));
+  const arma::vec sir = s.p / (s.V * s.p + s.z);
   EXPECT_TRUE(arma::all(sir >= s.sirTargets * (1.0 - 1e-12)));
   EXPECT_TRUE(arma::all(s.p > 0.0));
   // Both radii are tiny and within 1e-6 of each other, so link 0's
   // eigenvector is used and link 0 sends at the limit (link 1 slightly above
   // it: the tolerance is absolute).
   EXPECT_DOUBLE_EQ(s.p(0), kRadio.maxTxPowerMw) << s.p;
-  EXPECT_NEAR(s.V(0, 1).real(), g(0, 3) / g(0, 1), 1e-18);
-  EXPECT_NEAR(s.V(1, 0).real(), g(2, 1) / g(2, 3), 1e-18);
+  EXPECT_NEAR(s.V(0, 1), g(0, 3) / g(0, 1), 1e-18);
+  EXPECT_NEAR(s.V(1, 0), g(2, 1) / g(2, 3), 1e-18);
 }
 
 TEST(ScheduleSlot, LinkBeyondItsTargetTransmitsAloneAtFullPower) {
@@ -142,10 +205,10 @@ TEST(ScheduleSlot, LinkBeyondItsTargetTransmitsAloneAtFullPower) {
   const SlotSchedule s = scheduleSlot(kRadio, g, links, arma::uvec{0, 1}, acc, rates);
   ASSERT_EQ(s.scheduled.n_elem, 1u);
   EXPECT_EQ(s.p(0), kRadio.maxTxPowerMw);
-  EXPECT_LE(kRadio.maxTxPowerMw / s.z(0).real(), s.sirTargets(0));
+  EXPECT_LE(kRadio.maxTxPowerMw / s.z(0), s.sirTargets(0));
   // The scheduler's noise has no SNR offset: 10 dB below the metric's SNR.
   const LinkQuality q = computeLinkQuality(g, kRadio);
-  EXPECT_NEAR(10.0 * std::log10(kRadio.maxTxPowerMw / s.z(0).real()), q.snrMatrixDb(0, 1) - 10.0,
+  EXPECT_NEAR(10.0 * std::log10(kRadio.maxTxPowerMw / s.z(0)), q.snrMatrixDb(0, 1) - 10.0,
               1e-9);
 }
 

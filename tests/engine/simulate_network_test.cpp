@@ -54,6 +54,12 @@ SimulationInput SmallLine() {
   return in;
 }
 
+SimulationOptions Threads(unsigned nThreads) {
+  SimulationOptions options;
+  options.nThreads = nThreads;
+  return options;
+}
+
 bool SameBits(const arma::mat& a, const arma::mat& b) {
   return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
          std::memcmp(a.memptr(), b.memptr(), a.n_elem * sizeof(double)) == 0;
@@ -61,7 +67,7 @@ bool SameBits(const arma::mat& a, const arma::mat& b) {
 
 TEST_F(SimulateNetwork, ProgressSequenceForFourSets) {
   CRecordingHost host;
-  const SimulationResultSet r = simulateNetwork(SmallLine(), host, {1, {}});
+  const SimulationResultSet r = simulateNetwork(SmallLine(), host, Threads(1));
   // 0, then before set i 25 i, after slot t of set i 25 i + t / 4, then 100.
   std::vector<int> expected{0};
   for (int i = 0; i < 4; ++i) {
@@ -80,7 +86,7 @@ TEST_F(SimulateNetwork, ProgressSequenceWhenHundredIsNotAMultipleOfM) {
   SimulationInput in = SmallLine();
   in.aggregationIndices = arma::urowvec{0, 1, 3};
   CRecordingHost host;
-  simulateNetwork(in, host, {1, {}});
+  simulateNetwork(in, host, Threads(1));
   ASSERT_EQ(host.m_aProgress.size(), 1u + 3u * 101u + 1u);
   EXPECT_EQ(host.m_aProgress[1 + 101], 33);
   EXPECT_EQ(host.m_aProgress[1 + 101 + 2], 33);  // 33 + 2 / 3
@@ -94,7 +100,7 @@ TEST_F(SimulateNetwork, ResultTableLayout) {
   SimulationInput in = SmallLine();
   in.maxSetSize = 2;
   CRecordingHost host;
-  const SimulationResultSet r = simulateNetwork(in, host, {1, {}});
+  const SimulationResultSet r = simulateNetwork(in, host, Threads(1));
   ASSERT_GT(r.n_rows, 1u);
   ASSERT_EQ(r.n_cols, 4u);
   const arma::mat metrics = computeLinkMetrics(
@@ -127,7 +133,7 @@ TEST_F(SimulateNetwork, RowsAreTheAcceptedSetsInEvaluationOrder) {
   shape.nMaxSetSize = 2;
   const SimulationInput in = synth::makeSyntheticInput(shape);
   CNullEngineHost host;
-  const SimulationResultSet r = simulateNetwork(in, host, {0, {}});
+  const SimulationResultSet r = simulateNetwork(in, host, Threads(0));
 
   const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
   const arma::mat g =
@@ -161,7 +167,7 @@ TEST_F(SimulateNetwork, SetWithoutRadioTrafficIsAcceptedWithScoreZero) {
   in.minSetSize = 4;
   in.maxSetSize = 4;
   CRecordingHost host;
-  SimulationResultSet r = simulateNetwork(in, host, {1, {}});
+  SimulationResultSet r = simulateNetwork(in, host, Threads(1));
   ASSERT_EQ(r.n_rows, 1u);
   EXPECT_EQ(r(0, kResultFinalLongestQueue)(0), 0.0);
   EXPECT_TRUE(arma::all(arma::vectorise(r(0, kResultLinkFlows)) == 0.0));
@@ -169,7 +175,7 @@ TEST_F(SimulateNetwork, SetWithoutRadioTrafficIsAcceptedWithScoreZero) {
 
   in = SmallLine();
   in.dataRate = 0;
-  r = simulateNetwork(in, host, {2, {}});
+  r = simulateNetwork(in, host, Threads(2));
   EXPECT_EQ(r.n_rows, 4u);
 }
 
@@ -219,7 +225,7 @@ TEST_F(SimulateNetwork, BackToPlanningReturnsAnEmptyTable) {
   EXPECT_TRUE(host.m_aProgress.empty());
 
   options.precheck = [](const arma::mat&, const SimulationInput&) { return true; };
-  EXPECT_EQ(simulateNetwork(in, host, options).n_rows, simulateNetwork(in, host, {1, {}}).n_rows);
+  EXPECT_EQ(simulateNetwork(in, host, options).n_rows, simulateNetwork(in, host, Threads(1)).n_rows);
 }
 
 TEST_F(SimulateNetwork, InconsistentLimitsGiveAnEmptyTable) {
@@ -227,7 +233,7 @@ TEST_F(SimulateNetwork, InconsistentLimitsGiveAnEmptyTable) {
   in.minSetSize = 3;
   in.maxSetSize = 2;
   CRecordingHost host;
-  const SimulationResultSet r = simulateNetwork(in, host, {1, {}});
+  const SimulationResultSet r = simulateNetwork(in, host, Threads(1));
   EXPECT_EQ(r.n_elem, 0u);
   EXPECT_EQ(host.m_aProgress, (std::vector<int>{0, 100}));
 }
@@ -285,10 +291,10 @@ TEST_P(ThreadCountIndependence, IdenticalResults) {
   shape.nSeed = c.nSeed;
   const SimulationInput in = synth::makeSyntheticInput(shape);
   CRecordingHost one;
-  const SimulationResultSet a = simulateNetwork(in, one, {1, {}});
+  const SimulationResultSet a = simulateNetwork(in, one, Threads(1));
   for (const unsigned nThreads : {3u, 0u}) {
     CRecordingHost many;
-    const SimulationResultSet b = simulateNetwork(in, many, {nThreads, {}});
+    const SimulationResultSet b = simulateNetwork(in, many, Threads(nThreads));
     ASSERT_EQ(a.n_rows, b.n_rows) << nThreads << " threads";
     ASSERT_EQ(a.n_cols, b.n_cols);
     for (arma::uword i = 0; i < a.n_elem; ++i) {
@@ -323,7 +329,7 @@ TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
   CRecordingHost host;
   host.m_nCancelAt = 40;  // during the first sets' slots
   try {
-    simulateNetwork(in, host, {GetParam(), {}});
+    simulateNetwork(in, host, Threads(GetParam()));
     ADD_FAILURE() << "the run was not cancelled";
   } catch (const CUserCancel& e) {
     EXPECT_STREQ(e.what(), "user cancel");
@@ -339,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, Cancellation, ::testing::Values(1u, 4u));
 TEST_F(SimulateNetwork, CancelBeforeTheRunEndsInTheEnumeration) {
   CancelRequested = true;
   CRecordingHost host;
-  EXPECT_THROW(simulateNetwork(SmallLine(), host, {1, {}}), CUserCancel);
+  EXPECT_THROW(simulateNetwork(SmallLine(), host, Threads(1)), CUserCancel);
   EXPECT_TRUE(host.m_aProgress.empty());
 }
 
@@ -369,7 +375,7 @@ TEST_P(Failures, HostFailureEndsTheRunWithItsException) {
   shape.nMarked = 6;
   CThrowingHost host(3);
   try {
-    simulateNetwork(synth::makeSyntheticInput(shape), host, {GetParam(), {}});
+    simulateNetwork(synth::makeSyntheticInput(shape), host, Threads(GetParam()));
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "host gone");
