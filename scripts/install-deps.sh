@@ -5,6 +5,7 @@ set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config ninja-build
   libarmadillo-dev libopenblas-dev liblapack-dev
+  libblas3 liblapack3
   libboost-graph-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-pdf-dev
