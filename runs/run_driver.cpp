@@ -76,6 +76,10 @@ CSimulationThread::~CSimulationThread() { Join(); }
 
 bool CSimulationThread::Resume() {
   if (m_thread.joinable()) return false;
+  // A flag left over from an earlier run is cleared here, on the starting
+  // thread, and not by the worker: a Cancel pressed while the worker builds
+  // the input or waits at the prompt must still reach the engine.
+  CancelRequested.store(false);
   m_bThreadActive.store(true, std::memory_order_release);
   try {
     m_thread = std::thread([this] { Run(); });
@@ -160,8 +164,6 @@ void CSimulationThread::RunSteps(bool& bReturned) {
     if (pNetwork->m_aNodes[i]->m_bAggregation) aAggregation.push_back(i);
   }
   input.aggregationIndices = arma::urowvec(aAggregation);
-
-  CancelRequested.store(false);
 
   CEngineHost engineHost(m_host);
   SimulationOptions options = m_options;

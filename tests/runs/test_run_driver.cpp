@@ -164,6 +164,37 @@ TEST_F(RunDriverTest, UserCancelShowsNothing) {
   EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
 }
 
+// A Cancel that arrives after Start but before the engine is called (here
+// while the worker reads the current network) is not lost: the engine sees
+// it at its first check, nothing is shown and nothing is handed over.
+TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
+  auto pNet = MakeNetwork(3);
+  pNet->Node(0)->m_bAggregation = true;
+  class CCancellingHost : public CRecordingRunHost {
+   public:
+    CNetwork* CurrentNetwork() override {
+      CancelRequested.store(true);  // the Cancel command, pressed meanwhile
+      return CRecordingRunHost::CurrentNetwork();
+    }
+  } host;
+  host.m_pNetwork = pNet.get();
+  bool bSawCancel = false;
+  SimulateFunction fn = [&bSawCancel](const SimulationInput&, IEngineHost&,
+                                      const SimulationOptions&) -> SimulationResultSet {
+    bSawCancel = CancelRequested.load();
+    if (bSawCancel) throw CUserCancel();
+    return SimulationResultSet(1, kResultColumns);
+  };
+  std::optional<SRunWorkers> workers = StartSimulationRun(host, &m_output, nullptr, fn, {}, std::chrono::milliseconds(1));
+  ASSERT_TRUE(workers.has_value());
+  workers->m_pDraw->Join();
+  workers->m_pRun->Join();
+  EXPECT_TRUE(bSawCancel);
+  EXPECT_EQ(host.Count("handover 1"), 0u);
+  for (const std::string& strEvent : host.Events()) EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
+  EXPECT_FALSE(CancelRequested.load());
+}
+
 struct SErrorCase {
   const char* pszName;
   std::function<void()> fnThrow;
