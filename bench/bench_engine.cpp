@@ -19,12 +19,14 @@ namespace {
 
 using namespace mw;
 
-SimulationInput Town(unsigned nNodes, unsigned nMarked = 8, int32_t nMaxSet = 2) {
+// dRadiusM 0: the radius grows with sqrt(N), the same density for every N.
+SimulationInput Town(unsigned nNodes, unsigned nMarked = 8, int32_t nMaxSet = 2,
+                     double dRadiusM = 0.0) {
   synth::SyntheticNetworkShape shape;
   shape.nNodes = nNodes;
   shape.nMarked = nMarked;
   shape.nMaxSetSize = nMaxSet;
-  shape.dRadiusM = 200.0 * std::sqrt(nNodes / 60.0);
+  shape.dRadiusM = dRadiusM > 0.0 ? dRadiusM : 200.0 * std::sqrt(nNodes / 60.0);
   shape.nSeed = 3;
   return synth::makeSyntheticInput(shape);
 }
@@ -110,17 +112,24 @@ void BM_EvaluateApSet(benchmark::State& state) {
 BENCHMARK(BM_EvaluateApSet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The whole run, K = 8 marked nodes, set sizes 1..2 (36 sets); threads 1
-// versus all hardware threads (0).
+// versus all hardware threads (0); radius 0 is the common density (365 m
+// for 200 nodes), 320 a denser 200-node town; eigen 1 takes the general
+// eigen-solver for power control.
 void BM_SimulateNetwork(benchmark::State& state) {
-  const SimulationInput in = Town(static_cast<unsigned>(state.range(0)));
+  const SimulationInput in =
+      Town(static_cast<unsigned>(state.range(0)), 8, 2, static_cast<double>(state.range(2)));
   CNullEngineHost host;
   SimulationOptions options;
   options.nThreads = static_cast<unsigned>(state.range(1));
+  options.powerSolver = state.range(3) != 0 ? PowerSolver::kEigen : PowerSolver::kFast;
   for (auto _ : state) benchmark::DoNotOptimize(simulateNetwork(in, host, options).n_rows);
 }
 BENCHMARK(BM_SimulateNetwork)
-    ->ArgsProduct({{50, 100, 200}, {1, 0}})
-    ->ArgNames({"nodes", "threads"})
+    ->ArgsProduct({{50, 100, 200}, {1, 0}, {0}, {0}})
+    ->Args({200, 1, 320, 0})
+    ->Args({200, 0, 320, 0})
+    ->Args({100, 1, 0, 1})
+    ->ArgNames({"nodes", "threads", "radius", "eigen"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
