@@ -64,6 +64,34 @@ bool QueueLess(double a, double b) {
   return a < b;
 }
 
+// Scores of sets that are equal in exact arithmetic differ in their last
+// bits from one math library, processor or compiler to the next; within this
+// relative distance they count as equal, so those bits never decide the
+// order of the list or the ranks.
+constexpr double kQueueTieTolerance = 1e-9;
+
+bool QueuesTie(double a, double b) {
+  return a == b || std::abs(a - b) <= kQueueTieTolerance * std::max(std::abs(a), std::abs(b));
+}
+
+// After a stable sort by fKey: every run of entries that starts at its first
+// entry h and holds the following entries x tied with h (same group, queues
+// within the tolerance) is put back into ascending row order.
+template <class SameGroup>
+void KeepRowOrderWithinTies(std::vector<SRowEntry>& aEntries, SameGroup fSameGroup) {
+  size_t nHead = 0;
+  while (nHead < aEntries.size()) {
+    size_t nEnd = nHead + 1;
+    while (nEnd < aEntries.size() && fSameGroup(aEntries[nHead], aEntries[nEnd]) &&
+           QueuesTie(aEntries[nHead].dQueue, aEntries[nEnd].dQueue)) {
+      ++nEnd;
+    }
+    std::sort(aEntries.begin() + static_cast<std::ptrdiff_t>(nHead), aEntries.begin() + static_cast<std::ptrdiff_t>(nEnd),
+              [](const SRowEntry& a, const SRowEntry& b) { return a.nRow < b.nRow; });
+    nHead = nEnd;
+  }
+}
+
 std::vector<SRowEntry> RowEntries(const SimulationResultSet& results) {
   std::vector<SRowEntry> aEntries;
   aEntries.reserve(results.n_rows);
@@ -88,6 +116,9 @@ SimulationResultSet OrderResultRows(const SimulationResultSet& results) {
     if (a.nAggregationCount != b.nAggregationCount) return a.nAggregationCount < b.nAggregationCount;
     return QueueLess(a.dQueue, b.dQueue);
   });
+  KeepRowOrderWithinTies(aEntries, [](const SRowEntry& a, const SRowEntry& b) {
+    return a.nAggregationCount == b.nAggregationCount;
+  });
   SimulationResultSet ordered(results.n_rows, results.n_cols);
   for (arma::uword k = 0; k < aEntries.size(); ++k) {
     for (arma::uword c = 0; c < results.n_cols; ++c) ordered(k, c) = results(aEntries[k].nRow, c);
@@ -100,6 +131,7 @@ ResultRanks ComputeResultRanks(const SimulationResultSet& orderedResults) {
   std::stable_sort(aEntries.begin(), aEntries.end(), [](const SRowEntry& a, const SRowEntry& b) {
     return QueueLess(a.dQueue, b.dQueue);
   });
+  KeepRowOrderWithinTies(aEntries, [](const SRowEntry&, const SRowEntry&) { return true; });
   ResultRanks ranks(aEntries.size());
   for (arma::uword p = 0; p < aEntries.size(); ++p) {
     ranks(aEntries[p].nRow) = static_cast<double>(p + 1);

@@ -32,11 +32,12 @@ using ResultRanks = arma::vec;
 
 // The result rows in display order: by the number of aggregation nodes
 // (element count of column 0) ascending, then by finalLongestQueue
-// ascending; rows equal in both keep their evaluation order. Every column of
-// a row moves with it.
+// ascending; rows equal in both keep their evaluation order, queues within a
+// relative 1e-9 of each other counting as equal. Every column of a row moves
+// with it.
 SimulationResultSet OrderResultRows(const SimulationResultSet& results);
-// Ranks of the (ordered) rows by finalLongestQueue alone; equal queues get
-// consecutive ranks in row order.
+// Ranks of the (ordered) rows by finalLongestQueue alone; equal queues (the
+// same relative 1e-9) get consecutive ranks in row order.
 ResultRanks ComputeResultRanks(const SimulationResultSet& orderedResults);
 
 }  // namespace mw

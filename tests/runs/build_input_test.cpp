@@ -126,6 +126,18 @@ std::vector<SOrderCase> OrderCases() {
       // Equal keys keep their evaluation order.
       {"TiesKeepEvaluationOrder", {{{0}, 7.0}, {{1}, 7.0}, {{2}, 7.0}}, {0, 1, 2}, {1, 2, 3}},
       {"NaNQueueLast", {{{0}, arma::datum::nan}, {{1}, 3.0}}, {1, 0}, {1, 2}},
+      // Queues equal up to rounding (another machine's last bits) count as
+      // equal and keep evaluation order, in the list and in the ranks.
+      {"RoundingTiesKeepEvaluationOrder",
+       {{{0}, 7.0 * (1 + 1e-12)}, {{1}, 7.0}, {{2}, 7.0 * (1 - 1e-12)}},
+       {0, 1, 2},
+       {1, 2, 3}},
+      // A tie run is measured from its first entry: 1e-8 apart is no tie.
+      {"ApartBy1e8IsNoTie", {{{0}, 7.0 * (1 + 1e-8)}, {{1}, 7.0}}, {1, 0}, {1, 2}},
+      {"RoundingTieAcrossSizesRanksInListOrder",
+       {{{0, 1}, 7.0 * (1 - 1e-12)}, {{0}, 7.0}},
+       {1, 0},
+       {1, 2}},
   };
 }
 
