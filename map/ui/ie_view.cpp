@@ -355,14 +355,20 @@ void CIEView::ReplaceLinks(const CQXDrawLinkArray& aLinks, const LinkBox& box) {
   *m_pLinks = aLinks;
   m_linkBox = box;
   m_pTiles = std::make_unique<CLinkTileRenderer>(*m_pLinks, m_linkBox);
-  CallPage("redrawLinks", {});
+  RedrawLinks();
 }
 
 void CIEView::ClearLinks() {
   m_pLinks->RemoveAll();
   m_linkBox = {0.f, 0.f, 0.f, 0.f};
   m_pTiles.reset();
-  CallPage("redrawLinks", {});
+  RedrawLinks();
+}
+
+void CIEView::RedrawLinks() {
+  // A page that is still loading has no link layer yet and would report the
+  // call as a script error; it asks for its tiles once it has the layer.
+  if (m_bPageLoaded) CallPage("redrawLinks", {});
 }
 
 std::string CIEView::LinkTile(int32_t nX, int32_t nY, int32_t nZoom) const {

@@ -145,6 +145,7 @@ class CIEView : public QWebEngineView {
   void OnDocumentComplete(bool bOk);
   void HandleSetLoaded(bool bLoaded);
   void CloseConnDialog();
+  void RedrawLinks();
 
   EMapRole m_eRole;
   IMapHost* m_pHost;  // not owned

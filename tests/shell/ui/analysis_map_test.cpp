@@ -23,6 +23,7 @@
 #include "controls/nav_bar.h"
 #include "map/draw_links.h"
 #include "map/ui/ie_view.h"
+#include "map/ui/map_messages.h"
 #include "map/ui/tile_renderer.h"
 #include "map_view/page_driver.h"
 #include "model/network.h"
@@ -97,6 +98,8 @@ class AnalysisMapTest : public ::testing::Test {
     m_options.m_strDataFolderBase = m_dir.filePath(QStringLiteral("data"));
     m_options.m_strMapSource = QStringLiteral("offline");
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s.toStdString()); });
+    // Page alerts count as messages: a test that expects none sees them.
+    SetMapMessageHandler([this](QWidget*, const QString& s) { m_aMessages.push_back(s.toStdString()); });
     // A town of six nodes and its results, written by the command-line tools.
     m_strProject = m_dir.filePath(QStringLiteral("town.mwp"));
     m_strResults = m_dir.filePath(QStringLiteral("town.mwr"));
@@ -113,7 +116,10 @@ class AnalysisMapTest : public ::testing::Test {
     ASSERT_GE(m_cliResults[QStringLiteral("rows")].toArray().size(), 3);
   }
 
-  void TearDown() override { m_app.ExitInstance(); }
+  void TearDown() override {
+    m_app.ExitInstance();
+    SetMapMessageHandler({});
+  }
 
   CMainFrame* Start() {
     EXPECT_TRUE(m_app.InitInstance(m_options));
@@ -376,6 +382,26 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, static_cast<arma::uword>(m_cliResults[QStringLiteral("rows")].toArray().size()));
   EXPECT_EQ(pFrame->Document()->Title(), "second.mwr");
   EXPECT_TRUE(m_aMessages.empty());
+
+  // File > New deletes the project's copy and the analysis map's network
+  // with the panel's results: the reloaded analysis map shows no network.
+  pFrame->UpdateCommandUI();
+  ASSERT_TRUE(pFrame->Action(ID_FILE_NEW)->isEnabled());
+  pFrame->ExecuteCommand(ID_FILE_NEW);
+  EXPECT_EQ(pFrame->AnalysisNetwork(), nullptr);
+  EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, 0u);
+  EXPECT_EQ(pFrame->ResultsBar()->List()->topLevelItemCount(), 0);
+  EXPECT_EQ(pFrame->Document()->GetCurrentNetwork()->m_strName, "Netzwerk_#1");
+  CIEView& view = *pFrame->AnalysisMapView();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return view.IsPageLoaded() && OutputGroups().BuildText(kOutputGroupAnalysis) ==
+                                          std::optional<std::string>(LoadLocalisedString(res::IDS_NETWORKUNREALISABLE));
+      },
+      120000));
+  EXPECT_EQ(Eval(view, QStringLiteral("markers.length")).toInt(), 0);
+  EXPECT_TRUE(view.Links().IsEmpty());
+  EXPECT_FALSE(pFrame->ResultsBar()->ShownResult().has_value());
 }
 
 TEST_F(AnalysisMapTest, ClosingWhileTheAnalysisPageLoadsWaitsUntilItIsIdle) {
