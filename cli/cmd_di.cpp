@@ -57,9 +57,11 @@ int RunDi(const std::vector<std::string>& args) {
   ReadProjectFile(strProject, map);
   const CNetwork& network = SelectNetwork(map, strNetwork);
 
-  const std::optional<std::vector<ClientDAGInfos>> lines = ReadDiFile(strDi);
+  std::string strReason;
+  const std::optional<std::vector<ClientDAGInfos>> lines = ReadDiFile(strDi, &strReason);
   if (!lines) {
-    std::cerr << "meshwright-cli di: the DI file \"" << strDi << "\" cannot be read\n";
+    std::cerr << "meshwright-cli di: the DI file \"" << strDi << "\" cannot be read: " << strReason
+              << "\n";
     return kExitFileError;
   }
   const DiLinkMatrices matrices = BuildDiMatrices(*lines, network);

@@ -41,9 +41,12 @@ class CArchiveException : public std::runtime_error {
     kWrongMode,     // a read on a storing archive or a write on a loading one
     kNotRegularFile,  // a path that names a device, pipe, socket or folder
   };
-  CArchiveException(ECause eCause, const std::string& strWhat)
-      : std::runtime_error(strWhat), m_eCause(eCause) {}
+  CArchiveException(ECause eCause, const std::string& strWhat, std::string strPath = {})
+      : std::runtime_error(strWhat), m_eCause(eCause), m_strPath(std::move(strPath)) {}
   ECause m_eCause;
+  // The file concerned, when the failure is about one file on disk (opening,
+  // reading, writing); empty for errors inside the data.
+  std::string m_strPath;
 };
 
 // Run-time class record of a serializable class: its name as stored in the

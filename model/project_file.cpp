@@ -26,7 +26,7 @@ constexpr size_t kProbeTextBytes = 70;  // byte 70 is set to zero before the sea
 CArchiveException WriteError(const std::string& strPath, const std::string& strWhat, int nErr) {
   return CArchiveException(
       CArchiveException::kWriteFailed,
-      "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr));
+      "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr), strPath);
 }
 
 }  // namespace
@@ -122,14 +122,17 @@ void RestoreNodeLinks(CNetworksMap& rMap) {
   }
 }
 
-double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut) {
+double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut,
+                        uint64_t* pTrailingBytes) {
   rOut.RemoveAll();
+  if (pTrailingBytes != nullptr) *pTrailingBytes = 0;
   if (fileBytes.empty()) return 0.0;
   double dVersion = ProbeFileVersion(fileBytes, ProgramFileVersion());
   try {
     CArchive ar(fileBytes);
     ReadVersionHeader(ar, dVersion);
     rOut.Serialize(ar);
+    if (pTrailingBytes != nullptr) *pTrailingBytes = ar.BytesLeft();
   } catch (...) {
     rOut.RemoveAll();
     throw;
@@ -150,7 +153,9 @@ void AtStage(const char* pszStage) {
 CArchiveException ReadError(const std::string& strPath, const std::string& strWhat, int nErr) {
   return CArchiveException(
       CArchiveException::kReadFailed,
-      "cannot read \"" + strPath + "\": " + strWhat + (nErr != 0 ? std::string(": ") + std::strerror(nErr) : ""));
+      "cannot read \"" + strPath + "\": " + strWhat +
+          (nErr != 0 ? std::string(": ") + std::strerror(nErr) : ""),
+      strPath);
 }
 
 const char* KindOfFile(mode_t nMode) {
@@ -237,7 +242,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& strPath) {
   const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     throw CArchiveException(CArchiveException::kReadFailed,
-                            "cannot open \"" + strPath + "\": " + std::strerror(errno));
+                            "cannot open \"" + strPath + "\": " + std::strerror(errno), strPath);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -251,7 +256,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& strPath) {
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     throw CArchiveException(CArchiveException::kNotRegularFile,
-                            "cannot read \"" + strPath + "\": " + KindOfFile(st.st_mode));
+                            "cannot read \"" + strPath + "\": " + KindOfFile(st.st_mode), strPath);
   }
   const size_t nLimit = static_cast<size_t>(st.st_size) + kReadMarginBytes;
   std::vector<uint8_t> bytes;
@@ -296,7 +301,8 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
     // Only a regular file is ever replaced: renaming over a device, pipe or
     // socket would put a plain file where the system expects the node.
     if (!S_ISREG(st.st_mode)) {
-      throw CArchiveException(CArchiveException::kNotRegularFile, "cannot write \"" + strPath + "\": " + KindOfFile(st.st_mode));
+      throw CArchiveException(CArchiveException::kNotRegularFile,
+                              "cannot write \"" + strPath + "\": " + KindOfFile(st.st_mode), strPath);
     }
     nMode = st.st_mode & 07777;
   }
@@ -385,10 +391,10 @@ void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap) {
   WriteFileAtomically(strPath, bytes);
 }
 
-double ReadProjectFile(const std::string& strPath, CNetworksMap& rOut) {
+double ReadProjectFile(const std::string& strPath, CNetworksMap& rOut, uint64_t* pTrailingBytes) {
   rOut.RemoveAll();
   std::vector<uint8_t> bytes = ReadWholeFile(strPath);
-  return ReadProjectBytes(bytes, rOut);
+  return ReadProjectBytes(bytes, rOut, pTrailingBytes);
 }
 
 }  // namespace mw

@@ -53,8 +53,12 @@ std::vector<uint8_t> WriteProjectBytes(const CNetworksMap* pMap);
 // Probes, then reads the networks into rOut (cleared first; left empty when
 // reading fails), restores every node's m_pNetwork and returns the file
 // version. An empty input is an empty project of version 0.0. The extension
-// test is the caller's (IsReadablePath). Throws CArchiveException.
-double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut);
+// test is the caller's (IsReadablePath). Throws CArchiveException, also for a
+// negative network count. Bytes after the last network are not read; their
+// number goes to *pTrailingBytes when given, so that the caller can warn that
+// a save would drop them.
+double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut,
+                        uint64_t* pTrailingBytes = nullptr);
 
 // Writes a temporary file beside strPath, flushes and syncs it, then renames
 // it over strPath, so a failed write leaves the earlier file as it was. A
@@ -90,7 +94,8 @@ inline constexpr size_t kReadMarginBytes = 1 << 20;
 std::vector<uint8_t> ReadWholeFile(const std::string& strPath);
 
 void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap);
-double ReadProjectFile(const std::string& strPath, CNetworksMap& rOut);
+double ReadProjectFile(const std::string& strPath, CNetworksMap& rOut,
+                       uint64_t* pTrailingBytes = nullptr);
 
 // Sets m_pNetwork of every node to the network that lists it.
 void RestoreNodeLinks(CNetworksMap& rMap);

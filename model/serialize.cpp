@@ -163,7 +163,14 @@ void CNetworksMap::Serialize(CArchive& ar) {
     return;
   }
   int32_t nCount = ar.ReadInt32();
-  if (nCount <= 0) return;
+  // Zero is an empty project; no writer ever stores a negative count, so one
+  // means the file is damaged (reading on as "no networks" would let a later
+  // save overwrite what the file still holds).
+  if (nCount < 0) {
+    throw CArchiveException(CArchiveException::kBadCount,
+                            "network count " + std::to_string(nCount) + " is negative");
+  }
+  if (nCount == 0) return;
   if (static_cast<uint64_t>(nCount) * kMinNetworkEntryBytes > ar.BytesLeft()) {
     throw CArchiveException(CArchiveException::kBadCount,
                             "network count " + std::to_string(nCount) + " is larger than the " +

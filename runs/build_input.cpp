@@ -8,9 +8,36 @@
 #include <numeric>
 #include <vector>
 
+#include <charconv>
+
 #include "model/network.h"
+#include "model/node_position.h"
+#include "shell/string_store.h"
 
 namespace mw {
+
+namespace {
+
+// Shortest text that reads back as the same double ("nan", "inf", "1e+300").
+std::string NumberText(double d) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string ImpossiblePositionText(const CNetwork& network, size_t nNode) {
+  const CNetworkNode& node = *network.Node(nNode);
+  return FormatLocalised("IDS_NODE_BADPOSITION", node.m_strName, network.m_strName,
+                         NumberText(node.m_dLatitude), NumberText(node.m_dLongitude));
+}
+
+void RequirePossiblePositions(const CNetwork& network) {
+  if (const std::optional<size_t> nNode = FirstImpossibleNode(network)) {
+    throw CImpossiblePositionError(ImpossiblePositionText(network, *nNode), *nNode);
+  }
+}
 
 double WorldScaleAtLatitude(double dLatitudeDeg) {
   return 2.0 * std::numbers::pi * kEarthRadiusM * std::cos(dLatitudeDeg * std::numbers::pi / 180.0) /
@@ -28,6 +55,7 @@ SimulationInput BuildSimulationInput(const CNetwork& network) {
   input.maxSetSize = network.m_nMaxAggNodes;
   input.dataRate = static_cast<uint32_t>(network.m_nDataRate);
   if (n == 0) return input;
+  RequirePossiblePositions(network);
 
   double dLatitudeSum = 0.0;
   for (const auto& pNode : network.m_aNodes) dLatitudeSum += pNode->m_dLatitude;

@@ -8,6 +8,7 @@
 
 #include "engine/debug_output.h"
 #include "model/network.h"
+#include "model/project_file.h"
 #include "resources/string_table.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -110,18 +111,16 @@ std::vector<ClientDAGInfos> ParseDiText(std::string_view strText) {
   return aLines;
 }
 
-std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath) {
-  std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
-  if (pFile == nullptr) return std::nullopt;
-  std::string strText;
-  char buffer[65536];
-  size_t nRead = 0;
-  while ((nRead = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) strText.append(buffer, nRead);
-  // A directory opens but fails on reading, as does a file with an I/O error.
-  const bool bError = std::ferror(pFile) != 0;
-  std::fclose(pFile);
-  if (bError) return std::nullopt;
-  return ParseDiText(strText);
+std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath,
+                                                      std::string* pReason) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(strPath);
+  } catch (const std::exception& e) {
+    if (pReason != nullptr) *pReason = e.what();
+    return std::nullopt;
+  }
+  return ParseDiText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 int32_t MatchSerial(const CNetwork& network, int32_t nSerial) {

@@ -44,8 +44,11 @@ ClientDAGInfos ParseDiLine(std::string_view strLine);
 // Every line of the text, in order. Lines end at "\n"; a "\r" before it is
 // removed. A last line without line end counts; an empty text has no lines.
 std::vector<ClientDAGInfos> ParseDiText(std::string_view strText);
-// The lines of a file; nullopt when the file cannot be opened or read.
-std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath);
+// The lines of a file; nullopt when the file cannot be opened or read, or is
+// not a regular file (a device or pipe is never read), with the reason in
+// *pReason when given.
+std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath,
+                                                      std::string* pReason = nullptr);
 
 // Value of the route marker matrix for a pair that is a used route.
 inline constexpr double kRouteMarker = 3.0;

@@ -8,6 +8,7 @@
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "shell/string_store.h"
 
 namespace mw {
 
@@ -87,6 +88,27 @@ class CBlockWalker {
   uint64_t m_nPos = 0;
 };
 
+// The run settings after the network record, when the rest of the file is
+// exactly those; false (and nothing changed) for anything else, which then
+// counts as trailing bytes.
+bool ReadRunSettings(std::span<const uint8_t> rest, CNetwork& rNetwork) {
+  const std::string_view strTag = kRunSettingsTag;
+  if (rest.size() != 1 + strTag.size() + 3 * 4 || rest[0] != strTag.size() ||
+      std::string_view(reinterpret_cast<const char*>(rest.data()) + 1, strTag.size()) != strTag) {
+    return false;
+  }
+  CArchive ar(rest.subspan(1 + strTag.size()));
+  const int32_t nMax = ar.ReadInt32();
+  const int32_t nDataRate = ar.ReadInt32();
+  const int32_t nBand = ar.ReadInt32();
+  // Values no run can have are not taken over.
+  if (nMax < 0 || nDataRate < 0 || (nBand != 0 && nBand != 1)) return false;
+  rNetwork.m_nMaxAggNodes = nMax;
+  rNetwork.m_nDataRate = nDataRate;
+  rNetwork.m_nBand = nBand;
+  return true;
+}
+
 std::string ToString(std::span<const uint8_t> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -119,7 +141,13 @@ std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const
   ar.Write(block.data(), block.size());
   // Serialize is one function for both directions; storing leaves the
   // network unchanged.
-  if (pNetwork != nullptr) const_cast<CNetwork*>(pNetwork)->Serialize(ar);
+  if (pNetwork != nullptr) {
+    const_cast<CNetwork*>(pNetwork)->Serialize(ar);
+    ar.WriteString(kRunSettingsTag);
+    ar.WriteInt32(pNetwork->m_nMaxAggNodes);
+    ar.WriteInt32(pNetwork->m_nDataRate);
+    ar.WriteInt32(pNetwork->m_nBand);
+  }
   return bytes;
 }
 
@@ -130,7 +158,8 @@ void WriteResultsFile(const std::string& strPath, const SimulationResultSet& res
     bytes = WriteResultsBytes(results, ranks, pNetwork);
     WriteFileAtomically(strPath, bytes);
   } catch (const std::exception& e) {
-    throw CResultsFileError(CResultsFileError::kCreateFailed, kResultsCreateFailedText, e.what());
+    throw CResultsFileError(CResultsFileError::kCreateFailed,
+                            LoadLocalisedString("IDS_RESULTS_CREATEFAILED"), e.what());
   }
 }
 
@@ -193,6 +222,8 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
       auto pNetwork = std::make_unique<CNetwork>();
       pNetwork->Serialize(*pArchive);
       for (auto& pNode : pNetwork->m_aNodes) pNode->m_pNetwork = pNetwork.get();
+      const std::span<const uint8_t> rest = fileBytes.subspan(pArchive->Position());
+      file.m_nTrailingBytes = ReadRunSettings(rest, *pNetwork) ? 0 : rest.size();
       file.m_pNetwork = std::move(pNetwork);
     } catch (const CArchiveException& e) {
       throw CResultsFileError(CResultsFileError::kNetworkRecord, e.what());
@@ -211,6 +242,11 @@ SResultsFile ReadResultsFile(const std::string& strPath) {
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(strPath);
+  } catch (const CArchiveException& e) {
+    throw CResultsFileError(CResultsFileError::kOpenFailed,
+                            e.m_eCause == CArchiveException::kNotRegularFile
+                                ? FormatLocalised("IDS_FILE_NOTREGULAR", strPath)
+                                : std::string(e.what()));
   } catch (const std::exception& e) {
     throw CResultsFileError(CResultsFileError::kOpenFailed, e.what());
   }

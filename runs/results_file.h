@@ -24,15 +24,21 @@ namespace mw {
 
 class CNetwork;
 
-// Texts of the results file's failure table that are the same in every
-// language.
-inline constexpr const char* kResultsCreateFailedText = "Fehler beim Erstellen einer mwr";
+// The matrix library's text for a table without rows or columns; the same in
+// every language. A failed save is reported with the localised text of
+// IDS_RESULTS_CREATEFAILED.
 inline constexpr const char* kFieldBoundsText = "field::operator(): index out of bounds";
+// Tag of the run settings written after the network record: the network
+// record's reader sets maximum, data rate and band to fixed values, so the
+// values the run used follow the record as this tag and three int32 (maximum
+// set size, data rate, band). Readers that stop after the network record
+// never see them.
+inline constexpr const char* kRunSettingsTag = "MeshwrightRunSettings";
 
 class CResultsFileError : public std::runtime_error {
  public:
   enum EKind {
-    kCreateFailed,   // saving: the file could not be written (kResultsCreateFailedText)
+    kCreateFailed,   // saving: the file could not be written (IDS_RESULTS_CREATEFAILED)
     kOpenFailed,     // loading: the file could not be opened; nothing is shown
     kArchive,        // loading: archive error in the header or block; nothing is shown
     kMatrix,         // loading: the matrix streams could not be read; what() is shown and
@@ -70,6 +76,8 @@ struct SResultsFile {
   // Minimum cut (threshold 2.0) of row 0's link metrics, for the analysis
   // panel's output text. MinCutEdges() is not touched.
   NodePairList m_aMinCut;
+  // Bytes after the network record (and the run settings) that were not read.
+  uint64_t m_nTrailingBytes = 0;
 
   SResultsFile();
   ~SResultsFile();
@@ -82,8 +90,9 @@ struct SResultsFile {
 std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
                                              const ResultRanks& ranks);
 
-// The whole file: header, block length, block, and the network record when
-// pNetwork is given. Throws std::length_error for a block of 4 GiB or more.
+// The whole file: header, block length, block, and the network record with
+// the run settings after it when pNetwork is given. Throws std::length_error
+// for a block of 4 GiB or more.
 std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const ResultRanks& ranks,
                                        const CNetwork* pNetwork);
 // Writes through a temporary file beside strPath and a rename, so a failed
@@ -93,7 +102,9 @@ void WriteResultsFile(const std::string& strPath, const SimulationResultSet& res
 
 // Reads a whole file's bytes. The version comes from the probe (72 bytes or
 // less: version 0, no "Version" in the first 70 bytes: 1.0); a header is
-// read only above version 1.0. Throws CResultsFileError of the kinds above.
+// read only above version 1.0. Run settings after the network record give
+// the network back the maximum, data rate and band the run used. Throws
+// CResultsFileError of the kinds above.
 SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes);
 SResultsFile ReadResultsFile(const std::string& strPath);
 

@@ -7,6 +7,8 @@
 
 #include "engine/debug_output.h"
 #include "model/network.h"
+#include "model/node_position.h"
+#include "runs/build_input.h"
 #include "resources/string_table.h"
 #include "runs/precheck.h"
 #include "runs/run_state.h"
@@ -310,6 +312,12 @@ std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutpu
   const CNetwork* pNetwork = host.CurrentNetwork();
   if (!host.HasPlanningMapView() || pOutput == nullptr || pNetwork == nullptr || pNetwork->NodeCount() == 0) {
     host.ShowMessage(LoadLocalisedString(res::IDS_NONODES));
+    return std::nullopt;
+  }
+  // Refused before anything changes on the map: a node whose position is no
+  // place on the earth has no distances to its neighbours.
+  if (const std::optional<size_t> nNode = FirstImpossibleNode(*pNetwork)) {
+    host.ShowMessage(ImpossiblePositionText(*pNetwork, *nNode));
     return std::nullopt;
   }
   host.ClearMapLinks();

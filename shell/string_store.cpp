@@ -1,16 +1,51 @@
 // The localised string store on pugixml.
 #include "shell/string_store.h"
 
+#include <fcntl.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace mw {
 namespace {
+
+// A database file is read only when it is a regular file, and never beyond its
+// size when opened plus a margin (a device such as /dev/zero never ends).
+bool ReadRegularFile(const std::string& strPath, std::string& rData, std::string& rReason) {
+  const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    rReason = errno == ENOENT ? "File was not found" : std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    rReason = "Not a regular file";
+    return false;
+  }
+  const size_t nLimit = static_cast<size_t>(st.st_size) + (1u << 20);
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || rData.size() + static_cast<size_t>(n) > nLimit) {
+      rReason = n < 0 ? std::strerror(errno) : "The file keeps growing while it is read";
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    rData.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -176,17 +211,13 @@ struct CXMLDBase::SImpl {
       if (!bytes) return false;  // a missing resource fails silently
       return ParseLocked(*bytes, m_strSourceName, strMessage);
     }
-    std::FILE* f = std::fopen(m_strSourceName.c_str(), "rb");
     std::string data;
-    if (f == nullptr) {
-      strMessage = FormatParseError(static_cast<unsigned>(pugi::status_file_not_found),
-                                    "File was not found", m_strSourceName, 0, 0, "");
+    std::string strReason;
+    if (!ReadRegularFile(m_strSourceName, data, strReason)) {
+      strMessage = FormatParseError(static_cast<unsigned>(pugi::status_file_not_found), strReason,
+                                    m_strSourceName, 0, 0, "");
       return false;
     }
-    char buf[65536];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    std::fclose(f);
     return ParseLocked(data, m_strSourceName, strMessage);
   }
 

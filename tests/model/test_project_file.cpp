@@ -445,6 +445,69 @@ TEST(ProjectFile, LaterNetworkWithTheSameKeyReplacesTheEarlier) {
   EXPECT_EQ(map.Lookup("K")->m_strName, "second");
 }
 
+// What a file holds besides its networks: the count's sign decides whether it
+// is damaged, and bytes after the last network are counted for a warning.
+struct SCountCase {
+  const char* pszName;
+  Bytes bytes;
+  bool bDamaged;
+  size_t nNetworks;
+  uint64_t nTrailing;
+};
+
+class NetworkCountAndTrailingBytes : public testing::TestWithParam<SCountCase> {};
+
+TEST_P(NetworkCountAndTrailingBytes, AreReadAsTheFileHoldsThem) {
+  const SCountCase& c = GetParam();
+  CNetworksMap map;
+  uint64_t nTrailing = 99;
+  if (c.bDamaged) {
+    try {
+      ReadProjectBytes(c.bytes, map, &nTrailing);
+      ADD_FAILURE() << "read as a project with " << map.GetCount() << " networks";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_eCause, CArchiveException::kBadCount);
+    }
+    EXPECT_TRUE(map.IsEmpty());
+    return;
+  }
+  ReadProjectBytes(c.bytes, map, &nTrailing);
+  EXPECT_EQ(map.GetCount(), c.nNetworks);
+  EXPECT_EQ(nTrailing, c.nTrailing);
+}
+
+Bytes HeaderThenCount(int32_t nCount, const std::string& strAfter) {
+  Bytes b;
+  AppendStr(b, "Meshwright Version :1.01.0.36");
+  AppendInt(b, nCount);
+  b.insert(b.end(), strAfter.begin(), strAfter.end());
+  return b;
+}
+Bytes WithTail(Bytes b, const std::string& strTail) {
+  b.insert(b.end(), strTail.begin(), strTail.end());
+  return b;
+}
+Bytes ExampleProject() {
+  CNetworksMap map;
+  MakeRichProject(map);
+  return WriteProjectBytes(&map);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkCountAndTrailingBytes,
+    testing::Values(
+        SCountCase{"EmptyFile", {}, false, 0, 0},
+        SCountCase{"ZeroNetworks", HeaderThenCount(0, ""), false, 0, 0},
+        SCountCase{"ZeroNetworksThenGarbage", HeaderThenCount(0, std::string(50, 'g')), false, 0, 50},
+        SCountCase{"MinusOne", HeaderThenCount(-1, std::string(50, 'g')), true, 0, 0},
+        SCountCase{"MostNegative", HeaderThenCount(INT32_MIN, std::string(50, 'g')), true, 0, 0},
+        SCountCase{"Version10MinusOne", WithTail({0xFF, 0xFF, 0xFF, 0xFF}, std::string(96, 'x')),
+                   true, 0, 0},
+        SCountCase{"WholeProject", ExampleProject(), false, 2, 0},
+        SCountCase{"ProjectThenBytes", WithTail(ExampleProject(), "tail"), false, 2, 4},
+        SCountCase{"Version10Project", Version10File(1), false, 1, 0}),
+    [](const testing::TestParamInfo<SCountCase>& p) { return p.param.pszName; });
+
 // Every proper prefix of a file, and many randomly garbled copies, must give
 // either a project or a CArchiveException: never a crash, a hang, another
 // exception or an allocation beyond the input's size (the sanitizer build

@@ -5,11 +5,15 @@
 
 #include <armadillo>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <numbers>
 #include <vector>
 
 #include "model/network.h"
+#include "model/node_position.h"
 #include "runs/build_input.h"
+#include "shell/string_store.h"
 
 namespace mw {
 namespace {
@@ -25,6 +29,71 @@ void AddNode(CNetwork& net, double dLat, double dLng, double dWorldX, double dWo
   pNode->m_bAggregation = bAggregation;
   pNode->m_pNetwork = &net;
   net.m_aNodes.push_back(std::move(pNode));
+}
+
+// Positions a project file may hold: on the edges of the ranges they count as
+// places; beyond them, or not finite, they are refused with the node named.
+struct SPositionCase {
+  const char* pszName;
+  double dLat, dLng, dWorldX;
+  bool bPossible;
+};
+
+class NodePositionTest : public testing::TestWithParam<SPositionCase> {};
+
+TEST_P(NodePositionTest, IsRefusedByTheRunsWhenImpossible) {
+  const SPositionCase& c = GetParam();
+  StringStore().SetLanguage("eng");
+  CNetwork net;
+  net.m_strName = "Dorf";
+  AddNode(net, 47.0, 8.0, 133.0, 90.0, kWallLow, true);
+  AddNode(net, c.dLat, c.dLng, c.dWorldX, 90.0, kWallLow, false);
+  net.m_aNodes[1]->m_strName = "Scheune";
+  EXPECT_EQ(HasPossiblePosition(*net.Node(1)), c.bPossible);
+  if (c.bPossible) {
+    EXPECT_EQ(FirstImpossibleNode(net), std::nullopt);
+    EXPECT_NO_THROW(BuildSimulationInput(net));
+    return;
+  }
+  EXPECT_EQ(FirstImpossibleNode(net), std::optional<size_t>(1));
+  try {
+    BuildSimulationInput(net);
+    ADD_FAILURE() << "the input was built";
+  } catch (const CImpossiblePositionError& e) {
+    EXPECT_EQ(e.m_nNode, 1u);
+    const std::string strWhat = e.what();
+    EXPECT_EQ(strWhat.rfind("Node \"Scheune\" of network \"Dorf\" has an impossible position", 0), 0u)
+        << strWhat;
+  }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodePositionTest,
+    testing::Values(SPositionCase{"Ordinary", 47.5, 8.5, 133.0, true},
+                    SPositionCase{"Edges", -90.0, 180.0, 133.0, true},
+                    SPositionCase{"OtherEdges", 90.0, -180.0, 133.0, true},
+                    SPositionCase{"Latitude91", 91.0, 8.0, 133.0, false},
+                    SPositionCase{"HugeLatitude", 1e300, 8.0, 133.0, false},
+                    SPositionCase{"NaNLatitude", kNaN, 8.0, 133.0, false},
+                    SPositionCase{"NaNLongitude", 47.0, kNaN, 133.0, false},
+                    SPositionCase{"Longitude500", 47.0, 500.0, 133.0, false},
+                    SPositionCase{"InfiniteLongitude", 47.0, -kInf, 133.0, false},
+                    SPositionCase{"InfiniteWorldX", 47.0, 8.0, kInf, false}),
+    [](const testing::TestParamInfo<SPositionCase>& p) { return p.param.pszName; });
+
+TEST(BuildSimulationInput, ImpossiblePositionTextIsInTheChosenLanguage) {
+  CNetwork net;
+  net.m_strName = "Dorf";
+  AddNode(net, 1e300, 500.0, 133.0, 90.0, kWallLow, false);
+  net.m_aNodes[0]->m_strName = "Turm";
+  StringStore().SetLanguage("deu");
+  EXPECT_EQ(ImpossiblePositionText(net, 0),
+            "Knoten \"Turm\" im Netzwerk \"Dorf\" hat eine unmögliche Position (Breite 1e+300, Länge "
+            "500); Breiten liegen zwischen -90 und 90 Grad, Längen zwischen -180 und 180 Grad.");
+  StringStore().SetLanguage("eng");
 }
 
 TEST(BuildSimulationInput, PositionsUseTheMeanLatitudeScaleRelativeToNodeZero) {

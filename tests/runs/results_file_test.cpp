@@ -14,12 +14,16 @@
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "runs/file_messages.h"
 #include "runs/results_file.h"
+#include "shell/string_store.h"
 
 namespace mw {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// The run settings after the network record: tag string and three int32.
+constexpr size_t kSettingsBytes = 1 + 21 + 12;
 
 arma::mat One(double d) { return arma::mat(1, 1, arma::fill::value(d)); }
 
@@ -323,7 +327,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ResultsFailureTest, testing::ValuesIn(FailureCas
 TEST(ResultsFile, EveryTruncationFailsCleanly) {
   const auto pNet = MakeNetwork(4);
   const std::vector<uint8_t> bytes = WriteResultsBytes(MakeResults(2, 4), MakeRanks(2), pNet.get());
-  for (size_t n = 0; n < bytes.size(); ++n) {
+  // A cut inside the run settings after the complete network record leaves a
+  // readable file whose rest is reported as trailing bytes.
+  const size_t nRecordEnd = bytes.size() - kSettingsBytes;
+  for (size_t n = nRecordEnd; n < bytes.size(); ++n) {
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+    EXPECT_EQ(ReadResultsBytes(cut).m_nTrailingBytes, n - nRecordEnd) << "at " << n;
+  }
+  for (size_t n = 0; n < nRecordEnd; ++n) {
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
     try {
       ReadResultsBytes(cut);
@@ -360,6 +371,7 @@ TEST(ResultsFile, FlippedBytesFailCleanlyOrReadConsistently) {
 }
 
 TEST(ResultsFile, WriteGoesThroughATemporaryFileAndReadsBack) {
+  StringStore().SetLanguage("eng");
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mw_results_file_test";
   std::filesystem::create_directories(dir);
   const std::string strPath = (dir / "test.mwr").string();
@@ -378,7 +390,7 @@ TEST(ResultsFile, WriteGoesThroughATemporaryFileAndReadsBack) {
     ADD_FAILURE() << "writing into a missing folder succeeded";
   } catch (const CResultsFileError& e) {
     EXPECT_EQ(e.m_eKind, CResultsFileError::kCreateFailed);
-    EXPECT_STREQ(e.what(), kResultsCreateFailedText);
+    EXPECT_STREQ(e.what(), "Error creating a results file (.mwr)");
   }
   try {
     ReadResultsFile((dir / "missing.mwr").string());
@@ -387,6 +399,66 @@ TEST(ResultsFile, WriteGoesThroughATemporaryFileAndReadsBack) {
     EXPECT_EQ(e.m_eKind, CResultsFileError::kOpenFailed);
     EXPECT_FALSE(e.ShowsMessage());
   }
+}
+
+// The network record's reader fixes maximum, data rate and band; the run
+// settings after it give the network back what the run used, while a file
+// without them (or with anything else after the record) reads as before.
+struct SSettingsCase {
+  const char* pszName;
+  size_t nCut;            // bytes removed from the end of the written file
+  std::string strExtra;   // bytes appended after that
+  int32_t nMax, nDataRate, nBand;
+  uint64_t nTrailing;
+};
+
+class RunSettingsTest : public testing::TestWithParam<SSettingsCase> {};
+
+TEST_P(RunSettingsTest, ReadBackAsStoredOrCountedAsTrailing) {
+  const SSettingsCase& c = GetParam();
+  auto pNet = MakeNetwork(3);
+  pNet->m_nMaxAggNodes = 2;
+  pNet->m_nDataRate = 1;
+  pNet->m_nBand = kBand169;
+  std::vector<uint8_t> bytes = WriteResultsBytes(MakeResults(1, 3), MakeRanks(1), pNet.get());
+  bytes.resize(bytes.size() - c.nCut);
+  bytes.insert(bytes.end(), c.strExtra.begin(), c.strExtra.end());
+  const SResultsFile file = ReadResultsBytes(bytes);
+  ASSERT_NE(file.m_pNetwork, nullptr);
+  EXPECT_EQ(file.m_pNetwork->m_nMaxAggNodes, c.nMax);
+  EXPECT_EQ(file.m_pNetwork->m_nDataRate, c.nDataRate);
+  EXPECT_EQ(file.m_pNetwork->m_nBand, c.nBand);
+  EXPECT_EQ(file.m_pNetwork->m_nMinAggNodes, 1);
+  EXPECT_EQ(file.m_nTrailingBytes, c.nTrailing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunSettingsTest,
+    testing::Values(SSettingsCase{"AsWritten", 0, "", 2, 1, kBand169, 0},
+                    SSettingsCase{"WithoutSettings", kSettingsBytes, "", 1, 100, kBand869, 0},
+                    SSettingsCase{"SettingsThenMore", 0, "xy", 1, 100, kBand869, kSettingsBytes + 2},
+                    SSettingsCase{"OtherBytes", kSettingsBytes, "garbage", 1, 100, kBand869, 7},
+                    SSettingsCase{"ImpossibleBand", 4, std::string("\x07\x00\x00\x00", 4), 1, 100,
+                                  kBand869, kSettingsBytes}),
+    [](const testing::TestParamInfo<SSettingsCase>& p) { return p.param.pszName; });
+
+TEST(ResultsFile, MessagesNameTheDamagedFileBeforeTheDetail) {
+  StringStore().SetLanguage("eng");
+  const CResultsFileError table(CResultsFileError::kTable, kFieldBoundsText);
+  EXPECT_EQ(ResultsFileErrorText("/p/r.mwr", table),
+            "\"/p/r.mwr\" is damaged: it is not a readable results file "
+            "(field::operator(): index out of bounds).");
+  StringStore().SetLanguage("deu");
+  EXPECT_EQ(ResultsFileErrorText("/p/r.mwr", table),
+            "\"/p/r.mwr\" ist beschädigt: es ist keine lesbare Ergebnisdatei "
+            "(field::operator(): index out of bounds).");
+  EXPECT_EQ(TrailingBytesText("a.mwr", 12),
+            "Warnung: 12 Bytes nach dem Ende der Daten in \"a.mwr\" wurden nicht gelesen; beim "
+            "Speichern über die Datei gehen sie verloren.");
+  StringStore().SetLanguage("eng");
+  // A file that cannot be opened is not called damaged.
+  const CResultsFileError open(CResultsFileError::kOpenFailed, "cannot open \"x\": No such file");
+  EXPECT_EQ(ResultsFileErrorText("x", open), "cannot open \"x\": No such file");
 }
 
 TEST(ResultsFile, MinimumCutOfRowZero) {

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "resources/string_table.h"
+#include "runs/build_input.h"
+#include "shell/string_store.h"
 #include "run_driver_fixture.h"
 
 namespace mw::test {
@@ -59,6 +61,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartCommandTest,
                                            SStartCase{"NoPlanningMap", 3, false, true},
                                            SStartCase{"NoOutputPane", 3, true, false}),
                          [](const auto& tpi) { return std::string(tpi.param.pszName); });
+
+// A node whose position is no place on the earth: the start refuses with a
+// message naming it, before the map is touched; a worker that meets one
+// (the network changed after the start) ends with the same message.
+TEST_F(RunDriverTest, ImpossiblePositionIsRefusedNamingTheNode) {
+  StringStore().SetLanguage("eng");
+  auto pNet = MakeNetwork(3);
+  pNet->Node(2)->m_dLatitude = 91.0;
+  m_host.m_pNetwork = pNet.get();
+  SFakeEngine engine;
+  const auto workers = StartSimulationRun(m_host, &m_output, nullptr, engine.Function());
+  EXPECT_FALSE(workers.has_value());
+  EXPECT_THAT(m_host.Events(), ElementsAre("message " + ImpossiblePositionText(*pNet, 2)));
+  EXPECT_NE(ImpossiblePositionText(*pNet, 2).find("\"C\""), std::string::npos);
+  EXPECT_EQ(*engine.pCalls, 0);
+  EXPECT_FALSE(SimulationRunning.load());
+
+  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
+                                                  engine.Function());
+  ASSERT_TRUE(pRun->Resume());
+  pRun->Join();
+  const std::string strMessage = "message " + ImpossiblePositionText(*pNet, 2);
+  EXPECT_THAT(m_host.Events(), ElementsAre(strMessage, "busy", strMessage, "idle"));
+  EXPECT_EQ(*engine.pCalls, 0);
+}
 
 // The network may be gone by the time the worker looks (document closed).
 TEST_F(RunDriverTest, WorkerWithoutNetworkShowsMessageAndEnds) {

@@ -1,6 +1,7 @@
 // The string store: language table, lookup rule, line breaks, closed store,
 // sources and parse errors, and lookups from several threads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -169,6 +170,26 @@ TEST(StringStoreSource, DatabaseFileServesSetLanguageAndMissingFileIsReported) {
   EXPECT_FALSE(store.IsOpen());
   ASSERT_EQ(aMessages.size(), 1u);
   EXPECT_NE(aMessages[0].find("[" + path.string() + "]"), std::string::npos) << aMessages[0];
+}
+
+TEST(StringStoreSource, DeviceOrPipeAsDatabaseFileIsReportedNotRead) {
+  const std::filesystem::path fifo =
+      std::filesystem::temp_directory_path() / ("mw_strings_" + std::to_string(::getpid()) + ".fifo");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // /dev/zero never ends and a pipe without a writer never opens: both are
+  // refused at once.
+  for (const std::string& strPath : {std::string("/dev/zero"), fifo.string()}) {
+    CXMLDBase store;
+    std::vector<std::string> aMessages;
+    store.SetMessageSink([&](const std::string& s) { aMessages.push_back(s); });
+    store.SetSourceFile(strPath);
+    EXPECT_FALSE(store.Open());
+    ASSERT_EQ(aMessages.size(), 1u) << strPath;
+    EXPECT_NE(aMessages[0].find("Not a regular file"), std::string::npos) << aMessages[0];
+    EXPECT_NE(aMessages[0].find("[" + strPath + "]"), std::string::npos) << aMessages[0];
+  }
+  std::filesystem::remove(fifo);
 }
 
 // ---------------------------------------------------------------------------
