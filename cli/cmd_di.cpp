@@ -54,8 +54,9 @@ int RunDi(const std::vector<std::string>& args) {
     return kExitFileError;
   }
   CNetworksMap map;
-  ReadProjectFile(strProject, map);
+  ReadProjectForCommand("di", strProject, map);
   const CNetwork& network = SelectNetwork(map, strNetwork);
+  if (!CheckPositions("di", network)) return kExitFileError;
 
   std::string strReason;
   const std::optional<std::vector<ClientDAGInfos>> lines = ReadDiFile(strDi, &strReason);

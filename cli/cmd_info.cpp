@@ -9,7 +9,9 @@
 #include "cli/json.h"
 #include "cli/network_output.h"
 #include "model/network.h"
+#include "model/node_position.h"
 #include "model/project_file.h"
+#include "runs/build_input.h"
 
 namespace mw::cli {
 
@@ -53,7 +55,14 @@ int RunInfo(const std::vector<std::string>& args) {
     return kExitFileError;
   }
   CNetworksMap map;
-  double dVersion = ReadProjectFile(strPath, map);  // archive errors: exit 1 from main
+  const double dVersion = ReadProjectForCommand("info", strPath, map);  // damage: exit 1 from main
+  // Nodes no run accepts are flagged in the listing and named here.
+  for (const auto& [strKey, pNet] : map) {
+    for (size_t i = 0; i < pNet->NodeCount(); ++i) {
+      if (!HasPossiblePosition(*pNet->Node(i)))
+        std::cerr << "meshwright-cli info: " << ImpossiblePositionText(*pNet, i) << "\n";
+    }
+  }
   if (bJson) {
     PrintJson(std::cout, dVersion, map);
   } else {

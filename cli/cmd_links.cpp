@@ -12,6 +12,7 @@
 #include "cli/network_output.h"
 #include "map/draw_links.h"
 #include "model/network.h"
+#include "model/project_file.h"
 #include "runs/results_file.h"
 
 namespace mw::cli {
@@ -97,14 +98,16 @@ int RunLinks(const std::vector<std::string>& args) {
     }
   }
   if (strPath.empty()) throw UsageError("no results file given");
-
-  SResultsFile file;
-  try {
-    file = ReadResultsFile(strPath);
-  } catch (const CResultsFileError& e) {
-    std::cerr << "meshwright-cli links: \"" << strPath << "\" is not read: " << e.Describe() << "\n";
+  // The same rule as `results` and the desktop program: only a name ending in
+  // ".mwr" is read as a results file.
+  if (!IsReadablePath(strPath, kResultsExtension)) {
+    std::cerr << "meshwright-cli links: \"" << strPath
+              << "\" is not read: a results file name ends in \".mwr\" (in small letters)\n";
     return kExitFileError;
   }
+
+  SResultsFile file;
+  if (!ReadResultsForCommand("links", strPath, file)) return kExitFileError;
   const SimulationResultSet& results = file.m_results;
   if (results.n_rows == 0) {
     std::cerr << "meshwright-cli links: \"" << strPath << "\" holds no results\n";
@@ -118,6 +121,7 @@ int RunLinks(const std::vector<std::string>& args) {
     std::cerr << "meshwright-cli links: \"" << strPath << "\" holds no link metrics, flows or network\n";
     return kExitFileError;
   }
+  if (!CheckPositions("links", *file.m_pNetwork)) return kExitFileError;
 
   SLinksReport report;
   report.nRow = nRow;

@@ -83,12 +83,7 @@ int RunResults(const std::vector<std::string>& args) {
     return kExitFileError;
   }
   SResultsFile file;
-  try {
-    file = ReadResultsFile(strPath);
-  } catch (const CResultsFileError& e) {
-    std::cerr << "meshwright-cli results: " << strPath << ": " << e.Describe() << "\n";
-    return kExitFileError;
-  }
+  if (!ReadResultsForCommand("results", strPath, file)) return kExitFileError;
   if (bJson) {
     PrintJson(std::cout, file, bMatrices);
   } else {

@@ -257,11 +257,20 @@ int RunSimulate(const std::vector<std::string>& args) {
     return kExitFileError;
   }
   CNetworksMap map;
-  ReadProjectFile(o.strProject, map);
+  ReadProjectForCommand("simulate", o.strProject, map);
   CNetwork& network = SelectNetwork(map, o.strNetwork);
   // This run only: the project file keeps its values.
   if (o.nMin) network.m_nMinAggNodes = *o.nMin;
   if (o.nMax) network.m_nMaxAggNodes = *o.nMax;
+  // A minimum above the maximum leaves no set to evaluate: a usage error, not
+  // a run that reports nothing. The file's maximum counts when --max is not
+  // given (reading a project sets it to 1).
+  if (network.m_nMinAggNodes > network.m_nMaxAggNodes) {
+    throw UsageError("the smallest set size " + std::to_string(network.m_nMinAggNodes) +
+                     (o.nMin ? " (--min)" : " (the project's)") + " is above the largest " +
+                     std::to_string(network.m_nMaxAggNodes) +
+                     (o.nMax ? " (--max)" : " (the project's; give --max)"));
+  }
   if (o.nDataRate) network.m_nDataRate = *o.nDataRate;
   if (o.nBand) network.m_nBand = *o.nBand;
 
@@ -269,6 +278,7 @@ int RunSimulate(const std::vector<std::string>& args) {
     std::cerr << "meshwright-cli simulate: " << LoadLocalisedString(res::IDS_NONODES) << "\n";
     return kExitFileError;
   }
+  if (!CheckPositions("simulate", network)) return kExitFileError;
   bool bAnyAggregation = false;
   for (const auto& pNode : network.m_aNodes) bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
   if (!bAnyAggregation) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "model/archive.h"
+#include "runs/file_messages.h"
 #include "mw_version.h"
 #include "shell/string_store.h"
 
@@ -72,6 +74,12 @@ int main(int argc, char** argv) {
       std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\nusage: meshwright-cli "
                 << c.usage << "\n";
       return kExitUsage;
+    } catch (const mw::CArchiveException& e) {
+      // Opening, reading or writing a file (a device, pipe or folder among
+      // them): the planner's text names the file.
+      std::cerr << "meshwright-cli " << c.name << ": " << mw::ProjectFileErrorText(e.m_strPath, e)
+                << "\n";
+      return kExitFileError;
     } catch (const std::exception& e) {
       std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\n";
       return kExitFileError;

@@ -5,8 +5,16 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <iostream>
+
 #include "cli/command.h"
+#include "model/archive.h"
 #include "model/network.h"
+#include "model/node_position.h"
+#include "model/project_file.h"
+#include "runs/build_input.h"
+#include "runs/file_messages.h"
+#include "runs/results_file.h"
 
 namespace mw::cli {
 
@@ -32,6 +40,43 @@ CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string
   if (map.GetCount() == 1) return *map.begin()->second;
   throw std::runtime_error("the project has no current network; choose one with --network (networks: " +
                            strNames + ")");
+}
+
+double ReadProjectForCommand(const std::string& strCommand, const std::string& strPath,
+                             CNetworksMap& rMap) {
+  uint64_t nTrailing = 0;
+  double dVersion = 0.0;
+  try {
+    dVersion = ReadProjectFile(strPath, rMap, &nTrailing);
+  } catch (const CArchiveException& e) {
+    throw std::runtime_error(ProjectFileErrorText(strPath, e));
+  }
+  if (nTrailing > 0) {
+    std::cerr << "meshwright-cli " << strCommand << ": " << TrailingBytesText(strPath, nTrailing) << "\n";
+  }
+  return dVersion;
+}
+
+bool ReadResultsForCommand(const std::string& strCommand, const std::string& strPath,
+                           SResultsFile& rFile) {
+  try {
+    rFile = ReadResultsFile(strPath);
+  } catch (const CResultsFileError& e) {
+    std::cerr << "meshwright-cli " << strCommand << ": " << ResultsFileErrorText(strPath, e) << "\n";
+    return false;
+  }
+  if (rFile.m_nTrailingBytes > 0) {
+    std::cerr << "meshwright-cli " << strCommand << ": "
+              << TrailingBytesText(strPath, rFile.m_nTrailingBytes) << "\n";
+  }
+  return true;
+}
+
+bool CheckPositions(const std::string& strCommand, const CNetwork& network) {
+  const std::optional<size_t> nNode = FirstImpossibleNode(network);
+  if (!nNode) return true;
+  std::cerr << "meshwright-cli " << strCommand << ": " << ImpossiblePositionText(network, *nNode) << "\n";
+  return false;
 }
 
 std::string ShortNumber(double d) {
@@ -60,6 +105,7 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* 
        << "    aggregation: " << (node.m_bAggregation ? "yes" : "no") << "\n"
        << "    longitude: " << ShortNumber(node.m_dLongitude) << "\n"
        << "    latitude: " << ShortNumber(node.m_dLatitude) << "\n"
+       << (HasPossiblePosition(node) ? "" : "    position: impossible\n")
        << "    worldX: " << ShortNumber(node.m_dWorldX) << "\n"
        << "    worldY: " << ShortNumber(node.m_dWorldY) << "\n"
        << "    reserved: " << node.m_strReserved << "\n"
@@ -94,7 +140,9 @@ void WriteNetworkJson(CJsonWriter& w, const CNetwork& net, const std::string* pK
         .Member("longitude", node.m_dLongitude)
         .Member("latitude", node.m_dLatitude)
         .Member("worldX", node.m_dWorldX)
-        .Member("worldY", node.m_dWorldY)
+        .Member("worldY", node.m_dWorldY);
+    if (!HasPossiblePosition(node)) w.Member("impossiblePosition", true);
+    w
         .Member("reserved", node.m_strReserved)
         .Key("keyOrder")
         .BeginArray();

@@ -14,6 +14,7 @@
 namespace mw {
 class CNetwork;
 class CNetworksMap;
+struct SResultsFile;
 }  // namespace mw
 
 namespace mw::cli {
@@ -23,6 +24,20 @@ namespace mw::cli {
 // the first active network, else the only one. Throws std::runtime_error
 // naming the project's networks when there is no such network.
 CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string>& strName);
+
+// Reads a project file for the subcommand strCommand: a damaged file, or one
+// that is no regular file, throws std::runtime_error with the planner's text
+// (exit 1 from main); bytes after the last network are reported on stderr.
+// Returns the file version.
+double ReadProjectForCommand(const std::string& strCommand, const std::string& strPath,
+                             CNetworksMap& rMap);
+// The same for a results file. Returns false after printing the reason
+// (the caller exits with 1).
+bool ReadResultsForCommand(const std::string& strCommand, const std::string& strPath,
+                           SResultsFile& rFile);
+// false after printing which node of the network has an impossible position
+// (the caller exits with 1).
+bool CheckPositions(const std::string& strCommand, const CNetwork& network);
 
 // The network's fields and nodes, indented as `info` prints a network; the
 // key line is printed when pKey is given.

@@ -88,25 +88,26 @@ class CBlockWalker {
   uint64_t m_nPos = 0;
 };
 
-// The run settings after the network record, when the rest of the file is
-// exactly those; false (and nothing changed) for anything else, which then
-// counts as trailing bytes.
-bool ReadRunSettings(std::span<const uint8_t> rest, CNetwork& rNetwork) {
+// The run settings at the start of what follows the network record; returns
+// the bytes they take, or 0 (and nothing changed) when the rest does not start
+// with valid settings. What is not taken counts as trailing bytes.
+size_t ReadRunSettings(std::span<const uint8_t> rest, CNetwork& rNetwork) {
   const std::string_view strTag = kRunSettingsTag;
-  if (rest.size() != 1 + strTag.size() + 3 * 4 || rest[0] != strTag.size() ||
+  const size_t nSize = 1 + strTag.size() + 3 * 4;
+  if (rest.size() < nSize || rest[0] != strTag.size() ||
       std::string_view(reinterpret_cast<const char*>(rest.data()) + 1, strTag.size()) != strTag) {
-    return false;
+    return 0;
   }
-  CArchive ar(rest.subspan(1 + strTag.size()));
+  CArchive ar(rest.subspan(1 + strTag.size(), 3 * 4));
   const int32_t nMax = ar.ReadInt32();
   const int32_t nDataRate = ar.ReadInt32();
   const int32_t nBand = ar.ReadInt32();
   // Values no run can have are not taken over.
-  if (nMax < 0 || nDataRate < 0 || (nBand != 0 && nBand != 1)) return false;
+  if (nMax < 0 || nDataRate < 0 || (nBand != 0 && nBand != 1)) return 0;
   rNetwork.m_nMaxAggNodes = nMax;
   rNetwork.m_nDataRate = nDataRate;
   rNetwork.m_nBand = nBand;
-  return true;
+  return nSize;
 }
 
 std::string ToString(std::span<const uint8_t> bytes) {
@@ -157,6 +158,12 @@ void WriteResultsFile(const std::string& strPath, const SimulationResultSet& res
   try {
     bytes = WriteResultsBytes(results, ranks, pNetwork);
     WriteFileAtomically(strPath, bytes);
+  } catch (const CArchiveException& e) {
+    throw CResultsFileError(CResultsFileError::kCreateFailed,
+                            LoadLocalisedString("IDS_RESULTS_CREATEFAILED"),
+                            e.m_eCause == CArchiveException::kNotRegularFile
+                                ? FormatLocalised("IDS_FILE_NOTREGULAR", strPath)
+                                : std::string(e.what()));
   } catch (const std::exception& e) {
     throw CResultsFileError(CResultsFileError::kCreateFailed,
                             LoadLocalisedString("IDS_RESULTS_CREATEFAILED"), e.what());
@@ -223,7 +230,7 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
       pNetwork->Serialize(*pArchive);
       for (auto& pNode : pNetwork->m_aNodes) pNode->m_pNetwork = pNetwork.get();
       const std::span<const uint8_t> rest = fileBytes.subspan(pArchive->Position());
-      file.m_nTrailingBytes = ReadRunSettings(rest, *pNetwork) ? 0 : rest.size();
+      file.m_nTrailingBytes = rest.size() - ReadRunSettings(rest, *pNetwork);
       file.m_pNetwork = std::move(pNetwork);
     } catch (const CArchiveException& e) {
       throw CResultsFileError(CResultsFileError::kNetworkRecord, e.what());

@@ -76,7 +76,7 @@ struct SResultsFile {
   // Minimum cut (threshold 2.0) of row 0's link metrics, for the analysis
   // panel's output text. MinCutEdges() is not touched.
   NodePairList m_aMinCut;
-  // Bytes after the network record (and the run settings) that were not read.
+  // Bytes after the network record and the run settings that were not read.
   uint64_t m_nTrailingBytes = 0;
 
   SResultsFile();

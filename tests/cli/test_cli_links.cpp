@@ -32,7 +32,9 @@ class CliLinks : public testing::Test {
   std::string WriteSample(double dRow0Aggregation = 0.0) {
     CNetwork net;
     net.m_strName = "Sample";
-    net.m_nDataRate = 50;  // reads back as 100: the network record forces it
+    // The network record's reader forces 100; the run settings stored after
+    // it keep the 50 the run used, so widths scale by 50.
+    net.m_nDataRate = 50;
     const double aLat[] = {48.5, 48.25, 48.0};
     const double aLng[] = {9.0, 9.5, 10.0};
     for (int i = 0; i < 3; ++i) {
@@ -68,12 +70,12 @@ TEST_F(CliLinks, JsonListsTheLinksOfRowZero) {
   const std::string& s = r.strOut;
   EXPECT_NE(s.find("\"rows\": 2"), std::string::npos) << s;
   EXPECT_NE(s.find("\"packetRepetitionCheck\": true"), std::string::npos) << s;
-  // B -> A carries 100 bit/s in one direction: mean 50, weight 50/100 + 1.
+  // B -> A carries 100 bit/s in one direction: mean 50, weight 50/50 + 1.
   const size_t nFirst = s.find("\"from\": 1");
   ASSERT_NE(nFirst, std::string::npos) << s;
   EXPECT_NE(s.find("\"to\": 0", nFirst), std::string::npos);
   EXPECT_NE(s.find("\"strokeColor\": \"#00ff00\"", nFirst), std::string::npos);
-  EXPECT_NE(s.find("\"strokeWeight\": 1.5", nFirst), std::string::npos);
+  EXPECT_NE(s.find("\"strokeWeight\": 2", nFirst), std::string::npos) << s;
   // C -> B: good, no traffic, grey.
   const size_t nSecond = s.find("\"from\": 2");
   ASSERT_NE(nSecond, std::string::npos);
@@ -92,7 +94,8 @@ TEST_F(CliLinks, RowOptionChoosesTheRow) {
   EXPECT_NE(r.strOut.find("row: 1 of 2"), std::string::npos) << r.strOut;
   EXPECT_NE(r.strOut.find("aggregation nodes: 0 2"), std::string::npos) << r.strOut;
   EXPECT_NE(r.strOut.find("links: 1\n"), std::string::npos) << r.strOut;
-  EXPECT_NE(r.strOut.find("2 -> 0  #c0ff00  weight 1.1"), std::string::npos) << r.strOut;
+  // Mean flow 10 at the stored data rate 50.
+  EXPECT_NE(r.strOut.find("2 -> 0  #c0ff00  weight 1.2"), std::string::npos) << r.strOut;
   // Metrics of 4 are below 10 and a flow exists: the check passes.
   EXPECT_NE(r.strOut.find("packet repetition check: passed"), std::string::npos);
 }

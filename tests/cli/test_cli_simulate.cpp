@@ -141,11 +141,16 @@ TEST_F(CliSimulate, OverridesApplyToThisRunOnly) {
                           "  \"candidateSets\": 4,"),
             std::string::npos)
       << r.strOut;
-  // Inconsistent limits: no candidate set, an empty result, still exit 0.
-  auto empty = RunCli({"simulate", strProject, "--min", "3", "--max", "2", "--json"});
-  ASSERT_EQ(empty.nExit, 0) << empty.strErr;
-  EXPECT_NE(empty.strOut.find("\"candidateSets\": 0,"), std::string::npos) << empty.strOut;
-  EXPECT_NE(empty.strOut.find("\"results\": []"), std::string::npos) << empty.strOut;
+  // A minimum above the maximum (given, or the project's maximum of 1) is a
+  // usage error, not an empty run.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"simulate", strProject, "--min", "3", "--max", "2", "--json"},
+        std::vector<std::string>{"simulate", strProject, "--min", "2"}}) {
+    auto refused = RunCli(args);
+    EXPECT_EQ(refused.nExit, 2) << refused.strErr;
+    EXPECT_NE(refused.strErr.find("is above the largest"), std::string::npos) << refused.strErr;
+    EXPECT_EQ(refused.strOut, "");
+  }
 }
 
 TEST_F(CliSimulate, NoAggregationNodeNeedsTheOption) {
@@ -210,7 +215,10 @@ TEST_F(CliSimulate, UsageAndRunErrors) {
       {{"simulate", strProject, "--network", "Nix"}, 1, "\"Leer\", \"Ring\""},
       {{"simulate", strProject, "--network", "Leer"}, 1, "Network has no nodes"},
       {{"simulate", (m_dir / "none.mwp").string()}, 1, "none.mwp"},
-      {{"simulate", strProject, "--save-results", (m_dir / "no" / "x.mwr").string()}, 1, "Fehler beim Erstellen einer mwr"},
+      {{"simulate", strProject, "--save-results", (m_dir / "no" / "x.mwr").string()}, 1,
+       "Error creating a results file (.mwr)"},
+      {{"--lang", "deu", "simulate", strProject, "--save-results", (m_dir / "no" / "x.mwr").string()}, 1,
+       "Fehler beim Erstellen einer mwr"},
   };
   for (const SCase& c : cases) {
     auto r = RunCli(c.args);

@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunSettingsTest,
     testing::Values(SSettingsCase{"AsWritten", 0, "", 2, 1, kBand169, 0},
                     SSettingsCase{"WithoutSettings", kSettingsBytes, "", 1, 100, kBand869, 0},
-                    SSettingsCase{"SettingsThenMore", 0, "xy", 1, 100, kBand869, kSettingsBytes + 2},
+                    SSettingsCase{"SettingsThenMore", 0, "xy", 2, 1, kBand169, 2},
                     SSettingsCase{"OtherBytes", kSettingsBytes, "garbage", 1, 100, kBand869, 7},
                     SSettingsCase{"ImpossibleBand", 4, std::string("\x07\x00\x00\x00", 4), 1, 100,
                                   kBand869, kSettingsBytes}),
