@@ -59,12 +59,7 @@ int RunExport(const std::vector<std::string>& args) {
   if (bResults) {
     if (strNetwork) throw UsageError("--network chooses a network of a project; a results file holds one");
     SResultsFile file;
-    try {
-      file = ReadResultsFile(strIn);
-    } catch (const CResultsFileError& e) {
-      std::cerr << "meshwright-cli export: \"" << strIn << "\" is not read: " << e.Describe() << "\n";
-      return kExitFileError;
-    }
+    if (!ReadResultsForCommand("export", strIn, file)) return kExitFileError;
     if (!file.m_pNetwork) {
       std::cerr << "meshwright-cli export: \"" << strIn << "\" holds no network\n";
       return kExitFileError;
@@ -92,7 +87,7 @@ int RunExport(const std::vector<std::string>& args) {
     if (nRow) throw UsageError("--row chooses a result of a results file; a project holds none");
     if (eWhat == EExportWhat::kLinks) throw UsageError("--what links needs a results file; a project holds no links");
     CNetworksMap map;
-    ReadProjectFile(strIn, map);
+    ReadProjectForCommand("export", strIn, map);
     const CNetwork& network = SelectNetwork(map, strNetwork);
     WriteExportFile(strOut, *eFormat, network, nullptr, eWhat);
     strWritten = std::to_string(network.NodeCount()) + " nodes of network \"" + network.m_strName + "\"";

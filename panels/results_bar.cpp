@@ -15,6 +15,7 @@
 #include "panels/simulation_rows.h"
 #include "panels/ui_text.h"
 #include "resources/string_table.h"
+#include "runs/file_messages.h"
 #include "runs/results_file.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -218,7 +219,8 @@ bool CResultsBar::Load(const std::optional<std::string>& strGiven) {
                                               static_cast<long long>(*nRow + 1)));
     }
   } catch (const CResultsFileError& e) {
-    if (e.ShowsMessage()) m_pHost->ShowMessage(e.what());
+    // The damaged file is named first; the reader's text follows as detail.
+    if (e.ShowsMessage()) m_pHost->ShowMessage(ResultsFileErrorText(*strPath, e));
     if (e.RestoresPreviousResults()) {
       m_results = std::move(previousResults);
       m_ranks = std::move(previousRanks);

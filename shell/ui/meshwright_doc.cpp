@@ -11,6 +11,8 @@
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "runs/file_messages.h"
+#include "shell/output_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -139,11 +141,12 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
   // that was open, its tree and its maps as they were.
   std::unique_ptr<CNetworksMap> pRead;
   double dVersion = m_dFileVersion;
+  uint64_t nTrailing = 0;
   if (!aBytes.empty() && IsReadablePath(strPath, kProjectExtension)) {
     pRead = std::make_unique<CNetworksMap>();
     m_pHost->BeginWaitCursor();
     try {
-      dVersion = ReadProjectBytes(aBytes, *pRead);
+      dVersion = ReadProjectBytes(aBytes, *pRead, &nTrailing);
     } catch (const std::exception& e) {
       m_pHost->EndWaitCursor();
       m_pHost->ReportUnreadableProject(strPath, e.what());
@@ -158,6 +161,12 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
   if (pRead) InstallProject(std::move(pRead), dVersion);
   SetModifiedFlag(false);
   SetPathName(strPath);
+  // Bytes after the last network are not part of the project: a save would
+  // drop them, so the planner is warned.
+  if (nTrailing > 0) {
+    AddOutputEntry(kOutputGroupPlanning, false, 0, TrailingBytesText(strPath, nTrailing));
+    RefreshOutput();
+  }
   return true;
 }
 
@@ -266,7 +275,7 @@ bool CMeshwrightDoc::OnSaveDocument(const std::string& strPath) {
   try {
     WriteProjectFile(strPath, m_pNetworks.get());
   } catch (const std::exception& e) {
-    m_pHost->ReportFailedSave(strPath, e.what());
+    m_pHost->ReportFailedSave(strPath, ProjectFileErrorText(strPath, e));
     return false;
   }
   SetModifiedFlag(false);

@@ -284,7 +284,11 @@ TEST_P(ResultsBarDamageTest, ShowsItsMessageAndKeepsWhatTheTableSays) {
   EXPECT_EQ(m_host.m_nResets, 2);
   EXPECT_EQ(m_host.m_pProject, nullptr);  // the project stays empty
   if (c.pszMessage != nullptr) {
-    EXPECT_EQ(m_host.m_aMessages, (std::vector<std::string>{c.pszMessage}));
+    // The file is named before the reader's text.
+    EXPECT_EQ(m_host.m_aMessages,
+              (std::vector<std::string>{FormatLocalised("IDS_RESULTS_DAMAGED", *m_host.m_strResultsFile,
+                                                        std::string(c.pszMessage))}));
+    EXPECT_NE(m_host.m_aMessages[0].find("is not a readable results file"), std::string::npos);
   } else {
     EXPECT_TRUE(m_host.m_aMessages.empty());
   }

@@ -151,7 +151,7 @@ TEST(SimulationBar, ASaveThatCannotBeWrittenSaysSoAndACancelledDialogWritesNothi
   host.m_strSavePath = (strBlocker + QStringLiteral("/town.mwr")).toStdString();
   bar.OnSaveResults();
   ASSERT_EQ(host.m_aMessages.size(), 1u);
-  EXPECT_EQ(host.m_aMessages[0].rfind(kResultsCreateFailedText, 0), 0u);
+  EXPECT_EQ(host.m_aMessages[0].rfind(LoadLocalisedString("IDS_RESULTS_CREATEFAILED"), 0), 0u);
   EXPECT_NE(host.m_aMessages[0].find(*host.m_strSavePath), std::string::npos);
 }
 

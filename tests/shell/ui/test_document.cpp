@@ -2,6 +2,7 @@
 // Save As, the save-changes question and failed saves.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include "model/network.h"
 #include "model/project_file.h"
+#include "shell/output_text.h"
 #include "shell/string_store.h"
 #include "shell/ui/meshwright_doc.h"
 
@@ -56,7 +58,10 @@ class CFakeDocHost : public IDocumentHost {
     m_aEvents.push_back("unreadable " + s);
     m_strUnreadableDetail = strDetail;
   }
-  void ReportFailedSave(const std::string& s, const std::string&) override { m_aEvents.push_back("failed save " + s); }
+  void ReportFailedSave(const std::string& s, const std::string& strReason) override {
+    m_aEvents.push_back("failed save " + s);
+    m_strLastReason = strReason;
+  }
   void TitleChanged() override {}
   void AddToRecentFiles(const std::string&) override {}
 
@@ -66,6 +71,7 @@ class CFakeDocHost : public IDocumentHost {
   EAnswer m_eAnswer = EAnswer::kNo;
   std::string m_strLastQuestion;
   std::string m_strUnreadableDetail;
+  std::string m_strLastReason;
   int m_nSavePrompts = 0;
   bool m_bResultsLoad = true;
 };
@@ -254,6 +260,46 @@ TEST_F(DocumentTest, AnsweringYesSavesAndNoDiscards) {
   m_host.m_eAnswer = IDocumentHost::EAnswer::kNo;
   EXPECT_TRUE(doc.FileNew());
   EXPECT_EQ(doc.GetCurrentNetwork()->NodeCount(), 0u);
+}
+
+// Bytes after the last network open as the project they follow, with a
+// warning in the output pane that a save would drop them.
+TEST_F(DocumentTest, BytesAfterTheLastNetworkAreReportedInTheOutputPane) {
+  CMeshwrightDoc doc(&m_host);
+  WriteSampleProject(PathOf("p.mwp"));
+  std::ofstream(PathOf("p.mwp"), std::ios::app | std::ios::binary) << "left over";
+  ClearOutputGroup(kOutputGroupPlanning);
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("p.mwp")));
+  EXPECT_EQ(doc.Networks()->GetCount(), 2u);
+  const std::optional<std::string> strOutput = OutputGroups().BuildText(kOutputGroupPlanning);
+  ASSERT_TRUE(strOutput.has_value());
+  EXPECT_NE(strOutput->find("Warning: 9 bytes after the end of the data in \"" + PathOf("p.mwp") + "\""),
+            std::string::npos)
+      << *strOutput;
+  // A whole file gives no warning.
+  ClearOutputGroup(kOutputGroupPlanning);
+  WriteSampleProject(PathOf("q.mwp"));
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("q.mwp")));
+  EXPECT_EQ(OutputGroups().BuildText(kOutputGroupPlanning).value_or(""), "");
+}
+
+// Save As onto a pipe (here through a link): refused, the pipe stays, the
+// project stays modified.
+TEST_F(DocumentTest, SaveAsOntoAPipeIsRefused) {
+  CMeshwrightDoc doc(&m_host);
+  doc.OnNewDocument();
+  doc.GetCurrentNetwork()->PlaceNode(0, 48.0, 9.0, 134.0, 88.0);
+  doc.SetModifiedFlag(true);
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  fs::create_symlink(PathOf("pipe"), PathOf("plan.mwp"));
+  m_host.m_aSaveNames.push_back(PathOf("plan.mwp"));
+  EXPECT_FALSE(doc.FileSaveAs());
+  EXPECT_EQ(m_host.m_aEvents.back(), "failed save " + PathOf("plan.mwp"));
+  EXPECT_NE(m_host.m_strLastReason.find("is not a regular file"), std::string::npos) << m_host.m_strLastReason;
+  EXPECT_TRUE(fs::is_fifo(PathOf("pipe")));
+  EXPECT_TRUE(fs::is_symlink(PathOf("plan.mwp")));
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 2);
 }
 
 TEST_F(DocumentTest, AFailedSaveLeavesTheOldFileIntactAndTheProjectModified) {
