@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "controls/nav_bar.h"
@@ -30,6 +31,7 @@
 #include "model/project_file.h"
 #include "panels/results_bar.h"
 #include "resources/string_table.h"
+#include "runs/results_file.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
 #include "shell/ui/main_frame.h"
@@ -437,7 +439,10 @@ TEST_F(AnalysisMapTest, DamagedResultsFilesGiveTheMessagesOfTheFailureTable) {
       {"truncated.mwr", std::vector<uint8_t>(whole.begin(), whole.begin() + 100), nullptr},
       {"garbage.mwr", std::vector<uint8_t>(200, 0xA5), nullptr},
       {"garbled.mwr", garbled, "field::operator(): index out of bounds"},
-      {"short.mwr", std::vector<uint8_t>(whole.begin(), whole.end() - 10), nullptr},
+      // Cut inside the network record (the run settings follow it).
+      {"short.mwr",
+       std::vector<uint8_t>(whole.begin(), whole.end() - 10 - (1 + std::strlen(kRunSettingsTag) + 3 * 4)),
+       nullptr},
   };
   for (const auto& c : aCases) {
     SCOPED_TRACE(c.pszName);
@@ -450,7 +455,9 @@ TEST_F(AnalysisMapTest, DamagedResultsFilesGiveTheMessagesOfTheFailureTable) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->ResultsBar()->LoadButton()->isEnabled(); }, 30000));
     pFrame->ResultsBar()->LoadButton()->click();
     if (c.pszMessage != nullptr) {
-      EXPECT_EQ(m_aMessages, (std::vector<std::string>{c.pszMessage}));
+      // The damaged file is named first, the table's text follows.
+      EXPECT_EQ(m_aMessages, (std::vector<std::string>{FormatLocalised(
+                                 "IDS_RESULTS_DAMAGED", strPath.toStdString(), std::string(c.pszMessage))}));
     } else {
       EXPECT_TRUE(m_aMessages.empty());
     }
