@@ -7,7 +7,7 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps page configure bench clean guide-pictures
+.PHONY: run test build deps page configure bench clean guide-pictures fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -50,6 +50,18 @@ guide-pictures: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Fuzzing the readers with libFuzzer (clang, address and undefined-behaviour
+# sanitizers) for FUZZ_SECONDS each; new inputs collect in the build folder,
+# crashes in $(FUZZ_BUILD)/fuzz/artifacts. `make test` runs the corpora only.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DMW_FUZZ=ON -DMW_SANITIZE=address,undefined \
+	  -DMW_BUILD_GUI=OFF -DMW_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	@bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

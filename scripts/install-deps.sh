@@ -12,6 +12,7 @@ pkgs=(
   qt6-tools-dev-tools libgl-dev
   xvfb xauth nodejs npm
   gdal-bin
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do
