@@ -124,7 +124,7 @@ TEST_F(ResultsBarTest, TheOutputTextNamesRowFileNetworkLimitsAndDataRate) {
                                                        1, 100));
   EXPECT_NE(m_host.AnalysisText().find("Result 2 of 2."), std::string::npos);
   EXPECT_NE(m_host.AnalysisText().find("\r\nFilename: " + *m_host.m_strResultsFile +
-                                       "\r\nNetwork: Town\r\nNumber of aggregation nodes:1-1\r\nData rate: 100 Bits/s"),
+                                       "\r\nNetwork: Town\r\nNumber of aggregation nodes: 1-1\r\nData rate: 100 Bits/s"),
             std::string::npos);
   EXPECT_EQ(m_pBar->MinCutEdges(), 2u);  // a complete graph of 3 nodes: a node's 2 links
   StringStore().SetLanguage("deu");

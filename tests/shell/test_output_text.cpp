@@ -39,7 +39,7 @@ TEST_F(COutputText, AnalysisReportWithTextAndNumberArguments) {
   StringStore().SetLanguage("deu");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupAnalysis).value(),
             "Ergebnis 2 von 5.\r\nMinimaler Schnitt hat 4 Kanten.\r\nAggregationsknoten: A\n"
-            "\r\nDateiname: /tmp/r.mwr\r\nNetzwerk: Nord\r\nAnzahl der Aggregationsknoten:1-3"
+            "\r\nDateiname: /tmp/r.mwr\r\nNetzwerk: Nord\r\nAnzahl der Aggregationsknoten: 1-3"
             "\r\nDatenrate: 2400 Bits/s");
   const std::vector<COutputEntry> aEntries = m_groups.Entries(kOutputGroupAnalysis);
   ASSERT_EQ(aEntries.size(), 4u);
