@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <span>
 
 #include "model/network.h"
+#include "model/project_file.h"
 
 namespace mw {
 
@@ -32,18 +34,15 @@ std::string FormatNodeCoordinates(const CNetwork& network) {
 }
 
 bool WriteNodeCoordinates(const std::string& strPath, const CNetwork& network) {
-  std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-  if (pFile == nullptr) return false;
+  // Through the project's save path: the old file stays whole until the new
+  // one is complete, and a device or pipe at the path is never written.
   const std::string strText = FormatNodeCoordinates(network);
-  size_t nDone = 0;
-  // A short write is continued until every byte is out or an error stops it.
-  while (nDone < strText.size()) {
-    const size_t n = std::fwrite(strText.data() + nDone, 1, strText.size() - nDone, pFile);
-    if (n == 0) break;
-    nDone += n;
+  try {
+    WriteFileAtomically(strPath, std::span(reinterpret_cast<const uint8_t*>(strText.data()), strText.size()));
+  } catch (const std::exception&) {
+    return false;
   }
-  const bool bOk = std::fclose(pFile) == 0 && nDone == strText.size();
-  return bOk;
+  return true;
 }
 
 }  // namespace mw

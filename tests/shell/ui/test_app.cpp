@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <numbers>
+#include <sys/stat.h>
 
 #include "controls/app_look.h"
 #include "controls/nav_bar.h"
@@ -347,6 +348,21 @@ TEST_F(AppTest, TheCoordinatesExportWritesMetresRelativeToTheFirstNode) {
   EXPECT_EQ(QString::fromLatin1(file.readAll()),
             QStringLiteral("0.00,0.00\n%1,%2\n")
                 .arg(QString::asprintf("%1.2f", 0.001 * dUnit), QString::asprintf("%1.2f", -0.0005 * dUnit)));
+}
+
+// The export never writes into a pipe or device at its path and never leaves
+// a half-written file: a pipe is refused and stays a pipe.
+TEST(CoordinatesExport, APipeAtThePathIsRefusedAndLeftAsItIs) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string strPipe = (dir.path() + QStringLiteral("/nodeCoordinates.csv")).toStdString();
+  ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+  CNetwork network;
+  network.PlaceNode(0, 60.0, 10.0, 100.0, 50.0);
+  EXPECT_FALSE(WriteNodeCoordinates(strPipe, network));
+  struct stat st {};
+  ASSERT_EQ(::lstat(strPipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(AppTest, TheOutputPaneShowsTheActiveMapsGroupInTheCurrentLanguage) {
