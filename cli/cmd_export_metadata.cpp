@@ -1,0 +1,100 @@
+// meshwright-cli export-metadata PROJECT.mwp OUT.txt [--network NAME]: the
+// metadata export file of one network, byte for byte as the desktop
+// program's File > Export metadata writes it.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "model/archive.h"
+#include "model/metadata_export.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "shell/string_store.h"
+
+namespace mw::cli {
+
+namespace {
+
+// The network named NAME (its name, else its key); without a name the
+// network the project marks as current, as the desktop program shows it
+// after opening the project.
+const CNetwork* ChooseNetwork(const CNetworksMap& map, const std::string* pName) {
+  if (pName != nullptr) {
+    for (const auto& [strKey, pNet] : map) {
+      if (pNet->m_strName == *pName) return pNet.get();
+    }
+    const CNetwork* pByKey = map.Lookup(*pName);
+    return pByKey;
+  }
+  for (const auto& [strKey, pNet] : map) {
+    if (pNet->m_bActive) return pNet.get();
+  }
+  return nullptr;
+}
+
+std::string NetworkNames(const CNetworksMap& map) {
+  std::string str;
+  for (const auto& [strKey, pNet] : map) str += (str.empty() ? "\"" : ", \"") + pNet->m_strName + "\"";
+  return str.empty() ? "none" : str;
+}
+
+int RunExportMetadata(const std::vector<std::string>& args) {
+  std::vector<std::string> aFiles;
+  std::string strNetwork;
+  bool bNetwork = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--network") {
+      if (i + 1 >= args.size()) throw UsageError("--network needs a network name");
+      strNetwork = args[++i];
+      bNetwork = true;
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      throw UsageError("unknown option " + args[i]);
+    } else {
+      aFiles.push_back(args[i]);
+    }
+  }
+  if (aFiles.size() != 2) throw UsageError("a project file and an output file are needed");
+  const std::string& strProject = aFiles[0];
+  const std::string& strOut = aFiles[1];
+  if (!IsReadablePath(strProject, kProjectExtension)) {
+    std::cerr << "meshwright-cli export-metadata: \"" << strProject
+              << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
+    return kExitFileError;
+  }
+  CNetworksMap map;
+  ReadProjectFile(strProject, map);  // archive errors: exit 1 from main
+  const CNetwork* pNetwork = ChooseNetwork(map, bNetwork ? &strNetwork : nullptr);
+  if (pNetwork == nullptr) {
+    std::cerr << "meshwright-cli export-metadata: "
+              << (bNetwork ? "the project has no network \"" + strNetwork + "\""
+                           : std::string("the project marks no network as current; name one with --network"))
+              << " (networks: " << NetworkNames(map) << ")\n";
+    return kExitFileError;
+  }
+  SMetaExport result;
+  try {
+    result = WriteMetaDataExport(strOut, pNetwork);
+  } catch (const CArchiveException& e) {
+    // The same text as the desktop program's message, with the reason.
+    std::cerr << "meshwright-cli export-metadata: Fehler beim Erstellen einer Text-Datei: " << e.what() << "\n";
+    return kExitFileError;
+  }
+  if (!result.m_aReplacedNodes.empty()) {
+    std::string strNodes;
+    for (const std::string& s : result.m_aReplacedNodes) strNodes += (strNodes.empty() ? "" : ", ") + s;
+    std::string strWarning = FormatLocalised("IDS_META_EXPORT_REPLACED", strNodes);
+    std::erase(strWarning, '\r');
+    std::cerr << "meshwright-cli export-metadata: " << strWarning << "\n";
+  }
+  return kExitOk;
+}
+
+const CCommandRegistrar g_exportMetadata(Command{
+    "export-metadata", "export-metadata PROJECT.mwp OUT.txt [--network NAME]",
+    "Write the metadata export file of the current (or the named) network, as File > Export metadata does.",
+    &RunExportMetadata});
+
+}  // namespace
+
+}  // namespace mw::cli
