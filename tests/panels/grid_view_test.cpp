@@ -1,0 +1,165 @@
+// The metadata grid on the offscreen platform: its layout, editing cells
+// and check boxes into the records, the Name column's format check, and
+// records from elsewhere with fewer keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "fake_meta_host.h"
+#include "model/network.h"
+#include "panels/grid_view.h"
+#include "shell/string_store.h"
+
+namespace mw {
+namespace {
+
+class GridViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      CNetworkNode* pNode = m_net.PlaceNode(i, 50.0, 8.0, 1.0, 2.0);
+      m_host.m_aNodes.insert(pNode);
+    }
+    CMetaDataOb& md = m_net.Node(1)->m_metaData;
+    md.SetValue("154", "K-2");
+    md.SetValue("155", "Muster,Hans");
+    md.SetValue("157", "Weg 2;0815;Ort");
+    md.SetValue("156", "Email:a@b.de;Mobile:0171;");
+    md.SetValue("159", "1");
+    m_view.resize(900, 300);
+    m_view.show();
+    m_view.ShowNetwork(&m_net);
+  }
+  QTableWidget* Grid() const { return m_view.Grid(); }
+  QTableWidgetItem* Cell(int nRow, int nColumn) const { return Grid()->item(nRow, nColumn); }
+  // Edits a cell as the planner does: the editor opens, the text is typed,
+  // Enter ends the editing.
+  void EditCell(int nRow, int nColumn, const QString& strText) {
+    QTableWidgetItem* pItem = Cell(nRow, nColumn);
+    Grid()->setCurrentItem(pItem);
+    Grid()->editItem(pItem);
+    auto* pEditor = Grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->selectAll();
+    QTest::keyClicks(pEditor, strText);
+    QTest::keyClick(pEditor, Qt::Key_Return);
+    // The grid reports a refused name once the editor has closed.
+    QTest::qWait(20);
+  }
+  // Toggles a check-box cell from the keyboard, as a click on it does.
+  void ToggleCheck(int nRow, int nColumn) {
+    Grid()->setCurrentCell(nRow, nColumn);
+    QTest::keyClick(Grid(), Qt::Key_Space);
+  }
+
+  test::CFakeMetaHost m_host;
+  CNetwork m_net;
+  CGridView m_view{&m_host};
+};
+
+TEST_F(GridViewTest, OneRowPerNodeAndOneColumnPerKeyOfTheFirstRecord) {
+  ASSERT_EQ(Grid()->rowCount(), 3);
+  ASSERT_EQ(Grid()->columnCount(), 6);
+  QStringList aHeaders;
+  for (int c = 0; c < 6; ++c) aHeaders << Grid()->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(aHeaders, (QStringList{"Customer ID", "Name", "Address", "Contacts", "Station address", "Active"}));
+  EXPECT_EQ(m_view.ColumnKey(2), "157");
+  EXPECT_EQ(Grid()->verticalHeaderItem(1)->text(), QStringLiteral("Node_#1"));
+  EXPECT_EQ(m_view.RowNode(1), m_net.Node(1));
+  // Values as stored: the address with its ";", the contacts as their list.
+  EXPECT_EQ(Cell(1, 0)->text(), QStringLiteral("K-2"));
+  EXPECT_EQ(Cell(1, 2)->text(), QStringLiteral("Weg 2;0815;Ort"));
+  EXPECT_EQ(Cell(1, 3)->text(), QStringLiteral("Email:a@b.de;Mobile:0171;"));
+  EXPECT_EQ(Cell(1, 5)->checkState(), Qt::Checked);
+  EXPECT_EQ(Cell(0, 5)->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(Cell(0, 5)->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(Cell(0, 0)->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_EQ(m_view.TitleLine()->text(), QStringLiteral("Network metadata"));
+}
+
+TEST_F(GridViewTest, ANetworkWithoutNodesOrNoNetworkShowsAnEmptyGrid) {
+  CNetwork empty;
+  m_view.ShowNetwork(&empty);
+  EXPECT_EQ(Grid()->rowCount(), 0);
+  EXPECT_EQ(Grid()->columnCount(), 0);
+  m_view.ShowNetwork(&m_net);
+  m_view.ShowNetwork(nullptr);
+  EXPECT_EQ(Grid()->rowCount(), 0);
+  EXPECT_EQ(Grid()->columnCount(), 0);
+}
+
+TEST_F(GridViewTest, EditedCellsAndCheckBoxesGoIntoTheirRowsRecord) {
+  EditCell(2, 0, QStringLiteral("K-3"));
+  EXPECT_EQ(m_net.Node(2)->m_metaData.GetValue("154"), "K-3");
+  EditCell(2, 2, QStringLiteral("A;1;B"));
+  EXPECT_EQ(m_net.Node(2)->m_metaData.GetValue("157"), "A;1;B");
+  EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("154"), "K-2") << "other rows stay";
+  ToggleCheck(2, 5);
+  EXPECT_EQ(m_net.Node(2)->m_metaData.GetValue("159"), "1");
+  ToggleCheck(1, 5);
+  EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("159"), "0");
+  EXPECT_TRUE(m_host.m_aMessages.empty());
+}
+
+TEST_F(GridViewTest, ANameWithoutACommaIsRefusedWithTheMessageAndTheOldTextStays) {
+  EditCell(1, 1, QStringLiteral("Hans Muster"));
+  ASSERT_EQ(m_host.m_aMessages.size(), 1u);
+  EXPECT_EQ(m_host.m_aMessages[0], QStringLiteral("The element 'name' has the wrong format: (surname, given name)"));
+  EXPECT_EQ(Cell(1, 1)->text(), QStringLiteral("Muster,Hans"));
+  EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("155"), "Muster,Hans");
+  EditCell(1, 1, QStringLiteral("Beispiel,  Erika"));
+  EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("155"), "Beispiel,  Erika");
+  EXPECT_EQ(m_host.m_aMessages.size(), 1u);
+}
+
+TEST_F(GridViewTest, ARecordWithFewerKeysShowsEmptyCellsAndKeepsItsRecordUntilEdited) {
+  // As a project file written elsewhere may hold it: two keys listed, a
+  // value stored under a key it does not list.
+  CMetaDataOb& md = m_net.Node(2)->m_metaData;
+  md.m_aKeyOrder = {"155", "154"};
+  md.SetValue("154", "K-9");
+  md.SetValue("157", "hidden;1;x");
+  const CMetaDataOb before = md;
+  m_view.ShowNetwork(&m_net);
+  ASSERT_EQ(Grid()->columnCount(), 6);
+  EXPECT_EQ(Cell(2, 0)->text(), QStringLiteral("K-9")) << "a listed key is shown in its own column";
+  EXPECT_EQ(Cell(2, 2)->text(), QString());
+  EXPECT_EQ(Cell(2, 5)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(md, before);
+  EditCell(2, 4, QStringLiteral("17"));
+  EXPECT_EQ(md.GetValue("158"), "17");
+  EXPECT_EQ(md.GetValue("157"), "hidden;1;x");
+}
+
+TEST_F(GridViewTest, NothingIsWrittenIntoANodeThatWasDeleted) {
+  m_host.m_aNodes.erase(m_net.Node(0));
+  EditCell(0, 0, QStringLiteral("late"));
+  EXPECT_EQ(m_net.Node(0)->m_metaData.GetValue("154"), "");
+}
+
+TEST_F(GridViewTest, CopyPutsTheSelectedCellsOnTheClipboardByRowAndColumn) {
+  Grid()->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
+  m_view.CopySelection();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("K-2\tMuster,Hans\n\t"));
+}
+
+TEST_F(GridViewTest, SetLanguageRetitlesTheHeaderFromTheKeyNumbers) {
+  StringStore().SetLanguage("deu");
+  m_view.SetLanguage();
+  const QString strFirst = Grid()->horizontalHeaderItem(0)->text();
+  const QString strTitle = m_view.TitleLine()->text();
+  StringStore().SetLanguage("eng");
+  m_view.SetLanguage();
+  EXPECT_EQ(strFirst, QStringLiteral("Kundennummer"));
+  EXPECT_EQ(strTitle, QStringLiteral("Netzwerk-Metadaten"));
+  EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Customer ID"));
+}
+
+}  // namespace
+}  // namespace mw
