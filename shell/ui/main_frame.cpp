@@ -43,6 +43,7 @@
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/run_host.h"
+#include "shell/ui/metadata_tabs.h"
 #include "shell/ui/tab_views.h"
 
 #ifdef MW_HAVE_IE_VIEW
@@ -396,6 +397,7 @@ void CMainFrame::CreateActions() {
       ->setIcon(pStyle->standardIcon(QStyle::SP_DialogOpenButton));
   AddAction(ID_FILE_SAVE, "FILE_SAVE", "MYID_FILE_SAVE", {QKeySequence(Qt::CTRL | Qt::Key_S)})
       ->setIcon(pStyle->standardIcon(QStyle::SP_DialogSaveButton));
+  AddAction(ID_FILE_META_EXPORT, "FILE_META_EXPORT", "MYID_FILE_META_EXPORT");
   AddAction(ID_FILE_SAVE_AS, "FILE_SAVE_AS", "MYID_FILE_SAVE_AS")
       ->setIcon(pStyle->standardIcon(QStyle::SP_DriveFDIcon));
   AddAction(ID_FILE_EXIT, "FILE_EXIT", "MYID_FILE_EXIT");
@@ -440,6 +442,7 @@ void CMainFrame::CreateMenus() {
   pFile->addAction(Action(ID_FILE_OPEN));
   pFile->addAction(Action(ID_FILE_SAVE));
   pFile->addAction(Action(ID_FILE_SAVE_AS));
+  pFile->addAction(Action(ID_FILE_META_EXPORT));
   pFile->addSeparator();
   pFile->addAction(Action(ID_FILE_IMPORT_NODES));
   QMenu* pExport = pFile->addMenu(QString());
@@ -574,6 +577,37 @@ void CMainFrame::CreateClientArea(bool bCreateMapViews) {
 
   m_pPreviewPane = new CPreviewPane([this] { return OutputGroup(); }, m_pBottomView);
   m_pBottomView->AddKeyedTab(m_pPreviewPane, "IDS_PREVIEWPANE", "IDS_OUTPUTTIP");
+  CMetaDataTabs::SProject project;
+  // While the frame is destroyed its document is gone before its windows.
+  project.fnNetworks = [this]() -> CNetworksMap* { return m_bClosing ? nullptr : m_pDoc->Networks(); };
+  project.fnCurrentNetwork = [this]() -> CNetwork* {
+    // Asking for the current network of a project without networks would
+    // create one.
+    if (m_bClosing || m_pDoc->Networks() == nullptr || m_pDoc->Networks()->IsEmpty()) return nullptr;
+    return m_pDoc->GetCurrentNetwork();
+  };
+  project.fnSelectedNode = [this]() -> CNetworkNode* {
+    if (m_bClosing || m_pNetworksBar == nullptr || m_pDoc->Networks() == nullptr) return nullptr;
+    const QList<QTreeWidgetItem*> aSelected = m_pNetworksBar->Tree()->selectedItems();
+    if (aSelected.size() != 1) return nullptr;
+    for (const auto& [strKey, pNetwork] : *m_pDoc->Networks()) {
+      for (const auto& pNode : pNetwork->m_aNodes) {
+        if (pNode && pNode->m_hTreeItem == aSelected.front()) return pNode.get();
+      }
+    }
+    return nullptr;
+  };
+  project.fnMessage = [this](const QString& strText) { ShowMessageBox(strText); };
+  project.fnAskReplace = [this](const QString& strQuestion) {
+    if (m_fnAskReplace) return m_fnAskReplace(strQuestion);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Meshwright"), strQuestion,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
+    box.button(QMessageBox::Yes)->setText(LocalisedText("IDS_BTN_YES"));
+    box.button(QMessageBox::No)->setText(LocalisedText("IDS_BTN_NO"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  };
+  m_pMetaDataTabs = new CMetaDataTabs(m_pBottomView, std::move(project), this);
   setCentralWidget(m_pSplitter);
 }
 
@@ -677,6 +711,7 @@ void CMainFrame::LanguageChanged(bool bReloadMaps) {
   }
   m_pTopView->Retitle();
   m_pBottomView->Retitle();
+  m_pMetaDataTabs->SetLanguage();
   m_pNetworksBar->SetLanguage();
   m_pResultsBar->SetLanguage();
   m_pPreviewPane->RefreshOutput();
@@ -714,6 +749,7 @@ void CMainFrame::UpdateCommandUI() {
   for (int nCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
     Action(nCommand)->setEnabled(bFileCommands);
   }
+  Action(ID_FILE_META_EXPORT)->setEnabled(m_pMetaDataTabs->CanExport());
   // Importing adds nodes to the map, as placing them does.
   Action(ID_FILE_IMPORT_NODES)->setEnabled(bFileCommands);
   {
@@ -756,6 +792,9 @@ void CMainFrame::ExecuteCommand(int nCommand) {
       break;
     case ID_FILE_SAVE:
       m_pDoc->FileSave();
+      break;
+    case ID_FILE_META_EXPORT:
+      m_pMetaDataTabs->Export();
       break;
     case ID_FILE_SAVE_AS:
       m_pDoc->FileSaveAs();
@@ -1051,6 +1090,11 @@ void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
   } else if (pPage == m_pNetworksBar) {
     const bool bFromRun = m_nCurrentCategory == kCategorySimulation || m_nCurrentCategory == kCategoryWarning;
     if (bFromRun && m_pSimulationBar->HasResults()) RestorePlannedAggregation();
+    // The selected item's metadata: a node's form, a network's grid.
+    const QList<QTreeWidgetItem*> aSelected = m_pNetworksBar->Tree()->selectedItems();
+    if (aSelected.size() == 1 && aSelected.front() != m_pNetworksBar->RootItem()) {
+      m_pNetworksBar->RefreshSelection();
+    }
     m_pTopView->setCurrentIndex(0);
     m_nCurrentCategory = kCategoryNetwork;
   } else if (pPage == m_pResultsBar) {
@@ -1288,7 +1332,12 @@ void CMainFrame::RestoreWindowTitle() { TitleChanged(); }
 CNetworksMap* CMainFrame::Networks() { return m_pDoc->Networks(); }
 void CMainFrame::SetCurrentNetwork(CNetwork* pNetwork) { m_pDoc->SetCurrentNetwork(pNetwork); }
 void CMainFrame::SetModifiedFlag(bool bModified) { m_pDoc->SetModifiedFlag(bModified); }
-void CMainFrame::UpdateAllViews() {}
+void CMainFrame::UpdateAllViews() {
+  if (m_pMetaDataTabs && !m_bClosing) m_pMetaDataTabs->ViewsUpdated();
+}
+void CMainFrame::ShowNodeMetaData(CNetworkNode* pNode) { m_pMetaDataTabs->ShowNode(pNode); }
+void CMainFrame::ShowNetworkMetaData(CNetwork* pNetwork) { m_pMetaDataTabs->ShowNetwork(pNetwork); }
+void CMainFrame::DisableNodeMetaData() { m_pMetaDataTabs->DisableForm(); }
 INetworkMapPage* CMainFrame::PlanningMap() { return m_pMapAdapter.get(); }
 
 // ---------------------------------------------------------------------------

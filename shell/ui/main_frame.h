@@ -29,6 +29,7 @@ class QToolBar;
 namespace mw {
 
 class CBottomView;
+class CMetaDataTabs;
 class CDesktopRunHost;
 class CIEView;
 class CLoadingAnimation;
@@ -48,6 +49,7 @@ enum ECommand : int {
   ID_FILE_OPEN = 57601,
   ID_FILE_SAVE = 57603,
   ID_FILE_SAVE_AS = 57604,
+  ID_FILE_META_EXPORT = 32906,
   ID_FILE_MRU_FIRST = 57616,
   ID_FILE_MRU_LAST = 57631,
   ID_FILE_EXIT = 57665,
@@ -108,6 +110,8 @@ class CMainFrame : public QMainWindow,
   CTopView* TopView() const { return m_pTopView; }
   CBottomView* BottomView() const { return m_pBottomView; }
   CPreviewPane* PreviewPane() const { return m_pPreviewPane; }
+  // The metadata grid and form of the lower view, and the export.
+  CMetaDataTabs* MetaDataTabs() const { return m_pMetaDataTabs; }
   CIEView* PlanningMapView() const;
   CIEView* AnalysisMapView() const;
   // The analysis map, created on first demand as tab 1 of the upper tab
@@ -156,6 +160,8 @@ class CMainFrame : public QMainWindow,
 
   // Replaceable dialogs (tests answer them without showing a window).
   std::function<IDocumentHost::EAnswer(const QString&)> m_fnAskSaveChanges;
+  // Whether an existing export file may be replaced (default: a question box).
+  std::function<bool(const QString& strQuestion)> m_fnAskReplace;
   std::function<std::optional<QString>(bool bOpen)> m_fnPromptFileName;
   // Replaces the program's own viewer of the help documents.
   std::function<void(const QString& strPath)> m_fnOpenDocument;
@@ -192,6 +198,9 @@ class CMainFrame : public QMainWindow,
   void SetCurrentNetwork(CNetwork* pNetwork) override;
   void SetModifiedFlag(bool bModified) override;
   void UpdateAllViews() override;
+  void ShowNodeMetaData(CNetworkNode* pNode) override;
+  void ShowNetworkMetaData(CNetwork* pNetwork) override;
+  void DisableNodeMetaData() override;
   bool IsMapReady() const override;
   INetworkMapPage* PlanningMap() override;
 
@@ -308,6 +317,7 @@ class CMainFrame : public QMainWindow,
   CTopView* m_pTopView = nullptr;
   CBottomView* m_pBottomView = nullptr;
   CPreviewPane* m_pPreviewPane = nullptr;
+  CMetaDataTabs* m_pMetaDataTabs = nullptr;  // owned by the lower view
   QPointer<QWidget> m_pPlanningView;  // CIEView, or a placeholder
   QPointer<QWidget> m_pAnalysisView;
   std::unique_ptr<CPlanningMapAdapter> m_pMapAdapter;
