@@ -90,9 +90,9 @@ CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(p
   pGrid->setRowStretch(4, 1);
   // Wide enough for a street or a name as typed; the postcode for five digits.
   for (QLineEdit* pEdit : {m_pCustomerId, m_pSurname, m_pFirstName, m_pStreet, m_pTown, m_pStation}) {
-    pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 10);
+    pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 6);
   }
-  m_pPostcode->setMinimumWidth(m_pPostcode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8);
+  m_pPostcode->setMinimumWidth(m_pPostcode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 7);
   // Postcode and station address take digits only, as typed or pasted.
   const QRegularExpression digits(QStringLiteral("[0-9]*"));
   m_pPostcode->setValidator(new QRegularExpressionValidator(digits, m_pPostcode));
@@ -114,7 +114,7 @@ CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(p
   m_pContacts->setColumnWidth(1, 250);
   m_pContacts->horizontalHeader()->setStretchLastSection(true);
   m_pContacts->setMinimumHeight(90);
-  m_pContacts->setMinimumWidth(300);
+  m_pContacts->setMinimumWidth(200);
   pContactLayout->addWidget(m_pContacts, 3);
   auto* pEditBox = new QGridLayout;
   m_pContactLabelLabel = new QLabel(m_pContactGroup);
@@ -140,7 +140,7 @@ CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(p
   pEditBox->addLayout(pButtons, 2, 0, 1, 2);
   pEditBox->setRowStretch(3, 1);
   for (QLineEdit* pEdit : {m_pContactLabel, m_pContactValue}) {
-    pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 12);
+    pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 7);
   }
   pContactLayout->addLayout(pEditBox, 2);
   pRow->addWidget(m_pContactGroup, 4);
