@@ -185,6 +185,10 @@ class CNetworksBar : public QWidget {
   void OnMaxAggChanged(const QString& strText);
   void OnAllClicked(bool bPressed);
 
+  // Places the network's markers on the planning map anew and centres the
+  // map on them (a network without nodes leaves the map where it is).
+  void LoadMarkers(CNetwork* pNetwork);
+
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
@@ -201,7 +205,6 @@ class CNetworksBar : public QWidget {
   void HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner);
   void ShowNode(CNetworkNode* pNode, bool bByPlanner);
   void ShowNetwork(CNetwork* pNetwork);
-  void LoadMarkers(CNetwork* pNetwork);
   void EnableNetworkFields(bool bEnable);
   void EnableNodeFields(bool bEnable);
   void ShowValues();

@@ -978,26 +978,10 @@ void CMainFrame::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork,
     m_pNetworksBar->SelectNetwork(pNetwork);
   } else {
     m_pNetworksBar->ExpandNetwork(pNetwork);
-    ReloadPlanningMarkers(pNetwork);
+    m_pNetworksBar->LoadMarkers(pNetwork);
   }
   m_pDoc->SetModifiedFlag(true);
   UpdateCommandUI();
-}
-
-void CMainFrame::ReloadPlanningMarkers(CNetwork* pNetwork) {
-  INetworkMapPage* pMap = PlanningMap();
-  if (pMap == nullptr) return;
-  std::vector<double> aLat, aLng;
-  std::vector<bool> aAgg;
-  std::vector<std::string> aTitles;
-  for (const auto& pNode : pNetwork->m_aNodes) {
-    aLat.push_back(pNode->m_dLatitude);
-    aLng.push_back(pNode->m_dLongitude);
-    aAgg.push_back(pNode->m_bAggregation);
-    aTitles.push_back(pNode->m_strName);
-  }
-  pMap->DeleteAllMarkers();
-  pMap->AddMarkers(aLat, aLng, aAgg, aTitles, true);
 }
 
 CMainFrame::SExportSubject CMainFrame::ExportSubject() {

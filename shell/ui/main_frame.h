@@ -297,7 +297,6 @@ class CMainFrame : public QMainWindow,
   void ShowMessageBox(const QString& strText);
   std::optional<std::string> PromptAnalysisFile(const QString& strTitle, const QString& strFilter,
                                                 const QString& strSuffix, const QString& strAccept);
-  void ReloadPlanningMarkers(CNetwork* pNetwork);
   std::optional<std::string> PromptResultsFileName(const std::string& strProposed);
   // The aggregation marks the planner set, without a result's links.
   void RestorePlannedAggregation();
