@@ -17,16 +17,16 @@ CChooseAggNode::CChooseAggNode(QWidget* pParent) : QDialog(pParent) {
   auto* pLayout = new QVBoxLayout(this);
   pLayout->setContentsMargins(24, 18, 12, 10);
   m_pText = new QLabel(LocalisedText("IDS_CHOOSEAGG"), this);
-  m_pText->setObjectName(QStringLiteral("ctl%1").arg(kText));
+  m_pText->setObjectName(ControlName(kText));
   m_pText->setWordWrap(true);
   pLayout->addWidget(m_pText);
   auto* pButtons = new QHBoxLayout();
   m_pFirst = new QPushButton(LocalisedText("IDS_CHOOSEFIRST"), this);
-  m_pFirst->setObjectName(QStringLiteral("ctl%1").arg(kChooseFirst));
+  m_pFirst->setObjectName(ControlName(kChooseFirst));
   m_pFirst->setDefault(true);
   m_pFirst->setAutoDefault(true);
   m_pBack = new QPushButton(LocalisedText("IDS_WARNING_BACK"), this);
-  m_pBack->setObjectName(QStringLiteral("ctl%1").arg(kBack));
+  m_pBack->setObjectName(ControlName(kBack));
   m_pBack->setAutoDefault(false);
   for (QPushButton* p : {m_pFirst, m_pBack}) {
     p->setAccessibleName(p->text());

@@ -20,10 +20,6 @@
 
 namespace mw {
 
-namespace {
-QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
-}  // namespace
-
 // Takes an edited text into the record, or refuses it (the Name column's
 // format check): a refused text never reaches the cell, which keeps its old
 // text.

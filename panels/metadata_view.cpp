@@ -23,8 +23,6 @@ namespace mw {
 
 namespace {
 
-QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
-
 QLineEdit* NewEdit(QWidget* pParent, int nControl) {
   auto* pEdit = new QLineEdit(pParent);
   pEdit->setObjectName(ControlName(nControl));

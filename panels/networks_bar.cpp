@@ -50,7 +50,6 @@ enum EItemKind : int { kItemRoot = 0, kItemNetwork = 1, kItemNode = 2 };
 constexpr const char* kBuildingTypeKeys[kBuildingTypeCount] = {
     "IDS_WALL_LOW", "IDS_WALL_MIDDLE", "IDS_WALL_HIGH", "IDS_WALL_NOATTENUATION", "IDS_WALL_ROOF"};
 
-QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
 
 bool AllDigits(const QString& str) {
   return !str.isEmpty() && std::all_of(str.begin(), str.end(), [](QChar c) {

@@ -24,8 +24,6 @@ namespace mw {
 
 namespace {
 
-QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
-
 QPushButton* MakeButton(QWidget* pParent, int nControl) {
   auto* pButton = new QPushButton(pParent);
   pButton->setObjectName(ControlName(nControl));

@@ -16,8 +16,6 @@ namespace mw {
 
 namespace {
 
-QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
-
 // Tool tips wrap at about 300 pixels and stay 20 s.
 QString TipText(const char* pszKey) {
   return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());

@@ -18,8 +18,6 @@ namespace mw {
 
 namespace {
 
-QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
-
 QString TipText(const char* pszKey) {
   return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());
 }

@@ -297,9 +297,9 @@ class CShots {
     pBar->Tree()->setCurrentItem(pNetworkItem->child(nAgg));
     Settle(300);
     const std::vector<QPoint> aMarkers = MarkerPoints(pFrame, pFrame->PlanningMapView());
-    QWidget* pTree = Need(pBar, QStringLiteral("ctl%1").arg(CNetworksBar::kTree), "step 1");
-    QWidget* pNodeName = Need(pBar, QStringLiteral("ctl%1").arg(CNetworksBar::kNodeName), "step 1");
-    QWidget* pAggregation = Need(pBar, QStringLiteral("ctl%1").arg(CNetworksBar::kAggregation), "step 1");
+    QWidget* pTree = Need(pBar, ControlName(CNetworksBar::kTree), "step 1");
+    QWidget* pNodeName = Need(pBar, ControlName(CNetworksBar::kNodeName), "step 1");
+    QWidget* pAggregation = Need(pBar, ControlName(CNetworksBar::kAggregation), "step 1");
     if (static_cast<int>(aMarkers.size()) <= nAgg) Fail(QStringLiteral("step 1: the map shows no markers"));
     if (g_nFailures > 0) return {};
     QImage image = Grab(pFrame);

@@ -60,7 +60,6 @@ const STemplateControl kFitOrder[] = {
     {CSplashScreen::kPictureArea, {13, 13, 720, 447}}, {CSplashScreen::kLaunch, {561, 494, 172, 17}},
 };
 
-QString ControlName(int nId) { return QStringLiteral("ctl%1").arg(nId); }
 
 QPixmap ArrowPixmap(bool bRight) {
   QPixmap pixmap(32, 32);
