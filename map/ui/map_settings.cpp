@@ -1,11 +1,19 @@
 #include "map/ui/map_settings.h"
 
+#include <unistd.h>
+
 #include <QRegularExpression>
 #include <QSettings>
 
 #include "shell/string_store.h"
 
 namespace mw {
+
+void DisableWebEngineSandboxWhenRoot() {
+  if (::geteuid() != 0) return;
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+}
 namespace {
 
 QString& SourceOverride() {

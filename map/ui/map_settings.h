@@ -19,6 +19,11 @@ struct SMapServiceSettings {
   QString strKey;           // optional service key, inserted for {key}
 };
 
+// Chromium's sandbox refuses to run as root: it is switched off (through
+// QTWEBENGINE_CHROMIUM_FLAGS) when the process runs as root, and only then.
+// Called before the application object is created.
+void DisableWebEngineSandboxWhenRoot();
+
 // Address templates of the offline grid tiles the program serves itself.
 QString OfflineTileTemplate();
 

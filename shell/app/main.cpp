@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "map/ui/map_settings.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 
@@ -14,10 +15,7 @@ int main(int argc, char** argv) {
   // The embedded browser shares its graphics contexts with the widgets;
   // its sandbox cannot run as root, and is switched off only then.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (::geteuid() == 0) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --no-sandbox");
-  }
+  mw::DisableWebEngineSandboxWhenRoot();
   mw::CMeshwrightQtApp qtApp(argc, argv);
   mw::SStartupOptions options;
   QString strError;

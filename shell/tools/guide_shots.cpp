@@ -48,6 +48,7 @@
 #include "model/network.h"
 #include "panels/networks_bar.h"
 #include "panels/ui_text.h"
+#include "map/ui/map_settings.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/tab_views.h"
@@ -579,10 +580,7 @@ int Run(const QString& strOut) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (::geteuid() == 0) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-  }
+  mw::DisableWebEngineSandboxWhenRoot();
   // Settings and data of this run stay out of the planner's own.
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());

@@ -8,15 +8,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "map/ui/map_settings.h"
 #include "shell/string_store.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Chromium's sandbox refuses to run as root; elsewhere it stays on.
-  if (geteuid() == 0) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-  }
+  mw::DisableWebEngineSandboxWhenRoot();
   QTemporaryDir configDir;
   qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
