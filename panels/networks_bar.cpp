@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "model/network.h"
+#include "model/node_position.h"
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/ui_text.h"
@@ -405,7 +406,7 @@ void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
     m_nDataRate = pNetwork->m_nDataRate;
     m_nBand = pNetwork->m_nBand;
   }
-  // Marker i on the map is node i of the shown network only.
+  // Only the shown network's nodes have markers on the map.
   if (bByPlanner && pNetwork != nullptr && pNetwork == m_pHost->CurrentNetwork()) {
     if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->AnimateMarker(pNetwork->IndexOfNode(pNode));
   }
@@ -471,16 +472,18 @@ void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
     aTitles.push_back(pNode->m_strName);
   }
   pMap->AddMarkers(aLat, aLng, aAgg, aTitles, true);
-  // A network without nodes leaves the map where it is: the mean of no
-  // positions has no meaning.
-  if (!aLat.empty()) {
-    double dLat = 0.0, dLng = 0.0;
-    for (size_t i = 0; i < aLat.size(); ++i) {
-      dLat += aLat[i];
-      dLng += aLng[i];
-    }
-    pMap->CentreOn(dLat / static_cast<double>(aLat.size()), dLng / static_cast<double>(aLng.size()));
+  // The centre is the mean of the markers shown. A network without them
+  // leaves the map where it is: the mean of no positions has no meaning,
+  // and one impossible position would make it none.
+  double dLat = 0.0, dLng = 0.0;
+  size_t nPlaced = 0;
+  for (size_t i = 0; i < aLat.size(); ++i) {
+    if (!IsPossibleLatLng(aLat[i], aLng[i])) continue;
+    dLat += aLat[i];
+    dLng += aLng[i];
+    ++nPlaced;
   }
+  if (nPlaced > 0) pMap->CentreOn(dLat / static_cast<double>(nPlaced), dLng / static_cast<double>(nPlaced));
 }
 
 void CNetworksBar::ClearNodeFields() {

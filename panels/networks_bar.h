@@ -27,7 +27,9 @@ class CNetworkNode;
 class CNetworksMap;
 
 // The planning map page as the panel calls it. Node indices are positions
-// in the shown network's node list (marker i is node i).
+// in the shown network's node list; the map view finds the marker of each
+// (a node with an impossible position has none and is named to the planner).
+// AddMarkers takes one entry per node in list order.
 class INetworkMapPage {
  public:
   virtual ~INetworkMapPage() = default;

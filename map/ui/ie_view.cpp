@@ -17,7 +17,9 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <functional>
 
 #include "map/draw_links.h"
@@ -28,7 +30,9 @@
 #include "map/ui/map_messages.h"
 #include "map/ui/map_settings.h"
 #include "model/network.h"
+#include "model/node_position.h"
 #include "mw_version.h"
+#include "shell/output_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -41,6 +45,14 @@ Q_LOGGING_CATEGORY(lcMapPage, "mw.map.page", QtWarningMsg)
 std::atomic<bool> g_bMapReady{false};
 
 QString Text(const char* pszKey) { return QString::fromStdString(LoadLocalisedString(std::string(pszKey))); }
+
+// Shortest text that reads back as the same double ("nan", "inf", "91"),
+// so the planner sees the stored value itself.
+std::string CoordinateText(double d) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
 
 // The map pages' own profile: nothing stored on disk, and a user agent that
 // names the program, as the public tile and search services ask of clients.
@@ -213,6 +225,8 @@ void CIEView::OnCommandReloadMap() {
 }
 
 void CIEView::OnBeforeNavigate() {
+  // A new page starts without markers.
+  m_aUnplacedNodes.clear();
   m_bMapHandedOver = false;
   m_bProjectionHandedOver = false;
   const QUrl url = page()->requestedUrl();
@@ -298,34 +312,104 @@ static QJsonObject MarkerDescription(double dLat, double dLng, bool bDraggable, 
 
 void CIEView::LoadMarkers() {
   const bool bModified = m_pHost && m_pHost->IsModified();
+  m_aUnplacedNodes.clear();
   const CNetwork* pNetwork = ShownNetwork();
+  std::vector<std::string> aUnplaced;
   if (pNetwork && pNetwork->NodeCount() > 0) {
-    QJsonArray aMarkers;
+    std::vector<double> aLat, aLng;
+    std::vector<bool> aAgg;
+    std::vector<std::string> aTitles;
     double dSumLat = 0.0, dSumLng = 0.0;
+    size_t nPlaced = 0;
     for (const auto& pNode : pNetwork->m_aNodes) {
-      aMarkers.append(MarkerDescription(pNode->m_dLatitude, pNode->m_dLongitude, m_eRole == EMapRole::kPlanning,
-                                        pNode->m_bAggregation, pNode->m_strName));
+      aLat.push_back(pNode->m_dLatitude);
+      aLng.push_back(pNode->m_dLongitude);
+      aAgg.push_back(pNode->m_bAggregation);
+      aTitles.push_back(pNode->m_strName);
+      // The centre is that of the markers shown; one NaN would make it none.
+      if (!IsPossibleLatLng(pNode->m_dLatitude, pNode->m_dLongitude)) continue;
       dSumLat += pNode->m_dLatitude;
       dSumLng += pNode->m_dLongitude;
+      ++nPlaced;
     }
-    if (m_bPageLoaded) CallPage("addMarkers", QJsonArray{aMarkers});
-    const double dCount = static_cast<double>(pNetwork->NodeCount());
-    CenterOn(dSumLat / dCount, dSumLng / dCount);
+    if (auto aTexts = PlaceMarkers(aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning)) aUnplaced = *aTexts;
+    if (nPlaced > 0) CenterOn(dSumLat / static_cast<double>(nPlaced), dSumLng / static_cast<double>(nPlaced));
   }
+  // The analysis panel writes its result into the output group as it
+  // refills: the note on nodes left off comes after it, or it would be
+  // cleared at once.
   if (m_eRole == EMapRole::kAnalysis && m_pHost) m_pHost->AnalysisMarkersLoaded();
+  ReportUnplaced(aUnplaced);
   if (m_pHost) m_pHost->SetModified(bModified);
 }
 
 bool CIEView::AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
                          const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
                          bool bDraggable) {
-  if (!m_bPageLoaded) return false;
-  const size_t n = std::min({aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
-  QJsonArray aMarkers;
-  for (size_t i = 0; i < n; ++i)
-    aMarkers.append(MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
-  CallPage("addMarkers", QJsonArray{aMarkers});
+  const auto aTexts = PlaceMarkers(aLatitudes, aLongitudes, aAggregation, aTitles, bDraggable);
+  if (!aTexts) return false;
+  ReportUnplaced(*aTexts);
   return true;
+}
+
+std::optional<std::vector<std::string>> CIEView::PlaceMarkers(const std::vector<double>& aLatitudes,
+                                                              const std::vector<double>& aLongitudes,
+                                                              const std::vector<bool>& aAggregation,
+                                                              const std::vector<std::string>& aTitles,
+                                                              bool bDraggable) {
+  if (!m_bPageLoaded) return std::nullopt;
+  const size_t n = std::min({aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
+  m_aUnplacedNodes.clear();
+  std::vector<std::string> aTexts;
+  QJsonArray aMarkers;
+  for (size_t i = 0; i < n; ++i) {
+    // The page's map service cannot show a place that does not exist (NaN
+    // or 500 degrees would land somewhere or break the marker layer).
+    if (!IsPossibleLatLng(aLatitudes[i], aLongitudes[i])) {
+      m_aUnplacedNodes.push_back(static_cast<int32_t>(i));
+      aTexts.push_back(FormatLocalised("IDS_NODE_NOTPLACED", aTitles[i], CoordinateText(aLatitudes[i]),
+                                       CoordinateText(aLongitudes[i])));
+      continue;
+    }
+    aMarkers.append(MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
+  }
+  CallPage("addMarkers", QJsonArray{aMarkers});
+  return aTexts;
+}
+
+void CIEView::ReportUnplaced(const std::vector<std::string>& aTexts) {
+  if (aTexts.empty()) return;
+  // Each map writes into its own group of the output pane, as the runs and
+  // the project reader tell the planner of what they could not use.
+  const int nGroup = m_eRole == EMapRole::kPlanning ? kOutputGroupPlanning : kOutputGroupAnalysis;
+  // The group's entries run on as one text: each note is a line of its own.
+  const std::string strBefore = OutputGroups().BuildText(nGroup).value_or(std::string());
+  if (!strBefore.empty() && strBefore.back() != '\n') AddOutputEntry(nGroup, false, 0, std::string("\n"));
+  for (const std::string& strText : aTexts) AddOutputEntry(nGroup, false, 0, strText + "\n");
+  RefreshOutput();
+}
+
+std::optional<int32_t> CIEView::MarkerOfNode(int32_t nNode) const {
+  const auto it = std::lower_bound(m_aUnplacedNodes.begin(), m_aUnplacedNodes.end(), nNode);
+  if (it != m_aUnplacedNodes.end() && *it == nNode) return std::nullopt;
+  return nNode - static_cast<int32_t>(it - m_aUnplacedNodes.begin());
+}
+
+int32_t CIEView::NodeOfMarker(int32_t nMarker) const {
+  // Every node without a marker at or before the index found so far pushes
+  // the marker's node one further down the list.
+  int32_t nNode = nMarker;
+  for (const int32_t nUnplaced : m_aUnplacedNodes) {
+    if (nUnplaced > nNode) break;
+    ++nNode;
+  }
+  return nNode;
+}
+
+void CIEView::ForgetNode(int32_t nNode) {
+  std::erase(m_aUnplacedNodes, nNode);
+  for (int32_t& n : m_aUnplacedNodes)
+    if (n > nNode) --n;
 }
 
 bool CIEView::CenterOn(double dLatitude, double dLongitude) {
@@ -337,17 +421,28 @@ bool CIEView::CenterOn(double dLatitude, double dLongitude) {
 }
 
 void CIEView::SetNodeTitle(int32_t nIndex, const std::string& strTitle) {
-  CallPage("setRFNodeTitle", QJsonArray{nIndex, QString::fromStdString(strTitle)});
+  if (const auto nMarker = MarkerOfNode(nIndex))
+    CallPage("setRFNodeTitle", QJsonArray{*nMarker, QString::fromStdString(strTitle)});
 }
 void CIEView::SetAggregationStatus(int32_t nIndex, bool bAggregation) {
-  CallPage("setAggregationStatus", QJsonArray{nIndex, bAggregation});
+  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("setAggregationStatus", QJsonArray{*nMarker, bAggregation});
 }
-void CIEView::SetHazard(int32_t nIndex) { CallPage("setHazard", QJsonArray{nIndex, true}); }
+void CIEView::SetHazard(int32_t nIndex) {
+  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("setHazard", QJsonArray{*nMarker, true});
+}
 void CIEView::RemoveAllHazards() { CallPage("removeAllHazards", {}); }
-void CIEView::AnimateMarker(int32_t nIndex) { CallPage("animateMarker", QJsonArray{nIndex}); }
-void CIEView::RemoveMarker(int32_t nIndex) { CallPage("removeMarker", QJsonArray{nIndex}); }
+void CIEView::AnimateMarker(int32_t nIndex) {
+  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("animateMarker", QJsonArray{*nMarker});
+}
+void CIEView::RemoveMarker(int32_t nIndex) {
+  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("removeMarker", QJsonArray{*nMarker});
+  ForgetNode(nIndex);
+}
 void CIEView::ShowProgress(int32_t nPercent) { CallPage("progressMyBar", QJsonArray{nPercent}); }
-void CIEView::DeleteAllMarkers() { CallPage("deleteAllMarkers", {}); }
+void CIEView::DeleteAllMarkers() {
+  m_aUnplacedNodes.clear();
+  CallPage("deleteAllMarkers", {});
+}
 void CIEView::SetBusy() { CallPage("setBusy", {}); }
 void CIEView::RemoveBusy() { CallPage("removeBusy", {}); }
 

@@ -80,14 +80,30 @@ class CIEView : public QWebEngineView {
   std::unique_ptr<CNetwork> TakeOwnNetwork();
 
   // --- operations for the rest of the application ---
-  // Places the markers of the shown network and centres on their mean
-  // position; keeps the document's modified mark as it was.
+  // Node indices below are positions in the shown network's node list. A
+  // node whose stored position is no place on the earth (IsPossibleLatLng)
+  // gets no marker, so the page's marker m is the m-th node that has one;
+  // the view translates between the two in both directions. Calls for a
+  // node without a marker do not reach the page.
+
+  // Places the markers of the shown network and centres on the mean
+  // position of the placed ones; keeps the document's modified mark as it
+  // was. Each node left off is named in the view's output group.
   void LoadMarkers();
-  // Builds the marker array from the lists (all of the same length); false
-  // without calling the page when the page is not loaded.
+  // Builds the marker array from the lists (all of the same length), entry
+  // i describing node i of the shown network: callers delete the markers
+  // first or call on a freshly loaded page. Entries with an impossible
+  // position are left off and named in the output pane. False without
+  // calling the page when the page is not loaded.
   bool AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
                   const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
                   bool bDraggable);
+  // The page's marker index of node nNode; nullopt when the node has no
+  // marker. Indices outside the list map as if it went on (the page's own
+  // guards then answer for them).
+  std::optional<int32_t> MarkerOfNode(int32_t nNode) const;
+  // The node index of the page's marker nMarker.
+  int32_t NodeOfMarker(int32_t nMarker) const;
   // Centres the map; false when the page has not handed over its map yet.
   bool CenterOn(double dLatitude, double dLongitude);
   void SetNodeTitle(int32_t nIndex, const std::string& strTitle);
@@ -95,6 +111,8 @@ class CIEView : public QWebEngineView {
   void SetHazard(int32_t nIndex);
   void RemoveAllHazards();
   void AnimateMarker(int32_t nIndex);
+  // Node nIndex is about to leave the shown network's list: its marker (if
+  // it has one) goes, and later nodes' markers keep theirs.
   void RemoveMarker(int32_t nIndex);
   void ShowProgress(int32_t nPercent);
   void DeleteAllMarkers();
@@ -144,6 +162,15 @@ class CIEView : public QWebEngineView {
   void OnProgress(int nPos, int nMax);
   void OnDocumentComplete(bool bOk);
   void HandleSetLoaded(bool bLoaded);
+  // Builds and sends the marker array (see AddMarkers); the texts naming the
+  // nodes left off are returned, not yet shown.
+  std::optional<std::vector<std::string>> PlaceMarkers(const std::vector<double>& aLatitudes,
+                                                       const std::vector<double>& aLongitudes,
+                                                       const std::vector<bool>& aAggregation,
+                                                       const std::vector<std::string>& aTitles, bool bDraggable);
+  void ReportUnplaced(const std::vector<std::string>& aTexts);
+  // Node nNode left the shown network's list: later nodes move down by one.
+  void ForgetNode(int32_t nNode);
   void CloseConnDialog();
   void RedrawLinks();
 
@@ -160,6 +187,9 @@ class CIEView : public QWebEngineView {
   QPointer<CConnStatus> m_pConnDialog;
   bool m_bPageLoaded = false;
   bool m_bNavigating = false;
+  // Ascending indices of the shown network's nodes that have no marker on
+  // the page; empty whenever the page holds no markers.
+  std::vector<int32_t> m_aUnplacedNodes;
   // Child objects. A page script could ask the channel to delete the bridge
   // object; the view then only loses it, it never dereferences it.
   QPointer<CMapExternal> m_pExternal;

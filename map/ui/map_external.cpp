@@ -63,6 +63,9 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
   pHost->EnsureNetworkInTree(pNetwork);
 
   const QJsonArray aMarkers = markers.toArray();
+  // Marker i is the node the view maps it to: nodes without a marker keep
+  // their stored position, and a marker past the known ones is a new node
+  // at the end of the list.
   for (qsizetype i = 0; i < aMarkers.size(); ++i) {
     if (!aMarkers[i].isObject()) break;  // the walk ends at the first non-object
     const QJsonObject m = aMarkers[i].toObject();
@@ -72,7 +75,7 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
     const double dLng = m.value(QStringLiteral("lng")).toDouble(0.0);
     const double dX = m.value(QStringLiteral("x")).toDouble(0.0);
     const double dY = m.value(QStringLiteral("y")).toDouble(0.0);
-    const size_t nIndex = static_cast<size_t>(i);
+    const size_t nIndex = static_cast<size_t>(m_pView->NodeOfMarker(static_cast<int32_t>(i)));
 
     CNetworkNode* pNode = nullptr;
     if (nIndex < pNetwork->m_aNodes.size() && pNetwork->m_aNodes[nIndex]) {
@@ -98,13 +101,21 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
   }
 }
 
+std::optional<size_t> CMapExternal::NodeOf(const CNetwork* pNetwork, int32_t nMarker) const {
+  if (pNetwork == nullptr || nMarker < 0) return std::nullopt;
+  const int32_t nNode = m_pView->NodeOfMarker(nMarker);
+  if (nNode < 0 || static_cast<size_t>(nNode) >= pNetwork->NodeCount()) return std::nullopt;
+  return static_cast<size_t>(nNode);
+}
+
 QVariant CMapExternal::getrfnodename(const QJsonValue& index) {
   const auto n = ToInt32(index);
   if (!n) return TypeError("getrfnodename");
   const CNetwork* pNetwork = m_pView->ShownNetwork();
   if (!pNetwork) return QString();
-  if (*n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount()) return RangeError("getrfnodename", *n);
-  return QString::fromStdString(pNetwork->Node(static_cast<size_t>(*n))->m_strName);
+  const auto nNode = NodeOf(pNetwork, *n);
+  if (!nNode) return RangeError("getrfnodename", *n);
+  return QString::fromStdString(pNetwork->Node(*nNode)->m_strName);
 }
 
 QVariant CMapExternal::setlectrfnode(const QJsonValue& index) {
@@ -112,9 +123,9 @@ QVariant CMapExternal::setlectrfnode(const QJsonValue& index) {
   if (!n) return TypeError("setlectrfnode");
   if (m_pView->Role() == EMapRole::kAnalysis) return QVariant();
   CNetwork* pNetwork = m_pView->ShownNetwork();
-  if (!pNetwork || *n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount())
-    return RangeError("setlectrfnode", *n);
-  m_pView->m_pHost->NodeSelected(pNetwork, pNetwork->Node(static_cast<size_t>(*n)));
+  const auto nNode = NodeOf(pNetwork, *n);
+  if (!nNode) return RangeError("setlectrfnode", *n);
+  m_pView->m_pHost->NodeSelected(pNetwork, pNetwork->Node(*nNode));
   return QVariant();
 }
 
@@ -128,10 +139,12 @@ QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
   CNetwork* pNetwork = pHost->CurrentNetwork();
   try {
     if (!pNetwork) throw std::invalid_argument("no current network");
-    if (*n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount())
-      throw std::invalid_argument("invalid node index " + std::to_string(*n));
-    std::unique_ptr<CNetworkNode> pNode = std::move(pNetwork->m_aNodes[static_cast<size_t>(*n)]);
-    pNetwork->m_aNodes.erase(pNetwork->m_aNodes.begin() + *n);
+    const auto nNode = NodeOf(pNetwork, *n);
+    if (!nNode) throw std::invalid_argument("invalid node index " + std::to_string(*n));
+    std::unique_ptr<CNetworkNode> pNode = std::move(pNetwork->m_aNodes[*nNode]);
+    pNetwork->m_aNodes.erase(pNetwork->m_aNodes.begin() + static_cast<std::ptrdiff_t>(*nNode));
+    // The page takes the marker out of its array once it has the answer.
+    m_pView->ForgetNode(static_cast<int32_t>(*nNode));
     pHost->NodeRemoved(pNetwork, pNode.get());
     pNode.reset();
     pHost->SetModified(true);
@@ -171,9 +184,10 @@ QVariant CMapExternal::togglenodetype(const QJsonValue& index) {
   if (!n) return TypeError("togglenodetype");
   if (m_pView->Role() == EMapRole::kAnalysis) return false;
   CNetwork* pNetwork = m_pView->m_pHost->CurrentNetwork();
-  if (!pNetwork || *n < 0 || static_cast<size_t>(*n) >= pNetwork->NodeCount()) return false;
-  pNetwork->ToggleAggregation(*n);
-  m_pView->m_pHost->NodeChanged(pNetwork, pNetwork->Node(static_cast<size_t>(*n)));
+  const auto nNode = NodeOf(pNetwork, *n);
+  if (!nNode) return false;
+  pNetwork->ToggleAggregation(static_cast<int32_t>(*nNode));
+  m_pView->m_pHost->NodeChanged(pNetwork, pNetwork->Node(*nNode));
   return true;
 }
 

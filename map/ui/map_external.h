@@ -5,14 +5,21 @@
 // JSON values and are checked here: a value of the wrong kind answers with
 // an error object {"mwError": "TypeError", "message": ...}, an index outside
 // the node array with {"mwError": "RangeError", ...}; the page's call helper
-// turns both into script exceptions.
+// turns both into script exceptions. The page names nodes by marker index;
+// the view turns those into node indices, since a node without a possible
+// position has no marker.
 #include <QJsonValue>
 #include <QObject>
 #include <QVariant>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 namespace mw {
 
 class CIEView;
+class CNetwork;
 
 class CMapExternal : public QObject {
   Q_OBJECT
@@ -34,6 +41,10 @@ class CMapExternal : public QObject {
   Q_INVOKABLE QVariant togglenodetype(const QJsonValue& index);
 
  private:
+  // The node of the page's marker nMarker (the view's mapping), or nullopt
+  // when there is no network or no such node.
+  std::optional<size_t> NodeOf(const CNetwork* pNetwork, int32_t nMarker) const;
+
   CIEView* m_pView;  // parent
 };
 

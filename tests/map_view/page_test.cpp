@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QPushButton>
 
+#include <limits>
 #include <thread>
 
 #include "fake_host.h"
@@ -19,6 +20,7 @@
 #include "map/ui/map_messages.h"
 #include "map/ui/map_settings.h"
 #include "page_driver.h"
+#include "shell/output_text.h"
 #include "shell/string_store.h"
 
 namespace mw::test {
@@ -48,6 +50,23 @@ class PageTest : public ::testing::Test {
     return *m_pView;
   }
   int MarkerCount() { return Eval(*m_pView, "markers.length").toInt(); }
+  std::string MarkerTitles() { return Js("markers.map(function (m) { return m.getTitle(); }).join('|')"); }
+  // Opens the marker's context menu as a right click does.
+  bool RightClick(int nMarker) {
+    Eval(*m_pView, QStringLiteral("var r = markers[%1].getElement().getBoundingClientRect();"
+                                  "markers[%1].getElement().dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+                                  " clientX: r.left + 10, clientY: r.top + 10}));").arg(nMarker));
+    return WaitForScript(*m_pView, "document.querySelector('.context_menu').style.display === 'block'");
+  }
+  // A network as a damaged project file gives it: B lies at latitude 91, D
+  // has no longitude; A, C and E are ordinary.
+  void AddNodesWithImpossiblePositions() {
+    m_host.AddNode("A", 50.0, 8.0);
+    m_host.AddNode("B", 91.0, 8.001);
+    m_host.AddNode("C", 50.002, 8.002);
+    m_host.AddNode("D", 50.003, std::numeric_limits<double>::quiet_NaN());
+    m_host.AddNode("E", 50.004, 8.004);
+  }
   std::string Js(const QString& s) { return Eval(*m_pView, s).toString().toStdString(); }
 
   CFakeHost m_host;
@@ -194,6 +213,118 @@ TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
   EXPECT_TRUE(m_host.m_bModified);
   EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   EXPECT_EQ(Js("markers[1].getTitle()"), "C");
+}
+
+// A node whose position is no place on the earth gets no marker and is
+// named in the planning map's output group; the host's calls by node index
+// reach the marker of that node, and none for a node without one.
+TEST_F(PageTest, NodesWithImpossiblePositionsGetNoMarkerAndAreNamed) {
+  ClearOutputGroup(kOutputGroupPlanning);
+  AddNodesWithImpossiblePositions();
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
+  EXPECT_EQ(MarkerTitles(), "A|C|E");
+  EXPECT_EQ(OutputGroups().BuildText(kOutputGroupPlanning).value_or(""),
+            "Node \"B\" is not placed on the map: its position is impossible (latitude 91, longitude 8.001).\n"
+            "Node \"D\" is not placed on the map: its position is impossible (latitude 50.003, longitude nan).\n");
+  // The map is centred on the markers shown, not on a NaN mean.
+  EXPECT_NEAR(Eval(view, "map.getCenter().lat()").toDouble(), 50.002, 0.01);
+  EXPECT_NEAR(Eval(view, "map.getCenter().lng()").toDouble(), 8.002, 0.01);
+  EXPECT_FALSE(m_host.m_bModified);
+
+  Eval(view, "window.__mark = 1");
+  view.SetNodeTitle(4, "E2");
+  view.SetAggregationStatus(2, true);
+  view.SetHazard(4);
+  // B and D have no marker: these change nothing and reload nothing.
+  view.AnimateMarker(1);
+  view.SetNodeTitle(3, "D2");
+  view.SetAggregationStatus(3, true);
+  EXPECT_TRUE(WaitForScript(view, "markers[2].getTitle() === 'E2'"));
+  EXPECT_TRUE(WaitForScript(view, "/ordinary_hazard\\.png$/.test(markers[2].getIcon().url)"));
+  Pump(300);
+  EXPECT_EQ(MarkerTitles(), "A|C|E2");
+  EXPECT_EQ(Js("markers.map(function (m) { return (m.aggregation ? 'agg' : 'ord') + (m.getAnimation() ? '*' : ''); })"
+               ".join('|')"),
+            "ord|agg|ord");
+  EXPECT_EQ(Js("typeof window.__mark"), "number");
+
+  // The network panel deletes B, then C: C's marker goes, E keeps its own.
+  view.RemoveMarker(1);
+  m_host.m_network.RemoveNodeAt(1);
+  view.RemoveMarker(1);
+  m_host.m_network.RemoveNodeAt(1);
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  view.SetNodeTitle(2, "E3");
+  EXPECT_TRUE(WaitForScript(view, "markers[1].getTitle() === 'E3'"));
+  EXPECT_EQ(MarkerTitles(), "A|E3");
+}
+
+// What the planner does on a marker after a node left off acts on that
+// marker's node: select, name lookup, drag, retype, delete, and a new
+// placement goes to the end of the list.
+TEST_F(PageTest, MarkersAfterALeftOffNodeActOnTheirOwnNode) {
+  AddNodesWithImpossiblePositions();
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
+  const CNetwork& net = m_host.m_network;
+
+  // Marker 1 is C (node 2): the click selects it and the info window names it.
+  Eval(view, "markers[1].leaflet().fire('click')");
+  ASSERT_TRUE(WaitForScript(view, "document.querySelector('.mw-info-text') !== null"));
+  EXPECT_EQ(Js("document.querySelector('.mw-info-text').firstChild.textContent"), "Name: C");
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"selected 2"});
+
+  // Dragging it moves C; B and D keep what the file holds.
+  Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].setPosition(new mapsvc.LatLng(50.01, 8.01));"
+             "markers[1].leaflet().fire('dragend');");
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_bModified; }));
+  EXPECT_DOUBLE_EQ(net.Node(2)->m_dLatitude, 50.01);
+  EXPECT_DOUBLE_EQ(net.Node(2)->m_dLongitude, 8.01);
+  EXPECT_DOUBLE_EQ(net.Node(1)->m_dLatitude, 91.0);
+  EXPECT_TRUE(std::isnan(net.Node(3)->m_dLongitude));
+  EXPECT_DOUBLE_EQ(net.Node(4)->m_dLatitude, 50.004);
+  EXPECT_EQ(net.NodeCount(), 5u);
+  EXPECT_EQ(MarkerTitles(), "A|C|E");
+
+  // Marker 2 is E (node 4).
+  m_host.m_aEvents.clear();
+  ASSERT_TRUE(RightClick(2));
+  Eval(view, "document.getElementById('toggleItem').click()");
+  ASSERT_TRUE(WaitFor([&] { return net.Node(4)->m_bAggregation; }));
+  EXPECT_FALSE(net.Node(3)->m_bAggregation);
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"changed 4"});
+
+  // Deleting marker 1 deletes C; marker 1 is E from then on.
+  ASSERT_TRUE(RightClick(1));
+  Eval(view, "document.getElementById('deleteItem').click()");
+  ASSERT_TRUE(WaitForScript(view, "$('#dialog').dialog('isOpen')"));
+  Eval(view, "$('.ui-dialog-buttonpane button').eq(0).click()");
+  ASSERT_TRUE(WaitFor([&] { return net.NodeCount() == 4u; }));
+  EXPECT_TRUE(m_host.HasEvent("removed C"));
+  EXPECT_EQ(net.Node(1)->m_strName, "B");
+  EXPECT_EQ(net.Node(3)->m_strName, "E");
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  m_host.m_aEvents.clear();
+  Eval(view, "markers[1].leaflet().fire('click')");
+  ASSERT_TRUE(WaitFor([&] { return !m_host.m_aEvents.empty(); }));
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"selected 3"});
+
+  // A new marker is a new node after D and E, with the next serial.
+  m_host.m_aEvents.clear();
+  Eval(view, "var c = document.getElementById('map-canvas').getBoundingClientRect();"
+             "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
+             " clientX: c.left + 300, clientY: c.top + 200}));");
+  ASSERT_TRUE(WaitFor([&] { return net.NodeCount() == 5u; }));
+  EXPECT_EQ(net.Node(4)->m_nSerial, 5);
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"placed 4"});
+  EXPECT_TRUE(WaitForScript(view, "markers.length === 3 && markers[2].getTitle() === " +
+                                      QString::fromStdString("'" + net.Node(4)->m_strName + "'")));
+  EXPECT_EQ(MarkerTitles(), "A|E|" + net.Node(4)->m_strName);
+  EXPECT_EQ(net.Node(3)->m_strName, "E");
+  EXPECT_DOUBLE_EQ(net.Node(3)->m_dLatitude, 50.004);
+  EXPECT_DOUBLE_EQ(net.Node(1)->m_dLatitude, 91.0);
+  EXPECT_TRUE(std::isnan(net.Node(2)->m_dLongitude));
 }
 
 TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
