@@ -22,6 +22,7 @@
 #include "map/ui/ie_view.h"
 #include "map_view/page_driver.h"
 #include "model/network.h"
+#include "model/project_file.h"
 #include "controls/nav_bar.h"
 #include "panels/results_bar.h"
 #include "panels/simulation_bar.h"
@@ -145,6 +146,63 @@ TEST_F(MainFrameExchangeTest, AGoodFileAddsTheNodesToTheTreeAndTheMap) {
   EXPECT_EQ(pSecond->NodeCount(), 1u);
   EXPECT_EQ(m_pFrame->Networks()->GetCount(), 2u);
   EXPECT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 1; }, 15000)) << MarkerCount();
+  EXPECT_TRUE(m_aMessages.empty());
+}
+
+// A project file whose node B lies at latitude 91: the network panel's
+// marker loads (File > Open, then an import into the network) leave B off
+// and name it in the output pane, and a click on a marker after B selects
+// that marker's own node in the tree.
+TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarkerLoad) {
+  CNetworksMap map;
+  auto pStored = std::make_unique<CNetwork>();
+  pStored->m_strName = "Damaged";
+  pStored->m_bActive = true;
+  pStored->PlaceNode(0, 47.37, 8.54, 134.07, 89.58)->m_strName = "A";
+  pStored->PlaceNode(1, 91.0, 8.55, 134.08, 89.57)->m_strName = "B";
+  pStored->PlaceNode(2, 47.38, 8.56, 134.09, 89.56)->m_strName = "C";
+  map.SetAt("Damaged", std::move(pStored));
+  const QString strProject = Path("damaged.mwp");
+  WriteProjectFile(strProject.toStdString(), &map);
+  const std::string kNote =
+      "Node \"B\" is not placed on the map: its position is impossible (latitude 91, longitude 8.55).\n";
+  auto notesInPane = [] {
+    const std::string strText = OutputGroups().BuildText(kOutputGroupPlanning).value_or("");
+    size_t n = 0;
+    for (size_t i = strText.find("Node \"B\""); i != std::string::npos; i = strText.find("Node \"B\"", i + 1)) ++n;
+    return std::make_pair(n, strText);
+  };
+  auto clickMarker = [&](int i) {
+    test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers[%1].leaflet().fire('click')").arg(i));
+    return QTest::qWaitFor([&] { return m_pFrame->NetworksBar()->Tree()->currentItem() != nullptr; }, 5000);
+  };
+
+  ClearOutputGroup(kOutputGroupPlanning);
+  ASSERT_TRUE(m_pFrame->Document()->OpenDocumentFile(strProject.toStdString()));
+  CNetwork* pNetwork = m_pFrame->Document()->GetCurrentNetwork();
+  ASSERT_NE(pNetwork, nullptr);
+  ASSERT_EQ(pNetwork->NodeCount(), 3u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CIEView::IsMapReady() && MarkerCount() == 2; }, 30000)) << MarkerCount();
+  test::Pump(500);
+  EXPECT_EQ(MarkerCount(), 2);
+  EXPECT_EQ(MarkerTitle(0) + "|" + MarkerTitle(1), QStringLiteral("A|C"));
+  EXPECT_EQ(NetworkItem(0)->childCount(), 3);  // the tree keeps B
+  EXPECT_EQ(notesInPane().first, 1u) << notesInPane().second;
+  EXPECT_NE(notesInPane().second.find(kNote), std::string::npos) << notesInPane().second;
+  m_pFrame->NetworksBar()->Tree()->setCurrentItem(nullptr);
+  ASSERT_TRUE(clickMarker(1));
+  EXPECT_EQ(m_pFrame->NetworksBar()->Tree()->currentItem()->text(0), QStringLiteral("C"));
+
+  // The import places its nodes after C; B stays off and is named again.
+  ClearOutputGroup(kOutputGroupPlanning);
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) { QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton); });
+  ASSERT_EQ(pNetwork->NodeCount(), 6u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 5; }, 15000)) << MarkerCount();
+  EXPECT_EQ(MarkerTitle(2), QStringLiteral("</name><script>"));
+  EXPECT_EQ(notesInPane().first, 1u) << notesInPane().second;
+  m_pFrame->NetworksBar()->Tree()->setCurrentItem(nullptr);
+  ASSERT_TRUE(clickMarker(3));
+  EXPECT_EQ(m_pFrame->NetworksBar()->Tree()->currentItem()->text(0), QStringLiteral("\"a,b\""));
   EXPECT_TRUE(m_aMessages.empty());
 }
 
