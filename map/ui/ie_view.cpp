@@ -363,8 +363,9 @@ std::optional<std::vector<std::string>> CIEView::PlaceMarkers(const std::vector<
   std::vector<std::string> aTexts;
   QJsonArray aMarkers;
   for (size_t i = 0; i < n; ++i) {
-    // The page's map service cannot show a place that does not exist (NaN
-    // or 500 degrees would land somewhere or break the marker layer).
+    // No place on the earth to show: the page's map refuses a NaN position
+    // with a script error, and would draw latitude 91 or longitude 500 at a
+    // place the node is not.
     if (!IsPossibleLatLng(aLatitudes[i], aLongitudes[i])) {
       m_aUnplacedNodes.push_back(static_cast<int32_t>(i));
       aTexts.push_back(FormatLocalised("IDS_NODE_NOTPLACED", aTitles[i], CoordinateText(aLatitudes[i]),
