@@ -2,6 +2,7 @@
 // Evaluation of one candidate set: routing, 100 slots, and the score.
 #include <armadillo>
 
+#include "engine/routing.h"
 #include "engine/scheduling.h"
 #include "engine/simulation.h"
 
@@ -31,6 +32,11 @@ inline bool isAcceptedQueue(double dQueue) {
 // node in the set) has an all-zero record and score 0.
 ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, uint32_t dataRate,
                               const arma::mat& channelMatrix, const arma::mat& linkMetrics,
+                              const RadioParameters& radio, const SlotObserver& onSlot = {},
+                              const SlotSettings& settings = {});
+// The same with the network's routing prepared once for all its sets.
+ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
+                              const CSinkRouting& routing, const arma::mat& channelMatrix,
                               const RadioParameters& radio, const SlotObserver& onSlot = {},
                               const SlotSettings& settings = {});
 

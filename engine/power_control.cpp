@@ -236,15 +236,13 @@ arma::vec PowersOf(const CShiftedSystem& sys, arma::uword k, double dPowerLimit)
 // The structured path; false when the inputs leave its assumptions (for
 // instance a zero noise term or a link that rho(M) does not reach), in which
 // case the caller takes the eigen-solver path.
-bool FastPath(const arma::vec& sirTargets, const arma::mat& V, const arma::vec& z,
-              double dPowerLimit, PowerControlResult& result) {
-  const arma::uword n = sirTargets.n_elem;
-  CShiftedSystem sys(sirTargets, V, z, dPowerLimit);
-  // Upper bound: rho(A_i) <= the largest row sum of A_i <= max_a (row sum of
-  // M + b(a)); it exceeds rho(M) because b > 0. Lower bound: A_i has b(i) on
-  // its diagonal.
-  double dHigh = 0.0;
-  double dLow = 0.0;
+// Bounds of rho: rho(A_i) <= the largest row sum of A_i = max_a (row sum of
+// M + b(a)), which exceeds rho(M) because b > 0; and A_i has b(i) on its
+// diagonal. False when the inputs leave the structured path's assumptions.
+bool RhoBounds(const CShiftedSystem& sys, double& dLow, double& dHigh) {
+  const arma::uword n = sys.Size();
+  dHigh = 0.0;
+  dLow = 0.0;
   for (arma::uword a = 0; a < n; ++a) {
     const double b = sys.B()[a];
     if (!(b > 0.0) || !std::isfinite(b)) return false;
@@ -257,6 +255,14 @@ bool FastPath(const arma::vec& sirTargets, const arma::mat& V, const arma::vec& 
     dHigh = std::max(dHigh, dRow);
     dLow = std::max(dLow, b);
   }
+  return true;
+}
+
+bool FastPath(CShiftedSystem& sys, double dPowerLimit, PowerControlResult& result) {
+  const arma::uword n = sys.Size();
+  double dLow = 0.0;
+  double dHigh = 0.0;
+  if (!RhoBounds(sys, dLow, dHigh)) return false;
   // rho: the root of max_i x_i(lambda) = 1.
   double dRho = 0.0;
   if (!FindRoot(sys, kAnyLink, dLow * (1.0 - 1e-12), dHigh, dRho)) return false;
@@ -300,9 +306,38 @@ PowerControlResult checkPowerFeasibility(const arma::vec& sirTargets, const arma
   if (solver == PowerSolver::kFast) {
     checkCancel();
     PowerControlResult result;
-    if (FastPath(sirTargets, V, z, radio.maxTxPowerMw, result)) return result;
+    CShiftedSystem sys(sirTargets, V, z, radio.maxTxPowerMw);
+    if (FastPath(sys, radio.maxTxPowerMw, result)) return result;
   }
   return EigenPath(sirTargets, V, z, radio.maxTxPowerMw);
+}
+
+bool isPowerFeasible(const arma::vec& sirTargets, const arma::mat& V, const arma::vec& z,
+                     const RadioParameters& radio) {
+  // Far enough from 1 that rounding in a factorisation cannot move rho
+  // across 1 (the structured path is accurate to a few units of rounding).
+  constexpr double kBand = 1e-9;
+  CheckShapes(sirTargets, V, z);
+  checkCancel();
+  CShiftedSystem sys(sirTargets, V, z, radio.maxTxPowerMw);
+  double dLow = 0.0;
+  double dHigh = 0.0;
+  if (RhoBounds(sys, dLow, dHigh)) {
+    if (dHigh <= 1.0 - kBand) return true;  // rho <= dHigh
+    if (dLow > 1.0 + kBand) return false;   // rho >= dLow
+    // x_i falls with lambda and lambda_i solves x_i = 1: x(lambda) <= 1
+    // everywhere means rho <= lambda; a pivot or entry that is not positive
+    // means lambda is not above rho(M) < rho.
+    auto allAtMostOne = [&sys] {
+      for (const double x : sys.X()) {
+        if (x > 1.0) return false;
+      }
+      return true;
+    };
+    if (sys.Evaluate(1.0 - kBand) && allAtMostOne()) return true;
+    if (dHigh > 1.0 + kBand && !(sys.Evaluate(1.0 + kBand) && allAtMostOne())) return false;
+  }
+  return checkPowerFeasibility(sirTargets, V, z, radio, PowerSolver::kFast).rho <= 1.0;
 }
 
 }  // namespace mw

@@ -31,4 +31,12 @@ PowerControlResult checkPowerFeasibility(const arma::vec& sirTargets, const arma
                                          const arma::vec& z, const RadioParameters& radio,
                                          PowerSolver solver = PowerSolver::kFast);
 
+// Whether checkPowerFeasibility(sirTargets, V, z, radio, kFast).rho <= 1,
+// without the powers, which the slot scheduler needs only for the last set
+// it admits. Decided from the largest row sum of A_i or from x at 1 - 1e-9
+// and 1 + 1e-9 (one factorisation each) whenever rho lies outside that
+// band; inside it, rho itself is computed.
+bool isPowerFeasible(const arma::vec& sirTargets, const arma::mat& V, const arma::vec& z,
+                     const RadioParameters& radio);
+
 }  // namespace mw

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace mw {
 namespace {
@@ -69,6 +70,103 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics) {
     }
   }
   return p;
+}
+
+CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
+    : m_n(linkMetrics.n_rows), m_passRowDist(m_n, m_n), m_passRowPred(m_n, m_n) {
+  if (linkMetrics.n_cols != m_n) {
+    throw std::invalid_argument("CSinkRouting: the link metrics must be a square matrix");
+  }
+  const arma::uword n = m_n;
+  arma::mat d(n, n);
+  d.fill(kInf);
+  arma::umat p(n, n, arma::fill::zeros);
+  for (arma::uword j = 0; j < n; ++j) {
+    for (arma::uword i = 0; i < n; ++i) {
+      if (linkMetrics(i, j) < kInf) {
+        d(i, j) = linkMetrics(i, j);
+        p(i, j) = i;
+      }
+    }
+  }
+  double* pD = d.memptr();
+  arma::uword* pP = p.memptr();
+  for (arma::uword k = 0; k < n; ++k) {
+    // Row k does not change during its own pass (see computeRoutingMatrix).
+    for (arma::uword j = 0; j < n; ++j) {
+      m_passRowDist(j, k) = pD[k + j * n];
+      m_passRowPred(j, k) = pP[k + j * n];
+    }
+    const double* pColK = pD + k * n;
+    for (arma::uword j = 0; j < n; ++j) {
+      const double dKJ = pD[k + j * n];
+      if (dKJ == kInf) continue;
+      const arma::uword nPredKJ = pP[k + j * n];
+      double* pColJ = pD + j * n;
+      arma::uword* pPredJ = pP + j * n;
+      for (arma::uword i = 0; i < n; ++i) {
+        const double dVia = pColK[i] + dKJ;
+        if (pColJ[i] > dVia) {
+          pColJ[i] = dVia;
+          pPredJ[i] = nPredKJ;
+        }
+      }
+    }
+  }
+}
+
+arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const {
+  const arma::uword n = m_n;
+  std::vector<double> dist(n, kInf);
+  arma::uvec pred(n, arma::fill::zeros);
+  for (const arma::uword a : apSet) {
+    if (a >= n) {
+      throw std::out_of_range("CSinkRouting: aggregation node " + std::to_string(a) +
+                              " is not one of the " + std::to_string(n) + " nodes");
+    }
+    dist[a] = 0.0;
+    pred(a) = n;
+  }
+  for (arma::uword k = 0; k < n; ++k) {
+    const double dSinkK = dist[k];
+    if (dSinkK == kInf) continue;
+    const double* pRowK = m_passRowDist.colptr(k);
+    const arma::uword* pPredK = m_passRowPred.colptr(k);
+    for (arma::uword j = 0; j < n; ++j) {
+      const double dKJ = pRowK[j];
+      if (dKJ == kInf) continue;
+      const double dVia = dSinkK + dKJ;
+      if (dist[j] > dVia) {
+        dist[j] = dVia;
+        pred(j) = pPredK[j];
+      }
+    }
+  }
+  return pred;
+}
+
+arma::mat computeSinkLinkFlows(const arma::uvec& predFromSink, uint32_t dataRate) {
+  const arma::uword n = predFromSink.n_elem;  // the sink is node n
+  arma::mat f(n, n, arma::fill::zeros);
+  const double x = static_cast<double>(dataRate);
+  if (x == 0.0) return f;
+  // Hops into or out of the sink are wired and carry no radio traffic.
+  auto add = [&](arma::uword r, arma::uword t) {
+    if (r < n && t < n) f(r, t) += x;
+  };
+  for (arma::uword j = 0; j < n; ++j) {
+    arma::uword g = predFromSink(j);
+    add(g, j);
+    for (arma::uword nHops = 0; g != n; ++nHops) {
+      if (nHops > n + 1) throw std::logic_error("computeSinkLinkFlows: predecessor chain has a cycle");
+      const arma::uword l = predFromSink(g);
+      if (l == g) return f;
+      add(l, g);
+      if (l == n) break;
+      g = l;
+    }
+  }
+  return f;
 }
 
 arma::mat computeLinkFlows(const arma::mat& e2eTraffic, const arma::umat& routingMatrix) {

@@ -20,6 +20,37 @@ arma::mat buildE2eTraffic(arma::uword nNodes, uint32_t dataRate);
 // never hops; of equal-cost paths the first found stays.
 arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics);
 
+// The routes from the sink of every candidate set of one network. In the
+// (N+1)-node Floyd-Warshall above, the passes over the real nodes 0 ... N-1
+// update the real-node entries from real-node entries only, so that part is
+// the same for every set; row N (the sink) is updated in pass k from its own
+// entry (N, k) and row k as it stands at the start of pass k, and the last
+// pass (k = N) cannot change row N. Keeping each row k as it stood at the
+// start of its pass therefore gives row N of any set with N^2 operations,
+// the same additions and comparisons in the same order as the full
+// algorithm: the predecessors are identical to the bit, ties included.
+// Built once per network (N^3), then shared read-only by the pool threads.
+class CSinkRouting {
+ public:
+  explicit CSinkRouting(const arma::mat& linkMetrics);
+
+  arma::uword NodeCount() const { return m_n; }
+  // Entries 0 ... N-1 of row N of
+  // computeRoutingMatrix(buildExtLinkMetrics(linkMetrics, apSet)).
+  arma::uvec PredecessorsFromSink(const arma::urowvec& apSet) const;
+
+ private:
+  arma::uword m_n;
+  // Column k: row k of the distances / predecessors at the start of pass k.
+  arma::mat m_passRowDist;
+  arma::umat m_passRowPred;
+};
+
+// The N x N link flows of computeLinkFlows(buildE2eTraffic(N, dataRate),
+// routing) for the sink's predecessor row alone (the only row with traffic),
+// accumulated in the same order.
+arma::mat computeSinkLinkFlows(const arma::uvec& predFromSink, uint32_t dataRate);
+
 // Adds the traffic of every demand (i, j) to each hop of the predecessor
 // chain from j back to i. Entry (r, t) is the traffic on the hop between t
 // and r, r nearer the sink. A chain that ends in a node without predecessor

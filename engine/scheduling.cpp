@@ -69,6 +69,7 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
   // tentative set below also take the target rate into account.
   s.sirTargets = arma::vec{rateToSir(accTargets(f) / radio.slotDuration, radio)};
 
+  bool bPowersPending = false;
   if (radio.maxTxPowerMw / s.z(0) > s.sirTargets(0)) {
     for (;;) {
       yieldAndCheckCancel();
@@ -98,14 +99,24 @@ SlotSchedule scheduleSlot(const RadioParameters& radio, const arma::mat& channel
         targets2(a) = rateToSir(dDemand, radio);
       }
 
-      PowerControlResult pc = checkPowerFeasibility(targets2, v2, z2, radio, powerSolver);
-      if (pc.rho > 1.0) break;  // the first infeasible candidate ends the slot
+      if (powerSolver == PowerSolver::kFast) {
+        // The powers of the last admitted set alone are used; they are
+        // computed once the slot is complete.
+        if (!isPowerFeasible(targets2, v2, z2, radio)) break;
+        bPowersPending = true;
+      } else {
+        PowerControlResult pc = checkPowerFeasibility(targets2, v2, z2, radio, powerSolver);
+        if (pc.rho > 1.0) break;  // the first infeasible candidate ends the slot
+        s.p = std::move(pc.p);
+      }
       aScheduled.push_back(c);
       s.V = std::move(v2);
       s.z = std::move(z2);
-      s.p = std::move(pc.p);
       s.sirTargets = std::move(targets2);
     }
+  }
+  if (bPowersPending) {
+    s.p = checkPowerFeasibility(s.sirTargets, s.V, s.z, radio, PowerSolver::kFast).p;
   }
   s.scheduled = arma::conv_to<arma::uvec>::from(aScheduled);
   return s;

@@ -66,7 +66,7 @@ struct RunContext {
   const SimulationInput& input;
   const RadioParameters& radio;
   const arma::mat& channelMatrix;
-  const arma::mat& linkMetrics;
+  const CSinkRouting& routing;
   const arma::field<arma::urowvec>& apIndicesAll;
   arma::uword nNodes;
   uint64_t nSets;  // M
@@ -76,8 +76,8 @@ struct RunContext {
 std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
                                       const SlotObserver& onSlot) {
   const arma::urowvec& apSet = ctx.apIndicesAll(static_cast<arma::uword>(i) + 1);
-  ApSetEvaluation e = evaluateApSet(apSet, ctx.nNodes, ctx.input.dataRate, ctx.channelMatrix,
-                                    ctx.linkMetrics, ctx.radio, onSlot, ctx.slots);
+  ApSetEvaluation e = evaluateApSet(apSet, ctx.input.dataRate, ctx.routing, ctx.channelMatrix,
+                                    ctx.radio, onSlot, ctx.slots);
   if (!isAcceptedQueue(e.finalLongestQueue)) return nullptr;
   return std::make_unique<AcceptedRow>(AcceptedRow{e.finalLongestQueue, std::move(e.linkFlows)});
 }
@@ -215,9 +215,9 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   const arma::field<arma::urowvec> apIndicesAll =
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
+  const CSinkRouting routing(linkMetrics);
   const RunContext ctx{
-      input, radio, channelMatrix, linkMetrics, apIndicesAll, input.nodePositions.n_rows, nSets,
-      slots};
+      input, radio, channelMatrix, routing, apIndicesAll, input.nodePositions.n_rows, nSets, slots};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, 0);

@@ -184,6 +184,42 @@ TEST(PowerControl, FastPathAgreesWithTheEigenSolver) {
   EXPECT_GT(nInfeasible, 50);
 }
 
+// The scheduler's decision without the powers: the same as rho <= 1 of the
+// full computation, on random slots and on slots scaled so that rho lies at
+// a given distance from 1 (all targets times c make every A_i c times
+// larger, and rho with them).
+TEST(PowerControl, FeasibilityDecisionMatchesTheFullComputation) {
+  std::mt19937 rng(5);
+  for (int nCase = 0; nCase < 300; ++nCase) {
+    const arma::uword n = 2 + static_cast<arma::uword>(nCase % 17);
+    const RandomSlot s = MakeSlot(rng, n, nCase % 2 == 0 ? 1.5 : 3.0);
+    const double dRho = checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kFast).rho;
+    ASSERT_EQ(isPowerFeasible(s.gamma, s.v, s.z, kRadio), dRho <= 1.0) << "case " << nCase;
+  }
+  struct Offset {
+    double dRelative;  // rho = 1 + this
+    int nExpected;     // 1 feasible, 0 not, -1 either (inside rounding)
+  };
+  const Offset aOffsets[] = {{-0.5, 1},   {-1e-3, 1}, {-1e-8, 1}, {-2e-9, 1}, {-1e-10, -1},
+                             {0.0, -1},   {1e-10, -1}, {2e-9, 0},  {1e-8, 0},  {1e-3, 0},
+                             {3.0, 0}};
+  for (int nCase = 0; nCase < 40; ++nCase) {
+    RandomSlot s = MakeSlot(rng, 2 + static_cast<arma::uword>(nCase % 9), 2.0);
+    const double dRho = checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kEigen).rho;
+    const arma::vec gamma0 = s.gamma;
+    for (const Offset& o : aOffsets) {
+      const arma::vec gamma = gamma0 * ((1.0 + o.dRelative) / dRho);
+      const bool bFull =
+          checkPowerFeasibility(gamma, s.v, s.z, kRadio, PowerSolver::kFast).rho <= 1.0;
+      const bool bDecided = isPowerFeasible(gamma, s.v, s.z, kRadio);
+      ASSERT_EQ(bDecided, bFull) << "case " << nCase << ", rho = 1 + " << o.dRelative;
+      if (o.nExpected >= 0) {
+        ASSERT_EQ(bDecided, o.nExpected == 1) << "case " << nCase << ", rho = 1 + " << o.dRelative;
+      }
+    }
+  }
+}
+
 TEST(PowerControl, FastPathHandlesInputsOutsideItsAssumptions) {
   // A link without noise (z = 0) leaves b without a positive entry; the
   // fast path hands such a set to the eigen-solver and gives its answer.

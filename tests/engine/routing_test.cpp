@@ -196,5 +196,39 @@ TEST(RoutingMatrix, SameAsTextbookOrderWithManyTies) {
   }
 }
 
+// The routes of every set from one prepared network, against the full
+// algorithm per set: predecessors and flows identical, with many equal-cost
+// paths (small integer metrics), unreachable nodes and non-integer metrics
+// whose sums round.
+TEST(SinkRouting, SameRoutesAndFlowsAsTheFullAlgorithmForEverySet) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> metric(1, 3);
+  std::uniform_real_distribution<double> fraction(0.1, 1.0);
+  for (int nTrial = 0; nTrial < 24; ++nTrial) {
+    const arma::uword n = 5 + 4 * static_cast<arma::uword>(nTrial);
+    std::bernoulli_distribution present(nTrial % 3 == 0 ? 0.1 : 0.4);
+    arma::mat m(n, n);
+    m.fill(kInf);
+    for (arma::uword i = 0; i < n; ++i)
+      for (arma::uword j = i + 1; j < n; ++j)
+        if (present(rng)) m(i, j) = m(j, i) = nTrial % 2 == 0 ? metric(rng) : fraction(rng);
+    const CSinkRouting routing(m);
+    for (const arma::urowvec& set :
+         {arma::urowvec{0}, arma::urowvec{n - 1}, arma::urowvec{1, n / 2},
+          arma::urowvec{n / 3, n / 2, n - 2}}) {
+      const arma::umat full = computeRoutingMatrix(buildExtLinkMetrics(m, set));
+      const arma::uvec sinkRow = routing.PredecessorsFromSink(set);
+      ASSERT_TRUE(arma::all(sinkRow == full.row(n).head(n).t()))
+          << "trial " << nTrial << " set " << set;
+      const arma::mat fullFlows =
+          computeLinkFlows(buildE2eTraffic(n, 7), full).eval().submat(0, 0, n - 1, n - 1);
+      ASSERT_TRUE(arma::approx_equal(computeSinkLinkFlows(sinkRow, 7), fullFlows, "absdiff", 0.0))
+          << "trial " << nTrial << " set " << set;
+    }
+  }
+  EXPECT_THROW(CSinkRouting(Metrics(3, {{0, 1, 1.0}})).PredecessorsFromSink(arma::urowvec{3}),
+               std::out_of_range);
+}
+
 }  // namespace
 }  // namespace mw
