@@ -1,5 +1,6 @@
 #include "engine/cancellation.h"
 
+#include <chrono>
 #include <thread>
 
 #include "engine/run_flags.h"
@@ -13,6 +14,7 @@ struct AbortWatch {
   uint64_t nIndex = 0;
 };
 thread_local AbortWatch t_watch;
+thread_local std::chrono::steady_clock::time_point t_lastYield{};
 
 }  // namespace
 
@@ -25,7 +27,15 @@ void checkCancel() {
 }
 
 void yieldAndCheckCancel() {
-  std::this_thread::yield();
+  // The scheduler preempts a busy thread anyway; the yield only lets threads
+  // of the same priority in between two steps. A system call per step cost
+  // a fifth of a run, so a thread yields at most once per millisecond of
+  // its own work. The cancel test stays at every point.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - t_lastYield >= std::chrono::milliseconds(1)) {
+    std::this_thread::yield();
+    t_lastYield = now;
+  }
   checkCancel();
 }
 

@@ -10,7 +10,8 @@ namespace mw {
 // the evaluation running on this thread is no longer wanted (see
 // CScopedEvaluationAbort).
 void checkCancel();
-// Gives up the processor (a zero-length sleep), then checkCancel().
+// Gives up the processor (a zero-length sleep) when this thread has not done
+// so for a millisecond, then checkCancel().
 void yieldAndCheckCancel();
 
 // Thrown inside a pool thread whose candidate set lies behind one that has
