@@ -1,8 +1,18 @@
 #include "engine/channel.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/parallel.h"
+
 namespace mw {
+
+unsigned PreparationThreads(unsigned nThreads, arma::uword nNodes) {
+  // Below about 32 rows per thread, starting threads costs more than it saves.
+  const arma::uword nUseful = std::max<arma::uword>(1, nNodes / 32);
+  return static_cast<unsigned>(std::min<arma::uword>(std::max(1u, nThreads), nUseful));
+}
+
 namespace {
 
 BerTable MakeBerTable() {
@@ -47,25 +57,29 @@ double interpolateLogBer(const BerTable& table, double x) {
 }
 
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
-                               const arma::rowvec& nodeBuildingTypes) {
+                               const arma::rowvec& nodeBuildingTypes, unsigned nThreads) {
   const arma::uword n = nodePositions.n_rows;
   arma::mat channelMatrix(n, n, arma::fill::zeros);
   const double dC0 = pathLossReferenceDb();
-  for (arma::uword i = 0; i < n; ++i) {
-    for (arma::uword j = i + 1; j < n; ++j) {
-      const double dx = nodePositions(i, 0) - nodePositions(j, 0);
-      const double dy = nodePositions(i, 1) - nodePositions(j, 1);
-      const double d = std::sqrt(dx * dx + dy * dy);
-      const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
-      const double dExponent = bRoofPair ? 3.0 : 3.5;
-      const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
-      const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
-      const double dGain = std::pow(
-          10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
-      channelMatrix(i, j) = dGain;
-      channelMatrix(j, i) = dGain;
+  // Each pair is written by the thread of its lower row only; rows are dealt
+  // out in turn, which evens out the triangle.
+  runOnThreads(PreparationThreads(nThreads, n), [&](const CThreadTeam& team) {
+    for (arma::uword i = team.nIndex; i < n; i += team.nCount) {
+      for (arma::uword j = i + 1; j < n; ++j) {
+        const double dx = nodePositions(i, 0) - nodePositions(j, 0);
+        const double dy = nodePositions(i, 1) - nodePositions(j, 1);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
+        const double dExponent = bRoofPair ? 3.0 : 3.5;
+        const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
+        const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
+        const double dGain = std::pow(
+            10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
+        channelMatrix(i, j) = dGain;
+        channelMatrix(j, i) = dGain;
+      }
     }
-  }
+  });
   return channelMatrix;
 }
 
@@ -92,8 +106,44 @@ LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParame
   return q;
 }
 
-arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio) {
-  return computeLinkQuality(channelMatrix, radio).linkMetrics;
+arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
+                             unsigned nThreads) {
+  const BerTable& table = berTable();
+  const double dNoiseDb = 10.0 * std::log10(radio.channelBandwidth) - 174.0;
+  // The same arithmetic as computeLinkQuality, keeping the metric alone.
+  auto metricOf = [&](double dGain) {
+    const double dSnrDb = 10.0 * std::log10(dGain * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
+    const double dBer = std::pow(10.0, interpolateLogBer(table, dSnrDb));
+    const double dPer = 1.0 - std::pow(1.0 - dBer, kPacketBits);
+    return 1.0 / (1.0 - dPer);
+  };
+  const arma::uword n = channelMatrix.n_rows;
+  arma::mat metrics(arma::size(channelMatrix));
+  if (channelMatrix.n_cols != n) {
+    for (arma::uword e = 0; e < channelMatrix.n_elem; ++e) metrics(e) = metricOf(channelMatrix(e));
+    return metrics;
+  }
+  // A symmetric channel (bit for bit, as computeChannelMatrix makes it) has
+  // a symmetric metric: each pair is computed once.
+  bool bSymmetric = true;
+  for (arma::uword j = 0; j < n && bSymmetric; ++j) {
+    for (arma::uword i = j + 1; i < n; ++i) {
+      if (!(channelMatrix(i, j) == channelMatrix(j, i))) {
+        bSymmetric = false;
+        break;
+      }
+    }
+  }
+  runOnThreads(PreparationThreads(nThreads, n), [&](const CThreadTeam& team) {
+    for (arma::uword j = team.nIndex; j < n; j += team.nCount) {
+      for (arma::uword i = bSymmetric ? j : 0; i < n; ++i) {
+        const double dMetric = metricOf(channelMatrix(i, j));
+        metrics(i, j) = dMetric;
+        if (bSymmetric) metrics(j, i) = dMetric;
+      }
+    }
+  });
+  return metrics;
 }
 
 }  // namespace mw

@@ -1,5 +1,8 @@
 #include "engine/routing.h"
 
+#include "engine/parallel.h"
+
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -72,7 +75,7 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics) {
   return p;
 }
 
-CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
+CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads)
     : m_n(linkMetrics.n_rows), m_passRowDist(m_n, m_n), m_passRowPred(m_n, m_n) {
   if (linkMetrics.n_cols != m_n) {
     throw std::invalid_argument("CSinkRouting: the link metrics must be a square matrix");
@@ -91,28 +94,36 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
   }
   double* pD = d.memptr();
   arma::uword* pP = p.memptr();
-  for (arma::uword k = 0; k < n; ++k) {
-    // Row k does not change during its own pass (see computeRoutingMatrix).
-    for (arma::uword j = 0; j < n; ++j) {
-      m_passRowDist(j, k) = pD[k + j * n];
-      m_passRowPred(j, k) = pP[k + j * n];
-    }
-    const double* pColK = pD + k * n;
-    for (arma::uword j = 0; j < n; ++j) {
-      const double dKJ = pD[k + j * n];
-      if (dKJ == kInf) continue;
-      const arma::uword nPredKJ = pP[k + j * n];
-      double* pColJ = pD + j * n;
-      arma::uword* pPredJ = pP + j * n;
-      for (arma::uword i = 0; i < n; ++i) {
-        const double dVia = pColK[i] + dKJ;
-        if (pColJ[i] > dVia) {
-          pColJ[i] = dVia;
-          pPredJ[i] = nPredKJ;
+  // Each thread owns the columns j = t, t + T, ...: in pass k it reads
+  // column k, which the pass does not change (see computeRoutingMatrix), and
+  // writes only its own columns; a barrier ends each pass.
+  const unsigned nUseful = static_cast<unsigned>(std::max<arma::uword>(1, n / 48));
+  const unsigned nWanted = std::min(std::max(1u, nThreads), nUseful);
+  runOnThreads(nWanted, [&](const CThreadTeam& team) {
+    for (arma::uword k = 0; k < n; ++k) {
+      const double* pColK = pD + k * n;
+      for (arma::uword j = team.nIndex; j < n; j += team.nCount) {
+        const double dKJ = pD[k + j * n];
+        const arma::uword nPredKJ = pP[k + j * n];
+        // Row k as it stands at the start of its pass.
+        m_passRowDist(j, k) = dKJ;
+        m_passRowPred(j, k) = nPredKJ;
+        if (dKJ == kInf) continue;
+        double* pColJ = pD + j * n;
+        arma::uword* pPredJ = pP + j * n;
+        // Column k is read by every thread during this pass: it is never
+        // written (no entry of it can improve), not even with its own value.
+        for (arma::uword i = 0; i < n; ++i) {
+          const double dVia = pColK[i] + dKJ;
+          if (pColJ[i] > dVia) {
+            pColJ[i] = dVia;
+            pPredJ[i] = nPredKJ;
+          }
         }
       }
+      team.Sync();
     }
-  }
+  });
 }
 
 arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const {

@@ -32,7 +32,8 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics);
 // Built once per network (N^3), then shared read-only by the pool threads.
 class CSinkRouting {
  public:
-  explicit CSinkRouting(const arma::mat& linkMetrics);
+  // nThreads: threads to share the passes (the result does not depend on it).
+  explicit CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads = 1);
 
   arma::uword NodeCount() const { return m_n; }
   // Entries 0 ... N-1 of row N of

@@ -226,6 +226,21 @@ TEST(SinkRouting, SameRoutesAndFlowsAsTheFullAlgorithmForEverySet) {
           << "trial " << nTrial << " set " << set;
     }
   }
+  // The passes shared by several threads (a network large enough for them).
+  const arma::uword nLarge = 260;
+  arma::mat large(nLarge, nLarge);
+  large.fill(kInf);
+  std::bernoulli_distribution near(0.05);
+  for (arma::uword i = 0; i < nLarge; ++i)
+    for (arma::uword j = i + 1; j < nLarge; ++j)
+      if (near(rng)) large(i, j) = large(j, i) = metric(rng);
+  const CSinkRouting one(large, 1);
+  const CSinkRouting six(large, 6);
+  for (const arma::urowvec& set : {arma::urowvec{0}, arma::urowvec{5, 200}}) {
+    ASSERT_TRUE(arma::all(one.PredecessorsFromSink(set) == six.PredecessorsFromSink(set)));
+    const arma::umat full = computeRoutingMatrix(buildExtLinkMetrics(large, set));
+    ASSERT_TRUE(arma::all(six.PredecessorsFromSink(set) == full.row(nLarge).head(nLarge).t()));
+  }
   EXPECT_THROW(CSinkRouting(Metrics(3, {{0, 1, 1.0}})).PredecessorsFromSink(arma::urowvec{3}),
                std::out_of_range);
 }
