@@ -12,15 +12,21 @@ double finalLongestQueueOf(const arma::vec& backlogRecord) {
 ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
                               const CSinkRouting& routing, const arma::mat& channelMatrix,
                               const RadioParameters& radio, const SlotObserver& onSlot,
-                              const SlotSettings& settings) {
+                              const SlotSettings& settings, FlowMatrix flowMatrix) {
   ApSetEvaluation e;
-  e.linkFlows = computeSinkLinkFlows(routing.PredecessorsFromSink(apSet), dataRate);
-  const arma::umat activeLinks = listActiveLinks(e.linkFlows);
-  const arma::vec targetLinkRates =
-      targetLinkRatesOf(e.linkFlows, activeLinks, radio.targetRateFactor);
+  const arma::uvec pred = routing.PredecessorsFromSink(apSet);
+  const arma::vec hopFlows = computeSinkHopFlows(pred, dataRate);
+  const arma::umat activeLinks = listSinkActiveLinks(pred, hopFlows);
+  arma::vec targetLinkRates(activeLinks.n_rows);
+  for (arma::uword l = 0; l < activeLinks.n_rows; ++l) {
+    targetLinkRates(l) = radio.targetRateFactor * hopFlows(activeLinks(l, 1));
+  }
   e.backlogRecord =
       simulateSlots(activeLinks, targetLinkRates, channelMatrix, radio, onSlot, settings);
   e.finalLongestQueue = finalLongestQueueOf(e.backlogRecord);
+  if (flowMatrix == FlowMatrix::kAlways || isAcceptedQueue(e.finalLongestQueue)) {
+    e.linkFlows = sinkHopFlowMatrix(pred, hopFlows);
+  }
   return e;
 }
 

@@ -34,10 +34,14 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, ui
                               const arma::mat& channelMatrix, const arma::mat& linkMetrics,
                               const RadioParameters& radio, const SlotObserver& onSlot = {},
                               const SlotSettings& settings = {});
-// The same with the network's routing prepared once for all its sets.
+// The same with the network's routing prepared once for all its sets. With
+// kIfAccepted, linkFlows stays empty for a set the score rejects, so that a
+// pool thread holds no N x N matrix for it.
+enum class FlowMatrix { kAlways, kIfAccepted };
 ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
                               const CSinkRouting& routing, const arma::mat& channelMatrix,
                               const RadioParameters& radio, const SlotObserver& onSlot = {},
-                              const SlotSettings& settings = {});
+                              const SlotSettings& settings = {},
+                              FlowMatrix flowMatrix = FlowMatrix::kAlways);
 
 }  // namespace mw

@@ -156,28 +156,58 @@ arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const 
   return pred;
 }
 
-arma::mat computeSinkLinkFlows(const arma::uvec& predFromSink, uint32_t dataRate) {
+arma::vec computeSinkHopFlows(const arma::uvec& predFromSink, uint32_t dataRate) {
   const arma::uword n = predFromSink.n_elem;  // the sink is node n
-  arma::mat f(n, n, arma::fill::zeros);
+  arma::vec flows(n, arma::fill::zeros);
   const double x = static_cast<double>(dataRate);
-  if (x == 0.0) return f;
-  // Hops into or out of the sink are wired and carry no radio traffic.
-  auto add = [&](arma::uword r, arma::uword t) {
-    if (r < n && t < n) f(r, t) += x;
+  if (x == 0.0) return flows;
+  // Every hop is (predecessor of t, t); hops into the sink are wired and
+  // carry no radio traffic.
+  auto add = [&](arma::uword t) {
+    if (predFromSink(t) < n) flows(t) += x;
   };
   for (arma::uword j = 0; j < n; ++j) {
     arma::uword g = predFromSink(j);
-    add(g, j);
+    add(j);
     for (arma::uword nHops = 0; g != n; ++nHops) {
-      if (nHops > n + 1) throw std::logic_error("computeSinkLinkFlows: predecessor chain has a cycle");
+      if (nHops > n + 1) throw std::logic_error("computeSinkHopFlows: predecessor chain has a cycle");
       const arma::uword l = predFromSink(g);
-      if (l == g) return f;
-      add(l, g);
+      if (l == g) return flows;
+      add(g);
       if (l == n) break;
       g = l;
     }
   }
+  return flows;
+}
+
+arma::mat sinkHopFlowMatrix(const arma::uvec& predFromSink, const arma::vec& hopFlows) {
+  const arma::uword n = predFromSink.n_elem;
+  arma::mat f(n, n, arma::fill::zeros);
+  for (arma::uword t = 0; t < n; ++t) {
+    if (predFromSink(t) < n) f(predFromSink(t), t) = hopFlows(t);
+  }
   return f;
+}
+
+arma::umat listSinkActiveLinks(const arma::uvec& predFromSink, const arma::vec& hopFlows) {
+  const arma::uword n = predFromSink.n_elem;
+  std::vector<arma::uword> aTransmitters;
+  for (arma::uword t = 0; t < n; ++t) {
+    if (predFromSink(t) < n && hopFlows(t) != 0.0) aTransmitters.push_back(t);
+  }
+  std::stable_sort(aTransmitters.begin(), aTransmitters.end(),
+                   [&](arma::uword a, arma::uword b) { return predFromSink(a) < predFromSink(b); });
+  arma::umat activeLinks(aTransmitters.size(), 2);
+  for (arma::uword l = 0; l < aTransmitters.size(); ++l) {
+    activeLinks(l, 0) = predFromSink(aTransmitters[l]);
+    activeLinks(l, 1) = aTransmitters[l];
+  }
+  return activeLinks;
+}
+
+arma::mat computeSinkLinkFlows(const arma::uvec& predFromSink, uint32_t dataRate) {
+  return sinkHopFlowMatrix(predFromSink, computeSinkHopFlows(predFromSink, dataRate));
 }
 
 arma::mat computeLinkFlows(const arma::mat& e2eTraffic, const arma::umat& routingMatrix) {
@@ -206,7 +236,9 @@ arma::mat computeLinkFlows(const arma::mat& e2eTraffic, const arma::umat& routin
 
 arma::umat listActiveLinks(const arma::mat& linkFlows) {
   const arma::uword n = linkFlows.n_rows;
-  const arma::uword nLinks = arma::accu(linkFlows != 0.0);
+  // Counted in place: a comparison matrix would be one more N x N per set.
+  arma::uword nLinks = 0;
+  for (const double x : linkFlows) nLinks += x != 0.0 ? 1 : 0;
   arma::umat activeLinks(nLinks, 2);
   arma::uword l = 0;
   for (arma::uword r = 0; r < n; ++r) {

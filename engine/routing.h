@@ -52,6 +52,16 @@ class CSinkRouting {
 // accumulated in the same order.
 arma::mat computeSinkLinkFlows(const arma::uvec& predFromSink, uint32_t dataRate);
 
+// The same flows without the N x N matrix: every hop of a set's routes runs
+// from a node t to its predecessor, so entry t is the traffic on the hop
+// (predecessor of t, t), 0 where the predecessor is the sink.
+arma::vec computeSinkHopFlows(const arma::uvec& predFromSink, uint32_t dataRate);
+// The N x N matrix of those hop flows, as computeSinkLinkFlows gives it.
+arma::mat sinkHopFlowMatrix(const arma::uvec& predFromSink, const arma::vec& hopFlows);
+// listActiveLinks(sinkHopFlowMatrix(predFromSink, hopFlows)), without the
+// matrix.
+arma::umat listSinkActiveLinks(const arma::uvec& predFromSink, const arma::vec& hopFlows);
+
 // Adds the traffic of every demand (i, j) to each hop of the predecessor
 // chain from j back to i. Entry (r, t) is the traffic on the hop between t
 // and r, r nearer the sink. A chain that ends in a node without predecessor

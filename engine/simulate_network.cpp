@@ -77,7 +77,7 @@ std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
                                       const SlotObserver& onSlot) {
   const arma::urowvec& apSet = ctx.apIndicesAll(static_cast<arma::uword>(i) + 1);
   ApSetEvaluation e = evaluateApSet(apSet, ctx.input.dataRate, ctx.routing, ctx.channelMatrix,
-                                    ctx.radio, onSlot, ctx.slots);
+                                    ctx.radio, onSlot, ctx.slots, FlowMatrix::kIfAccepted);
   if (!isAcceptedQueue(e.finalLongestQueue)) return nullptr;
   return std::make_unique<AcceptedRow>(AcceptedRow{e.finalLongestQueue, std::move(e.linkFlows)});
 }

@@ -224,6 +224,11 @@ TEST(SinkRouting, SameRoutesAndFlowsAsTheFullAlgorithmForEverySet) {
           computeLinkFlows(buildE2eTraffic(n, 7), full).eval().submat(0, 0, n - 1, n - 1);
       ASSERT_TRUE(arma::approx_equal(computeSinkLinkFlows(sinkRow, 7), fullFlows, "absdiff", 0.0))
           << "trial " << nTrial << " set " << set;
+      const arma::umat active = listActiveLinks(fullFlows);
+      const arma::umat sinkActive = listSinkActiveLinks(sinkRow, computeSinkHopFlows(sinkRow, 7));
+      ASSERT_EQ(sinkActive.n_rows, active.n_rows) << "trial " << nTrial << " set " << set;
+      ASSERT_TRUE(arma::all(arma::vectorise(sinkActive == active)))
+          << "trial " << nTrial << " set " << set;
     }
   }
   // The passes shared by several threads (a network large enough for them).
