@@ -321,10 +321,12 @@ class Cancellation : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
   CancelRequested = false;
+  // Enough work (78 sets of 120 nodes) that the pool is still busy when the
+  // calling thread passes the progress at which the host cancels.
   synth::SyntheticNetworkShape shape;
-  shape.nNodes = 60;
-  shape.dRadiusM = 200;
-  shape.nMarked = 6;
+  shape.nNodes = 120;
+  shape.dRadiusM = 280;
+  shape.nMarked = 12;
   const SimulationInput in = synth::makeSyntheticInput(shape);
   CRecordingHost host;
   host.m_nCancelAt = 40;  // during the first sets' slots
