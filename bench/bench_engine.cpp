@@ -166,10 +166,30 @@ void BM_SimulateNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulateNetwork)
     ->ArgsProduct({{50, 100, 200}, {1, 0}, {0}, {0}})
+    ->Args({200, 2, 0, 0})
+    ->Args({200, 4, 0, 0})
+    ->Args({200, 8, 0, 0})
     ->Args({200, 1, 320, 0})
     ->Args({200, 0, 320, 0})
     ->Args({100, 1, 0, 1})
     ->ArgNames({"nodes", "threads", "radius", "eigen"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// More sets than threads several times over (K = 12, sizes 1..2: 78 sets),
+// so that the pool is not left with a last round of a few sets.
+void BM_SimulateManySets(benchmark::State& state) {
+  const SimulationInput in = Town(200, 12, 2);
+  CNullEngineHost host;
+  SimulationOptions options;
+  options.nThreads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(simulateNetwork(in, host, options).n_rows);
+}
+BENCHMARK(BM_SimulateManySets)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

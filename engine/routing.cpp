@@ -94,15 +94,19 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads)
   }
   double* pD = d.memptr();
   arma::uword* pP = p.memptr();
-  // Each thread owns the columns j = t, t + T, ...: in pass k it reads
+  // Each thread owns a block of columns j: in pass k it reads
   // column k, which the pass does not change (see computeRoutingMatrix), and
   // writes only its own columns; a barrier ends each pass.
   const unsigned nUseful = static_cast<unsigned>(std::max<arma::uword>(1, n / 48));
   const unsigned nWanted = std::min(std::max(1u, nThreads), nUseful);
   runOnThreads(nWanted, [&](const CThreadTeam& team) {
+    // A block of whole columns per thread: its writes of the pass rows stay
+    // in its own cache lines.
+    const arma::uword nFirst = n * team.nIndex / team.nCount;
+    const arma::uword nEnd = n * (team.nIndex + 1) / team.nCount;
     for (arma::uword k = 0; k < n; ++k) {
       const double* pColK = pD + k * n;
-      for (arma::uword j = team.nIndex; j < n; j += team.nCount) {
+      for (arma::uword j = nFirst; j < nEnd; ++j) {
         const double dKJ = pD[k + j * n];
         const arma::uword nPredKJ = pP[k + j * n];
         // Row k as it stands at the start of its pass.
