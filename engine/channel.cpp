@@ -111,11 +111,19 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
   const BerTable& table = berTable();
   const double dNoiseDb = 10.0 * std::log10(radio.channelBandwidth) - 174.0;
   // The same arithmetic as computeLinkQuality, keeping the metric alone.
-  auto metricOf = [&](double dGain) {
-    const double dSnrDb = 10.0 * std::log10(dGain * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
-    const double dBer = std::pow(10.0, interpolateLogBer(table, dSnrDb));
+  auto metricOfLogBer = [](double dLogBer) {
+    const double dBer = std::pow(10.0, dLogBer);
     const double dPer = 1.0 - std::pow(1.0 - dBer, kPacketBits);
     return 1.0 / (1.0 - dPer);
+  };
+  // Below the table's first SNR (and for NaN) the log BER is the table's
+  // first entry, so the metric is one value: most pairs of a large network
+  // are that far apart, and their powers need not be taken again.
+  const double dMetricBelowTable = metricOfLogBer(table.logBer[0]);
+  auto metricOf = [&](double dGain) {
+    const double dSnrDb = 10.0 * std::log10(dGain * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
+    if (!(table.snr[0] <= dSnrDb)) return dMetricBelowTable;
+    return metricOfLogBer(interpolateLogBer(table, dSnrDb));
   };
   const arma::uword n = channelMatrix.n_rows;
   arma::mat metrics(arma::size(channelMatrix));
