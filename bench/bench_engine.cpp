@@ -81,19 +81,16 @@ void BM_RoutingAndFlows(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutingAndFlows)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// What a run does instead: the network's passes once (on T threads), then
-// each set's routes from the sink.
+// What a run does instead: the network's passes once, then each set's routes
+// from the sink.
 void BM_SinkRoutingPrepare(benchmark::State& state) {
   const Prepared p = Prepare(static_cast<unsigned>(state.range(0)));
   for (auto _ : state) {
-    const CSinkRouting routing(p.metrics, static_cast<unsigned>(state.range(1)));
+    const CSinkRouting routing(p.metrics);
     benchmark::DoNotOptimize(&routing);
   }
 }
-BENCHMARK(BM_SinkRoutingPrepare)
-    ->ArgsProduct({{100, 200}, {1, 4}})
-    ->ArgNames({"nodes", "threads"})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SinkRoutingPrepare)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_SinkRoutesAndFlows(benchmark::State& state) {
   const Prepared p = Prepare(static_cast<unsigned>(state.range(0)));
@@ -105,21 +102,6 @@ void BM_SinkRoutesAndFlows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SinkRoutesAndFlows)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-
-void BM_ChannelAndMetricsThreads(benchmark::State& state) {
-  const SimulationInput in = Town(static_cast<unsigned>(state.range(0)));
-  const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
-  const auto nThreads = static_cast<unsigned>(state.range(1));
-  for (auto _ : state) {
-    const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations,
-                                             in.nodeBuildingTypes, nThreads);
-    benchmark::DoNotOptimize(computeLinkMetrics(g, radio, nThreads).memptr());
-  }
-}
-BENCHMARK(BM_ChannelAndMetricsThreads)
-    ->ArgsProduct({{200}, {1, 6}})
-    ->ArgNames({"nodes", "threads"})
-    ->Unit(benchmark::kMicrosecond);
 
 void BM_PowerFeasibility(benchmark::State& state) {
   // n links with weak cross gains and moderate targets.

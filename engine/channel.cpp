@@ -1,17 +1,8 @@
 #include "engine/channel.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "engine/parallel.h"
-
 namespace mw {
-
-unsigned PreparationThreads(unsigned nThreads, arma::uword nNodes) {
-  // Below about 32 rows per thread, starting threads costs more than it saves.
-  const arma::uword nUseful = std::max<arma::uword>(1, nNodes / 32);
-  return static_cast<unsigned>(std::min<arma::uword>(std::max(1u, nThreads), nUseful));
-}
 
 namespace {
 
@@ -57,29 +48,25 @@ double interpolateLogBer(const BerTable& table, double x) {
 }
 
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
-                               const arma::rowvec& nodeBuildingTypes, unsigned nThreads) {
+                               const arma::rowvec& nodeBuildingTypes) {
   const arma::uword n = nodePositions.n_rows;
   arma::mat channelMatrix(n, n, arma::fill::zeros);
   const double dC0 = pathLossReferenceDb();
-  // Each pair is written by the thread of its lower row only; rows are dealt
-  // out in turn, which evens out the triangle.
-  runOnThreads(PreparationThreads(nThreads, n), [&](const CThreadTeam& team) {
-    for (arma::uword i = team.nIndex; i < n; i += team.nCount) {
-      for (arma::uword j = i + 1; j < n; ++j) {
-        const double dx = nodePositions(i, 0) - nodePositions(j, 0);
-        const double dy = nodePositions(i, 1) - nodePositions(j, 1);
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
-        const double dExponent = bRoofPair ? 3.0 : 3.5;
-        const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
-        const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
-        const double dGain = std::pow(
-            10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
-        channelMatrix(i, j) = dGain;
-        channelMatrix(j, i) = dGain;
-      }
+  for (arma::uword i = 0; i < n; ++i) {
+    for (arma::uword j = i + 1; j < n; ++j) {
+      const double dx = nodePositions(i, 0) - nodePositions(j, 0);
+      const double dy = nodePositions(i, 1) - nodePositions(j, 1);
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
+      const double dExponent = bRoofPair ? 3.0 : 3.5;
+      const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
+      const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
+      const double dGain = std::pow(
+          10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
+      channelMatrix(i, j) = dGain;
+      channelMatrix(j, i) = dGain;
     }
-  });
+  }
   return channelMatrix;
 }
 
@@ -106,8 +93,7 @@ LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParame
   return q;
 }
 
-arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
-                             unsigned nThreads) {
+arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio) {
   const BerTable& table = berTable();
   const double dNoiseDb = 10.0 * std::log10(radio.channelBandwidth) - 174.0;
   // The same arithmetic as computeLinkQuality, keeping the metric alone.
@@ -121,7 +107,8 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
   // are that far apart, and their powers need not be taken again.
   const double dMetricBelowTable = metricOfLogBer(table.logBer[0]);
   auto metricOf = [&](double dGain) {
-    const double dSnrDb = 10.0 * std::log10(dGain * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
+    const double dSnrDb =
+        10.0 * std::log10(dGain * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
     if (!(table.snr[0] <= dSnrDb)) return dMetricBelowTable;
     return metricOfLogBer(interpolateLogBer(table, dSnrDb));
   };
@@ -142,15 +129,13 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
       }
     }
   }
-  runOnThreads(PreparationThreads(nThreads, n), [&](const CThreadTeam& team) {
-    for (arma::uword j = team.nIndex; j < n; j += team.nCount) {
-      for (arma::uword i = bSymmetric ? j : 0; i < n; ++i) {
-        const double dMetric = metricOf(channelMatrix(i, j));
-        metrics(i, j) = dMetric;
-        if (bSymmetric) metrics(j, i) = dMetric;
-      }
+  for (arma::uword j = 0; j < n; ++j) {
+    for (arma::uword i = bSymmetric ? j : 0; i < n; ++i) {
+      const double dMetric = metricOf(channelMatrix(i, j));
+      metrics(i, j) = dMetric;
+      if (bSymmetric) metrics(j, i) = dMetric;
     }
-  });
+  }
   return metrics;
 }
 

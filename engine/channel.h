@@ -31,9 +31,8 @@ double interpolateLogBer(const BerTable& table, double x);
 // 1 x N -> N x N linear gains, symmetric, diagonal 0. Two roof antennas (code
 // 4 at both ends) see exponent 3.0 and no extra loss, every other pair 3.5
 // and 8 dB. Nodes at the same spot get gain +inf (a perfect link).
-// nThreads: threads to share the work (the result does not depend on it).
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
-                               const arma::rowvec& nodeBuildingTypes, unsigned nThreads = 1);
+                               const arma::rowvec& nodeBuildingTypes);
 
 // The intermediate matrices of computeLinkMetrics, for inspection.
 struct LinkQuality {
@@ -46,11 +45,6 @@ LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParame
 
 // channelMatrix N x N -> linkMetrics N x N in [1, +inf], symmetric, diagonal
 // +inf. Below 2.0 is a good link.
-arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
-                             unsigned nThreads = 1);
-
-// How many of nThreads a preparation step on N nodes uses: fewer for small
-// networks, where starting threads would cost more than it saves.
-unsigned PreparationThreads(unsigned nThreads, arma::uword nNodes);
+arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio);
 
 }  // namespace mw

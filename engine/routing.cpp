@@ -1,8 +1,7 @@
 #include "engine/routing.h"
 
-#include "engine/parallel.h"
-
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -75,7 +74,7 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics) {
   return p;
 }
 
-CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads)
+CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
     : m_n(linkMetrics.n_rows), m_passRowDist(m_n, m_n), m_passRowPred(m_n, m_n) {
   if (linkMetrics.n_cols != m_n) {
     throw std::invalid_argument("CSinkRouting: the link metrics must be a square matrix");
@@ -83,51 +82,86 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads)
   const arma::uword n = m_n;
   arma::mat d(n, n);
   d.fill(kInf);
-  arma::umat p(n, n, arma::fill::zeros);
+  // Predecessors in 32 bits while the passes run: distances and predecessors
+  // of a 200-node network then stay within a core's second-level cache.
+  if (n > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("CSinkRouting: too many nodes");
+  }
+  std::vector<uint32_t> p(n * n, 0);
   for (arma::uword j = 0; j < n; ++j) {
     for (arma::uword i = 0; i < n; ++i) {
       if (linkMetrics(i, j) < kInf) {
         d(i, j) = linkMetrics(i, j);
-        p(i, j) = i;
+        p[i + j * n] = static_cast<uint32_t>(i);
+      }
+    }
+  }
+  // With symmetric metrics the distances stay symmetric bit for bit: (i, j)
+  // and (j, i) compare the same two numbers in every pass (d(i,k) + d(k,j)
+  // and d(j,k) + d(k,i) are one sum, addition being commutative), so one
+  // comparison decides both. Predecessors are not symmetric and are written
+  // for both.
+  bool bSymmetric = true;
+  for (arma::uword j = 0; j < n && bSymmetric; ++j) {
+    for (arma::uword i = j + 1; i < n; ++i) {
+      if (d(i, j) != d(j, i)) {
+        bSymmetric = false;
+        break;
       }
     }
   }
   double* pD = d.memptr();
-  arma::uword* pP = p.memptr();
-  // Each thread owns a block of columns j: in pass k it reads
-  // column k, which the pass does not change (see computeRoutingMatrix), and
-  // writes only its own columns; a barrier ends each pass.
-  const unsigned nUseful = static_cast<unsigned>(std::max<arma::uword>(1, n / 48));
-  const unsigned nWanted = std::min(std::max(1u, nThreads), nUseful);
-  runOnThreads(nWanted, [&](const CThreadTeam& team) {
-    // A block of whole columns per thread: its writes of the pass rows stay
-    // in its own cache lines.
-    const arma::uword nFirst = n * team.nIndex / team.nCount;
-    const arma::uword nEnd = n * (team.nIndex + 1) / team.nCount;
-    for (arma::uword k = 0; k < n; ++k) {
-      const double* pColK = pD + k * n;
-      for (arma::uword j = nFirst; j < nEnd; ++j) {
+  uint32_t* pP = p.data();
+  // The nodes with a finite distance to k; entries with +inf cannot improve
+  // anything in pass k, and early passes have few.
+  std::vector<arma::uword> aNear;
+  aNear.reserve(n);
+  for (arma::uword k = 0; k < n; ++k) {
+    const double* pColK = pD + k * n;
+    // Row k as it stands at the start of its pass (it does not change in
+    // the pass, see computeRoutingMatrix).
+    for (arma::uword j = 0; j < n; ++j) {
+      m_passRowDist(j, k) = pD[k + j * n];
+      m_passRowPred(j, k) = pP[k + j * n];
+    }
+    aNear.clear();
+    for (arma::uword i = 0; i < n; ++i) {
+      if (pColK[i] != kInf) aNear.push_back(i);
+    }
+    if (bSymmetric) {
+      for (std::size_t b = 0; b < aNear.size(); ++b) {
+        const arma::uword j = aNear[b];
         const double dKJ = pD[k + j * n];
-        const arma::uword nPredKJ = pP[k + j * n];
-        // Row k as it stands at the start of its pass.
-        m_passRowDist(j, k) = dKJ;
-        m_passRowPred(j, k) = nPredKJ;
-        if (dKJ == kInf) continue;
+        const uint32_t nPredKJ = pP[k + j * n];
         double* pColJ = pD + j * n;
-        arma::uword* pPredJ = pP + j * n;
-        // Column k is read by every thread during this pass: it is never
-        // written (no entry of it can improve), not even with its own value.
-        for (arma::uword i = 0; i < n; ++i) {
+        auto relax = [&](arma::uword i) {
           const double dVia = pColK[i] + dKJ;
           if (pColJ[i] > dVia) {
             pColJ[i] = dVia;
-            pPredJ[i] = nPredKJ;
+            pP[i + j * n] = nPredKJ;
+            pD[j + i * n] = dVia;
+            pP[j + i * n] = pP[k + i * n];  // p(k, i), as the pass sets (j, i)
           }
+        };
+        for (std::size_t a = 0; a <= b; ++a) relax(aNear[a]);
+      }
+      continue;
+    }
+    for (arma::uword j = 0; j < n; ++j) {
+      const double dKJ = pD[k + j * n];
+      if (dKJ == kInf) continue;
+      const uint32_t nPredKJ = pP[k + j * n];
+      double* pColJ = pD + j * n;
+      uint32_t* pPredJ = pP + j * n;
+      for (const arma::uword i : aNear) {
+        const double dVia = pColK[i] + dKJ;
+        if (pColJ[i] > dVia) {
+          pColJ[i] = dVia;
+          pPredJ[i] = nPredKJ;
         }
       }
-      team.Sync();
     }
-  });
+  }
 }
 
 arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const {
@@ -174,7 +208,8 @@ arma::vec computeSinkHopFlows(const arma::uvec& predFromSink, uint32_t dataRate)
     arma::uword g = predFromSink(j);
     add(j);
     for (arma::uword nHops = 0; g != n; ++nHops) {
-      if (nHops > n + 1) throw std::logic_error("computeSinkHopFlows: predecessor chain has a cycle");
+      if (nHops > n + 1)
+        throw std::logic_error("computeSinkHopFlows: predecessor chain has a cycle");
       const arma::uword l = predFromSink(g);
       if (l == g) return flows;
       add(g);

@@ -32,8 +32,7 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics);
 // Built once per network (N^3), then shared read-only by the pool threads.
 class CSinkRouting {
  public:
-  // nThreads: threads to share the passes (the result does not depend on it).
-  explicit CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads = 1);
+  explicit CSinkRouting(const arma::mat& linkMetrics);
 
   arma::uword NodeCount() const { return m_n; }
   // Entries 0 ... N-1 of row N of

@@ -201,11 +201,9 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   ValidateInput(input);
   useSingleThreadedMathLibrary();
   const RadioParameters radio = RadioParameters::ForBandwidth(input.channelBandwidth);
-  const unsigned nRunThreads =
-      options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
-  arma::mat channelMatrix = computeChannelMatrix(input.nodePositions, input.nodeAttenuations,
-                                                 input.nodeBuildingTypes, nRunThreads);
-  const arma::mat linkMetrics = computeLinkMetrics(channelMatrix, radio, nRunThreads);
+  arma::mat channelMatrix =
+      computeChannelMatrix(input.nodePositions, input.nodeAttenuations, input.nodeBuildingTypes);
+  const arma::mat linkMetrics = computeLinkMetrics(channelMatrix, radio);
   debugOutputMatrix("linkMetrics", linkMetrics);
 
   if (options.precheck && !options.precheck(linkMetrics, input)) return SimulationResultSet();
@@ -217,13 +215,15 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   const arma::field<arma::urowvec> apIndicesAll =
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
-  const CSinkRouting routing(linkMetrics, nRunThreads);
+  const CSinkRouting routing(linkMetrics);
   const RunContext ctx{
       input, radio, channelMatrix, routing, apIndicesAll, input.nodePositions.n_rows, nSets, slots};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, 0);
-  const auto nThreads = static_cast<unsigned>(std::min<uint64_t>(nRunThreads, nSets));
+  unsigned nThreads =
+      options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
+  nThreads = static_cast<unsigned>(std::min<uint64_t>(nThreads, nSets));
   if (nThreads <= 1) {
     EvaluateSequential(ctx, host, aRows);
   } else {

@@ -194,33 +194,25 @@ TEST(LinkMetrics, LowBandRaisesEverySnrBySevenDb) {
   EXPECT_NEAR(q169.snrMatrixDb(1, 2) - q869.snrMatrixDb(1, 2), 6.9897, 1e-4);
 }
 
-// The run's preparation on several threads: the same matrices bit for bit as
-// on one, and the metric the same as the full link-quality computation, for
-// a channel matrix that is not symmetric too.
-TEST(LinkMetrics, ThreadsAndSymmetryDoNotChangeTheResult) {
+// The metric computed once per pair of a symmetric channel and once per
+// pair below the error table: bit for bit the full link-quality computation,
+// for a channel matrix that is not symmetric too.
+TEST(LinkMetrics, ShortcutsDoNotChangeTheResult) {
   synth::SyntheticNetworkShape shape;
-  shape.nNodes = 230;  // large enough that the preparation uses threads
+  shape.nNodes = 120;
   shape.dRadiusM = 500.0;
   const SimulationInput in = synth::makeSyntheticInput(shape);
   const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
-  const arma::mat g1 =
-      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes, 1);
-  ASSERT_GT(PreparationThreads(7, g1.n_rows), 1u);
-  const arma::mat g7 =
-      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes, 7);
-  ASSERT_TRUE(arma::approx_equal(g1, g7, "absdiff", 0.0));
-
-  arma::mat skewed = g1;
+  const arma::mat g =
+      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+  arma::mat skewed = g;
   skewed(3, 5) *= 1.5;
   skewed(7, 2) = 0.0;
-  const arma::mat* const aChannels[] = {&g1, &skewed};
+  const arma::mat* const aChannels[] = {&g, &skewed};
   for (const arma::mat* pChannel : aChannels) {
     const arma::mat full = computeLinkQuality(*pChannel, radio).linkMetrics;
-    for (const unsigned nThreads : {1u, 7u}) {
-      const arma::mat m = computeLinkMetrics(*pChannel, radio, nThreads);
-      // NaN-free, and +inf compares equal to +inf.
-      ASSERT_TRUE(arma::all(arma::vectorise(m == full))) << nThreads << " threads";
-    }
+    // NaN-free, and +inf compares equal to +inf.
+    ASSERT_TRUE(arma::all(arma::vectorise(computeLinkMetrics(*pChannel, radio) == full)));
   }
 }
 

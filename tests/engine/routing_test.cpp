@@ -213,9 +213,8 @@ TEST(SinkRouting, SameRoutesAndFlowsAsTheFullAlgorithmForEverySet) {
       for (arma::uword j = i + 1; j < n; ++j)
         if (present(rng)) m(i, j) = m(j, i) = nTrial % 2 == 0 ? metric(rng) : fraction(rng);
     const CSinkRouting routing(m);
-    for (const arma::urowvec& set :
-         {arma::urowvec{0}, arma::urowvec{n - 1}, arma::urowvec{1, n / 2},
-          arma::urowvec{n / 3, n / 2, n - 2}}) {
+    for (const arma::urowvec& set : {arma::urowvec{0}, arma::urowvec{n - 1},
+                                     arma::urowvec{1, n / 2}, arma::urowvec{n / 3, n / 2, n - 2}}) {
       const arma::umat full = computeRoutingMatrix(buildExtLinkMetrics(m, set));
       const arma::uvec sinkRow = routing.PredecessorsFromSink(set);
       ASSERT_TRUE(arma::all(sinkRow == full.row(n).head(n).t()))
@@ -231,20 +230,25 @@ TEST(SinkRouting, SameRoutesAndFlowsAsTheFullAlgorithmForEverySet) {
           << "trial " << nTrial << " set " << set;
     }
   }
-  // The passes shared by several threads (a network large enough for them).
-  const arma::uword nLarge = 260;
-  arma::mat large(nLarge, nLarge);
-  large.fill(kInf);
-  std::bernoulli_distribution near(0.05);
-  for (arma::uword i = 0; i < nLarge; ++i)
-    for (arma::uword j = i + 1; j < nLarge; ++j)
-      if (near(rng)) large(i, j) = large(j, i) = metric(rng);
-  const CSinkRouting one(large, 1);
-  const CSinkRouting six(large, 6);
-  for (const arma::urowvec& set : {arma::urowvec{0}, arma::urowvec{5, 200}}) {
-    ASSERT_TRUE(arma::all(one.PredecessorsFromSink(set) == six.PredecessorsFromSink(set)));
-    const arma::umat full = computeRoutingMatrix(buildExtLinkMetrics(large, set));
-    ASSERT_TRUE(arma::all(six.PredecessorsFromSink(set) == full.row(nLarge).head(nLarge).t()));
+  // Metrics that differ by direction (no symmetry to use), and a larger
+  // network with ties.
+  for (const bool bDirected : {true, false}) {
+    const arma::uword n = bDirected ? 40 : 260;
+    arma::mat m(n, n);
+    m.fill(kInf);
+    std::bernoulli_distribution near(bDirected ? 0.2 : 0.05);
+    for (arma::uword i = 0; i < n; ++i)
+      for (arma::uword j = i + 1; j < n; ++j)
+        if (near(rng)) {
+          m(i, j) = metric(rng);
+          m(j, i) = bDirected ? m(i, j) + fraction(rng) : m(i, j);
+        }
+    const CSinkRouting routing(m);
+    for (const arma::urowvec& set : {arma::urowvec{0}, arma::urowvec{5, n - 7}}) {
+      const arma::umat full = computeRoutingMatrix(buildExtLinkMetrics(m, set));
+      ASSERT_TRUE(arma::all(routing.PredecessorsFromSink(set) == full.row(n).head(n).t()))
+          << (bDirected ? "directed" : "large") << " set " << set;
+    }
   }
   EXPECT_THROW(CSinkRouting(Metrics(3, {{0, 1, 1.0}})).PredecessorsFromSink(arma::urowvec{3}),
                std::out_of_range);
