@@ -1,6 +1,7 @@
 #include "engine/channel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mw {
 
@@ -70,47 +71,75 @@ arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowve
   return channelMatrix;
 }
 
+namespace {
+
+// One pair's link quality from its gain: the arithmetic both
+// computeLinkQuality and computeLinkMetrics use, so that they agree to the
+// bit.
+struct PairQuality {
+  double dSnrDb;
+  double dBer;
+  double dPer;
+  double dMetric;
+};
+
+class CPairQuality {
+ public:
+  explicit CPairQuality(const RadioParameters& radio)
+      : m_radio(radio),
+        m_table(berTable()),
+        m_dNoiseDb(10.0 * std::log10(radio.channelBandwidth) - 174.0) {}
+
+  double SnrDb(double dGain) const {
+    return 10.0 * std::log10(dGain * m_radio.maxTxPowerMw) - m_dNoiseDb + m_radio.snrOffsetDb;
+  }
+  // Whether the SNR lies below the table's first entry (or is NaN): the log
+  // BER is then the table's first entry, whatever the SNR.
+  bool BelowTable(double dSnrDb) const { return !(m_table.snr[0] <= dSnrDb); }
+
+  PairQuality Of(double dSnrDb) const {
+    PairQuality q{dSnrDb, 0.0, 0.0, 0.0};
+    q.dBer = std::pow(10.0, interpolateLogBer(m_table, dSnrDb));
+    q.dPer = 1.0 - std::pow(1.0 - q.dBer, kPacketBits);
+    // This exact form fixes where the metric turns +inf: 1 - PER rounds to 0
+    // once (1 - BER)^1016 <= 2^-54.
+    q.dMetric = 1.0 / (1.0 - q.dPer);
+    return q;
+  }
+
+ private:
+  const RadioParameters& m_radio;
+  const BerTable& m_table;
+  double m_dNoiseDb;
+};
+
+}  // namespace
+
 LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParameters& radio) {
-  const BerTable& table = berTable();
-  const double dNoiseDb = 10.0 * std::log10(radio.channelBandwidth) - 174.0;
+  const CPairQuality pair(radio);
   LinkQuality q;
   q.snrMatrixDb.set_size(arma::size(channelMatrix));
   q.berMatrix.set_size(arma::size(channelMatrix));
   q.perMatrix.set_size(arma::size(channelMatrix));
   q.linkMetrics.set_size(arma::size(channelMatrix));
   for (arma::uword e = 0; e < channelMatrix.n_elem; ++e) {
-    const double dSnrDb =
-        10.0 * std::log10(channelMatrix(e) * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
-    const double dBer = std::pow(10.0, interpolateLogBer(table, dSnrDb));
-    const double dPer = 1.0 - std::pow(1.0 - dBer, kPacketBits);
-    q.snrMatrixDb(e) = dSnrDb;
-    q.berMatrix(e) = dBer;
-    q.perMatrix(e) = dPer;
-    // This exact form fixes where the metric turns +inf: 1 - PER rounds to 0
-    // once (1 - BER)^1016 <= 2^-54.
-    q.linkMetrics(e) = 1.0 / (1.0 - dPer);
+    const PairQuality p = pair.Of(pair.SnrDb(channelMatrix(e)));
+    q.snrMatrixDb(e) = p.dSnrDb;
+    q.berMatrix(e) = p.dBer;
+    q.perMatrix(e) = p.dPer;
+    q.linkMetrics(e) = p.dMetric;
   }
   return q;
 }
 
 arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio) {
-  const BerTable& table = berTable();
-  const double dNoiseDb = 10.0 * std::log10(radio.channelBandwidth) - 174.0;
-  // The same arithmetic as computeLinkQuality, keeping the metric alone.
-  auto metricOfLogBer = [](double dLogBer) {
-    const double dBer = std::pow(10.0, dLogBer);
-    const double dPer = 1.0 - std::pow(1.0 - dBer, kPacketBits);
-    return 1.0 / (1.0 - dPer);
-  };
-  // Below the table's first SNR (and for NaN) the log BER is the table's
-  // first entry, so the metric is one value: most pairs of a large network
-  // are that far apart, and their powers need not be taken again.
-  const double dMetricBelowTable = metricOfLogBer(table.logBer[0]);
+  const CPairQuality pair(radio);
+  // Most pairs of a large network lie below the table: their metric is one
+  // value, taken once.
+  const double dMetricBelowTable = pair.Of(-std::numeric_limits<double>::infinity()).dMetric;
   auto metricOf = [&](double dGain) {
-    const double dSnrDb =
-        10.0 * std::log10(dGain * radio.maxTxPowerMw) - dNoiseDb + radio.snrOffsetDb;
-    if (!(table.snr[0] <= dSnrDb)) return dMetricBelowTable;
-    return metricOfLogBer(interpolateLogBer(table, dSnrDb));
+    const double dSnrDb = pair.SnrDb(dGain);
+    return pair.BelowTable(dSnrDb) ? dMetricBelowTable : pair.Of(dSnrDb).dMetric;
   };
   const arma::uword n = channelMatrix.n_rows;
   arma::mat metrics(arma::size(channelMatrix));

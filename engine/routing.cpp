@@ -134,7 +134,8 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
         const double dKJ = pD[k + j * n];
         const uint32_t nPredKJ = pP[k + j * n];
         double* pColJ = pD + j * n;
-        auto relax = [&](arma::uword i) {
+        for (std::size_t a = 0; a <= b; ++a) {
+          const arma::uword i = aNear[a];
           const double dVia = pColK[i] + dKJ;
           if (pColJ[i] > dVia) {
             pColJ[i] = dVia;
@@ -142,8 +143,7 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
             pD[j + i * n] = dVia;
             pP[j + i * n] = pP[k + i * n];  // p(k, i), as the pass sets (j, i)
           }
-        };
-        for (std::size_t a = 0; a <= b; ++a) relax(aNear[a]);
+        }
       }
       continue;
     }

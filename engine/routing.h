@@ -34,7 +34,6 @@ class CSinkRouting {
  public:
   explicit CSinkRouting(const arma::mat& linkMetrics);
 
-  arma::uword NodeCount() const { return m_n; }
   // Entries 0 ... N-1 of row N of
   // computeRoutingMatrix(buildExtLinkMetrics(linkMetrics, apSet)).
   arma::uvec PredecessorsFromSink(const arma::urowvec& apSet) const;

@@ -68,7 +68,6 @@ struct RunContext {
   const arma::mat& channelMatrix;
   const CSinkRouting& routing;
   const arma::field<arma::urowvec>& apIndicesAll;
-  arma::uword nNodes;
   uint64_t nSets;  // M
   const SlotSettings& slots;
 };
@@ -216,8 +215,7 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
   const CSinkRouting routing(linkMetrics);
-  const RunContext ctx{
-      input, radio, channelMatrix, routing, apIndicesAll, input.nodePositions.n_rows, nSets, slots};
+  const RunContext ctx{input, radio, channelMatrix, routing, apIndicesAll, nSets, slots};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, 0);
