@@ -18,37 +18,17 @@ namespace mw::cli {
 
 namespace {
 
-int RunDi(const std::vector<std::string>& args) {
-  std::vector<std::string> aFiles;
-  std::optional<std::string> strNetwork;
-  EDiMode eMode = EDiMode::kRoutes;
-  bool bJson = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      bJson = true;
-    } else if (a == "--network" || a == "--mode") {
-      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-      const std::string& v = args[++i];
-      if (a == "--network") {
-        strNetwork = v;
-      } else if (v == "routes") {
-        eMode = EDiMode::kRoutes;
-      } else if (v == "connections") {
-        eMode = EDiMode::kConnections;
-      } else {
-        throw UsageError("--mode takes routes or connections, not \"" + v + "\"");
-      }
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else {
-      aFiles.push_back(a);
-    }
-  }
+int RunDi(const ParsedArgs& args) {
+  const std::vector<std::string>& aFiles = args.Operands();
+  const std::optional<std::string> strNetwork = args.Value("--network");
+  const EDiMode eMode = args.Value("--mode").value_or("routes") == "connections" ? EDiMode::kConnections
+                                                                                  : EDiMode::kRoutes;
+  const bool bJson = args.Has("--json");
   if (aFiles.size() != 2) throw UsageError("a project file and a DI file are needed");
   const std::string& strProject = aFiles[0];
   const std::string& strDi = aFiles[1];
-  if (!IsReadablePath(strProject, kProjectExtension)) {
+  if (IsStdStream(strDi)) throw UsageError("the DI file is read from a file, not from standard input");
+  if (!IsStdStream(strProject) && !IsReadablePath(strProject, kProjectExtension)) {
     std::cerr << "meshwright-cli di: \"" << strProject
               << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
     return kExitFileError;
@@ -129,8 +109,15 @@ int RunDi(const std::vector<std::string>& args) {
 }
 
 const CCommandRegistrar g_di(Command{
-    "di", "di PROJECT.mwp DIFILE.csv [--network NAME] [--mode routes|connections] [--json]",
-    "Match a DI file against a network and list the links the map would draw for it.", &RunDi});
+    "di",
+    "di PROJECT.mwp DIFILE.csv [--network NAME] [--mode routes|connections] [--json]",
+    "Match a DI file against a network and list the links the map would draw for it.",
+    {{"PROJECT.mwp", "The project file (\"-\": standard input).", "mwp"},
+     {"DIFILE.csv", "The DI file (route export of a real network).", "csv"}},
+    {{"--network", "NAME", "The network by name (default: the first active network, else the only one)."},
+     {"--mode", "MODE", "Draw the routes (default) or all connections.", {"routes", "connections"}},
+     {"--json", "", "Print one JSON object: lines, missing, roots, packetRepetitionCheck, links, boundingBox."}},
+    &RunDi});
 
 }  // namespace
 

@@ -21,35 +21,30 @@ namespace mw::cli {
 
 namespace {
 
-int RunExport(const std::vector<std::string>& args) {
-  std::vector<std::string> aPositional;
-  std::optional<std::string> strNetwork;
-  std::optional<size_t> nRow;
-  EExportWhat eWhat = EExportWhat::kAll;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--network") {
-      if (i + 1 >= args.size()) throw UsageError("--network needs a name");
-      strNetwork = args[++i];
-    } else if (a == "--row") {
-      if (i + 1 >= args.size()) throw UsageError("--row needs a row number");
-      nRow = static_cast<size_t>(ParseIntegerOption("--row", args[++i], 0, INT32_MAX));
-    } else if (a == "--what") {
-      if (i + 1 >= args.size()) throw UsageError("--what needs nodes, links or all");
-      auto e = ParseExportWhat(args[++i]);
-      if (!e) throw UsageError("--what takes nodes, links or all, not \"" + args[i] + "\"");
-      eWhat = *e;
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else {
-      aPositional.push_back(a);
-    }
+void Write(const std::string& strOut, EExportFormat eFormat, const CNetwork& network, const SExportResult* pResult,
+           EExportWhat eWhat) {
+  if (IsStdStream(strOut)) {
+    WriteStandardOutput(ExportBytes(eFormat, network, pResult, eWhat));
+  } else {
+    WriteExportFile(strOut, eFormat, network, pResult, eWhat);
   }
+}
+
+int RunExport(const ParsedArgs& args) {
+  const std::vector<std::string>& aPositional = args.Operands();
+  const std::optional<std::string> strNetwork = args.Value("--network");
+  std::optional<size_t> nRow;
+  if (const auto v = args.Value("--row")) nRow = static_cast<size_t>(ParseIntegerOption("--row", *v, 0, INT32_MAX));
+  const EExportWhat eWhat = ParseExportWhat(args.Value("--what").value_or("all")).value_or(EExportWhat::kAll);
   if (aPositional.size() != 2) throw UsageError("expected PROJECT.mwp or RESULTS.mwr, and OUT");
   const std::string& strIn = aPositional[0];
   const std::string& strOut = aPositional[1];
-  const std::optional<EExportFormat> eFormat = ExportFormatOfPath(strOut);
-  if (!eFormat) throw UsageError("the output file name must end in .geojson, .json, .kml or .csv");
+  std::optional<EExportFormat> eFormat = ExportFormatOfPath(strOut);
+  if (const auto v = args.Value("--format")) eFormat = ExportFormatOfPath("." + *v);
+  if (!eFormat) {
+    throw UsageError(IsStdStream(strOut) ? "standard output needs --format geojson, kml or csv"
+                                         : "the output file name must end in .geojson, .json, .kml or .csv");
+  }
   const bool bResults = IsReadablePath(strIn, kResultsExtension);
   if (!bResults && !IsReadablePath(strIn, kProjectExtension)) {
     throw UsageError("the input must be a project (.mwp) or a results file (.mwr)");
@@ -79,7 +74,7 @@ int RunExport(const std::vector<std::string>& args) {
       std::cerr << "meshwright-cli export: row " << result.m_nRow
                 << " fails the packet repetition check; the map shows no links, so none are exported\n";
     }
-    WriteExportFile(strOut, *eFormat, *file.m_pNetwork, &result, eWhat);
+    Write(strOut, *eFormat, *file.m_pNetwork, &result, eWhat);
     strWritten = std::to_string(eWhat == EExportWhat::kLinks ? 0 : file.m_pNetwork->NodeCount()) + " nodes and " +
                  std::to_string(eWhat == EExportWhat::kNodes ? 0 : result.m_aLinks.size()) + " links of row " +
                  std::to_string(result.m_nRow);
@@ -89,17 +84,29 @@ int RunExport(const std::vector<std::string>& args) {
     CNetworksMap map;
     ReadProjectForCommand("export", strIn, map);
     const CNetwork& network = SelectNetwork(map, strNetwork);
-    WriteExportFile(strOut, *eFormat, network, nullptr, eWhat);
+    Write(strOut, *eFormat, network, nullptr, eWhat);
     strWritten = std::to_string(network.NodeCount()) + " nodes of network \"" + network.m_strName + "\"";
   }
-  std::cout << "wrote " << strWritten << " to " << strOut << "\n";
+  // On standard output the export is the output; the note goes to stderr.
+  (IsStdStream(strOut) ? std::cerr : std::cout) << "wrote " << strWritten << " to "
+                                                 << (IsStdStream(strOut) ? "standard output" : strOut) << "\n";
   return kExitOk;
 }
 
 const CCommandRegistrar g_export(Command{
     "export",
-    "export PROJECT.mwp|RESULTS.mwr OUT.{geojson,kml,csv} [--network NAME] [--row R] [--what nodes|links|all]",
+    "export PROJECT.mwp|RESULTS.mwr OUT.{geojson,kml,csv} [--network NAME] [--row R] [--what nodes|links|all]"
+    " [--format geojson|kml|csv]",
     "Write a network and, from a results file, the links of row R (0-based, default 0) as GeoJSON, KML or CSV.",
+    {{"PROJECT.mwp|RESULTS.mwr", "The project or results file.", "mwp|mwr"},
+     {"OUT", "The export file; its extension (.geojson or .json, .kml, .csv) names the format (\"-\": standard "
+      "output, with --format).", "geojson|json|kml|csv"}},
+    {{"--network", "NAME", "The network of a project by name (default: the current network).", {},
+      "--network needs a name"},
+     {"--row", "R", "The result row of a results file, counted from 0 (default 0).", {}, "--row needs a row number"},
+     {"--what", "WHAT", "The features written: nodes, links or all (default).", {"nodes", "links", "all"},
+      "--what needs nodes, links or all"},
+     {"--format", "FORMAT", "The format, whatever the output's name.", {"geojson", "kml", "csv"}}},
     &RunExport});
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/network_output.h"
 #include "model/archive.h"
 #include "model/metadata_export.h"
 #include "model/network.h"
@@ -39,31 +40,24 @@ std::string NetworkNames(const CNetworksMap& map) {
   return str.empty() ? "none" : str;
 }
 
-int RunExportMetadata(const std::vector<std::string>& args) {
-  std::vector<std::string> aFiles;
-  std::string strNetwork;
-  bool bNetwork = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--network") {
-      if (i + 1 >= args.size()) throw UsageError("--network needs a network name");
-      strNetwork = args[++i];
-      bNetwork = true;
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      throw UsageError("unknown option " + args[i]);
-    } else {
-      aFiles.push_back(args[i]);
-    }
-  }
+int RunExportMetadata(const ParsedArgs& args) {
+  const std::vector<std::string>& aFiles = args.Operands();
+  const bool bNetwork = args.Has("--network");
+  const std::string strNetwork = args.Value("--network").value_or("");
   if (aFiles.size() != 2) throw UsageError("a project file and an output file are needed");
   const std::string& strProject = aFiles[0];
   const std::string& strOut = aFiles[1];
-  if (!IsReadablePath(strProject, kProjectExtension)) {
+  if (!IsStdStream(strProject) && !IsReadablePath(strProject, kProjectExtension)) {
     std::cerr << "meshwright-cli export-metadata: \"" << strProject
               << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
     return kExitFileError;
   }
   CNetworksMap map;
-  ReadProjectFile(strProject, map);  // archive errors: exit 1 from main
+  if (IsStdStream(strProject)) {
+    ReadProjectBytes(ReadStandardInput(), map);
+  } else {
+    ReadProjectFile(strProject, map);  // archive errors: exit 1 from main
+  }
   const CNetwork* pNetwork = ChooseNetwork(map, bNetwork ? &strNetwork : nullptr);
   if (pNetwork == nullptr) {
     std::cerr << "meshwright-cli export-metadata: "
@@ -74,7 +68,13 @@ int RunExportMetadata(const std::vector<std::string>& args) {
   }
   SMetaExport result;
   try {
-    result = WriteMetaDataExport(strOut, pNetwork);
+    if (IsStdStream(strOut)) {
+      result = BuildMetaDataExport(pNetwork);
+      WriteStandardOutput(std::string_view(reinterpret_cast<const char*>(result.m_aBytes.data()),
+                                           result.m_aBytes.size()));
+    } else {
+      result = WriteMetaDataExport(strOut, pNetwork);
+    }
   } catch (const CArchiveException& e) {
     // The same text as the desktop program's message, with the reason.
     std::cerr << "meshwright-cli export-metadata: Fehler beim Erstellen einer Text-Datei: " << e.what() << "\n";
@@ -91,8 +91,13 @@ int RunExportMetadata(const std::vector<std::string>& args) {
 }
 
 const CCommandRegistrar g_exportMetadata(Command{
-    "export-metadata", "export-metadata PROJECT.mwp OUT.txt [--network NAME]",
+    "export-metadata",
+    "export-metadata PROJECT.mwp OUT.txt [--network NAME]",
     "Write the metadata export file of the current (or the named) network, as File > Export metadata does.",
+    {{"PROJECT.mwp", "The project file (\"-\": standard input).", "mwp"},
+     {"OUT.txt", "The export file, Windows-1252 (\"-\": standard output).", "txt"}},
+    {{"--network", "NAME", "The network by name or key (default: the current network).", {},
+      "--network needs a network name"}},
     &RunExportMetadata});
 
 }  // namespace

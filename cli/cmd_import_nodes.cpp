@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/network_output.h"
 #include "exchange/node_csv.h"
 #include "exchange/text.h"
 #include "model/network.h"
@@ -17,29 +18,20 @@ namespace mw::cli {
 
 namespace {
 
-int RunImportNodes(const std::vector<std::string>& args) {
-  std::vector<std::string> aPositional;
-  std::string strNetwork = "Netzwerk_#1";
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--network") {
-      if (i + 1 >= args.size()) throw UsageError("--network needs a name");
-      strNetwork = args[++i];
-      if (strNetwork.find_first_not_of(" \t") == std::string::npos) throw UsageError("the network name is empty");
-      if (!IsValidUtf8(strNetwork)) throw UsageError("the network name is not valid UTF-8 text");
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      throw UsageError("unknown option " + args[i]);
-    } else {
-      aPositional.push_back(args[i]);
-    }
-  }
+int RunImportNodes(const ParsedArgs& args) {
+  const std::vector<std::string>& aPositional = args.Operands();
+  const std::string strNetwork = args.Value("--network").value_or("Netzwerk_#1");
+  if (strNetwork.find_first_not_of(" \t") == std::string::npos) throw UsageError("the network name is empty");
+  if (!IsValidUtf8(strNetwork)) throw UsageError("the network name is not valid UTF-8 text");
   if (aPositional.size() != 2) throw UsageError("expected NODES.csv and OUT.mwp");
   const std::string& strCsv = aPositional[0];
   const std::string& strOut = aPositional[1];
+  if (IsStdStream(strOut)) throw UsageError("the project is written to a file, not to standard output");
   if (!IsReadablePath(strOut, kProjectExtension)) {
     throw UsageError("the output file name must end in \".mwp\" (in small letters) to be opened again");
   }
 
-  const std::vector<uint8_t> bytes = ReadWholeFile(strCsv);
+  const std::vector<uint8_t> bytes = IsStdStream(strCsv) ? ReadStandardInput() : ReadWholeFile(strCsv);
   const SNodeCsvTable table = ReadNodeCsv(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!table.IsPlaceable()) {
     for (const SCsvProblem& p : table.m_aProblems) std::cerr << strCsv << ":" << p.Describe() << "\n";
@@ -59,9 +51,13 @@ int RunImportNodes(const std::vector<std::string>& args) {
 }
 
 const CCommandRegistrar g_importNodes(Command{
-    "import-nodes", "import-nodes NODES.csv OUT.mwp [--network NAME]",
+    "import-nodes",
+    "import-nodes NODES.csv OUT.mwp [--network NAME]",
     "Place the nodes of a CSV table (name, serial, latitude, longitude, building_type, "
     "aggregation; separated by \",\" or \";\") in a new project.",
+    {{"NODES.csv", "The node table with a header row (\"-\": standard input).", "csv"},
+     {"OUT.mwp", "The project file written (one active network).", "mwp"}},
+    {{"--network", "NAME", "The network's name (default Netzwerk_#1).", {}, "--network needs a name"}},
     &RunImportNodes});
 
 }  // namespace

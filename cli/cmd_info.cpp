@@ -34,22 +34,12 @@ void PrintJson(std::ostream& os, double dVersion, const CNetworksMap& map) {
   os << w.Text() << "\n";
 }
 
-int RunInfo(const std::vector<std::string>& args) {
-  std::string strPath;
-  bool bJson = false;
-  for (const std::string& a : args) {
-    if (a == "--json") {
-      bJson = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (strPath.empty()) {
-      strPath = a;
-    } else {
-      throw UsageError("more than one project file given");
-    }
-  }
-  if (strPath.empty()) throw UsageError("no project file given");
-  if (!IsReadablePath(strPath, kProjectExtension)) {
+int RunInfo(const ParsedArgs& args) {
+  if (args.Operands().empty()) throw UsageError("no project file given");
+  if (args.Operands().size() > 1) throw UsageError("more than one project file given");
+  const std::string& strPath = args.Operands()[0];
+  const bool bJson = args.Has("--json");
+  if (!IsStdStream(strPath) && !IsReadablePath(strPath, kProjectExtension)) {
     std::cerr << "meshwright-cli info: \"" << strPath
               << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
     return kExitFileError;
@@ -72,8 +62,12 @@ int RunInfo(const std::vector<std::string>& args) {
 }
 
 const CCommandRegistrar g_info(Command{
-    "info", "info PROJECT.mwp [--json]",
-    "Print the file version, networks and nodes of a project file.", &RunInfo});
+    "info",
+    "info PROJECT.mwp [--json]",
+    "Print the file version, networks and nodes of a project file.",
+    {{"PROJECT.mwp", "The project file (\"-\": standard input).", "mwp"}},
+    {{"--json", "", "Print one JSON object: fileVersion, networks[] with nodes[]."}},
+    &RunInfo});
 
 }  // namespace
 

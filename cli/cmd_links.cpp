@@ -78,29 +78,16 @@ void PrintJson(std::ostream& os, const SLinksReport& r) {
   os << w.Text() << "\n";
 }
 
-int RunLinks(const std::vector<std::string>& args) {
-  std::string strPath;
-  bool bJson = false;
+int RunLinks(const ParsedArgs& args) {
+  if (args.Operands().empty()) throw UsageError("no results file given");
+  if (args.Operands().size() > 1) throw UsageError("more than one results file given");
+  const std::string& strPath = args.Operands()[0];
+  const bool bJson = args.Has("--json");
   size_t nRow = 0;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      bJson = true;
-    } else if (a == "--row") {
-      if (i + 1 >= args.size()) throw UsageError("--row needs a row number");
-      nRow = static_cast<size_t>(ParseIntegerOption("--row", args[++i], 0, INT32_MAX));
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (strPath.empty()) {
-      strPath = a;
-    } else {
-      throw UsageError("more than one results file given");
-    }
-  }
-  if (strPath.empty()) throw UsageError("no results file given");
+  if (const auto v = args.Value("--row")) nRow = static_cast<size_t>(ParseIntegerOption("--row", *v, 0, INT32_MAX));
   // The same rule as `results` and the desktop program: only a name ending in
   // ".mwr" is read as a results file.
-  if (!IsReadablePath(strPath, kResultsExtension)) {
+  if (!IsStdStream(strPath) && !IsReadablePath(strPath, kResultsExtension)) {
     std::cerr << "meshwright-cli links: \"" << strPath
               << "\" is not read: a results file name ends in \".mwr\" (in small letters)\n";
     return kExitFileError;
@@ -152,10 +139,14 @@ int RunLinks(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const CCommandRegistrar g_links(Command{"links", "links RESULTS.mwr [--row R] [--json]",
-                                        "Print the links the map draws for one stored result (row R, 0-based, "
-                                        "default 0).",
-                                        &RunLinks});
+const CCommandRegistrar g_links(Command{
+    "links",
+    "links RESULTS.mwr [--row R] [--json]",
+    "Print the links the map draws for one stored result (row R, 0-based, default 0).",
+    {{"RESULTS.mwr", "The results file (\"-\": standard input).", "mwr"}},
+    {{"--row", "R", "The result row, counted from 0 (default 0).", {}, "--row needs a row number"},
+     {"--json", "", "Print one JSON object: row, rows, aggregation, packetRepetitionCheck, boundingBox, links."}},
+    &RunLinks});
 
 }  // namespace
 

@@ -58,26 +58,14 @@ void PrintJson(std::ostream& os, const SResultsFile& file, bool bMatrices) {
   os << w.Text() << "\n";
 }
 
-int RunResults(const std::vector<std::string>& args) {
-  std::string strPath;
-  bool bJson = false;
-  bool bMatrices = false;
-  for (const std::string& a : args) {
-    if (a == "--json") {
-      bJson = true;
-    } else if (a == "--matrices") {
-      bMatrices = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (strPath.empty()) {
-      strPath = a;
-    } else {
-      throw UsageError("more than one results file given");
-    }
-  }
-  if (strPath.empty()) throw UsageError("no results file given");
+int RunResults(const ParsedArgs& args) {
+  if (args.Operands().empty()) throw UsageError("no results file given");
+  if (args.Operands().size() > 1) throw UsageError("more than one results file given");
+  const std::string& strPath = args.Operands()[0];
+  const bool bJson = args.Has("--json");
+  const bool bMatrices = args.Has("--matrices");
   if (bMatrices && !bJson) throw UsageError("--matrices needs --json");
-  if (!IsReadablePath(strPath, kResultsExtension)) {
+  if (!IsStdStream(strPath) && !IsReadablePath(strPath, kResultsExtension)) {
     std::cerr << "meshwright-cli results: \"" << strPath
               << "\" is not read: a results file name ends in \".mwr\" (in small letters)\n";
     return kExitFileError;
@@ -93,8 +81,13 @@ int RunResults(const std::vector<std::string>& args) {
 }
 
 const CCommandRegistrar g_results(Command{
-    "results", "results FILE.mwr [--json [--matrices]]",
-    "Print the version, stored network, result rows and row-0 minimum cut of a results file.", &RunResults});
+    "results",
+    "results FILE.mwr [--json [--matrices]]",
+    "Print the version, stored network, result rows and row-0 minimum cut of a results file.",
+    {{"FILE.mwr", "The results file (\"-\": standard input).", "mwr"}},
+    {{"--json", "", "Print one JSON object: fileVersion, network, minCutEdges, rows[]."},
+     {"--matrices", "", "With --json: each row's linkMetrics and linkFlows too."}},
+    &RunResults});
 
 }  // namespace
 

@@ -44,53 +44,27 @@ struct SOptions {
   std::optional<std::string> strSaveResults;
 };
 
-SOptions ParseOptions(const std::vector<std::string>& args) {
+SOptions ParseOptions(const ParsedArgs& args) {
   SOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--network") {
-      o.strNetwork = value();
-    } else if (a == "--min") {
-      o.nMin = static_cast<int32_t>(ParseIntegerOption(a, value(), INT32_MIN, INT32_MAX));
-    } else if (a == "--max") {
-      o.nMax = static_cast<int32_t>(ParseIntegerOption(a, value(), INT32_MIN, INT32_MAX));
-    } else if (a == "--data-rate") {
-      o.nDataRate = static_cast<int32_t>(ParseIntegerOption(a, value(), 0, INT32_MAX));
-    } else if (a == "--band") {
-      o.nBand = static_cast<int32_t>(ParseIntegerOption(a, value(), 0, 1));
-    } else if (a == "--threads") {
-      o.nThreads = static_cast<unsigned>(ParseIntegerOption(a, value(), 0, 4096));
-    } else if (a == "--power-solver") {
-      const std::string& v = value();
-      if (v == "fast") {
-        o.powerSolver = PowerSolver::kFast;
-      } else if (v == "eigen") {
-        o.powerSolver = PowerSolver::kEigen;
-      } else {
-        throw UsageError("--power-solver takes fast or eigen, not \"" + v + "\"");
-      }
-    } else if (a == "--save-results") {
-      o.strSaveResults = value();
-    } else if (a == "--first-as-aggregation") {
-      o.bFirstAsAggregation = true;
-    } else if (a == "--stop-if-weak") {
-      o.bStopIfWeak = true;
-    } else if (a == "--json") {
-      o.bJson = true;
-    } else if (a == "--matrices") {
-      o.bMatrices = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (o.strProject.empty()) {
-      o.strProject = a;
-    } else {
-      throw UsageError("more than one project file given");
-    }
-  }
+  auto integer = [&](const char* pszOption, long long nMin, long long nMax) -> std::optional<long long> {
+    const auto v = args.Value(pszOption);
+    if (!v) return std::nullopt;
+    return ParseIntegerOption(pszOption, *v, nMin, nMax);
+  };
+  if (args.Operands().size() > 1) throw UsageError("more than one project file given");
+  if (!args.Operands().empty()) o.strProject = args.Operands()[0];
+  o.strNetwork = args.Value("--network");
+  if (const auto n = integer("--min", INT32_MIN, INT32_MAX)) o.nMin = static_cast<int32_t>(*n);
+  if (const auto n = integer("--max", INT32_MIN, INT32_MAX)) o.nMax = static_cast<int32_t>(*n);
+  if (const auto n = integer("--data-rate", 0, INT32_MAX)) o.nDataRate = static_cast<int32_t>(*n);
+  if (const auto n = integer("--band", 0, 1)) o.nBand = static_cast<int32_t>(*n);
+  if (const auto n = integer("--threads", 0, 4096)) o.nThreads = static_cast<unsigned>(*n);
+  o.powerSolver = args.Value("--power-solver").value_or("fast") == "eigen" ? PowerSolver::kEigen : PowerSolver::kFast;
+  o.strSaveResults = args.Value("--save-results");
+  o.bFirstAsAggregation = args.Has("--first-as-aggregation");
+  o.bStopIfWeak = args.Has("--stop-if-weak");
+  o.bJson = args.Has("--json");
+  o.bMatrices = args.Has("--matrices");
   if (o.strProject.empty()) throw UsageError("no project file given");
   if (o.bMatrices && !o.bJson) throw UsageError("--matrices needs --json");
   if (o.strSaveResults && !IsReadablePath(*o.strSaveResults, kResultsExtension)) {
@@ -249,9 +223,9 @@ void PrintJson(std::ostream& os, const CNetwork& network, const SimulationInput&
   os << w.Text() << "\n";
 }
 
-int RunSimulate(const std::vector<std::string>& args) {
+int RunSimulate(const ParsedArgs& args) {
   const SOptions o = ParseOptions(args);
-  if (!IsReadablePath(o.strProject, kProjectExtension)) {
+  if (!IsStdStream(o.strProject) && !IsReadablePath(o.strProject, kProjectExtension)) {
     std::cerr << "meshwright-cli simulate: \"" << o.strProject
               << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
     return kExitFileError;
@@ -353,7 +327,22 @@ const CCommandRegistrar g_simulate(Command{
     "simulate",
     "simulate PROJECT.mwp [--network NAME] [--min K] [--max K] [--data-rate R] [--band 0|1] [--threads N]"
     " [--power-solver fast|eigen] [--first-as-aggregation] [--stop-if-weak] [--json [--matrices]] [--save-results FILE.mwr]",
-    "Run the simulation of a network: pre-check, candidate sets, ranked results.", &RunSimulate});
+    "Run the simulation of a network: pre-check, candidate sets, ranked results.",
+    {{"PROJECT.mwp", "The project file (\"-\": standard input).", "mwp"}},
+    {{"--network", "NAME", "The network by name (default: the first active network, else the only one)."},
+     {"--min", "K", "The smallest aggregation set size, for this run only."},
+     {"--max", "K", "The largest aggregation set size, for this run only."},
+     {"--data-rate", "R", "The data rate in bit/s, for this run only."},
+     {"--band", "0|1", "The band: 0 (169 MHz) or 1 (869 MHz), for this run only."},
+     {"--threads", "N", "Evaluation threads (0 or absent: all hardware threads)."},
+     {"--power-solver", "SOLVER", "How the power-control test finds its eigenvalues (default fast).",
+      {"fast", "eigen"}},
+     {"--first-as-aggregation", "", "Mark node 0 as aggregation node when none is marked."},
+     {"--stop-if-weak", "", "Stop with an empty result when the network is not robust."},
+     {"--json", "", "Print one JSON document instead of the text list."},
+     {"--matrices", "", "With --json: the link metrics and each result's link flows too."},
+     {"--save-results", "FILE.mwr", "Write the results file of the run.", {}, {}, "mwr"}},
+    &RunSimulate});
 
 }  // namespace
 

@@ -31,11 +31,9 @@ std::string ForTerminal(const std::string& str) {
   return out;
 }
 
-int RunStrings(const std::vector<std::string>& args) {
+int RunStrings(const ParsedArgs& parsed) {
+  const std::vector<std::string>& args = parsed.Operands();
   if (args.empty()) throw UsageError("no key given");
-  for (const std::string& a : args) {
-    if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option '" + a + "'");
-  }
   const std::string strLang = StringStore().LanguageCode();
   int nStatus = kExitOk;
   for (const std::string& strArg : args) {
@@ -74,6 +72,8 @@ const CCommandRegistrar kRegistrar({
     "strings [--lang eng|deu] KEY|NUMBER...",
     "Print the texts of string keys or string resource numbers from the string database, one "
     "per line (a missing text prints the key and exits with status 1).",
+    {{"KEY|NUMBER", "A string key (IDS_...) or a string resource number.", "", true}},
+    {},
     RunStrings,
 });
 

@@ -1,4 +1,6 @@
 // meshwright-cli: the engine and the file formats from the command line.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -14,12 +16,9 @@
 
 namespace mw::cli {
 
-std::vector<Command>& CommandTable() {
-  static std::vector<Command> table;
-  return table;
-}
-
 static GlobalOptions g_globals;
+// "meshwright-cli COMMAND" once the command is known, for the last message.
+static std::string g_strWho = "meshwright-cli";
 const GlobalOptions& Globals() { return g_globals; }
 
 // German for a LANG of "de*", else English.
@@ -28,11 +27,96 @@ static std::string LanguageFromEnvironment() {
   return (lang != nullptr && std::strncmp(lang, "de", 2) == 0) ? "deu" : "eng";
 }
 
-static void PrintHelp(std::ostream& os) {
-  os << "meshwright-cli " << kVersionText << "\n"
-     << "usage: meshwright-cli [--lang eng|deu] COMMAND [ARGS...]\n\ncommands:\n";
-  for (const Command& c : CommandTable()) {
-    os << "  " << c.usage << "\n      " << c.summary << "\n";
+// Standard output is written to the end: the stream's buffer and the C
+// library's are flushed and the descriptor closed, so a full disk or a
+// closed pipe is an error (exit 1) rather than a success with lost output.
+int FinishStandardOutput(const std::string& strWho, int nStatus) {
+  // A write that failed while the command ran left the stream failed; errno
+  // still holds its reason, as writing standard output is the command's last
+  // work.
+  const bool bFailedBefore = !std::cout || std::ferror(stdout) != 0;
+  int nErr = bFailedBefore ? errno : 0;
+  errno = 0;
+  std::cout.flush();
+  const bool bStreamFailed = !std::cout;
+  const bool bFlushFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (nErr == 0) nErr = errno;
+  errno = 0;
+  const bool bCloseFailed = std::fclose(stdout) != 0;
+  if (nErr == 0) nErr = errno;
+  if (bStreamFailed || bFlushFailed || bCloseFailed) {
+    std::cerr << strWho << ": cannot write to standard output"
+              << (nErr != 0 ? std::string(": ") + std::strerror(nErr) : std::string()) << "\n";
+    return nStatus == kExitOk ? kExitFileError : nStatus;
+  }
+  return nStatus;
+}
+
+int Run(const std::vector<std::string>& args) {
+  g_globals.strLang = LanguageFromEnvironment();
+  std::vector<std::string> line;
+  ParsedArgs globals;
+  try {
+    globals = ParseGlobalArgs(args, line);
+  } catch (const UsageError& e) {
+    std::cerr << "meshwright-cli: " << e.what() << "\nusage: meshwright-cli [--lang eng|deu] COMMAND [ARGS...]\n";
+    return kExitUsage;
+  }
+  if (globals.Value("--lang")) g_globals.strLang = *globals.Value("--lang");
+  if (globals.Has("--version")) {
+    std::cout << kVersionText << "\n";
+    return kExitOk;
+  }
+  if (globals.HelpAsked() || (!line.empty() && line[0] == "help" && line.size() == 1)) {
+    PrintProgramHelp(std::cout);
+    return kExitOk;
+  }
+  if (line.empty()) {
+    PrintProgramHelp(std::cerr);
+    return kExitUsage;
+  }
+  if (line[0] == "help") {
+    const Command* pCommand = FindCommand(line[1]);
+    if (pCommand == nullptr || line.size() > 2) {
+      std::cerr << "meshwright-cli help: "
+                << (pCommand == nullptr ? "unknown command '" + line[1] + "'" : std::string("one command, please"))
+                << "\n";
+      return kExitUsage;
+    }
+    PrintCommandHelp(std::cout, *pCommand);
+    return kExitOk;
+  }
+  const Command* pCommand = FindCommand(line[0]);
+  if (pCommand == nullptr) {
+    std::cerr << "meshwright-cli: unknown command '" << line[0] << "'\n";
+    PrintProgramHelp(std::cerr);
+    return kExitUsage;
+  }
+  const Command& c = *pCommand;
+  g_strWho = "meshwright-cli " + c.name;
+  try {
+    const ParsedArgs parsed = ParseCommandArgs(c, std::vector<std::string>(line.begin() + 1, line.end()));
+    if (parsed.HelpAsked()) {
+      PrintCommandHelp(std::cout, c);
+      return kExitOk;
+    }
+    if (parsed.Value("--lang")) g_globals.strLang = *parsed.Value("--lang");
+    // Messages of the subcommands that have a text key come from the string
+    // store, in the language of --lang.
+    mw::StringStore().SetLanguage(g_globals.strLang);
+    return c.run(parsed);
+  } catch (const UsageError& e) {
+    std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\nusage: meshwright-cli " << c.usage
+              << "\n";
+    return kExitUsage;
+  } catch (const mw::CArchiveException& e) {
+    // Opening, reading or writing a file (a device, pipe or folder among
+    // them): the planner's text names the file.
+    std::cerr << "meshwright-cli " << c.name << ": " << mw::ProjectFileErrorText(e.m_strPath, e) << "\n";
+    return kExitFileError;
+  } catch (const std::exception& e) {
+    std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\n";
+    return kExitFileError;
   }
 }
 
@@ -40,52 +124,7 @@ static void PrintHelp(std::ostream& os) {
 
 int main(int argc, char** argv) {
   using namespace mw::cli;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  g_globals.strLang = LanguageFromEnvironment();
-  // Global options stand before the subcommand or anywhere after it.
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang") {
-      if (i + 1 >= args.size() || (args[i + 1] != "eng" && args[i + 1] != "deu")) {
-        std::cerr << "meshwright-cli: --lang takes eng or deu\n";
-        return kExitUsage;
-      }
-      g_globals.strLang = args[++i];
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  if (rest.empty() || rest[0] == "--help" || rest[0] == "-h" || rest[0] == "help") {
-    PrintHelp(rest.empty() ? std::cerr : std::cout);
-    return rest.empty() ? kExitUsage : kExitOk;
-  }
-  if (rest[0] == "--version") {
-    std::cout << mw::kVersionText << "\n";
-    return kExitOk;
-  }
-  // Messages of the subcommands that have a text key come from the string
-  // store, in the language of --lang.
-  mw::StringStore().SetLanguage(g_globals.strLang);
-  for (const Command& c : CommandTable()) {
-    if (c.name != rest[0]) continue;
-    try {
-      return c.run(std::vector<std::string>(rest.begin() + 1, rest.end()));
-    } catch (const UsageError& e) {
-      std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\nusage: meshwright-cli "
-                << c.usage << "\n";
-      return kExitUsage;
-    } catch (const mw::CArchiveException& e) {
-      // Opening, reading or writing a file (a device, pipe or folder among
-      // them): the planner's text names the file.
-      std::cerr << "meshwright-cli " << c.name << ": " << mw::ProjectFileErrorText(e.m_strPath, e)
-                << "\n";
-      return kExitFileError;
-    } catch (const std::exception& e) {
-      std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\n";
-      return kExitFileError;
-    }
-  }
-  std::cerr << "meshwright-cli: unknown command '" << rest[0] << "'\n";
-  PrintHelp(std::cerr);
-  return kExitUsage;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int nStatus = Run(args);
+  return FinishStandardOutput(g_strWho, nStatus);
 }

@@ -1,7 +1,10 @@
 // Network selection and printing for the subcommands.
 #include "cli/network_output.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <stdexcept>
 
@@ -42,12 +45,43 @@ CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string
                            strNames + ")");
 }
 
+std::vector<uint8_t> ReadStandardInput() {
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, stdin);
+    if (n > 0) {
+      if (bytes.size() + n > kStandardInputLimitBytes) {
+        throw std::runtime_error("standard input holds more than " + std::to_string(kStandardInputLimitBytes >> 20) +
+                                 " MiB");
+      }
+      bytes.insert(bytes.end(), buf, buf + n);
+    }
+    if (n < sizeof buf) break;
+  }
+  if (std::ferror(stdin)) throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(errno));
+  return bytes;
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0) {
+    throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(errno));
+  }
+}
+
 double ReadProjectForCommand(const std::string& strCommand, const std::string& strPath,
                              CNetworksMap& rMap) {
   uint64_t nTrailing = 0;
   double dVersion = 0.0;
   try {
-    dVersion = ReadProjectFile(strPath, rMap, &nTrailing);
+    if (IsStdStream(strPath)) {
+      const std::vector<uint8_t> bytes = ReadStandardInput();
+      dVersion = ReadProjectBytes(bytes, rMap, &nTrailing);
+    } else {
+      dVersion = ReadProjectFile(strPath, rMap, &nTrailing);
+    }
   } catch (const CArchiveException& e) {
     throw std::runtime_error(ProjectFileErrorText(strPath, e));
   }
@@ -60,7 +94,7 @@ double ReadProjectForCommand(const std::string& strCommand, const std::string& s
 bool ReadResultsForCommand(const std::string& strCommand, const std::string& strPath,
                            SResultsFile& rFile) {
   try {
-    rFile = ReadResultsFile(strPath);
+    rFile = IsStdStream(strPath) ? ReadResultsBytes(ReadStandardInput()) : ReadResultsFile(strPath);
   } catch (const CResultsFileError& e) {
     std::cerr << "meshwright-cli " << strCommand << ": " << ResultsFileErrorText(strPath, e) << "\n";
     return false;

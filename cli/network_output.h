@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/json.h"
 #include "map/draw_links.h"
@@ -25,13 +27,22 @@ namespace mw::cli {
 // naming the project's networks when there is no such network.
 CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string>& strName);
 
-// Reads a project file for the subcommand strCommand: a damaged file, or one
+// Everything on standard input, for a file operand "-". More than
+// kStandardInputLimitBytes is refused (std::runtime_error): a stream has no
+// size to check beforehand.
+inline constexpr size_t kStandardInputLimitBytes = size_t{1} << 30;
+std::vector<uint8_t> ReadStandardInput();
+// Writes bytes to standard output ("-" as an output file); a failed write
+// throws std::runtime_error.
+void WriteStandardOutput(std::string_view bytes);
+
+// Reads a project file ("-": standard input) for the subcommand strCommand: a damaged file, or one
 // that is no regular file, throws std::runtime_error with the planner's text
 // (exit 1 from main); bytes after the last network are reported on stderr.
 // Returns the file version.
 double ReadProjectForCommand(const std::string& strCommand, const std::string& strPath,
                              CNetworksMap& rMap);
-// The same for a results file. Returns false after printing the reason
+// The same for a results file ("-": standard input). Returns false after printing the reason
 // (the caller exits with 1).
 bool ReadResultsForCommand(const std::string& strCommand, const std::string& strPath,
                            SResultsFile& rFile);

@@ -30,8 +30,12 @@ inline std::string SlurpFile(const std::filesystem::path& p) {
 }
 
 // args excludes the program name. Output goes through files in a private
-// temporary folder so that large outputs cannot block the child.
-inline SCliResult RunCli(const std::vector<std::string>& args) {
+// temporary folder so that large outputs cannot block the child. A non-empty
+// strStdin names the file the child reads as standard input (else it gets
+// /dev/null); a non-empty strStdout replaces the output file (for instance
+// with /dev/full).
+inline SCliResult RunCli(const std::vector<std::string>& args, const std::string& strStdin = {},
+                         const std::string& strStdout = {}) {
   namespace fs = std::filesystem;
   static int s_nRun = 0;
   fs::path dir = fs::temp_directory_path() /
@@ -40,9 +44,11 @@ inline SCliResult RunCli(const std::vector<std::string>& args) {
   fs::path out = dir / "out", err = dir / "err";
   pid_t pid = ::fork();
   if (pid == 0) {
-    int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fo = ::open(strStdout.empty() ? out.c_str() : strStdout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fo < 0 || fe < 0) ::_exit(127);
+    int fi = ::open(strStdin.empty() ? "/dev/null" : strStdin.c_str(), O_RDONLY);
+    if (fo < 0 || fe < 0 || fi < 0) ::_exit(127);
+    ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
     std::vector<char*> argv;
