@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -15,7 +16,7 @@
 #include "cli/json.h"
 #include "cli/network_output.h"
 #include "engine/candidates.h"
-#include "engine/run_flags.h"
+#include "engine/run_control.h"
 #include "engine/simulation.h"
 #include "model/network.h"
 #include "model/project_file.h"
@@ -75,18 +76,26 @@ SOptions ParseOptions(const ParsedArgs& args) {
 
 // Ctrl+C asks the engine to stop at its next check; the handler resets
 // itself, so a second Ctrl+C ends the program at once.
-extern "C" void OnInterrupt(int) { CancelRequested.store(true); }
+std::atomic<CRunControl*> g_pInterrupted{nullptr};
+static_assert(std::atomic<CRunControl*>::is_always_lock_free, "read in a signal handler");
+extern "C" void OnInterrupt(int) {
+  if (CRunControl* pControl = g_pInterrupted.load()) pControl->RequestStop();
+}
 
 class CInterruptGuard {
  public:
-  CInterruptGuard() {
+  explicit CInterruptGuard(CRunControl& control) {
+    g_pInterrupted.store(&control);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, &m_previous);
   }
-  ~CInterruptGuard() { sigaction(SIGINT, &m_previous, nullptr); }
+  ~CInterruptGuard() {
+    sigaction(SIGINT, &m_previous, nullptr);
+    g_pInterrupted.store(nullptr);
+  }
   CInterruptGuard(const CInterruptGuard&) = delete;
   CInterruptGuard& operator=(const CInterruptGuard&) = delete;
 
@@ -282,22 +291,20 @@ int RunSimulate(const ParsedArgs& args) {
 
   SimulationResultSet results;
   {
-    CInterruptGuard guard;
-    CancelRequested.store(false);
+    CRunControl control;
+    options.pControl = &control;
+    CInterruptGuard guard(control);
     try {
       results = simulateNetwork(input, host, options);
     } catch (const std::exception& e) {
       host.EndLine();
-      const bool bCancelled = CancelRequested.load();
-      CancelRequested.store(false);
-      if (bCancelled) {
+      if (control.StopRequested()) {
         std::cerr << "meshwright-cli simulate: cancelled\n";
         return kExitInterrupted;
       }
       throw;  // the engine's text, exit 1
     }
     host.EndLine();
-    CancelRequested.store(false);
   }
 
   const SimulationResultSet ordered = OrderResultRows(results);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/run_flags.h"
+#include "engine/run_control.h"
 #include "engine/simulation.h"
 
 namespace mw {
@@ -14,12 +14,13 @@ struct AbortWatch {
   uint64_t nIndex = 0;
 };
 thread_local AbortWatch t_watch;
+thread_local const CRunControl* t_pControl = nullptr;
 thread_local std::chrono::steady_clock::time_point t_lastYield{};
 
 }  // namespace
 
 void checkCancel() {
-  if (CancelRequested.load(std::memory_order_relaxed)) throw CUserCancel();
+  if (t_pControl != nullptr && t_pControl->StopRequested()) throw CUserCancel();
   if (t_watch.pStopFrom != nullptr &&
       t_watch.nIndex >= t_watch.pStopFrom->load(std::memory_order_relaxed)) {
     throw CEvaluationAborted{};
@@ -38,6 +39,12 @@ void yieldAndCheckCancel() {
   }
   checkCancel();
 }
+
+CScopedRunControl::CScopedRunControl(const CRunControl& control) : m_pPrevious(t_pControl) {
+  t_pControl = &control;
+}
+
+CScopedRunControl::~CScopedRunControl() { t_pControl = m_pPrevious; }
 
 CScopedEvaluationAbort::CScopedEvaluationAbort(const std::atomic<uint64_t>* pStopFrom,
                                                uint64_t nIndex) {

@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/run_control.h"
+
 namespace mw {
 
-// Throws CUserCancel when CancelRequested is set, or an internal abort when
+// Throws CUserCancel when the stop flag of the run control installed on
+// this thread (CScopedRunControl) is set, or an internal abort when
 // the evaluation running on this thread is no longer wanted (see
 // CScopedEvaluationAbort).
 void checkCancel();

@@ -17,14 +17,13 @@
 #include "engine/debug_output.h"
 #include "engine/evaluation.h"
 #include "engine/math_library.h"
-#include "engine/run_flags.h"
 #include "engine/simulation.h"
 
 namespace mw {
 namespace {
 
-void Report(IEngineHost& host, int nPercent) {
-  RunProgress.store(nPercent);
+void Report(IEngineHost& host, CRunControl& control, int nPercent) {
+  control.SetProgress(nPercent);
   host.ReportProgress(nPercent);
 }
 
@@ -70,6 +69,7 @@ struct RunContext {
   const arma::field<arma::urowvec>& apIndicesAll;
   uint64_t nSets;  // M
   const SlotSettings& slots;
+  CRunControl& control;
 };
 
 std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
@@ -82,16 +82,16 @@ std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
 }
 
 // One set after the other on the calling thread. Progress: floor(100 i / M)
-// before set i, then RunProgress-at-start + t / M after slot t.
+// before set i, then the progress at its start + t / M after slot t.
 void EvaluateSequential(const RunContext& ctx, IEngineHost& host,
                         std::vector<std::unique_ptr<AcceptedRow>>& aRows) {
   const uint64_t m = ctx.nSets;
   for (uint64_t i = 0; i < m; ++i) {
-    Report(host, static_cast<int>(100 * i / m));
+    Report(host, ctx.control, static_cast<int>(100 * i / m));
     yieldAndCheckCancel();
-    const int64_t b = RunProgress.load();
+    const int64_t b = ctx.control.Progress();
     aRows[i] = Evaluate(ctx, i, [&](int t) {
-      Report(host, static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
+      Report(host, ctx.control, static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
     });
   }
 }
@@ -120,6 +120,7 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
 
   auto worker = [&] {
     useSingleThreadedMathLibrary();  // libraries that keep the setting per thread
+    const CScopedRunControl runControl(ctx.control);
     for (;;) {
       const uint64_t i = nNext.fetch_add(1);
       if (i >= m || i >= nStopFrom.load()) break;
@@ -177,7 +178,7 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
         if (nStopFrom.load() == kNone) {  // a failing run shows no further progress
           lock.unlock();
           try {
-            Report(host, nValue);
+            Report(host, ctx.control, nValue);
           } catch (...) {
             pHostError = std::current_exception();
           }
@@ -197,6 +198,9 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
 
 SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& host,
                                     const SimulationOptions& options) {
+  CRunControl ownControl;
+  CRunControl& control = options.pControl != nullptr ? *options.pControl : ownControl;
+  const CScopedRunControl runControl(control);
   ValidateInput(input);
   useSingleThreadedMathLibrary();
   const RadioParameters radio = RadioParameters::ForBandwidth(input.channelBandwidth);
@@ -215,10 +219,10 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
   const CSinkRouting routing(linkMetrics);
-  const RunContext ctx{input, radio, channelMatrix, routing, apIndicesAll, nSets, slots};
+  const RunContext ctx{input, radio, channelMatrix, routing, apIndicesAll, nSets, slots, control};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
-  Report(host, 0);
+  Report(host, control, 0);
   unsigned nThreads =
       options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
   nThreads = static_cast<unsigned>(std::min<uint64_t>(nThreads, nSets));
@@ -227,7 +231,7 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   } else {
     EvaluateParallel(ctx, host, nThreads, aRows);
   }
-  Report(host, 100);
+  Report(host, control, 100);
   std::this_thread::yield();
 
   const auto nAccepted = static_cast<arma::uword>(

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_control.h"
+
 namespace mw {
 
 // The engine's input for one network. Built by the run driver.
@@ -73,14 +75,6 @@ inline constexpr arma::uword kResultLinkFlows = 2;
 inline constexpr arma::uword kResultFinalLongestQueue = 3;
 inline constexpr arma::uword kResultColumns = 4;
 
-// The exception that ends a run when CancelRequested is set. Its what() is
-// exactly kUserCancelText; the run driver shows no message for it.
-inline constexpr const char* kUserCancelText = "user cancel";
-class CUserCancel : public std::runtime_error {
- public:
-  CUserCancel() : std::runtime_error(kUserCancelText) {}
-};
-
 // Decisions of the robustness warning (ProceedAnyway).
 inline constexpr int kDecisionBackToPlanning = 0;
 inline constexpr int kDecisionPerformNevertheless = 1;
@@ -94,8 +88,8 @@ class IEngineHost {
   virtual ~IEngineHost() = default;
   // Show the map's busy indicator.
   virtual void BusyOn() = 0;
-  // A whole percentage 0 ... 100, non-decreasing within a run. RunProgress
-  // already holds the value when this is called.
+  // A whole percentage 0 ... 100, non-decreasing within a run. The run's
+  // CRunControl already holds the value when this is called.
   virtual void ReportProgress(int nPercent) = 0;
   // Show / hide the robustness warning panel.
   virtual void ShowWarning() = 0;
@@ -131,6 +125,9 @@ using PrecheckFunction =
 enum class PowerSolver { kFast, kEigen };
 
 struct SimulationOptions {
+  // The run's stop flag and progress; not owned, must outlive the call.
+  // Null: the run has a control of its own that nobody can stop.
+  CRunControl* pControl = nullptr;
   // Threads that evaluate candidate sets: 0 = the hardware threads. With 1
   // every set is evaluated on the calling thread. The result does not depend
   // on this number. The matrix library itself runs single-threaded inside
@@ -162,7 +159,7 @@ class CCandidateLimitError : public std::length_error {
 // Runs the whole pipeline for one network: channel and link metrics, the
 // pre-check, the candidate sets, and the evaluation of every set. Returns
 // only when done, after "Back to planning" (empty table), or by exception
-// (CUserCancel when CancelRequested is set; std::exception subclasses for
+// (CUserCancel when the stop flag of options.pControl is set; std::exception subclasses for
 // every other failure). No partial result is ever returned.
 SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& host,
                                     const SimulationOptions& options = {});

@@ -1,6 +1,5 @@
 #include "runs/run_driver.h"
 
-#include <cstring>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -33,11 +32,13 @@ void CSharedRunOutput::Refresh() { RefreshOutput(); }
 
 class CSimulationThread::CEngineHost : public IEngineHost {
  public:
-  explicit CEngineHost(IRunHost& host) : m_host(host) {}
+  CEngineHost(IRunHost& host, CRunControl& control) : m_host(host), m_control(control) {}
 
   void BusyOn() override { m_host.PostMapBusy(); }
   void ReportProgress(int nPercent) override {
-    RunProgress.store(nPercent);
+    // The engine has stored it already; an engine function of a test may
+    // not have.
+    m_control.SetProgress(nPercent);
     m_host.PostMapProgress(nPercent);
   }
   void ShowWarning() override {
@@ -54,6 +55,7 @@ class CSimulationThread::CEngineHost : public IEngineHost {
 
  private:
   IRunHost& m_host;
+  CRunControl& m_control;
 };
 
 // ---------------------------------------------------------------------------
@@ -78,10 +80,10 @@ CSimulationThread::~CSimulationThread() { Join(); }
 
 bool CSimulationThread::Resume() {
   if (m_thread.joinable()) return false;
-  // A flag left over from an earlier run is cleared here, on the starting
-  // thread, and not by the worker: a Cancel pressed while the worker builds
-  // the input or waits at the prompt must still reach the engine.
-  CancelRequested.store(false);
+  // The stop flag is this run's own, so an earlier run's Cancel cannot
+  // reach it; and the worker never clears it before the engine starts, so
+  // a Cancel pressed while it builds the input or waits at the prompt still
+  // reaches the engine.
   m_bThreadActive.store(true, std::memory_order_release);
   try {
     m_thread = std::thread([this] { Run(); });
@@ -97,13 +99,11 @@ void CSimulationThread::Join() {
   if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
-namespace {
-
-bool IsCancellation(const std::exception& e) {
-  return std::strcmp(e.what(), kUserCancelText) == 0 || CancelRequested.load();
+// A cancellation is told by its type; any error of a run that was asked to
+// stop is the consequence of that request and is not shown either.
+bool CSimulationThread::IsCancellation(const std::exception& e) const {
+  return dynamic_cast<const CUserCancel*>(&e) != nullptr || m_control.StopRequested();
 }
-
-}  // namespace
 
 void CSimulationThread::Run() {
   CurrentRun.store(this);
@@ -127,7 +127,7 @@ void CSimulationThread::Run() {
   // End sequence, in this order, on every path.
   runLock.unlock();
   m_host.PostMapIdle();
-  CancelRequested.store(false);
+  m_control.ClearStop();
   m_pRequest.reset();
   SimulationRunning.store(false);
   if (m_bPromptDeclined) m_host.PostShowNetworkConfig();
@@ -167,8 +167,9 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   }
   input.aggregationIndices = arma::urowvec(aAggregation);
 
-  CEngineHost engineHost(m_host);
+  CEngineHost engineHost(m_host, m_control);
   SimulationOptions options = m_options;
+  options.pControl = &m_control;
   if (!options.precheck) {
     options.precheck = MakePrecheckFunction(
         engineHost, [this](const SPrecheckDrawing& drawing) { DrawPrecheckView(drawing); }, pNetwork);

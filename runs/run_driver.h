@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,12 +132,18 @@ class CSimulationThread {
   const ResultRanks& Ranks() const { return m_ranks; }
   // Whether the planner declined the aggregation prompt in this run.
   bool PromptDeclined() const { return m_bPromptDeclined; }
+  // This run's stop flag and progress. Cancel and application close call
+  // RequestStop; the engine runs with this control (whatever the options
+  // given to the constructor name), and the end sequence clears the flag.
+  CRunControl& Control() { return m_control; }
+  const CRunControl& Control() const { return m_control; }
 
  private:
   class CEngineHost;
   void Run();
   void RunSteps(bool& bReturned);
   void DrawPrecheckView(const SPrecheckDrawing& drawing);
+  bool IsCancellation(const std::exception& e) const;
 
   IRunHost& m_host;
   IRunOutput* m_pOutput;
@@ -146,6 +153,7 @@ class CSimulationThread {
   SimulationResultSet m_results;
   ResultRanks m_ranks;
   bool m_bPromptDeclined = false;
+  CRunControl m_control;
   std::atomic<bool> m_bThreadActive{false};
   std::thread m_thread;
 };

@@ -1,15 +1,14 @@
 #pragma once
-// Process-wide state of the simulation run: one instance each, because only
-// one run exists at a time. CancelRequested and RunProgress are the engine's
-// own flags (engine/run_flags.h); MinCutEdges is kept by the pre-check
-// (runs/precheck.h). The flags are atomics: each is written by one thread
+// Process-wide state of the desktop program's simulation run: one instance
+// each, because only one desktop run exists at a time. The stop flag and the
+// progress belong to each run (CSimulationThread::Control()); MinCutEdges is
+// kept by the pre-check (runs/precheck.h). The flags are atomics: each is written by one thread
 // and read by others without a lock, and a reader only needs to see a change
 // eventually.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/run_flags.h"
 #include "engine/simulation.h"
 
 namespace mw {

@@ -194,7 +194,7 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
   void ShowWarningCategory() override {
     // A run cancelled before it reached the pre-check asks nothing: it
     // ends as after "Back to planning".
-    if (CancelRequested.load()) {
+    if (m_pFrame->m_pRunHost && m_pFrame->m_pRunHost->IsCancelRequested()) {
       DecidePrecheck(kDecisionBackToPlanning);
       return;
     }

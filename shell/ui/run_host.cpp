@@ -27,7 +27,7 @@ CDesktopRunHost::CDesktopRunHost(IRunWindow& window, QObject* pParent) : QObject
 CDesktopRunHost::~CDesktopRunHost() {
   m_bShutdown.store(true);
   if (IsRunActive()) {
-    CancelRequested.store(true);
+    if (m_workers.m_pRun) m_workers.m_pRun->Control().RequestStop();
     DecidePrecheck(kDecisionBackToPlanning);
   }
   JoinWorkers();
@@ -89,7 +89,11 @@ bool CDesktopRunHost::Start(SimulationResultSet* pDestination) {
 }
 
 void CDesktopRunHost::Cancel() {
-  if (IsRunActive()) CancelRequested.store(true);
+  if (IsRunActive() && m_workers.m_pRun) m_workers.m_pRun->Control().RequestStop();
+}
+
+bool CDesktopRunHost::IsCancelRequested() const {
+  return m_workers.m_pRun && m_workers.m_pRun->Control().StopRequested();
 }
 
 bool CDesktopRunHost::IsRunActive() const {

@@ -63,8 +63,10 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   // The Start command. False when a run is active or the run did not start
   // (the run driver has told the planner why).
   bool Start(SimulationResultSet* pDestination);
-  // The Cancel command.
+  // The Cancel command: asks the active run to stop.
   void Cancel();
+  // Whether the active run has been asked to stop and has not ended yet.
+  bool IsCancelRequested() const;
   // From Start until the run worker's last step.
   bool IsRunActive() const;
   // Whether the drawing worker of the last run is still at work.

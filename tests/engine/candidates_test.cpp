@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/debug_output.h"
-#include "engine/run_flags.h"
+#include "engine/cancellation.h"
 #include "engine/simulation.h"
 
 namespace mw {
@@ -312,7 +312,9 @@ TEST(EnumerateApCandidates, WideLimitsBelowTheBoundAreBuilt) {
 }
 
 TEST(EnumerateApCandidates, CancelledRunEnds) {
-  CancelRequested = true;
+  CRunControl control;
+  const CScopedRunControl scope(control);
+  control.RequestStop();
   EXPECT_THROW(
       {
         try {
@@ -323,7 +325,6 @@ TEST(EnumerateApCandidates, CancelledRunEnds) {
         }
       },
       CUserCancel);
-  CancelRequested = false;
 }
 
 }  // namespace

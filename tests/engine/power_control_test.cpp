@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/run_flags.h"
+#include "engine/cancellation.h"
 
 namespace mw {
 namespace {
@@ -241,13 +241,14 @@ TEST(PowerControl, MismatchedShapesAreRejected) {
 }
 
 TEST(PowerControl, CancelEndsTheTest) {
-  CancelRequested = true;
+  CRunControl control;
+  const CScopedRunControl scope(control);
+  control.RequestStop();
   for (const PowerSolver solver : {PowerSolver::kFast, PowerSolver::kEigen}) {
     EXPECT_THROW(checkPowerFeasibility(arma::vec{1.0, 1.0}, arma::mat(2, 2, arma::fill::zeros),
                                        arma::vec{1.0, 1.0}, kRadio, solver),
                  CUserCancel);
   }
-  CancelRequested = false;
 }
 
 }  // namespace

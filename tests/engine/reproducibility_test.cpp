@@ -16,7 +16,6 @@
 #include "engine/evaluation.h"
 #include "engine/math_library.h"
 #include "engine/power_control.h"
-#include "engine/run_flags.h"
 #include "engine/simulation.h"
 #include "runs/build_input.h"
 #include "tests/engine/synthetic_network.h"
@@ -72,10 +71,7 @@ void ExpectSameRanking(const SimulationResultSet& expected, const SimulationResu
   }
 }
 
-class Reproducibility : public ::testing::TestWithParam<TownCase> {
- protected:
-  void SetUp() override { CancelRequested = false; }
-};
+class Reproducibility : public ::testing::TestWithParam<TownCase> {};
 
 TEST_P(Reproducibility, RatioNoiseChangesNothing) {
   // A relative noise of up to 1e-13 on every ratio of every slot: far more

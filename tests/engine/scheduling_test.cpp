@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/channel.h"
-#include "engine/run_flags.h"
+#include "engine/cancellation.h"
 
 namespace mw {
 namespace {
@@ -239,11 +239,12 @@ TEST(SimulateSlots, NoActiveLinkRecordsZero) {
 }
 
 TEST(SimulateSlots, CancelEndsTheRun) {
-  CancelRequested = true;
+  CRunControl control;
+  const CScopedRunControl scope(control);
+  control.RequestStop();
   EXPECT_THROW(simulateSlots(arma::umat{{0, 1}}, arma::vec{200.0},
                              LineChannel(arma::vec{0.0, 100.0}), kRadio),
                CUserCancel);
-  CancelRequested = false;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <ostream>
 #include <thread>
@@ -10,7 +13,7 @@
 #include "engine/candidates.h"
 #include "engine/channel.h"
 #include "engine/evaluation.h"
-#include "engine/run_flags.h"
+#include "engine/run_control.h"
 #include "engine/simulation.h"
 #include "tests/engine/synthetic_network.h"
 
@@ -22,23 +25,21 @@ class CRecordingHost : public CNullEngineHost {
  public:
   void ReportProgress(int nPercent) override {
     m_aProgress.push_back(nPercent);
-    m_aStoredProgress.push_back(RunProgress.load());
+    m_aStoredProgress.push_back(m_control.Progress());
     if (std::this_thread::get_id() != m_threadId) m_bOtherThread = true;
     if (m_nCancelAt >= 0 && static_cast<int>(m_aProgress.size()) == m_nCancelAt)
-      CancelRequested = true;
+      m_control.RequestStop();
   }
   std::vector<int> m_aProgress;
   std::vector<int> m_aStoredProgress;
   std::thread::id m_threadId = std::this_thread::get_id();
   bool m_bOtherThread = false;
-  int m_nCancelAt = -1;  // set CancelRequested at this report (1-based)
+  int m_nCancelAt = -1;  // ask the run to stop at this report (1-based)
+  // The run's control when the options name it (Threads(n, &host.m_control)).
+  CRunControl m_control;
 };
 
-class SimulateNetwork : public ::testing::Test {
- protected:
-  void SetUp() override { CancelRequested = false; }
-  void TearDown() override { CancelRequested = false; }
-};
+class SimulateNetwork : public ::testing::Test {};
 
 // Four nodes on a short line, node 0 and 3 marked.
 SimulationInput SmallLine() {
@@ -54,9 +55,10 @@ SimulationInput SmallLine() {
   return in;
 }
 
-SimulationOptions Threads(unsigned nThreads) {
+SimulationOptions Threads(unsigned nThreads, CRunControl* pControl = nullptr) {
   SimulationOptions options;
   options.nThreads = nThreads;
+  options.pControl = pControl;
   return options;
 }
 
@@ -67,7 +69,7 @@ bool SameBits(const arma::mat& a, const arma::mat& b) {
 
 TEST_F(SimulateNetwork, ProgressSequenceForFourSets) {
   CRecordingHost host;
-  const SimulationResultSet r = simulateNetwork(SmallLine(), host, Threads(1));
+  const SimulationResultSet r = simulateNetwork(SmallLine(), host, Threads(1, &host.m_control));
   // 0, then before set i 25 i, after slot t of set i 25 i + t / 4, then 100.
   std::vector<int> expected{0};
   for (int i = 0; i < 4; ++i) {
@@ -76,7 +78,7 @@ TEST_F(SimulateNetwork, ProgressSequenceForFourSets) {
   }
   expected.push_back(100);
   EXPECT_EQ(host.m_aProgress, expected);
-  EXPECT_EQ(host.m_aStoredProgress, expected);  // RunProgress holds each value when reported
+  EXPECT_EQ(host.m_aStoredProgress, expected);  // the control holds each value when reported
   EXPECT_FALSE(host.m_bOtherThread);
   EXPECT_GT(r.n_rows, 0u);
 }
@@ -280,7 +282,6 @@ std::ostream& operator<<(std::ostream& os, const DeterminismCase& c) {
 class ThreadCountIndependence : public ::testing::TestWithParam<DeterminismCase> {};
 
 TEST_P(ThreadCountIndependence, IdenticalResults) {
-  CancelRequested = false;
   const DeterminismCase& c = GetParam();
   synth::SyntheticNetworkShape shape;
   shape.nNodes = c.nNodes;
@@ -320,7 +321,6 @@ INSTANTIATE_TEST_SUITE_P(Towns, ThreadCountIndependence,
 class Cancellation : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
-  CancelRequested = false;
   // Enough work (78 sets of 120 nodes) that the pool is still busy when the
   // calling thread passes the progress at which the host cancels.
   synth::SyntheticNetworkShape shape;
@@ -331,7 +331,7 @@ TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
   CRecordingHost host;
   host.m_nCancelAt = 40;  // during the first sets' slots
   try {
-    simulateNetwork(in, host, Threads(GetParam()));
+    simulateNetwork(in, host, Threads(GetParam(), &host.m_control));
     ADD_FAILURE() << "the run was not cancelled";
   } catch (const CUserCancel& e) {
     EXPECT_STREQ(e.what(), "user cancel");
@@ -339,15 +339,14 @@ TEST_P(Cancellation, EndsWithUserCancelAndNoResult) {
   // Nothing reported once cancelled, save what was already under way.
   EXPECT_LE(host.m_aProgress.size(), 42u);
   EXPECT_NE(host.m_aProgress.back(), 100);
-  CancelRequested = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Cancellation, ::testing::Values(1u, 4u));
 
 TEST_F(SimulateNetwork, CancelBeforeTheRunEndsInTheEnumeration) {
-  CancelRequested = true;
   CRecordingHost host;
-  EXPECT_THROW(simulateNetwork(SmallLine(), host, Threads(1)), CUserCancel);
+  host.m_control.RequestStop();
+  EXPECT_THROW(simulateNetwork(SmallLine(), host, Threads(1, &host.m_control)), CUserCancel);
   EXPECT_TRUE(host.m_aProgress.empty());
 }
 
@@ -370,7 +369,6 @@ class CThrowingHost : public CNullEngineHost {
 class Failures : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Failures, HostFailureEndsTheRunWithItsException) {
-  CancelRequested = false;
   synth::SyntheticNetworkShape shape;
   shape.nNodes = 40;
   shape.dRadiusM = 200;
@@ -385,6 +383,79 @@ TEST_P(Failures, HostFailureEndsTheRunWithItsException) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Failures, ::testing::Values(1u, 4u));
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+// A host that holds the progress report at the first value from nAt on until
+// it is released, so that its run is known to be under way meanwhile.
+class CHoldingHost : public CNullEngineHost {
+ public:
+  explicit CHoldingHost(int nAt) : m_nAt(nAt) {}
+  void ReportProgress(int nPercent) override {
+    m_nLast = nPercent;
+    if (nPercent < m_nAt || m_bHeld) return;
+    m_bHeld = true;
+    std::unique_lock lock(m_mutex);
+    m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_bReleased; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bReleased = true;
+    }
+    m_cv.notify_all();
+  }
+  CRunControl m_control;
+  int m_nLast = -1;
+
+ private:
+  int m_nAt;
+  bool m_bHeld = false;
+  bool m_bReleased = false;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+};
+
+// Two runs at the same time in one process, each with its own control. One
+// is cancelled while the other's pool is evaluating sets: the cancelled one
+// ends with CUserCancel, the other goes on to 100 and returns bit for bit
+// the table of a run alone.
+TEST_P(Cancellation, OfOneRunLeavesAConcurrentRunAlone) {
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 120;
+  shape.dRadiusM = 280;
+  shape.nMarked = 12;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
+  CNullEngineHost quiet;
+  const SimulationResultSet alone = simulateNetwork(in, quiet, Threads(2));
+  ASSERT_GT(alone.n_rows, 0u);
+
+  CHoldingHost other(1);
+  SimulationResultSet b;
+  std::thread otherRun([&] { b = simulateNetwork(in, other, Threads(2, &other.m_control)); });
+  CRecordingHost cancelled;
+  cancelled.m_nCancelAt = 5;
+  bool bCancelled = false;
+  try {
+    simulateNetwork(in, cancelled, Threads(GetParam(), &cancelled.m_control));
+  } catch (const CUserCancel&) {
+    bCancelled = true;
+  }
+  other.Release();
+  otherRun.join();
+
+  EXPECT_TRUE(bCancelled);
+  EXPECT_FALSE(other.m_control.StopRequested());
+  EXPECT_EQ(other.m_control.Progress(), 100);
+  EXPECT_EQ(other.m_nLast, 100);
+  ASSERT_EQ(b.n_rows, alone.n_rows);
+  ASSERT_EQ(b.n_cols, alone.n_cols);
+  for (arma::uword i = 0; i < alone.n_elem; ++i) EXPECT_TRUE(SameBits(alone(i), b(i))) << "element " << i;
+}
 
 }  // namespace
 }  // namespace mw

@@ -64,7 +64,8 @@ class CRecordingRunHost : public IRunHost {
     std::lock_guard lock(m_mutex);
     m_aEvents.push_back("network config");
     m_bRunningAtNetworkConfig = SimulationRunning.load();
-    m_bCancelAtNetworkConfig = CancelRequested.load();
+    const CSimulationThread* pRun = CurrentRun.load();
+    m_bCancelAtNetworkConfig = pRun != nullptr && pRun->Control().StopRequested();
   }
   void ShowMessage(const std::string& strText) override { Record("message " + strText); }
   int AskAggregationPrompt() override {
@@ -220,10 +221,8 @@ class RunDriverTest : public ::testing::Test {
   void SetUp() override { ResetState(); }
   void TearDown() override { ResetState(); }
   static void ResetState() {
-    CancelRequested.store(false);
     SimulationRunning.store(false);
     CurrentRun.store(nullptr);
-    RunProgress.store(0);
     ProceedAnyway.store(kDecisionPerformNevertheless);
     PrecheckDecisionEvent.Set();
     MinCutEdges().clear();

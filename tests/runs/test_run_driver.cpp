@@ -169,25 +169,25 @@ TEST_F(RunDriverTest, UserCancelShowsNothing) {
   pNet->Node(0)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
   auto pStarted = std::make_shared<CGate>();
-  SimulateFunction fn = [pStarted](const SimulationInput&, IEngineHost&, const SimulationOptions&) -> SimulationResultSet {
+  SimulateFunction fn = [pStarted](const SimulationInput&, IEngineHost&,
+                                   const SimulationOptions& options) -> SimulationResultSet {
     pStarted->Open();
-    while (!CancelRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!options.pControl->StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     throw CUserCancel();
   };
-  CancelRequested.store(true);  // left over from before: cleared before the engine starts
   SimulationResultSet destination(1, kResultColumns);
   SetRow(destination, 0, {0.0}, GoodMetrics(3), OneFlow(3), 5.0);
   std::optional<SRunWorkers> workers =
       StartSimulationRun(m_host, &m_output, &destination, fn, {}, std::chrono::milliseconds(1));
   ASSERT_TRUE(workers.has_value());
   pStarted->Wait();
-  CancelRequested.store(true);  // the Cancel command
+  workers->m_pRun->Control().RequestStop();  // the Cancel command
   workers->m_pDraw->Join();
 
   for (const std::string& strEvent : m_host.Events()) EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
   EXPECT_EQ(m_host.Count("handover 1") + m_host.Count("handover 0"), 0u);
   EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 5.0);
-  EXPECT_FALSE(CancelRequested.load());
+  EXPECT_FALSE(workers->m_pRun->Control().StopRequested());
   EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
 }
 
@@ -200,15 +200,17 @@ TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
   class CCancellingHost : public CRecordingRunHost {
    public:
     CNetwork* CurrentNetwork() override {
-      CancelRequested.store(true);  // the Cancel command, pressed meanwhile
+      // The Cancel command, pressed meanwhile (the worker's call; Start's
+      // own call comes before the run exists).
+      if (CSimulationThread* pRun = CurrentRun.load()) pRun->Control().RequestStop();
       return CRecordingRunHost::CurrentNetwork();
     }
   } host;
   host.m_pNetwork = pNet.get();
   bool bSawCancel = false;
   SimulateFunction fn = [&bSawCancel](const SimulationInput&, IEngineHost&,
-                                      const SimulationOptions&) -> SimulationResultSet {
-    bSawCancel = CancelRequested.load();
+                                      const SimulationOptions& options) -> SimulationResultSet {
+    bSawCancel = options.pControl->StopRequested();
     if (bSawCancel) throw CUserCancel();
     return SimulationResultSet(1, kResultColumns);
   };
@@ -219,7 +221,7 @@ TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
   EXPECT_TRUE(bSawCancel);
   EXPECT_EQ(host.Count("handover 1"), 0u);
   for (const std::string& strEvent : host.Events()) EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
-  EXPECT_FALSE(CancelRequested.load());
+  EXPECT_FALSE(workers->m_pRun->Control().StopRequested());
 }
 
 struct SErrorCase {
@@ -266,10 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         SErrorCase{"CandidateLimit", [] { throw CCandidateLimitError("too many candidate sets"); },
                    "too many candidate sets"},
         SErrorCase{"Allocation", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
-        SErrorCase{"UserCancelText", [] { throw std::runtime_error("user cancel"); }, nullptr},
+        SErrorCase{"UserCancel", [] { throw CUserCancel(); }, nullptr},
+        // A cancellation is told by its type, not by its text.
+        SErrorCase{"OtherErrorWithTheCancelText", [] { throw std::runtime_error("user cancel"); }, "user cancel"},
         SErrorCase{"OtherErrorAfterCancel",
                    [] {
-                     CancelRequested.store(true);
+                     CurrentRun.load()->Control().RequestStop();
                      throw std::runtime_error("interrupted");
                    },
                    nullptr}),
@@ -320,14 +324,15 @@ TEST_F(RunDriverTest, ProgressIsStoredAndPosted) {
   auto pNet = MakeNetwork(2);
   pNet->Node(0)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
-  RunToEnd([](const SimulationInput&, IEngineHost& host, const SimulationOptions&) {
+  const auto workers = RunToEnd([](const SimulationInput&, IEngineHost& host, const SimulationOptions&) {
     host.ReportProgress(40);
     host.ReportProgress(85);
     return SimulationResultSet();
   });
+  ASSERT_TRUE(workers.has_value());
   EXPECT_EQ(m_host.Count("progress 40"), 1u);
   EXPECT_EQ(m_host.Count("progress 85"), 1u);
-  EXPECT_EQ(RunProgress.load(), 85);
+  EXPECT_EQ(workers->m_pRun->Control().Progress(), 85);
 }
 
 // The pre-check of a weak network (5 nodes, all good: the cut has 4 edges)
@@ -426,9 +431,9 @@ TEST_F(RunDriverTest, EndSequenceOrder) {
   auto pNet = MakeNetwork(3);
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 2;
-  CancelRequested.store(true);
   auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
                                                   SFakeEngine().Function());
+  pRun->Control().RequestStop();
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
   EXPECT_THAT(m_host.Events(), ElementsAre("busy", "prompt", "idle", "network config"));

@@ -88,7 +88,6 @@ class RunHostTest : public testing::Test {
  protected:
   void SetUp() override { OutputGroups().ClearOutputGroup(kOutputGroupPlanning); }
   void TearDown() override {
-    CancelRequested.store(false);
     PrecheckDecisionEvent.Set();
   }
 };
@@ -104,7 +103,6 @@ TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
     EXPECT_EQ(input.aggregationIndices.n_elem, 1u);
     // Several threads of the engine report the same value.
     for (int n : {0, 0, 10, 10, 10, 50, 100, 100}) {
-      RunProgress.store(n);
       engine.ReportProgress(n);
     }
     return OneRow();

@@ -95,7 +95,6 @@ class SimulationGuiTest : public testing::Test {
       if (CDesktopRunHost* pHost = m_app.MainFrame()->RunHost()) pHost->JoinWorkers();
     }
     StringStore().SetLanguage("eng");
-    CancelRequested.store(false);
   }
 
   // A town of gen_town: robust (cut 8) or weak (cut 2), 20 nodes, 4
@@ -414,12 +413,13 @@ SimulateFunction EngineHeldUntilCancel(std::atomic<bool>* pHeld) {
   return [pHeld](const SimulationInput& input, IEngineHost& host, const SimulationOptions& options) {
     class CHeld : public IEngineHost {
      public:
-      CHeld(IEngineHost& inner, std::atomic<bool>* p) : m_inner(inner), m_pHeld(p) {}
+      CHeld(IEngineHost& inner, std::atomic<bool>* p, const CRunControl& control)
+          : m_inner(inner), m_pHeld(p), m_control(control) {}
       void BusyOn() override { m_inner.BusyOn(); }
       void ReportProgress(int n) override {
         m_inner.ReportProgress(n);
         if (n > 0 && !m_pHeld->exchange(true)) {
-          for (int i = 0; i < 3000 && !CancelRequested.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          for (int i = 0; i < 3000 && !m_control.StopRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
       }
       void ShowWarning() override { m_inner.ShowWarning(); }
@@ -429,8 +429,9 @@ SimulateFunction EngineHeldUntilCancel(std::atomic<bool>* pHeld) {
      private:
       IEngineHost& m_inner;
       std::atomic<bool>* m_pHeld;
+      const CRunControl& m_control;
     };
-    CHeld held(host, pHeld);
+    CHeld held(host, pHeld, *options.pControl);
     SimulationOptions opts = options;
     opts.nThreads = 1;
     return simulateNetwork(input, held, opts);
@@ -456,7 +457,7 @@ TEST_F(SimulationGuiTest, CancelMidRunGivesNoResultsAndNoMessageAndClosingDuring
   EXPECT_EQ(pBar->List()->rowCount(), 0);
   EXPECT_TRUE(m_aMessages.empty());
   EXPECT_TRUE(WaitFor([&] { return Report(pFrame).rfind("No simulation results.", 0) == 0; }));
-  EXPECT_FALSE(CancelRequested.load());
+  EXPECT_FALSE(pFrame->RunHost()->IsCancelRequested());
 
   // Closing while the engine works: the run is cancelled, then the window
   // closes; nothing is asked or shown.
