@@ -12,6 +12,7 @@
 #include "model/archive.h"
 #include "runs/file_messages.h"
 #include "mw_version.h"
+#include "shell/language_choice.h"
 #include "shell/string_store.h"
 
 namespace mw::cli {
@@ -20,12 +21,6 @@ static GlobalOptions g_globals;
 // "meshwright-cli COMMAND" once the command is known, for the last message.
 static std::string g_strWho = "meshwright-cli";
 const GlobalOptions& Globals() { return g_globals; }
-
-// German for a LANG of "de*", else English.
-static std::string LanguageFromEnvironment() {
-  const char* lang = std::getenv("LANG");
-  return (lang != nullptr && std::strncmp(lang, "de", 2) == 0) ? "deu" : "eng";
-}
 
 // Standard output is written to the end: the stream's buffer and the C
 // library's are flushed and the descriptor closed, so a full disk or a
@@ -53,7 +48,9 @@ int FinishStandardOutput(const std::string& strWho, int nStatus) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  g_globals.strLang = LanguageFromEnvironment();
+  // The environment's message language unless --lang chooses (the desktop
+  // program follows the same rule).
+  g_globals.strLang = mw::LanguageFromEnvironment();
   std::vector<std::string> line;
   ParsedArgs globals;
   try {

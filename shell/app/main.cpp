@@ -1,29 +1,53 @@
 // meshwright: the desktop program.
-//   meshwright [--map-source offline] [PROJECT.mwp]
+//   meshwright [--map-source offline|online] [--lang eng|deu] [PROJECT.mwp]
+//   meshwright --help | --version
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "map/ui/map_settings.h"
+#include "mw_version.h"
+#include "shell/desktop_options.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 
 int main(int argc, char** argv) {
   // The embedded browser shares its graphics contexts with the widgets;
   // its sandbox cannot run as root, and is switched off only then.
+  // The command line is read before the application object exists, so
+  // --help, --version and usage errors need no display.
+  QStringList aArgs;
+  for (int i = 0; i < argc; ++i) aArgs << QString::fromLocal8Bit(argv[i]);
+  mw::SStartupOptions options;
+  QString strError;
+  if (!mw::ParseCommandLine(aArgs, options, strError)) {
+    std::fprintf(stderr, "meshwright: %s\nusage: %s\n", strError.toLocal8Bit().constData(),
+                 mw::DesktopSynopsis().c_str());
+    return 2;
+  }
+  if (options.m_bHelp || options.m_bVersion) {
+    if (options.m_bHelp) {
+      mw::PrintDesktopHelp(std::cout);
+    } else {
+      std::cout << mw::kVersionText << "\n";
+    }
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
+      std::fprintf(stderr, "meshwright: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   mw::DisableWebEngineSandboxWhenRoot();
   mw::CMeshwrightQtApp qtApp(argc, argv);
-  mw::SStartupOptions options;
-  QString strError;
-  if (!mw::ParseCommandLine(QCoreApplication::arguments(), options, strError)) {
-    std::fprintf(stderr, "meshwright: %s\nusage: meshwright [--map-source offline] [PROJECT.mwp]\n",
-                 strError.toLocal8Bit().constData());
-    return 2;
-  }
   options.m_bStartupGuide = true;
   mw::CMeshwrightApp app;
   if (!app.InitInstance(options)) return 1;

@@ -16,6 +16,8 @@
 
 #include "controls/app_look.h"
 #include "mw_version.h"
+#include "shell/desktop_options.h"
+#include "shell/language_choice.h"
 #include "shell/string_store.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/guide_instance.h"
@@ -37,27 +39,59 @@ QString Key(const char* pszGroup, const char* pszValue) {
 }  // namespace
 
 bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QString& strError) {
+  bool bOperandsOnly = false;
   for (int i = 1; i < aArgs.size(); ++i) {
     const QString& strArg = aArgs[i];
-    const bool bJoined = strArg.startsWith(QStringLiteral("--map-source="));
-    if (strArg == QStringLiteral("--map-source") || bJoined) {
-      if (!bJoined && i + 1 >= aArgs.size()) {
-        strError = QStringLiteral("--map-source needs a value (offline or online)");
+    const bool bOption = !bOperandsOnly && strArg.size() > 1 && strArg.startsWith(QLatin1Char('-'));
+    if (!bOption) {
+      if (!rOptions.m_strProjectPath.isEmpty()) {
+        strError = QStringLiteral("only one project file may be named");
         return false;
       }
-      rOptions.m_strMapSource = bJoined ? strArg.mid(13) : aArgs[++i];
-      if (rOptions.m_strMapSource != QStringLiteral("offline") && rOptions.m_strMapSource != QStringLiteral("online")) {
-        strError = QStringLiteral("unknown map source: ") + rOptions.m_strMapSource;
-        return false;
-      }
-    } else if (strArg.startsWith(QStringLiteral("--")) || (strArg.startsWith(QLatin1Char('-')) && strArg.size() > 1)) {
+      rOptions.m_strProjectPath = strArg;
+      continue;
+    }
+    if (strArg == QStringLiteral("--")) {
+      bOperandsOnly = true;
+      continue;
+    }
+    if (strArg == QStringLiteral("-h") || strArg == QStringLiteral("--help")) {
+      rOptions.m_bHelp = true;
+      continue;
+    }
+    if (strArg == QStringLiteral("--version")) {
+      rOptions.m_bVersion = true;
+      continue;
+    }
+    const qsizetype nEq = strArg.startsWith(QStringLiteral("--")) ? strArg.indexOf(QLatin1Char('=')) : -1;
+    const std::string strName = (nEq < 0 ? strArg : strArg.left(nEq)).toStdString();
+    const SDesktopOption* pSpec = nullptr;
+    for (const SDesktopOption& o : DesktopOptionTable()) {
+      if (o.name == strName && !o.valueName.empty()) pSpec = &o;
+    }
+    if (pSpec == nullptr) {
       strError = QStringLiteral("unknown option: ") + strArg;
       return false;
-    } else if (rOptions.m_strProjectPath.isEmpty()) {
-      rOptions.m_strProjectPath = strArg;
-    } else {
-      strError = QStringLiteral("only one project file may be named");
+    }
+    if (nEq < 0 && i + 1 >= aArgs.size()) {
+      strError = QString::fromStdString(strName) + QStringLiteral(" needs a value (") +
+                 QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) + QLatin1Char(')');
       return false;
+    }
+    const QString strValue = nEq < 0 ? aArgs[++i] : strArg.mid(nEq + 1);
+    bool bKnown = false;
+    for (const std::string& c : pSpec->choices) bKnown = bKnown || strValue.toStdString() == c;
+    if (!bKnown) {
+      strError = strName == "--map-source" ? QStringLiteral("unknown map source: ") + strValue
+                                           : QString::fromStdString(strName) + QStringLiteral(" takes ") +
+                                                 QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) +
+                                                 QStringLiteral(", not ") + strValue;
+      return false;
+    }
+    if (strName == "--map-source") {
+      rOptions.m_strMapSource = strValue;
+    } else {
+      rOptions.m_strLanguage = strValue;
     }
   }
   return true;
@@ -120,8 +154,24 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   //    repaired when it names another program.
   RepairDesktopEntry();
 
-  // 9. Language.
-  SetLanguage(NormaliseLanguage(read.m_strLanguage));
+  // 9. Language: --lang for this start; else the planner's choice in the
+  //    Language menu, which the settings keep as "eng" or "deu"; else (a
+  //    first start, or the installer's "enu") the environment's message
+  //    language, by the rule the command line follows too. Only the
+  //    planner's choice is written back.
+  const QString strStored = read.m_strLanguage.toLower();
+  m_bLanguageChosen = options.m_strLanguage.isEmpty() && (strStored == QStringLiteral("eng") ||
+                                                          strStored == QStringLiteral("deu"));
+  QString strLanguage;
+  if (!options.m_strLanguage.isEmpty()) {
+    strLanguage = options.m_strLanguage;
+  } else if (m_bLanguageChosen) {
+    strLanguage = strStored;
+  } else {
+    strLanguage = QString::fromStdString(options.m_fnEnvironment ? LanguageFromEnvironment(options.m_fnEnvironment)
+                                                                 : LanguageFromEnvironment());
+  }
+  SetLanguage(strLanguage, m_bLanguageChosen);
 
   // 10.-11. Data folder and log file.
   CreateDataFolder();
@@ -161,7 +211,7 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   ReadAndApplyLook();
 
   // 20. Language again, now that the windows exist.
-  SetLanguage(m_strLanguage);
+  SetLanguage(m_strLanguage, m_bLanguageChosen);
   m_pMainFrame->LanguageChanged(false);
   m_pSettings->sync();
   return true;
@@ -283,10 +333,11 @@ void CMeshwrightApp::RepairDesktopEntry() {
   }
 }
 
-void CMeshwrightApp::SetLanguage(const QString& strCode) {
+void CMeshwrightApp::SetLanguage(const QString& strCode, bool bRemember) {
   const bool bChanged = StringStore().SetLanguage(strCode.toStdString());
   m_strLanguage = NormaliseLanguage(strCode);
-  if (m_pSettings) {
+  if (bRemember) m_bLanguageChosen = true;
+  if (m_pSettings && bRemember) {
     m_pSettings->setValue(Key(kSettingsGroup, "Lang"), m_strLanguage);
     m_pSettings->sync();
   }

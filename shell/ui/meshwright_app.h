@@ -25,6 +25,13 @@ struct SStartupOptions {
   QString m_strDataFolderBase;    // empty: the user's standard data location
   QString m_strMapSource;         // "offline" or empty
   QString m_strProjectPath;       // a project to open once the map has loaded
+  QString m_strLanguage;          // --lang: "eng" or "deu" for this start; empty: none
+  bool m_bHelp = false;           // --help or -h: print the help, start nothing
+  bool m_bVersion = false;        // --version: print the version, start nothing
+  // The environment the start-up language is read from when neither --lang
+  // nor the planner's choice in the Language menu decides; empty: the
+  // process's own.
+  std::function<const char*(const char*)> m_fnEnvironment;
   bool m_bCreateMapViews = true;  // false: placeholders instead of the web map
   bool m_bShowWindow = true;
   // The quick start guide at start-up (when "ShowSplash" is 1). The desktop
@@ -33,8 +40,11 @@ struct SStartupOptions {
   bool m_bStartupGuide = false;
 };
 
-// Parses "meshwright [--map-source offline] [PROJECT.mwp]". Returns false
-// with strError set on a usage error.
+// Parses "meshwright [--map-source offline|online] [--lang eng|deu]
+// [PROJECT.mwp]" and --help, -h, --version (the table of
+// shell/desktop_options.h; "--opt=value" too, and "--" before a project
+// whose name starts with "-"). Returns false with strError set on a usage
+// error.
 bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QString& strError);
 
 class CMeshwrightApp {
@@ -52,7 +62,10 @@ class CMeshwrightApp {
 
   // Switches the language: the string store, "Lang", the untitled title,
   // the menus and, when the code changed, every window that shows text.
-  void SetLanguage(const QString& strCode);
+  // bRemember false: the settings keep the language they hold (a start in
+  // the language of --lang or of the environment is no choice of the
+  // planner's).
+  void SetLanguage(const QString& strCode, bool bRemember = true);
   const QString& LanguageCode() const { return m_strLanguage; }
 
   const QString& InstallPath() const { return m_strInstallPath; }
@@ -98,6 +111,7 @@ class CMeshwrightApp {
   std::unique_ptr<QSettings> m_pSettings;
   QString m_strInstallPath;
   QString m_strLanguage = QStringLiteral("eng");
+  bool m_bLanguageChosen = false;  // the settings hold the planner's choice
   QString m_strDataFolder;
   QFile m_logFile;
   QFont m_dialogFont;

@@ -16,7 +16,9 @@ struct SRun {
 // Runs meshwright-cli with the arguments (already shell-quoted) and the
 // environment prefix; standard error is discarded.
 SRun RunCli(const std::string& strArgs, const std::string& strEnv = "LANG=C") {
-  const std::string strCommand = strEnv + " '" MW_CLI_PATH "' " + strArgs + " 2>/dev/null";
+  // The language variables of the test's own environment do not count.
+  const std::string strCommand =
+      "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES " + strEnv + " '" MW_CLI_PATH "' " + strArgs + " 2>/dev/null";
   SRun run;
   FILE* p = ::popen(strCommand.c_str(), "r");
   if (p == nullptr) return run;
@@ -55,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The default language follows LANG; --lang wins over it.
         SStringsCase{"strings IDS_UNTITLED", "LANG=de_DE.UTF-8", 0, "Unbenannt\n"},
         SStringsCase{"strings --lang eng IDS_UNTITLED", "LANG=de_DE.UTF-8", 0, "Untitled\n"},
+        // The POSIX order: LANGUAGE, then LC_ALL, LC_MESSAGES, LANG.
+        SStringsCase{"strings IDS_UNTITLED", "LANG=C LC_MESSAGES= LC_ALL=de_DE.UTF-8", 0, "Unbenannt\n"},
+        SStringsCase{"strings IDS_UNTITLED", "LANG=de_DE.UTF-8 LC_MESSAGES=C", 0, "Untitled\n"},
+        SStringsCase{"strings IDS_UNTITLED", "LANG=C LANGUAGE=fr:de", 0, "Unbenannt\n"},
+        SStringsCase{"strings --lang eng IDS_UNTITLED", "LANGUAGE=de LC_ALL=de_DE.UTF-8", 0, "Untitled\n"},
         // Line breaks of the database come out as bare line feeds.
         SStringsCase{"strings IDS_OUTPUTPANE_TEXT", "LANG=C", 0,
                      "Result %d of %d.\nMinimal cut has %d edges.\nAggregation node(s)\n"},

@@ -2,6 +2,11 @@
 // and the output pane, on the offscreen platform without the web map.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include "mw_version.h"
+#include <cstdio>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -58,6 +63,8 @@ class AppTest : public ::testing::Test {
     m_options.m_bCreateMapViews = false;
     m_options.m_bShowWindow = false;
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s); });
+    // No language in the environment unless a test gives one.
+    m_options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
   }
 
   void WriteIni(const QString& strFile, const QString& strGroup, const QString& strKey, const QString& strValue) {
@@ -117,27 +124,108 @@ TEST_F(AppTest, AnEmptyUserInstallPathIsFilledFromTheDefaults) {
 }
 
 struct SLangCase {
-  const char* pszStored;
-  const char* pszLanguage;
+  const char* pszStored;    // Settings/Lang of the user; nullptr: none
+  const char* pszEnvLang;   // LANG of the environment; nullptr: unset
+  const char* pszOption;    // --lang; "" for none
+  const char* pszLanguage;  // the language of the start
+  const char* pszStoredAfter;
 };
+
+void PrintTo(const SLangCase& c, std::ostream* os) {
+  *os << (c.pszStored ? c.pszStored : "(none)") << " LANG=" << (c.pszEnvLang ? c.pszEnvLang : "(unset)") << " --lang "
+      << c.pszOption;
+}
 
 class StartLanguageTest : public AppTest, public ::testing::WithParamInterface<SLangCase> {};
 
-TEST_P(StartLanguageTest, LangIsNormalisedAndWrittenBack) {
+// --lang, then the planner's choice kept in the settings, then the
+// environment (the rule of shell/language_choice.h, which the command line
+// follows too); only the planner's choice is written back.
+TEST_P(StartLanguageTest, OptionThenStoredChoiceThenEnvironment) {
+  const SLangCase& c = GetParam();
   WriteDefaults();
   WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), m_dir.path());
-  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"),
-           QString::fromLatin1(GetParam().pszStored));
+  if (c.pszStored != nullptr) {
+    WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"),
+             QString::fromLatin1(c.pszStored));
+  }
+  m_options.m_strLanguage = QString::fromLatin1(c.pszOption);
+  m_options.m_fnEnvironment = [&c](const char* pszName) -> const char* {
+    return std::string_view(pszName) == "LANG" ? c.pszEnvLang : nullptr;
+  };
   ASSERT_TRUE(m_app.InitInstance(m_options));
-  EXPECT_EQ(m_app.LanguageCode(), QString::fromLatin1(GetParam().pszLanguage));
-  EXPECT_EQ(UserValue(QStringLiteral("Settings/Lang")).toString(), QString::fromLatin1(GetParam().pszLanguage));
-  EXPECT_EQ(StringStore().LanguageCode(), GetParam().pszLanguage);
+  EXPECT_EQ(m_app.LanguageCode(), QString::fromLatin1(c.pszLanguage));
+  EXPECT_EQ(StringStore().LanguageCode(), c.pszLanguage);
+  const QVariant stored = UserValue(QStringLiteral("Settings/Lang"));
+  if (c.pszStoredAfter == nullptr) {
+    EXPECT_FALSE(stored.isValid()) << stored.toString().toStdString();
+  } else {
+    EXPECT_EQ(stored.toString(), QString::fromLatin1(c.pszStoredAfter));
+  }
   StringStore().SetLanguage("eng");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageTest,
-                         ::testing::Values(SLangCase{"enu", "eng"}, SLangCase{"fra", "eng"}, SLangCase{"eng", "eng"},
-                                           SLangCase{"deu", "deu"}, SLangCase{"DEU", "deu"}, SLangCase{"", "eng"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartLanguageTest,
+    ::testing::Values(
+        // The planner's choice, normalised and written back; the environment
+        // does not change it.
+        SLangCase{"eng", "de_DE.UTF-8", "", "eng", "eng"}, SLangCase{"deu", "C", "", "deu", "deu"},
+        SLangCase{"DEU", nullptr, "", "deu", "deu"},
+        // No choice yet (the installer's "enu", an unknown or empty code):
+        // the environment, and the settings keep what they hold.
+        SLangCase{"enu", "de_DE.UTF-8", "", "deu", "enu"}, SLangCase{"enu", "C.UTF-8", "", "eng", "enu"},
+        SLangCase{"fra", "fr_FR.UTF-8", "", "eng", "fra"}, SLangCase{"", nullptr, "", "eng", ""},
+        SLangCase{nullptr, "de_AT", "", "deu", nullptr},
+        // --lang wins over both and is not kept.
+        SLangCase{"eng", "en_US.UTF-8", "deu", "deu", "eng"}, SLangCase{"enu", "de_DE.UTF-8", "eng", "eng", "enu"}));
+
+#ifdef MW_DESKTOP_PATH
+// --help and --version answer on standard output without a display and
+// without the window system (the platform plugin would refuse to start).
+TEST(DesktopProgramTest, HelpAndVersionNeedNoDisplay) {
+  auto run = [](const std::string& strArgs) {
+    std::string strOut;
+    const std::string strCommand =
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" MW_DESKTOP_PATH "' 2>&1 " + strArgs;
+    FILE* p = ::popen(strCommand.c_str(), "r");
+    char buf[4096];
+    size_t n = 0;
+    while (p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0) strOut.append(buf, n);
+    const int nWait = p != nullptr ? ::pclose(p) : -1;
+    return std::make_pair(WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1, strOut);
+  };
+  const auto [nHelp, strHelp] = run("--help");
+  EXPECT_EQ(nHelp, 0) << strHelp;
+  EXPECT_NE(strHelp.find("usage: meshwright [--map-source offline|online] [--lang eng|deu] [PROJECT.mwp]"),
+            std::string::npos)
+      << strHelp;
+  EXPECT_EQ(run("-h").second, strHelp);
+  const auto [nVersion, strVersion] = run("--version");
+  EXPECT_EQ(nVersion, 0);
+  EXPECT_EQ(strVersion, std::string(kVersionText) + "\n");
+  const auto [nFull, strFull] = run("--version >/dev/full");
+  EXPECT_EQ(nFull, 1);
+  EXPECT_NE(strFull.find("cannot write to standard output"), std::string::npos) << strFull;
+  const auto [nBad, strBad] = run("--lang fra");
+  EXPECT_EQ(nBad, 2);
+  EXPECT_NE(strBad.find("--lang takes eng or deu"), std::string::npos) << strBad;
+}
+#endif
+
+// A menu switch after a start in the environment's language is the
+// planner's choice: it is kept.
+TEST_F(AppTest, AMenuSwitchIsKeptAfterAStartInTheEnvironmentsLanguage) {
+  WriteDefaults();
+  m_options.m_fnEnvironment = [](const char* pszName) -> const char* {
+    return std::string_view(pszName) == "LANG" ? "de_DE.UTF-8" : nullptr;
+  };
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(m_app.LanguageCode(), QStringLiteral("deu"));
+  m_app.SetLanguage(QStringLiteral("eng"));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/Lang")).toString(), QStringLiteral("eng"));
+  StringStore().SetLanguage("eng");
+}
 
 struct SEntryCase {
   bool bOurs;  // the entry already names this program
@@ -422,6 +510,32 @@ TEST(CommandLineTest, MapSourceAndOneProject) {
   EXPECT_EQ(joined.m_strMapSource, QStringLiteral("offline"));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "a.mwp", "b.mwp"}, bad, strError));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--verbose"}, bad, strError));
+}
+
+TEST(CommandLineTest, LanguageHelpVersionAndDoubleDash) {
+  QString strError;
+  SStartupOptions lang;
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--lang", "deu", "--map-source=online"}, lang, strError));
+  EXPECT_EQ(lang.m_strLanguage, QStringLiteral("deu"));
+  EXPECT_EQ(lang.m_strMapSource, QStringLiteral("online"));
+  SStartupOptions joined;
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--lang=eng"}, joined, strError));
+  EXPECT_EQ(joined.m_strLanguage, QStringLiteral("eng"));
+  SStartupOptions bad;
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--lang", "fra"}, bad, strError));
+  EXPECT_TRUE(strError.contains(QStringLiteral("--lang takes eng or deu"))) << strError.toStdString();
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--lang"}, bad, strError));
+  EXPECT_FALSE(ParseCommandLine({"meshwright", "--help=yes"}, bad, strError));
+  SStartupOptions help, shortHelp, version;
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--help"}, help, strError));
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "-h"}, shortHelp, strError));
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--version"}, version, strError));
+  EXPECT_TRUE(help.m_bHelp && shortHelp.m_bHelp && !help.m_bVersion);
+  EXPECT_TRUE(version.m_bVersion && !version.m_bHelp);
+  // After "--" a name starting with "-" is the project.
+  SStartupOptions dashed;
+  ASSERT_TRUE(ParseCommandLine({"meshwright", "--", "-odd.mwp"}, dashed, strError));
+  EXPECT_EQ(dashed.m_strProjectPath, QStringLiteral("-odd.mwp"));
 }
 
 }  // namespace
