@@ -13,6 +13,7 @@
 #include "model/project_file.h"
 #include "runs/di_file.h"
 #include "shell/output_text.h"
+#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -98,13 +99,13 @@ int RunDi(const ParsedArgs& args) {
   for (size_t k = 0; k < aLinks.size(); ++k) {
     const _tagDrawLink& link = drawing.m_block.m_aLinks[k];
     std::cout << "  " << aLinks[k].m_nFrom << " - " << aLinks[k].m_nTo << "  " << link.strokeColor
-              << "  weight " << ShortNumber(link.strokeWeight) << "  metric "
-              << ShortNumber(aLinks[k].m_dMetric) << (aLinks[k].m_bRoute ? "  route" : "") << "\n";
+              << "  weight " << FormatNumber(link.strokeWeight) << "  metric "
+              << FormatNumber(aLinks[k].m_dMetric) << (aLinks[k].m_bRoute ? "  route" : "") << "\n";
   }
-  std::cout << "bounding box: longitude " << ShortNumber(box[kBoxMinLongitude]) << " + "
-            << ShortNumber(box[kBoxLongitudeSpan]) << ", latitude "
-            << ShortNumber(box[kBoxMinLatitude]) << " + "
-            << ShortNumber(box[kBoxLatitudeSpan]) << "\n";
+  std::cout << "bounding box: longitude " << FormatNumber(box[kBoxMinLongitude]) << " + "
+            << FormatNumber(box[kBoxLongitudeSpan]) << ", latitude "
+            << FormatNumber(box[kBoxMinLatitude]) << " + "
+            << FormatNumber(box[kBoxLatitudeSpan]) << "\n";
   return kExitOk;
 }
 

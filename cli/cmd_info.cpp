@@ -12,13 +12,14 @@
 #include "model/node_position.h"
 #include "model/project_file.h"
 #include "runs/build_input.h"
+#include "model/number_text.h"
 
 namespace mw::cli {
 
 namespace {
 
 void PrintText(std::ostream& os, double dVersion, const CNetworksMap& map) {
-  os << "file version: " << ShortNumber(dVersion) << "\n";
+  os << "file version: " << FormatNumber(dVersion) << "\n";
   os << "networks: " << map.GetCount() << "\n";
   for (const auto& [strKey, pNet] : map) {
     os << "\n";

@@ -14,6 +14,7 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "runs/results_file.h"
+#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -35,15 +36,15 @@ void PrintText(std::ostream& os, const std::string& strPath, const SLinksReport&
      << "aggregation nodes:";
   for (const int64_t n : r.aAggregation) os << " " << n;
   os << "\npacket repetition check: " << (r.bPacketCheck ? "passed" : "failed (the map shows no links)") << "\n"
-     << "bounding box: minLongitude " << ShortNumber(r.box[kBoxMinLongitude]) << ", minLatitude "
-     << ShortNumber(r.box[kBoxMinLatitude]) << ", longitudeSpan " << ShortNumber(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
-     << ShortNumber(r.box[kBoxLatitudeSpan]) << "\n"
+     << "bounding box: minLongitude " << FormatNumber(r.box[kBoxMinLongitude]) << ", minLatitude "
+     << FormatNumber(r.box[kBoxMinLatitude]) << ", longitudeSpan " << FormatNumber(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
+     << FormatNumber(r.box[kBoxLatitudeSpan]) << "\n"
      << "links: " << r.aLinks.GetSize() << "\n";
   for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
     const _tagDrawLink& l = r.aLinks[k];
     os << "  " << r.aPairs[k].first << " -> " << r.aPairs[k].second << "  " << l.strokeColor << "  weight "
-       << ShortNumber(l.strokeWeight) << "  opacity " << ShortNumber(l.strokeOpacity) << "  (" << ShortNumber(l.lat1) << ", "
-       << ShortNumber(l.lng1) << ") - (" << ShortNumber(l.lat2) << ", " << ShortNumber(l.lng2) << ")\n";
+       << FormatNumber(l.strokeWeight) << "  opacity " << FormatNumber(l.strokeOpacity) << "  (" << FormatNumber(l.lat1) << ", "
+       << FormatNumber(l.lng1) << ") - (" << FormatNumber(l.lat2) << ", " << FormatNumber(l.lng2) << ")\n";
   }
 }
 

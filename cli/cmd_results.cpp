@@ -11,6 +11,7 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "runs/results_file.h"
+#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -25,13 +26,13 @@ double Queue(const SimulationResultSet& t, arma::uword r) {
 
 void PrintText(std::ostream& os, const SResultsFile& file) {
   const SimulationResultSet& t = file.m_results;
-  os << "file version: " << ShortNumber(file.m_dFileVersion) << "\n";
+  os << "file version: " << FormatNumber(file.m_dFileVersion) << "\n";
   PrintNetworkText(os, *file.m_pNetwork);
   os << "rows: " << t.n_rows << "\n";
   for (arma::uword r = 0; r < t.n_rows; ++r) {
-    os << "  row " << r << "  rank " << ShortNumber(file.m_ranks(r)) << "  aggregation:";
-    for (const double d : t(r, kResultApIndices)) os << " " << ShortNumber(d);
-    os << "  finalLongestQueue: " << ShortNumber(Queue(t, r)) << "\n";
+    os << "  row " << r << "  rank " << FormatNumber(file.m_ranks(r)) << "  aggregation:";
+    for (const double d : t(r, kResultApIndices)) os << " " << FormatNumber(d);
+    os << "  finalLongestQueue: " << FormatNumber(Queue(t, r)) << "\n";
   }
   os << "minimum cut (row 0): " << file.m_aMinCut.size() << " edges\n";
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <locale>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "runs/precheck.h"
 #include "runs/results_file.h"
 #include "shell/string_store.h"
+#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -133,6 +135,7 @@ class CCliHost : public IEngineHost {
   void Describe(const SPrecheckDrawing& drawing) {
     EndLine();
     std::ostringstream os;
+    os.imbue(std::locale::classic());  // node numbers without digit grouping
     os << "warning: the network is not robust: the minimum cut of its good links (metric < 2) has "
        << drawing.m_aCut.size() << " edges, fewer than " << kRequiredCutSize << "\n  cut:";
     for (const auto& [a, b] : drawing.m_aCut) os << " (" << a << ", " << b << ")";
@@ -181,10 +184,8 @@ void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput&
     for (const std::string& s : NodeNames(network, results(r, kResultApIndices))) {
       strNames += (strNames.empty() ? "" : ", ") + s;
     }
-    char szRank[32];
-    std::snprintf(szRank, sizeof szRank, "%1.0f", ranks(r));
-    os << r + 1 << "\t" << strNames << "\t" << szRank << "\t"
-       << ShortNumber(results(r, kResultFinalLongestQueue)(0)) << "\n";
+    os << r + 1 << "\t" << strNames << "\t" << FormatFixed(ranks(r), 0) << "\t"
+       << FormatNumber(results(r, kResultFinalLongestQueue)(0)) << "\n";
   }
 }
 

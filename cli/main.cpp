@@ -1,10 +1,13 @@
 // meshwright-cli: the engine and the file formats from the command line.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,14 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   using namespace mw::cli;
+  // The user's locale, for the C library and as the C++ global locale, as a
+  // desktop program runs: what the commands write for files and machines
+  // must not depend on it. A locale that is not installed leaves "C".
+  std::setlocale(LC_ALL, "");
+  try {
+    std::locale::global(std::locale(""));
+  } catch (const std::runtime_error&) {
+  }
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int nStatus = Run(args);
   return FinishStandardOutput(g_strWho, nStatus);

@@ -18,6 +18,7 @@
 #include "runs/build_input.h"
 #include "runs/file_messages.h"
 #include "runs/results_file.h"
+#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -113,12 +114,6 @@ bool CheckPositions(const std::string& strCommand, const CNetwork& network) {
   return false;
 }
 
-std::string ShortNumber(double d) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
-
 void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* pKey) {
   os << "network\n";
   if (pKey != nullptr) os << "  key: " << *pKey << "\n";
@@ -137,11 +132,11 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* 
        << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial << ")\n"
        << "    buildingType: " << node.m_nBuildingType << "\n"
        << "    aggregation: " << (node.m_bAggregation ? "yes" : "no") << "\n"
-       << "    longitude: " << ShortNumber(node.m_dLongitude) << "\n"
-       << "    latitude: " << ShortNumber(node.m_dLatitude) << "\n"
+       << "    longitude: " << FormatNumber(node.m_dLongitude) << "\n"
+       << "    latitude: " << FormatNumber(node.m_dLatitude) << "\n"
        << (HasPossiblePosition(node) ? "" : "    position: impossible\n")
-       << "    worldX: " << ShortNumber(node.m_dWorldX) << "\n"
-       << "    worldY: " << ShortNumber(node.m_dWorldY) << "\n"
+       << "    worldX: " << FormatNumber(node.m_dWorldX) << "\n"
+       << "    worldY: " << FormatNumber(node.m_dWorldY) << "\n"
        << "    reserved: " << node.m_strReserved << "\n"
        << "    keyOrder:";
     for (const std::string& k : node.m_metaData.m_aKeyOrder) os << " " << k;

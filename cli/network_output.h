@@ -62,8 +62,6 @@ void WriteBoxJson(CJsonWriter& w, const LinkBox& box);
 // A matrix as an array of rows; non-finite values as null.
 void WriteMatrixJson(CJsonWriter& w, const arma::mat& m);
 
-// Shortest decimal text that reads back as the same double.
-std::string ShortNumber(double d);
 
 // Parses a whole decimal integer option value; throws UsageError naming the
 // option otherwise.

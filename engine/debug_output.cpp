@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -39,6 +40,9 @@ void debugOutput(std::string_view text) {
 void debugOutputMatrix(std::string_view title, const arma::mat& matrix) {
   if (!Enabled()) return;  // formatting an N x N matrix is not free
   std::ostringstream out;
+  // The same digits on every system: no decimal comma or digit grouping of
+  // a global locale the program may have taken.
+  out.imbue(std::locale::classic());
   out << title << '\n';
   matrix.raw_print(out);
   debugOutput(out.str());

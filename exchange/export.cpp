@@ -11,6 +11,7 @@
 #include "exchange/text.h"
 #include "map/draw_links.h"
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 
 namespace mw {
@@ -155,11 +156,11 @@ void AddIconStyle(pugi::xml_node doc, const char* pszId, const char* pszColour, 
   style.append_attribute("id").set_value(pszId);
   pugi::xml_node icon = style.append_child("IconStyle");
   AddText(icon, "color", pszColour);
-  AddText(icon, "scale", ShortDecimal(dScale));
+  AddText(icon, "scale", FormatNumber(dScale));
 }
 
 std::string KmlCoordinate(double dLongitude, double dLatitude) {
-  return ShortDecimal(dLongitude) + "," + ShortDecimal(dLatitude);
+  return FormatNumber(dLongitude) + "," + FormatNumber(dLatitude);
 }
 
 }  // namespace
@@ -208,18 +209,18 @@ std::string KmlBytes(const CNetwork& network, const SExportResult* pResult, EExp
         // Each link has its own width, so its style is inline.
         pugi::xml_node line = mark.append_child("Style").append_child("LineStyle");
         AddText(line, "color", KmlColour(l.m_strColour));
-        AddText(line, "width", ShortDecimal(l.m_dWidth));
+        AddText(line, "width", FormatNumber(l.m_dWidth));
         pugi::xml_node extended = mark.append_child("ExtendedData");
         AddData(extended, "from", from.m_strName);
         AddData(extended, "to", to.m_strName);
         AddData(extended, "from_index", std::to_string(l.m_nFrom));
         AddData(extended, "to_index", std::to_string(l.m_nTo));
-        AddData(extended, "metric", ShortDecimal(l.m_dMetric));
-        AddData(extended, "flow_from_to", ShortDecimal(l.m_dFlowFromTo));
-        AddData(extended, "flow_to_from", ShortDecimal(l.m_dFlowToFrom));
-        AddData(extended, "mean_flow", ShortDecimal(l.m_dMeanFlow));
+        AddData(extended, "metric", FormatNumber(l.m_dMetric));
+        AddData(extended, "flow_from_to", FormatNumber(l.m_dFlowFromTo));
+        AddData(extended, "flow_to_from", FormatNumber(l.m_dFlowToFrom));
+        AddData(extended, "mean_flow", FormatNumber(l.m_dMeanFlow));
         AddData(extended, "colour", l.m_strColour);
-        AddData(extended, "width", ShortDecimal(l.m_dWidth));
+        AddData(extended, "width", FormatNumber(l.m_dWidth));
         pugi::xml_node geometry = mark.append_child("LineString");
         AddText(geometry, "tessellate", "1");
         AddText(geometry, "coordinates",
@@ -282,8 +283,8 @@ std::string CsvBytes(const CNetwork& network, const SExportResult* pResult, EExp
       if (pNode == nullptr) continue;
       std::vector<std::string> aFields = {pNode->m_strName,
                                           std::to_string(ShownSerial(*pNode)),
-                                          ShortDecimal(pNode->m_dLatitude),
-                                          ShortDecimal(pNode->m_dLongitude),
+                                          FormatNumber(pNode->m_dLatitude),
+                                          FormatNumber(pNode->m_dLongitude),
                                           std::to_string(pNode->m_nBuildingType),
                                           pNode->m_bAggregation ? "1" : "0"};
       if (pResult != nullptr) aFields.push_back(aMarked[i] ? "1" : "0");
@@ -300,8 +301,8 @@ std::string CsvBytes(const CNetwork& network, const SExportResult* pResult, EExp
     if (pResult != nullptr) {
       for (const SExportLink& l : pResult->m_aLinks) {
         CsvLine(out, {NodeAt(network, l.m_nFrom).m_strName, NodeAt(network, l.m_nTo).m_strName,
-                      ShortDecimal(l.m_dMetric), ShortDecimal(l.m_dFlowFromTo), ShortDecimal(l.m_dFlowToFrom),
-                      ShortDecimal(l.m_dMeanFlow), l.m_strColour, ShortDecimal(l.m_dWidth)});
+                      FormatNumber(l.m_dMetric), FormatNumber(l.m_dFlowFromTo), FormatNumber(l.m_dFlowToFrom),
+                      FormatNumber(l.m_dMeanFlow), l.m_strColour, FormatNumber(l.m_dWidth)});
       }
     }
   }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/number_text.h"
+
 namespace mw {
 
 namespace {
@@ -101,9 +103,7 @@ std::string JsonQuote(std::string_view str) {
 
 std::string JsonNumber(double d) {
   if (!std::isfinite(d)) return "null";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", d);
-  return buf;
+  return FormatNumber(d);
 }
 
 void CJsonWriter::NewLine() {

@@ -1,8 +1,9 @@
 #pragma once
 // A small streaming JSON writer: the --json output of meshwright-cli and the
 // GeoJSON export.
-// Strings are UTF-8 (invalid sequences become U+FFFD); doubles are printed
-// with "%.17g" so they read back exactly; non-finite doubles are null.
+// Strings are UTF-8 (invalid sequences become U+FFFD); doubles are written
+// in their shortest form that reads back exactly, with a decimal point in
+// every locale; non-finite doubles are null.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace mw {
 
 // The string as a JSON string literal, quotes included.
 std::string JsonQuote(std::string_view str);
-// The number as JSON: "%.17g", or null when not finite.
+// The number as JSON: its shortest exact form, or null when not finite.
 std::string JsonNumber(double d);
 
 class CJsonWriter {

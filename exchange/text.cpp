@@ -1,7 +1,5 @@
 #include "exchange/text.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 
 namespace mw {
@@ -66,14 +64,6 @@ std::string XmlSafeText(std::string_view s) {
     }
   }
   return out;
-}
-
-std::string ShortDecimal(double d) {
-  if (std::isnan(d)) return "nan";
-  if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
 }
 
 }  // namespace mw

@@ -14,8 +14,5 @@ std::string ValidUtf8(std::string_view s);
 // that XML cannot carry at all (below U+0020 except tab, line feed and
 // carriage return) replaced by U+FFFD.
 std::string XmlSafeText(std::string_view s);
-// The shortest decimal text of a double that reads back as the same value
-// ("inf", "-inf" and "nan" for the values that are not finite).
-std::string ShortDecimal(double d);
 
 }  // namespace mw

@@ -1,7 +1,6 @@
 #include "model/project_file.h"
 
 #include <fcntl.h>
-#include <locale.h>
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <filesystem>
 
 #include "model/network.h"
+#include "model/number_text.h"
 #include "mw_version.h"
 
 namespace mw {
@@ -41,14 +41,11 @@ double ProgramFileVersion() {
 
 double ParseVersionNumber(const std::string& strText) {
   // Every "," counts as "."; then the number is read as far as it goes, as
-  // the C library reads one (leading blanks, sign, exponent), but always in
-  // the "C" locale so that "." is the decimal point whatever the user's
-  // settings are.
+  // the C library reads one (leading blanks, sign, exponent), with "." as
+  // the decimal point whatever the user's settings are.
   std::string strNumber = strText;
   std::replace(strNumber.begin(), strNumber.end(), ',', '.');
-  static const locale_t s_cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (s_cLocale == locale_t{}) return 0.0;
-  return ::strtod_l(strNumber.c_str(), nullptr, s_cLocale);
+  return ParseLeadingNumber(strNumber);
 }
 
 bool IsReadablePath(const std::string& strPath, const std::string& strExt) {

@@ -8,10 +8,10 @@
 #include <numeric>
 #include <vector>
 
-#include <charconv>
 
 #include "model/network.h"
 #include "model/node_position.h"
+#include "model/number_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -19,11 +19,7 @@ namespace mw {
 namespace {
 
 // Shortest text that reads back as the same double ("nan", "inf", "1e+300").
-std::string NumberText(double d) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
+std::string NumberText(double d) { return FormatNumber(d); }
 
 }  // namespace
 

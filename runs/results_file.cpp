@@ -2,6 +2,7 @@
 #include "runs/results_file.h"
 
 #include <limits>
+#include <locale>
 #include <new>
 #include <sstream>
 
@@ -119,6 +120,10 @@ std::string ToString(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
                                              const ResultRanks& ranks) {
   std::ostringstream stream(std::ios::binary);
+  // The matrix headers hold row and column counts as text: in the classic
+  // locale, so that a global locale with digit grouping cannot write
+  // "1.000" for a thousand rows.
+  stream.imbue(std::locale::classic());
   // Armadillo writes "ARMA_FLD_BIN\n<rows>\n<cols>\n" and then every cell,
   // column by column, as "ARMA_MAT_BIN_FN008\n<rows> <cols>\n" + doubles.
   if (!results.save(stream, arma::arma_binary) || !ranks.save(stream, arma::arma_binary)) {
@@ -199,6 +204,7 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
     const bool bRanksOk = walker.Matrix(&nRankRows, &nRankCols);
 
     std::istringstream stream(ToString(block), std::ios::binary);
+    stream.imbue(std::locale::classic());
     if (!file.m_results.load(stream, arma::auto_detect)) {
       throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
     }

@@ -1,12 +1,91 @@
 // printf-style formatting of database formats with typed arguments.
+// Numbers come out as the "C" locale writes them whatever locale the process
+// runs in: the same formats make file lines and machine output, and the
+// texts say themselves where a number follows the planner's language.
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "model/number_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
+
+namespace {
+
+std::string ToChars(double d, std::chars_format format, int nPrecision) {
+  std::string out(330 + static_cast<size_t>(nPrecision), '\0');
+  const auto r = std::to_chars(out.data(), out.data() + out.size(), d, format, nPrecision);
+  out.resize(r.ec == std::errc() ? static_cast<size_t>(r.ptr - out.data()) : 0);
+  return out;
+}
+
+// Drops the zeros at the end of the fraction, and the point when no fraction
+// is left ("1.500" -> "1.5", "2.000e+05" -> "2e+05").
+void StripTrailingZeros(std::string& s) {
+  const size_t nPoint = s.find('.');
+  if (nPoint == std::string::npos) return;
+  const size_t nExp = std::min(s.find('e'), s.size());
+  size_t nEnd = nExp;
+  while (nEnd > nPoint + 1 && s[nEnd - 1] == '0') --nEnd;
+  if (nEnd == nPoint + 1) nEnd = nPoint;
+  s.erase(nEnd, nExp - nEnd);
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One floating-point conversion of printf ("f F e E g G", flags "-+ #0", a
+// width and a precision, -1 for none) as the "C" locale writes it.
+std::string FormatFloating(double d, char conv, std::string_view strFlags, int nWidth, int nPrecision) {
+  const bool bUpper = conv == 'F' || conv == 'E' || conv == 'G';
+  const char lower = bUpper ? static_cast<char>(conv - 'A' + 'a') : conv;
+  const bool bAlternate = strFlags.find('#') != std::string_view::npos;
+  const int nDigits = nPrecision < 0 ? 6 : nPrecision;
+  const double a = std::fabs(d);
+  std::string body;
+  if (!std::isfinite(d)) {
+    body = std::isnan(d) ? "nan" : "inf";
+  } else if (lower == 'f') {
+    body = ToChars(a, std::chars_format::fixed, nDigits);
+    if (bAlternate && nDigits == 0) body += '.';
+  } else if (lower == 'e') {
+    body = ToChars(a, std::chars_format::scientific, nDigits);
+    if (bAlternate && nDigits == 0) body.insert(1, ".");
+  } else {
+    // %g: P significant digits, in the fixed form when the exponent X of
+    // the scientific form satisfies P > X >= -4.
+    const int nSignificant = nDigits == 0 ? 1 : nDigits;
+    const std::string strScientific = ToChars(a, std::chars_format::scientific, nSignificant - 1);
+    const int nExp = std::atoi(strScientific.c_str() + strScientific.find('e') + 1);
+    body = (nExp < nSignificant && nExp >= -4)
+               ? ToChars(a, std::chars_format::fixed, nSignificant - 1 - nExp)
+               : strScientific;
+    if (!bAlternate) {
+      StripTrailingZeros(body);
+    } else if (body.find('.') == std::string::npos) {
+      body.insert(std::min(body.find('e'), body.size()), ".");
+    }
+  }
+  if (bUpper) {
+    for (char& c : body) c = AsciiUpper(c);
+  }
+  const std::string strSign = std::signbit(d)                                   ? "-"
+                              : strFlags.find('+') != std::string_view::npos ? "+"
+                              : strFlags.find(' ') != std::string_view::npos ? " "
+                                                                              : "";
+  const size_t nLength = strSign.size() + body.size();
+  const size_t nPad = nWidth > 0 && static_cast<size_t>(nWidth) > nLength ? static_cast<size_t>(nWidth) - nLength : 0;
+  if (strFlags.find('-') != std::string_view::npos) return strSign + body + std::string(nPad, ' ');
+  if (strFlags.find('0') != std::string_view::npos && std::isfinite(d)) {
+    return strSign + std::string(nPad, '0') + body;
+  }
+  return std::string(nPad, ' ') + strSign + body;
+}
+
+}  // namespace
 
 long long CFormatArg::AsInteger() const {
   if (const auto* n = std::get_if<long long>(&m_value)) return *n;
@@ -17,16 +96,12 @@ long long CFormatArg::AsInteger() const {
 double CFormatArg::AsDouble() const {
   if (const auto* n = std::get_if<long long>(&m_value)) return static_cast<double>(*n);
   if (const auto* d = std::get_if<double>(&m_value)) return *d;
-  return std::strtod(std::get<std::string>(m_value).c_str(), nullptr);
+  return ParseLeadingNumber(std::get<std::string>(m_value));
 }
 
 std::string CFormatArg::AsText() const {
   if (const auto* n = std::get_if<long long>(&m_value)) return std::to_string(*n);
-  if (const auto* d = std::get_if<double>(&m_value)) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", *d);
-    return buf;
-  }
+  if (const auto* d = std::get_if<double>(&m_value)) return FormatFloating(*d, 'g', {}, 0, -1);
   return std::get<std::string>(m_value);
 }
 
@@ -152,7 +227,8 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
         break;
       }
       default:  // f F e E g G
-        out += Printf(strSpec + conv, pArg->AsDouble());
+        out += FormatFloating(pArg->AsDouble(), conv, strFlags, strWidth.empty() ? 0 : std::stoi(strWidth),
+                              bPrecision ? (strPrecision.empty() ? 0 : std::stoi(strPrecision)) : -1);
         break;
     }
   }

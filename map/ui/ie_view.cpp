@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <functional>
 
 #include "map/draw_links.h"
@@ -31,6 +30,7 @@
 #include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "model/node_position.h"
+#include "model/number_text.h"
 #include "mw_version.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -48,11 +48,7 @@ QString Text(const char* pszKey) { return QString::fromStdString(LoadLocalisedSt
 
 // Shortest text that reads back as the same double ("nan", "inf", "91"),
 // so the planner sees the stored value itself.
-std::string CoordinateText(double d) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
+std::string CoordinateText(double d) { return FormatNumber(d); }
 
 // The map pages' own profile: nothing stored on disk, and a user agent that
 // names the program, as the public tile and search services ask of clients.

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 
 namespace mw {
@@ -22,13 +23,11 @@ std::string FormatNodeCoordinates(const CNetwork& network) {
       2.0 * std::numbers::pi * 6378137.0 * std::cos(dMeanLat * std::numbers::pi / 180.0) / 256.0;
   const CNetworkNode* pFirst = network.Node(0);
   std::string strText;
-  char szLine[128];
   for (size_t i = 0; i < nCount; ++i) {
     const CNetworkNode* pNode = network.Node(i);
     const double dX = i == 0 ? 0.0 : (pNode->m_dWorldX - pFirst->m_dWorldX) * dScale;
     const double dY = i == 0 ? 0.0 : (pNode->m_dWorldY - pFirst->m_dWorldY) * dScale;
-    std::snprintf(szLine, sizeof szLine, "%1.2f,%1.2f\n", dX, dY);
-    strText += szLine;
+    strText += FormatFixed(dX, 2) + "," + FormatFixed(dY, 2) + "\n";
   }
   return strText;
 }

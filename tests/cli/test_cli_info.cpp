@@ -82,7 +82,7 @@ TEST_F(CliInfo, JsonHoldsEveryFieldUnderTheModelsNames) {
           "longitude": 8.5,
           "latitude": 50.25,
           "worldX": 134.0625,
-          "worldY": 0.10000000000000001,
+          "worldY": 0.1,
           "reserved": "r",
           "keyOrder": [
             "154",

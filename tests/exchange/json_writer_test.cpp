@@ -27,10 +27,11 @@ TEST(Json, StringsAreEscaped) {
 }
 
 TEST(Json, NumbersKeepFullPrecisionAndNonFiniteIsNull) {
-  EXPECT_EQ(JsonNumber(0.1), "0.10000000000000001");
+  EXPECT_EQ(JsonNumber(0.1), "0.1");
   EXPECT_EQ(JsonNumber(100.0), "100");
-  EXPECT_EQ(JsonNumber(-1.0 / 3), "-0.33333333333333331");
-  EXPECT_EQ(JsonNumber(1e300), "1.0000000000000001e+300");
+  EXPECT_EQ(JsonNumber(-1.0 / 3), "-0.3333333333333333");
+  EXPECT_EQ(JsonNumber(1e300), "1e+300");
+  EXPECT_EQ(JsonNumber(0.1 + 0.2), "0.30000000000000004");  // the nearest shorter text is another double
   EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
   EXPECT_EQ(JsonNumber(-std::numeric_limits<double>::infinity()), "null");
   EXPECT_EQ(JsonNumber(std::nan("")), "null");

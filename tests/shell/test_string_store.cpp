@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "resources/string_table.h"
+#include "user_locale.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -373,6 +375,42 @@ INSTANTIATE_TEST_SUITE_P(
         SFormatCase{"%2 then %1", {"a", "b"}, "b then a"},
         SFormatCase{"%3", {"a"}, ""},
         SFormatCase{"trailing %", {}, "trailing %"}));
+
+// Every floating conversion writes what printf writes in the "C" locale, also
+// while the process runs under a locale with a decimal comma.
+TEST(FormatText, FloatingConversionsAreTheCLocalesInEveryLocale) {
+  const char* const aFormats[] = {"%f",   "%.0f",  "%#.0f", "%.3f",  "%e",   "%E",     "%.2e",   "%#.0e",
+                                  "%g",   "%G",    "%.3g",  "%.0g",  "%#.3g",  "%.10g",  "%10.2f",
+                                  "%-10.2f|", "%+.1f", "% .1f", "%010.3f", "%+08.2e", "%-+9.3g|", "%5.0g", "%F",
+                                  "%1.2f", "%1.0f", "%05.1f", "%.f"};
+  const double aValues[] = {0.0, -0.0, 1.005, -2.5, 52.52, 123456789.0, 1e-5, 0.0001, 999999.5, 999999.4, 0.5, 1.5,
+                            9.9999995, 1e300, -1e-300, INFINITY, -INFINITY, NAN};
+  for (const char* pszLocale : test::kUserLocales) {
+    test::CUserLocale locale(pszLocale);
+    if (!locale.Ok()) GTEST_SKIP() << pszLocale << " is not installed";
+    for (const char* pszFormat : aFormats) {
+      for (const double d : aValues) {
+        char szExpected[512];
+        {
+          test::CUserLocale c("C");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+          std::snprintf(szExpected, sizeof szExpected, pszFormat, d);
+#pragma GCC diagnostic pop
+        }
+        EXPECT_EQ(FormatText(pszFormat, {CFormatArg(d)}), szExpected) << pszLocale << " " << pszFormat << " " << d;
+      }
+    }
+    // The alternate %g keeps its trailing zeros; also when rounding carries
+    // into the next power of ten, where the C library drops them.
+    EXPECT_EQ(FormatText("%#g", {CFormatArg(2.5)}), "2.50000") << pszLocale;
+    EXPECT_EQ(FormatText("%#g", {CFormatArg(999999.5)}), "1.00000e+06") << pszLocale;
+    // A double given for %s, and a text given for %f.
+    EXPECT_EQ(FormatText("%s", {CFormatArg(1234567.0)}), "1.23457e+06") << pszLocale;
+    EXPECT_EQ(FormatText("%s", {CFormatArg(0.5)}), "0.5") << pszLocale;
+    EXPECT_EQ(FormatText("%.2f", {CFormatArg("2.5e1 m")}), "25.00") << pszLocale;
+  }
+}
 
 }  // namespace
 }  // namespace mw
