@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mw::test {
@@ -29,13 +31,20 @@ inline std::string SlurpFile(const std::filesystem::path& p) {
   return s;
 }
 
+// The child's locale variables beyond the test's own environment: a
+// variable with an empty value is removed.
+using CliEnvironment = std::vector<std::pair<std::string, std::string>>;
+
 // args excludes the program name. Output goes through files in a private
 // temporary folder so that large outputs cannot block the child. A non-empty
 // strStdin names the file the child reads as standard input (else it gets
 // /dev/null); a non-empty strStdout replaces the output file (for instance
-// with /dev/full).
+// with /dev/full). The child's messages are English unless the arguments or
+// aEnvironment choose (its language follows LANGUAGE first); its number
+// formats follow the test's own LC_ALL, since the suite also runs under a
+// German locale, unless aEnvironment sets it.
 inline SCliResult RunCli(const std::vector<std::string>& args, const std::string& strStdin = {},
-                         const std::string& strStdout = {}) {
+                         const std::string& strStdout = {}, const CliEnvironment& aEnvironment = {}) {
   namespace fs = std::filesystem;
   static int s_nRun = 0;
   fs::path dir = fs::temp_directory_path() /
@@ -51,6 +60,14 @@ inline SCliResult RunCli(const std::vector<std::string>& args, const std::string
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
+    ::setenv("LANGUAGE", "en", 1);
+    for (const auto& [strName, strValue] : aEnvironment) {
+      if (strValue.empty()) {
+        ::unsetenv(strName.c_str());
+      } else {
+        ::setenv(strName.c_str(), strValue.c_str(), 1);
+      }
+    }
     std::vector<char*> argv;
     std::string strProgram = MW_CLI_PATH;
     argv.push_back(strProgram.data());

@@ -486,8 +486,9 @@ TEST_P(DiCommandTest, DrawsTheLinksOfTheCommandLine) {
                                         "4;3;3/160;5/500;\n"
                                         "5;1;1/700;6/260;\n"
                                         "6;5;5/130;\n";
-  const QJsonObject cli = RunJson({QStringLiteral("di"), m_strProject, strDi, QStringLiteral("--mode"), strMode,
-                                   QStringLiteral("--json")});
+  // The mismatch message in the language of the desktop program under test.
+  const QJsonObject cli = RunJson({QStringLiteral("--lang"), QStringLiteral("eng"), QStringLiteral("di"), m_strProject,
+                                   strDi, QStringLiteral("--mode"), strMode, QStringLiteral("--json")});
   const CNetwork& network = *pFrame->Document()->GetCurrentNetwork();
   CQXDrawLinkArray expected;
   for (const QJsonValue& v : cli[QStringLiteral("links")].toArray()) {
