@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <locale>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "resources/string_table.h"
 #include "runs/build_input.h"
 #include "runs/precheck.h"
+#include "runs/rejection_summary.h"
 #include "runs/results_file.h"
 #include "shell/string_store.h"
 #include "model/number_text.h"
@@ -170,8 +172,15 @@ std::vector<std::string> NodeNames(const CNetwork& network, const arma::mat& ind
   return aNames;
 }
 
+std::function<std::string(arma::uword)> NodeNameOf(const CNetwork& network) {
+  return [&network](arma::uword n) {
+    return n < network.NodeCount() ? network.Node(static_cast<size_t>(n))->m_strName : std::to_string(n);
+  };
+}
+
 void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput& input, uint64_t nSets,
-               const SimulationResultSet& results, const ResultRanks& ranks, const NodePairList& cut) {
+               const SimulationResultSet& results, const ResultRanks& ranks, const NodePairList& cut,
+               const RejectionReport& rejected) {
   os << "network: " << network.m_strName << " (" << network.NodeCount() << " nodes, band "
      << network.m_nBand << ", data rate " << input.dataRate << " bit/s, set sizes " << input.minSetSize
      << " ... " << input.maxSetSize << ", " << nSets << " candidate sets)\n";
@@ -187,11 +196,59 @@ void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput&
     os << r + 1 << "\t" << strNames << "\t" << FormatFixed(ranks(r), 0) << "\t"
        << FormatNumber(results(r, kResultFinalLongestQueue)(0)) << "\n";
   }
+  if (results.n_rows == 0) {
+    for (const std::string& s : RejectionSummaryLines(rejected, nSets, NodeNameOf(network))) os << s << "\n";
+  }
+}
+
+// The rejected sets of a run without an accepted one: the best few, and what
+// held the best back.
+void WriteRejectedJson(CJsonWriter& w, const CNetwork& network, const RejectionReport& rejected) {
+  const auto name = NodeNameOf(network);
+  w.Key("rejected").BeginObject().Member("count", rejected.nRejected).Key("best").BeginArray();
+  for (const RejectedSet& s : rejected.best) {
+    w.BeginObject().Member("set", s.nSetIndex).Key("aggregation").BeginArray();
+    for (const arma::uword n : s.apSet) w.UInt(n);
+    w.EndArray().Key("names").BeginArray();
+    for (const arma::uword n : s.apSet) w.String(name(n));
+    w.EndArray().Member("finalLongestQueue", s.dQueue).EndObject();
+  }
+  w.EndArray().Key("backlogLinks").BeginArray();
+  for (const BacklogLink& l : rejected.backlogLinks) {
+    w.BeginObject()
+        .Member("receiver", static_cast<uint64_t>(l.nReceiver))
+        .Member("transmitter", static_cast<uint64_t>(l.nTransmitter))
+        .Member("backlog", l.dBacklog)
+        .Member("flow", l.dFlow)
+        .Member("slotsScheduled", l.nSlotsScheduled)
+        .EndObject();
+  }
+  w.EndArray().Key("busyNodes").BeginArray();
+  for (const NodeLoad& n : rejected.busyNodes) {
+    w.BeginObject()
+        .Member("node", static_cast<uint64_t>(n.nNode))
+        .Member("name", name(n.nNode))
+        .Member("slotsBusy", n.nSlotsBusy)
+        .Member("children", n.nChildren)
+        .Member("received", n.dReceived)
+        .Member("aggregation", n.bAggregation)
+        .EndObject();
+  }
+  w.EndArray().Key("unroutedNodes").BeginArray();
+  for (const arma::uword n : rejected.unroutedNodes) w.UInt(n);
+  const SRejectionFindings f = FindingsOf(rejected);
+  w.EndArray().Key("remedies").BeginArray();
+  if (f.bSaturatedAggregation) w.String("moreAggregationNodes");
+  if (f.bSaturatedRelay) w.String("moreAggregationNodesNearBusiestRelays");
+  if (f.bSaturatedAggregation) w.String("smallerNetwork");
+  if (f.bSlowLinks) w.String("lowerDataRate");
+  if (f.bUnrouted) w.String("pathForUnroutedNodes");
+  w.EndArray().EndObject();
 }
 
 void PrintJson(std::ostream& os, const CNetwork& network, const SimulationInput& input, uint64_t nSets,
                const SimulationResultSet& results, const ResultRanks& ranks, const SPrecheckOutcome& outcome,
-               const std::optional<arma::mat>& linkMetrics, bool bMatrices) {
+               const std::optional<arma::mat>& linkMetrics, bool bMatrices, const RejectionReport& rejected) {
   CJsonWriter w;
   w.BeginObject()
       .Member("network", network.m_strName)
@@ -229,7 +286,9 @@ void PrintJson(std::ostream& os, const CNetwork& network, const SimulationInput&
     }
     w.EndObject();
   }
-  w.EndArray().EndObject();
+  w.EndArray();
+  if (results.n_rows == 0 && !rejected.best.empty()) WriteRejectedJson(w, network, rejected);
+  w.EndObject();
   os << w.Text() << "\n";
 }
 
@@ -281,6 +340,8 @@ int RunSimulate(const ParsedArgs& args) {
   SPrecheckOutcome outcome;
   std::optional<arma::mat> linkMetrics;
   SimulationOptions options;
+  RejectionReport rejected;
+  options.pRejected = &rejected;
   options.nThreads = o.nThreads;
   options.powerSolver = o.powerSolver;
   PrecheckFunction precheck = MakePrecheckFunction(
@@ -324,9 +385,9 @@ int RunSimulate(const ParsedArgs& args) {
     }
   }
   if (o.bJson) {
-    PrintJson(std::cout, network, input, nSets, ordered, ranks, outcome, linkMetrics, o.bMatrices);
+    PrintJson(std::cout, network, input, nSets, ordered, ranks, outcome, linkMetrics, o.bMatrices, rejected);
   } else {
-    PrintText(std::cout, network, input, nSets, ordered, ranks, outcome.m_aCut);
+    PrintText(std::cout, network, input, nSets, ordered, ranks, outcome.m_aCut, rejected);
   }
   return kExitOk;
 }

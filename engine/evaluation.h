@@ -1,6 +1,9 @@
 #pragma once
 // Evaluation of one candidate set: routing, 100 slots, and the score.
 #include <armadillo>
+#include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "engine/routing.h"
 #include "engine/scheduling.h"
@@ -43,5 +46,40 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
                               const RadioParameters& radio, const SlotObserver& onSlot = {},
                               const SlotSettings& settings = {},
                               FlowMatrix flowMatrix = FlowMatrix::kAlways);
+
+// Whether rejected set a ranks before b: lower score first, NaN after every
+// number, equal scores by set index.
+bool rejectedBefore(const RejectedSet& a, const RejectedSet& b);
+
+// The kKeptRejectedSets best rejected sets offered to it, from any number of
+// threads at once. Which sets it keeps does not depend on the order in which
+// they are offered.
+class CBestRejectedSets {
+ public:
+  void Offer(uint64_t nSetIndex, const arma::urowvec& apSet, double dQueue);
+  uint64_t RejectedCount() const;
+  // Best first.
+  std::vector<RejectedSet> Best() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<RejectedSet> m_aBest;  // sorted, at most kKeptRejectedSets
+  uint64_t m_nRejected = 0;
+};
+
+// What held one set back: evaluates it again (the same routes and slots as
+// evaluateApSet, so the same score) and records each link's backlog after
+// the last slot, the slots each link and node took part in, and the nodes
+// that no finite path joins to the set. Fills every field of report but
+// nRejected and best.
+void diagnoseApSet(const arma::urowvec& apSet, uint32_t dataRate, const CSinkRouting& routing,
+                   const arma::mat& linkMetrics, const arma::mat& channelMatrix,
+                   const RadioParameters& radio, const SlotSettings& settings,
+                   RejectionReport& report);
+
+// The nodes without a finite path (entries of linkMetrics below +inf) to
+// any node of apSet, ascending.
+std::vector<arma::uword> nodesWithoutPath(const arma::mat& linkMetrics,
+                                          const arma::urowvec& apSet);
 
 }  // namespace mw

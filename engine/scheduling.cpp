@@ -197,6 +197,7 @@ arma::vec simulateSlots(const arma::umat& activeLinks, const arma::vec& targetLi
         accTargets(s.scheduled(m)) -= slotLinkData(m);
       }
       record(static_cast<arma::uword>(t - 1)) = accTargets.max();
+      if (settings.onBacklog) settings.onBacklog(t, accTargets);
     }
     if (onSlot) onSlot(t);
   }

@@ -71,11 +71,14 @@ using SlotObserver = std::function<void(int t)>;
 // How the slots of a run are played; shared read-only by the pool threads.
 struct SlotSettings {
   PowerSolver powerSolver = PowerSolver::kFast;
-  // Test hooks (empty in a normal run). perturbRatios may change every slot's
-  // ratios before they are ordered; onSchedule sees every slot's schedule.
-  // Both are called on the thread that evaluates the set.
+  // Hooks (empty in a normal run). perturbRatios may change every slot's
+  // ratios before they are ordered (a test hook); onSchedule sees every
+  // slot's schedule and onBacklog the backlogs after it. All are called on
+  // the thread that evaluates the set.
   std::function<void(std::vector<double>& ratio)> perturbRatios;
   std::function<void(int t, const SlotSchedule& schedule)> onSchedule;
+  // Sees every link's backlog (bits) after slot t.
+  std::function<void(int t, const arma::vec& accTargets)> onBacklog;
 };
 
 // Plays 100 slots and returns the backlog record: the largest accTargets

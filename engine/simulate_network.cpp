@@ -70,6 +70,7 @@ struct RunContext {
   uint64_t nSets;  // M
   const SlotSettings& slots;
   CRunControl& control;
+  CBestRejectedSets* pRejected;  // null when the caller wants no report of them
 };
 
 std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
@@ -77,7 +78,10 @@ std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
   const arma::urowvec& apSet = ctx.apIndicesAll(static_cast<arma::uword>(i) + 1);
   ApSetEvaluation e = evaluateApSet(apSet, ctx.input.dataRate, ctx.routing, ctx.channelMatrix,
                                     ctx.radio, onSlot, ctx.slots, FlowMatrix::kIfAccepted);
-  if (!isAcceptedQueue(e.finalLongestQueue)) return nullptr;
+  if (!isAcceptedQueue(e.finalLongestQueue)) {
+    if (ctx.pRejected) ctx.pRejected->Offer(i, apSet, e.finalLongestQueue);
+    return nullptr;
+  }
   return std::make_unique<AcceptedRow>(AcceptedRow{e.finalLongestQueue, std::move(e.linkFlows)});
 }
 
@@ -219,7 +223,11 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
   const CSinkRouting routing(linkMetrics);
-  const RunContext ctx{input, radio, channelMatrix, routing, apIndicesAll, nSets, slots, control};
+  if (options.pRejected) *options.pRejected = RejectionReport();
+  CBestRejectedSets rejected;
+  const RunContext ctx{input, radio,   channelMatrix, routing,
+                       apIndicesAll,  nSets,   slots,         control,
+                       options.pRejected ? &rejected : nullptr};
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, control, 0);
@@ -230,6 +238,16 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
     EvaluateSequential(ctx, host, aRows);
   } else {
     EvaluateParallel(ctx, host, nThreads, aRows);
+  }
+  if (options.pRejected) {
+    RejectionReport& report = *options.pRejected;
+    report.nRejected = rejected.RejectedCount();
+    report.best = rejected.Best();
+    if (!report.best.empty()) {
+      yieldAndCheckCancel();
+      diagnoseApSet(report.best.front().apSet, input.dataRate, routing, linkMetrics, channelMatrix,
+                    radio, slots, report);
+    }
   }
   Report(host, control, 100);
   std::this_thread::yield();

@@ -8,6 +8,7 @@
 // SimulationResultSet that the caller owns from then on. Node i of every
 // matrix is node i of the network's node list (N nodes, 0 ... N-1).
 #include <armadillo>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -74,6 +75,52 @@ inline constexpr arma::uword kResultLinkMetrics = 1;
 inline constexpr arma::uword kResultLinkFlows = 2;
 inline constexpr arma::uword kResultFinalLongestQueue = 3;
 inline constexpr arma::uword kResultColumns = 4;
+
+// What a run tells about the sets it rejected: the few with the lowest
+// score and, for the best of them, what held it back. Kept next to the
+// result table so that a run without an accepted set still has an answer;
+// its size does not grow with the number of sets.
+inline constexpr std::size_t kKeptRejectedSets = 10;
+// Links and nodes listed for the best rejected set.
+inline constexpr std::size_t kKeptBottlenecks = 10;
+
+struct RejectedSet {
+  uint64_t nSetIndex = 0;  // position in evaluation order, 0-based
+  arma::urowvec apSet;     // node indices, ascending
+  double dQueue = 0.0;     // finalLongestQueue, bits; may be NaN
+};
+
+// A link of the best rejected set with backlog left after the last slot.
+struct BacklogLink {
+  arma::uword nReceiver = 0;
+  arma::uword nTransmitter = 0;
+  double dBacklog = 0.0;     // bits owed after slot 100
+  double dFlow = 0.0;        // bit/s routed over the link
+  int nSlotsScheduled = 0;   // slots in which it transmitted, of 100
+};
+
+// A node of the best rejected set by the slots it spent on its links. A
+// node takes part in one link per slot, so a node busy in (almost) every
+// slot cannot carry more.
+struct NodeLoad {
+  arma::uword nNode = 0;
+  int nSlotsBusy = 0;      // slots in which it sent or received, of 100
+  int nChildren = 0;       // active links on which it receives
+  double dReceived = 0.0;  // bit/s arriving over those links
+  bool bAggregation = false;
+};
+
+struct RejectionReport {
+  uint64_t nRejected = 0;  // sets the score rejected
+  // Lowest score first, NaN last, equal scores by set index: the same list
+  // whatever the number of threads.
+  std::vector<RejectedSet> best;
+  // Of best[0]; empty when no set was rejected.
+  std::vector<BacklogLink> backlogLinks;  // largest backlog first, backlog > 0 only
+  std::vector<NodeLoad> busyNodes;        // most busy slots first, busy > 0 only
+  std::vector<arma::uword> unroutedNodes; // no finite path to the set, ascending
+  arma::mat linkFlows;                    // N x N flows of best[0], bit/s, as column 2
+};
 
 // Decisions of the robustness warning (ProceedAnyway).
 inline constexpr int kDecisionBackToPlanning = 0;
@@ -144,6 +191,9 @@ struct SimulationOptions {
   // time from several pool threads.
   std::function<void(arma::mat& channelMatrix)> perturbChannel;
   std::function<void(std::vector<double>& ratio)> perturbRatios;
+  // When set, the engine fills it with the run's rejected sets (cleared
+  // first). The caller owns it; it must outlive the call.
+  RejectionReport* pRejected = nullptr;
 };
 
 // Hard bound on the number of candidate sets of one run. A larger table is

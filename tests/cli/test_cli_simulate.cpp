@@ -196,6 +196,50 @@ TEST_F(CliSimulate, WeakNetworkWarnsAndGoesOnOrStops) {
       << text.strOut;
 }
 
+TEST_F(CliSimulate, RunWithoutAcceptedSetExplainsTheBestRejectedOne) {
+  // 110 nodes within 15 m of each other, node 0 the only aggregation node:
+  // every node reaches it directly, it takes part in one link per slot, so
+  // in 100 slots some nodes never send and the one set is rejected, held
+  // back by node 0.
+  std::vector<SPlace> aPlaces = Ring(110, 15.0, kWallNoAttenuation, false);
+  aPlaces[0].bAggregation = true;
+  const std::string strProject = WriteProject(aPlaces);
+  auto json = RunCli({"simulate", strProject, "--json"});
+  ASSERT_EQ(json.nExit, 0) << json.strErr;
+  EXPECT_NE(json.strOut.find("\"results\": [],\n  \"rejected\": {\n    \"count\": 1,\n    \"best\": [\n      {\n"
+                             "        \"set\": 0,\n        \"aggregation\": [\n          0\n        ],"),
+            std::string::npos)
+      << json.strOut.substr(0, 1500);
+  EXPECT_TRUE(std::regex_search(json.strOut, std::regex("\"busyNodes\": \\[\n      \\{\n        \"node\": 0,\n"
+                                                        "        \"name\": \"Node_#0\",\n        \"slotsBusy\": 100,\n"
+                                                        "        \"children\": 109,")))
+      << json.strOut;
+  EXPECT_NE(json.strOut.find("\"slotsScheduled\": 0\n"), std::string::npos);  // links that never sent
+  EXPECT_NE(json.strOut.find("\"remedies\": [\n      \"moreAggregationNodes\",\n      \"smallerNetwork\"\n    ]"),
+            std::string::npos);
+
+  // The plain output names the same figures, in the language of --lang.
+  auto eng = RunCli({"--lang", "eng", "simulate", strProject});
+  ASSERT_EQ(eng.nExit, 0) << eng.strErr;
+  EXPECT_NE(eng.strOut.find("results: 0\nNo set was accepted: 1 of 1 sets"), std::string::npos) << eng.strOut;
+  EXPECT_NE(eng.strOut.find("Busiest node: aggregation node Node_#0, busy in 100 of 100 slots, receives from 109 nodes"),
+            std::string::npos)
+      << eng.strOut;
+  EXPECT_NE(eng.strOut.find("more aggregation nodes, or a smaller network"), std::string::npos);
+  auto deu = RunCli({"--lang", "deu", "simulate", strProject});
+  ASSERT_EQ(deu.nExit, 0) << deu.strErr;
+  EXPECT_NE(deu.strOut.find("Am stärksten belastet: Aggregationsknoten Node_#0, in 100 von 100 Zeitschlitzen belegt"),
+            std::string::npos)
+      << deu.strOut;
+
+  // With an accepted set the document and the text stay as they were.
+  const std::string strSmall = WriteProject(Ring(9, 15.0));
+  auto accepted = RunCli({"simulate", strSmall, "--max", "2", "--json"});
+  ASSERT_EQ(accepted.nExit, 0) << accepted.strErr;
+  EXPECT_EQ(accepted.strOut.find("rejected"), std::string::npos);
+  EXPECT_EQ(RunCli({"simulate", strSmall}).strOut.find("No set was accepted"), std::string::npos);
+}
+
 TEST_F(CliSimulate, UsageAndRunErrors) {
   const std::string strProject = WriteProject(Ring(6, 15.0));
   struct SCase {
