@@ -7,7 +7,7 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps page configure bench clean guide-pictures fuzz
+.PHONY: run test build deps page configure bench clean guide-pictures fuzz package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,6 +47,11 @@ run: build
 # the help documents.
 guide-pictures: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./shell/meshwright-guide-shots --out $(CURDIR)/resources/guide
+
+# The .deb of the programs (CPack, dependencies by dpkg-shlibdeps), written
+# into $(BUILD)/package.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -13,6 +13,8 @@ pkgs=(
   xvfb xauth nodejs npm
   gdal-bin
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils shared-mime-info qt6-translations-l10n
+  clang-tidy clang-format
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -389,6 +389,16 @@ QAction* CMainFrame::AddAction(int nCommand, const std::string& strCaptionKey, c
   return pAction;
 }
 
+namespace {
+// The platform's keys for a standard command, or the given ones where the
+// platform's scheme has none (the generic scheme has no Save As key).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey eKey, const QKeySequence& fallback) {
+  QList<QKeySequence> aKeys = QKeySequence::keyBindings(eKey);
+  if (aKeys.isEmpty()) aKeys.append(fallback);
+  return aKeys;
+}
+}  // namespace
+
 void CMainFrame::CreateActions() {
   QStyle* pStyle = style();
   AddAction(ID_FILE_NEW, "FILE_NEW", "MYID_FILE_NEW", {QKeySequence(Qt::CTRL | Qt::Key_N)})
@@ -398,9 +408,11 @@ void CMainFrame::CreateActions() {
   AddAction(ID_FILE_SAVE, "FILE_SAVE", "MYID_FILE_SAVE", {QKeySequence(Qt::CTRL | Qt::Key_S)})
       ->setIcon(pStyle->standardIcon(QStyle::SP_DialogSaveButton));
   AddAction(ID_FILE_META_EXPORT, "FILE_META_EXPORT", "MYID_FILE_META_EXPORT");
-  AddAction(ID_FILE_SAVE_AS, "FILE_SAVE_AS", "MYID_FILE_SAVE_AS")
+  AddAction(ID_FILE_SAVE_AS, "FILE_SAVE_AS", "MYID_FILE_SAVE_AS",
+            StandardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)))
       ->setIcon(pStyle->standardIcon(QStyle::SP_DriveFDIcon));
-  AddAction(ID_FILE_EXIT, "FILE_EXIT", "MYID_FILE_EXIT");
+  AddAction(ID_FILE_EXIT, "FILE_EXIT", "MYID_FILE_EXIT",
+            StandardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
   AddAction(ID_EDIT_CUT, "EDIT_CUT", "MYID_EDIT_CUT",
             {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
   AddAction(ID_EDIT_COPY, "EDIT_COPY", "MYID_EDIT_COPY",
@@ -414,7 +426,8 @@ void CMainFrame::CreateActions() {
   AddAction(ID_LANG_DEUTSCH, "DEUTSCH", "")->setCheckable(true);
   AddAction(ID_APP_ABOUT, "APP_ABOUT", "MYID_APP_ABOUT")
       ->setIcon(pStyle->standardIcon(QStyle::SP_MessageBoxInformation));
-  AddAction(ID_HELP_DOC, "HELP_DOC", "MYID_HELP_DOC");
+  AddAction(ID_HELP_DOC, "HELP_DOC", "MYID_HELP_DOC",
+            StandardKeys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
   AddAction(ID_HELP_LICENSE, "HELP_LICENSE", "MYIDHELP_LICENSE");
   AddAction(ID_HELP_SHOW_SPLASH, "HELP_SHOW_SPLASH", "MYIDHELP_SHOW_SPLASH");
   AddAction(ID_WEB_REFRESH, "", "MYID_WEB_REFRESH")->setIcon(pStyle->standardIcon(QStyle::SP_BrowserReload));

@@ -5,12 +5,15 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTranslator>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -97,6 +100,14 @@ bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QStri
   return true;
 }
 
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (int n : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    icon.addFile(QStringLiteral(":/icons/meshwright-%1.png").arg(n), QSize(n, n));
+  }
+  return icon;
+}
+
 CMeshwrightApp::CMeshwrightApp() { g_pApp = this; }
 
 CMeshwrightApp::~CMeshwrightApp() {
@@ -114,6 +125,19 @@ void CMeshwrightApp::ShowMessage(const QString& strText) {
     return;
   }
   QMessageBox::information(m_pMainFrame.get(), QStringLiteral("Meshwright"), strText);
+}
+
+void CMeshwrightApp::ShowNotice(const QString& strText) {
+  if (m_fnMessage) {
+    m_fnMessage(strText);
+    return;
+  }
+  // Not modal: the window stays usable and nothing waits for an answer.
+  auto* pBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Meshwright"), strText, QMessageBox::Ok,
+                               m_pMainFrame.get());
+  pBox->setAttribute(Qt::WA_DeleteOnClose);
+  pBox->setModal(false);
+  pBox->show();
 }
 
 void CMeshwrightApp::ReportFatalError(const QString& strText) {
@@ -135,20 +159,37 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   // 4. Names under which the settings are kept.
   QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+  // The desktop matches windows to the installed entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("meshwright"));
+  QGuiApplication::setWindowIcon(ApplicationIcon());
   m_pSettings = OpenUserSettings(options.m_strUserSettingsFile);
 
-  // 5.-6. Install path and language.
+  // 5.-6. Install path and language. The data folder is found from the
+  //    program's own place, so that an installed tree can be moved; a
+  //    missing or damaged defaults file does not stop the start: the
+  //    built-in install path is used and the planner is told once the
+  //    window is there.
   QString strDefaults = options.m_strDefaultsFile;
+  QString strDataFolder;
   if (strDefaults.isEmpty()) {
-    strDefaults = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kDefaultsFileName);
+    const QString strProgramFolder = QCoreApplication::applicationDirPath();
+    strDataFolder = FindDataFolder(strProgramFolder);
+    if (strDataFolder.isEmpty()) strDataFolder = InstalledDataFolder(strProgramFolder);
+    strDefaults = strDataFolder + QLatin1Char('/') + QLatin1String(kDefaultsFileName);
+  } else {
+    strDataFolder = QFileInfo(strDefaults).absolutePath();
   }
   std::unique_ptr<QSettings> pDefaults = OpenDefaults(strDefaults);
-  const SInstallAndLanguage read = ReadInstallPathAndLanguage(*m_pSettings, pDefaults.get());
-  m_strInstallPath = read.m_strInstallPath;
-  if (m_strInstallPath.isEmpty()) {
-    ShowMessage(CorruptedSettingsMessage());
-    return false;
+  m_strDefaultsProblem.clear();
+  if (!DefaultsUsable(pDefaults.get())) {
+    pDefaults.reset();
+    m_strDefaultsProblem = strDefaults;
   }
+  const SInstallAndLanguage read = ReadInstallPathAndLanguage(*m_pSettings, pDefaults.get(), strDataFolder);
+  m_strInstallPath = read.m_strInstallPath;
+  // Only unusable defaults leave it empty; they are reported below.
+  if (m_strInstallPath.isEmpty()) m_strInstallPath = QString::fromLatin1(kBuiltInInstallPath);
+  m_strInstallPath = ResolveInstallPath(m_strInstallPath, strDataFolder);
 
   // 7.-8. File association: the desktop entry registered for the user is
   //    repaired when it names another program.
@@ -214,6 +255,13 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   SetLanguage(m_strLanguage, m_bLanguageChosen);
   m_pMainFrame->LanguageChanged(false);
   m_pSettings->sync();
+
+  if (!m_strDefaultsProblem.isEmpty()) {
+    const QString strText =
+        QString::fromStdString(FormatLocalised("IDS_DEFAULTS_DAMAGED", QDir::toNativeSeparators(m_strDefaultsProblem).toStdString()));
+    std::fprintf(stderr, "meshwright: %s\n", strText.toLocal8Bit().constData());
+    ShowNotice(strText);
+  }
   return true;
 }
 
@@ -225,6 +273,10 @@ void CMeshwrightApp::ExitInstance() {
   }
   if (m_pSettings) m_pSettings->sync();
   if (m_logFile.isOpen()) m_logFile.close();
+  if (m_pQtTranslator) {
+    QCoreApplication::removeTranslator(m_pQtTranslator.get());
+    m_pQtTranslator.reset();
+  }
 }
 
 void CMeshwrightApp::ShowGuideFromHelp() {
@@ -310,26 +362,25 @@ void CMeshwrightApp::LogLine(const QString& strLine) {
 }
 
 void CMeshwrightApp::RepairDesktopEntry() {
-  // The desktop entry that an install step registered for the user; its
-  // Exec line must name this program. Without an entry nothing happens.
+  // The desktop entry registered for the user (`make run` registers a build
+  // tree's); without one nothing happens.
   const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
   if (strFolder.isEmpty()) return;
   QFile entry(strFolder + QStringLiteral("/meshwright.desktop"));
   if (!entry.exists() || !entry.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  const QString strProgram = QCoreApplication::applicationFilePath();
-  QStringList aLines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+  const QString strText = QString::fromUtf8(entry.readAll());
   entry.close();
-  bool bChanged = false;
-  const QString strExec = QStringLiteral("Exec=\"%1\" %f").arg(strProgram);
-  for (QString& strLine : aLines) {
-    if (strLine.startsWith(QStringLiteral("Exec=")) && !strLine.mid(5).remove(QLatin1Char('"')).startsWith(strProgram)) {
-      strLine = strExec;
-      bChanged = true;
-    }
-  }
+  // A build tree holds the defaults file beside the program.
+  const QString strProgramFolder = QCoreApplication::applicationDirPath();
+  const bool bBuildTree = FindDataFolder(strProgramFolder) == QDir::cleanPath(strProgramFolder);
+  const std::optional<QString> repaired =
+      RepairedDesktopEntry(strText, QCoreApplication::applicationFilePath(), bBuildTree, [](const QString& strNamed) {
+        if (QDir::isAbsolutePath(strNamed)) return QFileInfo(strNamed).isExecutable();
+        return !QStandardPaths::findExecutable(strNamed).isEmpty();
+      });
   // A failed write leaves the entry as it was; nothing is reported.
-  if (bChanged && entry.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-    entry.write(aLines.join(QLatin1Char('\n')).toUtf8());
+  if (repaired && entry.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    entry.write(repaired->toUtf8());
   }
 }
 
@@ -343,6 +394,7 @@ void CMeshwrightApp::SetLanguage(const QString& strCode, bool bRemember) {
   }
   QLocale::setDefault(m_strLanguage == QStringLiteral("deu") ? QLocale(QLocale::German, QLocale::Germany)
                                                              : QLocale(QLocale::English, QLocale::UnitedStates));
+  LoadQtTranslations();
   // The Help command's guide follows the switch; the start-up guide keeps
   // its labels (its pictures and step line follow at the next repaint).
   if (m_pHelpGuide) m_pHelpGuide->Relabel();
@@ -351,6 +403,22 @@ void CMeshwrightApp::SetLanguage(const QString& strCode, bool bRemember) {
   m_pMainFrame->RelabelMenus();
   if (bChanged) m_pMainFrame->LanguageChanged();
   m_pMainFrame->UpdateCommandUI();
+}
+
+void CMeshwrightApp::LoadQtTranslations() {
+  if (m_pQtTranslator) {
+    QCoreApplication::removeTranslator(m_pQtTranslator.get());
+    m_pQtTranslator.reset();
+  }
+  if (m_strLanguage != QStringLiteral("deu") || QCoreApplication::instance() == nullptr) return;
+  // Debian keeps Qt's translations apart (qt6-translations-l10n); without
+  // them Qt's dialogs stay English and nothing else changes.
+  auto pTranslator = std::make_unique<QTranslator>();
+  if (pTranslator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(pTranslator.get());
+    m_pQtTranslator = std::move(pTranslator);
+  }
 }
 
 // ---------------------------------------------------------------------------

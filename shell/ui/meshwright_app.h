@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QSettings;
+class QTranslator;
 
 namespace mw {
 
@@ -39,6 +41,9 @@ struct SStartupOptions {
   // window of its own takes the focus from the one under test.
   bool m_bStartupGuide = false;
 };
+
+// The program's icon in all its sizes (window and dialogs).
+QIcon ApplicationIcon();
 
 // Parses "meshwright [--map-source offline|online] [--lang eng|deu]
 // [PROJECT.mwp]" and --help, -h, --version (the table of
@@ -96,6 +101,12 @@ class CMeshwrightApp {
   using MessageSink = std::function<void(const QString& strText)>;
   void SetMessageSink(MessageSink sink) { m_fnMessage = std::move(sink); }
   void ShowMessage(const QString& strText);
+  // A message that asks for nothing: shown beside the main window without
+  // blocking it (through the same sink in tests).
+  void ShowNotice(const QString& strText);
+  // The defaults file that was missing or damaged at start-up; empty when
+  // it was read.
+  const QString& DefaultsProblem() const { return m_strDefaultsProblem; }
 
   // The last line of error handling: an error that escaped a command is
   // shown and the application ends.
@@ -106,10 +117,12 @@ class CMeshwrightApp {
   void CreateFonts();
   void CreateDataFolder();
   void RepairDesktopEntry();
+  void LoadQtTranslations();
 
   SStartupOptions m_options;
   std::unique_ptr<QSettings> m_pSettings;
   QString m_strInstallPath;
+  QString m_strDefaultsProblem;
   QString m_strLanguage = QStringLiteral("eng");
   bool m_bLanguageChosen = false;  // the settings hold the planner's choice
   QString m_strDataFolder;
@@ -120,6 +133,9 @@ class CMeshwrightApp {
   std::unique_ptr<CQuickStartGuide> m_pStartupGuide;
   std::unique_ptr<CQuickStartGuide> m_pHelpGuide;
   std::unique_ptr<CMainFrame> m_pMainFrame;
+  // Qt's own texts (standard buttons, file dialogs) in German while the
+  // language is German; nullptr otherwise.
+  std::unique_ptr<QTranslator> m_pQtTranslator;
   MessageSink m_fnMessage;
 };
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -96,13 +98,99 @@ class AppTest : public ::testing::Test {
   std::vector<QString> m_aMessages;
 };
 
-TEST_F(AppTest, WithoutAnInstallPathTheTwoLanguageMessageEndsStartUp) {
-  EXPECT_FALSE(m_app.InitInstance(m_options));
-  EXPECT_EQ(m_app.MainFrame(), nullptr);
+// A defaults file that is missing or cannot be used never stops the start
+// and never waits for an answer: the program comes up with its built-in
+// install path (the help documents' folder beside the defaults) and tells
+// the planner which file is at fault.
+struct SDamagedDefaultsCase {
+  const char* pszName;
+  const char* pszContent;  // nullptr: no file at all
+};
+
+class DamagedDefaultsTest : public AppTest, public ::testing::WithParamInterface<SDamagedDefaultsCase> {};
+
+TEST_P(DamagedDefaultsTest, StartsWithBuiltInSettingsAndNamesTheFile) {
+  if (GetParam().pszContent != nullptr) {
+    QFile file(m_options.m_strDefaultsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().pszContent);
+  }
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  ASSERT_NE(m_app.MainFrame(), nullptr);
+  EXPECT_EQ(m_app.InstallPath(), m_dir.filePath(QStringLiteral("docs")));
+  EXPECT_EQ(m_app.DefaultsProblem(), m_options.m_strDefaultsFile);
   ASSERT_EQ(m_aMessages.size(), 1u);
-  EXPECT_EQ(m_aMessages[0], QString::fromUtf8("Registry entries are corrupted or missing. Please reinstall the "
-                                              "application.\nRegistry-Eintr\u00e4ge sind fehlerhaft. Bitte "
-                                              "Anwendung neu installieren."));
+  EXPECT_EQ(m_aMessages[0].toStdString(),
+            FormatLocalised("IDS_DEFAULTS_DAMAGED", m_options.m_strDefaultsFile.toStdString()));
+  EXPECT_TRUE(m_aMessages[0].contains(m_options.m_strDefaultsFile));
+  // Nothing of the built-in settings is passed off as the user's own.
+  EXPECT_FALSE(UserValue(QStringLiteral("Settings/InstallPath")).isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedDefaultsTest,
+    ::testing::Values(SDamagedDefaultsCase{"Missing", nullptr},
+                      SDamagedDefaultsCase{"UnclosedGroup", "[Settings\nInstallPath=docs\nLang=deu\n"},
+                      SDamagedDefaultsCase{"NoInstallPath", "[Settings]\nLang=deu\n"},
+                      SDamagedDefaultsCase{"EmptyInstallPath", "[Settings]\nInstallPath=\nLang=enu\n"},
+                      SDamagedDefaultsCase{"OtherGroup", "[Einstellungen]\nInstallPath=docs\n"}),
+    [](const ::testing::TestParamInfo<SDamagedDefaultsCase>& param) { return std::string(param.param.pszName); });
+
+// The installed defaults name the help documents' folder relative to
+// themselves: the user's settings keep that text, the program the folder
+// beside the defaults file wherever the tree was put.
+TEST_F(AppTest, ARelativeInstallPathIsTakenFromTheDefaultsFolderAndStoredAsWritten) {
+  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           QStringLiteral("docs"));
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(m_app.InstallPath(), m_dir.filePath(QStringLiteral("docs")));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), QStringLiteral("docs"));
+  EXPECT_TRUE(m_aMessages.empty());
+  QString strOpened;
+  m_app.MainFrame()->m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
+  m_app.MainFrame()->Action(ID_HELP_DOC)->trigger();
+  EXPECT_EQ(strOpened, m_dir.filePath(QStringLiteral("docs/SB_Meshwright_EN001.pdf")));
+}
+
+// A user's install path that names a folder that is gone (an old build, a
+// moved installation) is replaced by the defaults' one; one that exists is
+// the user's choice and stays.
+TEST_F(AppTest, AUserInstallPathThatIsGoneIsTakenFromTheDefaults) {
+  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           QStringLiteral("docs"));
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           m_dir.filePath(QStringLiteral("removed-build/shell/docs")));
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(m_app.InstallPath(), m_dir.filePath(QStringLiteral("docs")));
+  EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), QStringLiteral("docs"));
+}
+
+TEST_F(AppTest, AUserInstallPathThatExistsWinsOverTheDefaults) {
+  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           QStringLiteral("docs"));
+  const QString strOwn = m_dir.filePath(QStringLiteral("own-docs"));
+  ASSERT_TRUE(QDir().mkpath(strOwn));
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), strOwn);
+  ASSERT_TRUE(m_app.InitInstance(m_options));
+  EXPECT_EQ(m_app.InstallPath(), strOwn);
+}
+
+TEST(DataFolderTest, ABuildTreeKeepsItBesideTheProgramAnInstalledTreeUnderShare) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString strRoot = dir.path();
+  ASSERT_TRUE(QDir().mkpath(strRoot + QStringLiteral("/build/shell")));
+  ASSERT_TRUE(QDir().mkpath(strRoot + QStringLiteral("/usr/bin")));
+  ASSERT_TRUE(QDir().mkpath(strRoot + QStringLiteral("/usr/share/meshwright")));
+  QFile defaults(strRoot + QStringLiteral("/build/shell/meshwright-defaults.ini"));
+  ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+  defaults.close();
+  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/build/shell")), strRoot + QStringLiteral("/build/shell"));
+  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/usr/bin")), strRoot + QStringLiteral("/usr/share/meshwright"));
+  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/build")), QString());
+  EXPECT_EQ(ResolveInstallPath(QStringLiteral("docs"), strRoot + QStringLiteral("/usr/share/meshwright")),
+            strRoot + QStringLiteral("/usr/share/meshwright/docs"));
+  EXPECT_EQ(ResolveInstallPath(QStringLiteral("/opt/docs"), strRoot), QStringLiteral("/opt/docs"));
 }
 
 TEST_F(AppTest, TheAllUsersDefaultsAreCopiedToTheUserAtTheFirstStart) {
@@ -251,12 +339,55 @@ TEST_P(DesktopEntryTest, AnEntryNamingAnotherProgramIsRepairedAndOursIsLeftAlone
   if (GetParam().bOurs) {
     EXPECT_EQ(strAfter, strText);
   } else {
-    EXPECT_TRUE(strAfter.contains(strOurs)) << strAfter.toStdString();
+    // The test program lies in no build tree of the desktop program: it
+    // repairs as an installed program does, by name, without a path.
+    EXPECT_TRUE(strAfter.contains(QStringLiteral("\nExec=meshwright %f\n"))) << strAfter.toStdString();
     EXPECT_FALSE(strAfter.contains(QStringLiteral("/old/place")));
+    EXPECT_FALSE(strAfter.contains(QCoreApplication::applicationDirPath()));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DesktopEntryTest, ::testing::Values(SEntryCase{true}, SEntryCase{false}));
+
+struct SRepairCase {
+  const char* pszName;
+  const char* pszExec;      // the entry's Exec line
+  bool bBuildTree;
+  const char* pszExpected;  // the Exec line after repair; nullptr: left as it is
+};
+
+class DesktopEntryRepairTest : public ::testing::TestWithParam<SRepairCase> {};
+
+TEST_P(DesktopEntryRepairTest, OnlyAnEntryNamingAGoneProgramIsRepaired) {
+  const QStringList aPresent = {QStringLiteral("/opt/other build/meshwright"), QStringLiteral("/usr/bin/meshwright"),
+                                QStringLiteral("meshwright")};
+  const QString strEntry = QStringLiteral("[Desktop Entry]\nName=Meshwright\n%1\nIcon=meshwright\n")
+                               .arg(QString::fromLatin1(GetParam().pszExec));
+  const std::optional<QString> repaired =
+      RepairedDesktopEntry(strEntry, QStringLiteral("/work/build/shell/meshwright"), GetParam().bBuildTree,
+                           [&aPresent](const QString& s) { return aPresent.contains(s); });
+  if (GetParam().pszExpected == nullptr) {
+    EXPECT_FALSE(repaired.has_value()) << repaired.value_or(QString()).toStdString();
+  } else {
+    ASSERT_TRUE(repaired.has_value());
+    EXPECT_EQ(*repaired, QStringLiteral("[Desktop Entry]\nName=Meshwright\n%1\nIcon=meshwright\n")
+                             .arg(QString::fromLatin1(GetParam().pszExpected)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopEntryRepairTest,
+    ::testing::Values(
+        SRepairCase{"AnotherExistingBuildStays", "Exec=\"/opt/other build/meshwright\" %f", true, nullptr},
+        SRepairCase{"TheInstalledProgramStays", "Exec=/usr/bin/meshwright %f", true, nullptr},
+        SRepairCase{"ByNameOnTheSearchPathStays", "Exec=meshwright %f", false, nullptr},
+        SRepairCase{"GoneNamesTheBuildByPath", "Exec=\"/gone/shell/meshwright\" %f", true,
+                    "Exec=\"/work/build/shell/meshwright\" %f"},
+        SRepairCase{"GoneNamesTheInstalledProgramByName", "Exec=/gone/bin/meshwright %f", false,
+                    "Exec=meshwright %f"},
+        SRepairCase{"EmptyExec", "Exec=", false, "Exec=meshwright %f"},
+        SRepairCase{"NoExecLine", "Terminal=false", false, nullptr}),
+    [](const ::testing::TestParamInfo<SRepairCase>& param) { return std::string(param.param.pszName); });
 
 TEST_F(AppTest, StartUpCreatesTheDataFolderAndAnEmptyLogFileEachTime) {
   const QString strFolder = m_dir.filePath(QStringLiteral("data/Velmora AG/Meshwright"));
@@ -414,6 +545,44 @@ TEST_F(AppTest, TheUserGuideFollowsTheLanguage) {
   pFrame->Action(ID_HELP_LICENSE)->trigger();
   EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/Licence-de-en-fr.pdf"));
   m_app.SetLanguage(QStringLiteral("eng"));
+}
+
+// Qt's own texts (standard buttons, file dialogs) follow the German user
+// interface and go back with English.
+TEST_F(AppTest, QtsOwnTextsFollowTheLanguage) {
+  Start();
+  const auto yesText = [] {
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Open);
+    return box.button(QDialogButtonBox::Yes)->text() + QLatin1Char('|') + box.button(QDialogButtonBox::Open)->text();
+  };
+  EXPECT_EQ(yesText(), QStringLiteral("&Yes|Open"));
+  m_app.SetLanguage(QStringLiteral("deu"));
+  EXPECT_EQ(yesText(), QString::fromUtf8("&Ja|\u00d6ffnen"));
+  m_app.SetLanguage(QStringLiteral("eng"));
+  EXPECT_EQ(yesText(), QStringLiteral("&Yes|Open"));
+}
+
+// Save As, Quit and the user guide have the platform's standard keys; F1
+// opens the guide from the window.
+TEST_F(AppTest, StandardKeysReachSaveAsQuitAndTheUserGuide) {
+  CMainFrame* pFrame = Start();
+  EXPECT_TRUE(pFrame->Action(ID_FILE_SAVE_AS)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+  EXPECT_TRUE(pFrame->Action(ID_FILE_EXIT)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+  EXPECT_TRUE(pFrame->Action(ID_HELP_DOC)->shortcuts().contains(QKeySequence(Qt::Key_F1)));
+  pFrame->show();
+  pFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+  QString strOpened;
+  pFrame->m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
+  QTest::keyClick(pFrame, Qt::Key_F1);
+  EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/SB_Meshwright_EN001.pdf"));
+}
+
+TEST_F(AppTest, TheWindowCarriesTheProgramsIconInEverySize) {
+  CMainFrame* pFrame = Start();
+  const QList<QSize> aSizes = pFrame->windowIcon().availableSizes();
+  for (int n : {16, 32, 48, 256, 512}) EXPECT_TRUE(aSizes.contains(QSize(n, n))) << n;
+  EXPECT_FALSE(pFrame->windowIcon().pixmap(48).toImage().isNull());
 }
 
 TEST_F(AppTest, TheCoordinatesExportWritesMetresRelativeToTheFirstNode) {
