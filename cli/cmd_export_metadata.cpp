@@ -11,6 +11,7 @@
 #include "model/metadata_export.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "runs/file_messages.h"
 #include "shell/string_store.h"
 
 namespace mw::cli {
@@ -76,8 +77,9 @@ int RunExportMetadata(const ParsedArgs& args) {
       result = WriteMetaDataExport(strOut, pNetwork);
     }
   } catch (const CArchiveException& e) {
-    // The same text as the desktop program's message, with the reason.
-    std::cerr << "meshwright-cli export-metadata: Fehler beim Erstellen einer Text-Datei: " << e.what() << "\n";
+    // The desktop program's message in the language of --lang, with the reason.
+    std::cerr << "meshwright-cli export-metadata: "
+              << FormatLocalised("IDS_META_EXPORT_FAILED", ProjectFileErrorText(strOut, e)) << "\n";
     return kExitFileError;
   }
   if (!result.m_aReplacedNodes.empty()) {

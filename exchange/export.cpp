@@ -398,7 +398,7 @@ std::string ExportBytes(EExportFormat eFormat, const CNetwork& network, const SE
 void WriteExportFile(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
                      const SExportResult* pResult, EExportWhat eWhat) {
   const std::string strBytes = ExportBytes(eFormat, network, pResult, eWhat);
-  WriteFileAtomically(strPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(strBytes.data()),
+  WriteTextExportFile(strPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(strBytes.data()),
                                                         strBytes.size()));
 }
 

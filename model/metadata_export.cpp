@@ -92,7 +92,7 @@ SMetaExport BuildMetaDataExport(const CNetwork* pNetwork) {
 
 SMetaExport WriteMetaDataExport(const std::string& strPath, const CNetwork* pNetwork) {
   SMetaExport result = BuildMetaDataExport(pNetwork);
-  WriteFileAtomically(strPath, result.m_aBytes);
+  WriteTextExportFile(strPath, result.m_aBytes);
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "model/network.h"
 #include "model/number_text.h"
@@ -23,9 +24,10 @@ namespace {
 constexpr size_t kProbeBytes = 72;
 constexpr size_t kProbeTextBytes = 70;  // byte 70 is set to zero before the search
 
-CArchiveException WriteError(const std::string& strPath, const std::string& strWhat, int nErr) {
+CArchiveException WriteError(const std::string& strPath, const std::string& strWhat, int nErr,
+                             CArchiveException::ECause eCause = CArchiveException::kWriteFailed) {
   return CArchiveException(
-      CArchiveException::kWriteFailed,
+      eCause,
       "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr), strPath);
 }
 
@@ -164,18 +166,23 @@ const char* KindOfFile(mode_t nMode) {
 }
 
 // Follows symbolic links one step at a time (a dangling link resolves to the
-// path it names, so a save through it creates that file). Gives up after 40
-// steps, as the kernel does, and then returns the last path reached.
-std::filesystem::path ResolveLinks(std::filesystem::path path) {
+// path it names, so a save through it creates that file). After 40 steps, as
+// the kernel counts them, the links go round in a loop (or nearly so) and
+// the save is refused: renaming over the last link reached would put a
+// regular file where a link was.
+std::filesystem::path ResolveLinks(const std::string& strPath) {
   namespace fs = std::filesystem;
+  fs::path path(strPath);
   for (int nStep = 0; nStep < 40; ++nStep) {
     std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
     fs::path next = fs::read_symlink(path, ec);
-    if (ec) break;
+    if (ec) return path;
     path = next.is_absolute() ? next : path.parent_path() / next;
   }
-  return path;
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  throw WriteError(strPath, "its symbolic links lead round in a loop", ELOOP);
 }
 
 // The prefix of the named temporaries of a target: ".NAME.tmp"; the process id
@@ -286,7 +293,7 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
                          bool bNamedOnly) {
   namespace fs = std::filesystem;
   // A link to the project stays a link: the file it points to is replaced.
-  const fs::path target = ResolveLinks(fs::path(strPath));
+  const fs::path target = ResolveLinks(strPath);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   // Keep the permissions of a file that is replaced; new files get 0666 less
@@ -327,7 +334,9 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
       fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bExists ? 0600 : nMode);
       if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) throw WriteError(strPath, "cannot create a temporary file beside it", errno);
+    if (fd < 0) {
+      throw WriteError(strPath, "cannot create a temporary file beside it", errno, CArchiveException::kCreateFailed);
+    }
   }
   auto fail = [&](const char* pszWhat) {
     const int nErr = errno;
@@ -381,6 +390,45 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
     (void)::fsync(dfd);
     ::close(dfd);
   }
+}
+
+bool IsProjectOrResultsTarget(const std::string& strPath) {
+  namespace fs = std::filesystem;
+  auto hasProtectedName = [](const fs::path& p) {
+    std::string strName = p.filename().string();
+    std::transform(strName.begin(), strName.end(), strName.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return IsReadablePath(strName, kProjectExtension) || IsReadablePath(strName, kResultsExtension);
+  };
+  if (hasProtectedName(fs::path(strPath))) return true;
+  fs::path target;
+  try {
+    target = ResolveLinks(strPath);
+  } catch (const CArchiveException&) {
+    return false;  // the save itself refuses a loop
+  }
+  if (hasProtectedName(target)) return true;
+  // A project or results file under another name still starts with its
+  // version header: the length byte of the header string, then the text.
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  const std::string strMark = "Meshwright Version :";
+  char buf[64] = {};
+  ssize_t n = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, buf, 1 + strMark.size());
+  ::close(fd);
+  return n == static_cast<ssize_t>(1 + strMark.size()) && std::string_view(buf + 1, strMark.size()) == strMark;
+}
+
+void WriteTextExportFile(const std::string& strPath, std::span<const uint8_t> bytes) {
+  if (IsProjectOrResultsTarget(strPath)) {
+    throw CArchiveException(CArchiveException::kProtectedTarget,
+                            "cannot write \"" + strPath +
+                                "\": it is a project or results file, and an export never replaces one",
+                            strPath);
+  }
+  WriteFileAtomically(strPath, bytes);
 }
 
 void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap) {

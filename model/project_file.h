@@ -70,7 +70,7 @@ double ReadProjectBytes(std::span<const uint8_t> fileBytes, CNetworksMap& rOut,
 // elsewhere it is named ".NAME.tmpPID.N", and such names left by processes
 // that no longer run are removed by the next save of the same target.
 // Throws CArchiveException (kWriteFailed) with the path and the system's
-// reason.
+// reason, also for symbolic links that lead round in a loop (the links stay).
 void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes);
 // The same; bNamedOnly uses the named temporary even where an unnamed one is
 // possible.
@@ -92,6 +92,17 @@ inline constexpr size_t kReadMarginBytes = 1 << 20;
 // folder) is refused with CArchiveException (kNotRegularFile) before a byte is
 // read. Other failures throw CArchiveException (kReadFailed).
 std::vector<uint8_t> ReadWholeFile(const std::string& strPath);
+
+// Whether a text export must not be written to strPath: the path's file
+// name, or the name of the file its symbolic links lead to, ends in ".mwp" or
+// ".mwr" in any letter case, or the file there begins with the version header
+// of project and results files (a project renamed to "a.txt").
+bool IsProjectOrResultsTarget(const std::string& strPath);
+// The one writer of every text export (metadata export, node coordinates,
+// GeoJSON, KML, CSV) of both programs: WriteFileAtomically, except that a
+// target IsProjectOrResultsTarget names is refused with CArchiveException
+// (kProtectedTarget) and nothing is written.
+void WriteTextExportFile(const std::string& strPath, std::span<const uint8_t> bytes);
 
 void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap);
 double ReadProjectFile(const std::string& strPath, CNetworksMap& rOut,

@@ -10,11 +10,15 @@ std::string ProjectFileErrorText(const std::string& strPath, const std::exceptio
   const auto* pArchive = dynamic_cast<const CArchiveException*>(&e);
   if (pArchive == nullptr) return e.what();
   switch (pArchive->m_eCause) {
+    case CArchiveException::kProtectedTarget:
+      return FormatLocalised("IDS_FILE_PROTECTEDTARGET",
+                             pArchive->m_strPath.empty() ? strPath : pArchive->m_strPath);
     case CArchiveException::kNotRegularFile:
       return FormatLocalised("IDS_FILE_NOTREGULAR",
                              pArchive->m_strPath.empty() ? strPath : pArchive->m_strPath);
     case CArchiveException::kReadFailed:
     case CArchiveException::kWriteFailed:
+    case CArchiveException::kCreateFailed:
       // The text names the file and the system's reason already.
       return e.what();
     default:

@@ -1,6 +1,7 @@
 // Writer and reader of the results file.
 #include "runs/results_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <locale>
 #include <new>
@@ -91,10 +92,20 @@ class CBlockWalker {
 
 // The run settings at the start of what follows the network record; returns
 // the bytes they take, or 0 (and nothing changed) when the rest does not start
-// with valid settings. What is not taken counts as trailing bytes.
+// with valid settings. What is not taken counts as trailing bytes. A rest
+// that is the start of a settings record but shorter than one is a file cut
+// inside the record: CResultsFileError (kRunSettings), never trailing bytes.
 size_t ReadRunSettings(std::span<const uint8_t> rest, CNetwork& rNetwork) {
   const std::string_view strTag = kRunSettingsTag;
   const size_t nSize = 1 + strTag.size() + 3 * 4;
+  if (!rest.empty() && rest.size() < nSize && rest[0] == strTag.size()) {
+    const size_t nTagBytes = std::min(rest.size() - 1, strTag.size());
+    if (std::string_view(reinterpret_cast<const char*>(rest.data()) + 1, nTagBytes) == strTag.substr(0, nTagBytes)) {
+      throw CResultsFileError(CResultsFileError::kRunSettings,
+                              FormatLocalised("IDS_RESULTS_SETTINGS_CUT", static_cast<long long>(rest.size()),
+                                              static_cast<long long>(nSize)));
+    }
+  }
   if (rest.size() < nSize || rest[0] != strTag.size() ||
       std::string_view(reinterpret_cast<const char*>(rest.data()) + 1, strTag.size()) != strTag) {
     return 0;

@@ -47,6 +47,8 @@ class CResultsFileError : public std::runtime_error {
                      // (kFieldBoundsText)
     kMinCut,         // loading: the minimum cut failed; what() is shown
     kNetworkRecord,  // loading: archive error in the network record; nothing is shown
+    kRunSettings,    // loading: the run settings after the network record are cut off;
+                     // what() is shown
     kUnexpected,     // loading: any other failure; what() is shown and the load ends
                      // like the others (the application keeps running)
   };
@@ -56,7 +58,7 @@ class CResultsFileError : public std::runtime_error {
   // Whether the planner sees what() in a message box.
   bool ShowsMessage() const {
     return m_eKind == kCreateFailed || m_eKind == kMatrix || m_eKind == kTable ||
-           m_eKind == kMinCut || m_eKind == kUnexpected;
+           m_eKind == kMinCut || m_eKind == kRunSettings || m_eKind == kUnexpected;
   }
   // Whether the analysis panel keeps the results it had before the load.
   bool RestoresPreviousResults() const { return m_eKind == kMatrix || m_eKind == kOpenFailed; }

@@ -6,8 +6,10 @@
 #include <span>
 
 #include "model/network.h"
+#include "model/archive.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
+#include "runs/file_messages.h"
 
 namespace mw {
 
@@ -32,16 +34,22 @@ std::string FormatNodeCoordinates(const CNetwork& network) {
   return strText;
 }
 
-bool WriteNodeCoordinates(const std::string& strPath, const CNetwork& network) {
+SCoordinatesWrite WriteNodeCoordinates(const std::string& strPath, const CNetwork& network) {
   // Through the project's save path: the old file stays whole until the new
   // one is complete, and a device or pipe at the path is never written.
   const std::string strText = FormatNodeCoordinates(network);
+  SCoordinatesWrite outcome;
   try {
-    WriteFileAtomically(strPath, std::span(reinterpret_cast<const uint8_t*>(strText.data()), strText.size()));
-  } catch (const std::exception&) {
-    return false;
+    WriteTextExportFile(strPath, std::span(reinterpret_cast<const uint8_t*>(strText.data()), strText.size()));
+  } catch (const CArchiveException& e) {
+    if (e.m_eCause == CArchiveException::kCreateFailed || e.m_eCause == CArchiveException::kNotRegularFile) {
+      outcome.m_eOutcome = SCoordinatesWrite::kNotCreated;
+    } else {
+      outcome.m_eOutcome = SCoordinatesWrite::kWriteFailed;
+      outcome.m_strReason = ProjectFileErrorText(strPath, e);
+    }
   }
-  return true;
+  return outcome;
 }
 
 }  // namespace mw

@@ -38,6 +38,7 @@
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/app_look_dialog.h"
 #include "shell/ui/app_settings.h"
+#include "runs/file_messages.h"
 #include "shell/ui/coordinates_export.h"
 #include "shell/ui/help_document.h"
 #include "shell/ui/meshwright_app.h"
@@ -927,7 +928,12 @@ void CMainFrame::ExportNodeCoordinates() {
   const QString strFolder = m_pApp ? m_pApp->DataFolder() : QString();
   if (strFolder.isEmpty()) return;
   const std::string strPath = FromQ(strFolder) + "nodeCoordinates.csv";
-  if (!WriteNodeCoordinates(strPath, *pNetwork)) return;  // not created: no message
+  const SCoordinatesWrite outcome = WriteNodeCoordinates(strPath, *pNetwork);
+  if (outcome.m_eOutcome == SCoordinatesWrite::kNotCreated) return;  // not created: no message
+  if (outcome.m_eOutcome == SCoordinatesWrite::kWriteFailed) {
+    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", strPath, outcome.m_strReason));
+    return;
+  }
   ShowMessageBox(ToQ(FormatText("Datei: %s wurde gespeichert.", {strPath})));
 }
 
@@ -1060,7 +1066,7 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
   try {
     WriteExportFile(FromQ(*strChosen), eFormat, *pNetwork, subject.m_result ? &*subject.m_result : nullptr);
   } catch (const std::exception& e) {
-    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), e.what()));
+    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), ProjectFileErrorText(FromQ(*strChosen), e)));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "panels/grid_view.h"
 #include "panels/metadata_export_dialog.h"
 #include "panels/ui_text.h"
+#include "runs/file_messages.h"
 #include "shell/ui/tab_views.h"
 
 namespace mw {
@@ -86,7 +87,8 @@ void CMetaDataTabs::Export() {
   } catch (const CArchiveException& e) {
     // The fixed text of this message is the same in every language; the
     // reason follows it so that the planner knows what to mend.
-    m_project.fnMessage(QStringLiteral("Fehler beim Erstellen einer Text-Datei\n") + ToQ(e.what()));
+    m_project.fnMessage(QStringLiteral("Fehler beim Erstellen einer Text-Datei\n") +
+                        ToQ(ProjectFileErrorText(FromQ(dlg.ChosenPath()), e)));
     return;
   }
   if (!result.m_aReplacedNodes.empty()) {

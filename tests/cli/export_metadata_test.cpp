@@ -115,16 +115,54 @@ TEST_F(CliExportMetadata, RefusesWhatItCannotExportWithoutWritingAFile) {
   EXPECT_NE(r.strErr.find("\"Nord\""), std::string::npos) << r.strErr;
 }
 
-TEST_F(CliExportMetadata, AFailedWriteIsReportedAndTheOldFileStays) {
+TEST_F(CliExportMetadata, AFailedWriteIsReportedInTheChosenLanguageAndTheOldFileStays) {
   const std::string strProject = WriteProject();
   fs::create_directories(m_dir / "MDDIR.txt");
-  auto r = RunCli({"export-metadata", strProject, (m_dir / "MDDIR.txt").string()});
-  EXPECT_EQ(r.nExit, 1);
-  EXPECT_NE(r.strErr.find("Fehler beim Erstellen einer Text-Datei"), std::string::npos) << r.strErr;
+  struct SCase {
+    const char* pszLang;
+    fs::path out;
+    const char* pszMessage;
+  };
+  for (const SCase& c : {SCase{"eng", m_dir / "MDDIR.txt", "Error creating a text file: "},
+                         SCase{"eng", m_dir / "no" / "MD1.txt", "Error creating a text file: "},
+                         SCase{"deu", m_dir / "MDDIR.txt", "Fehler beim Erstellen einer Text-Datei: "},
+                         SCase{"deu", m_dir / "no" / "MD1.txt", "Fehler beim Erstellen einer Text-Datei: "}}) {
+    const auto r = RunCli({"--lang", c.pszLang, "export-metadata", strProject, c.out.string()});
+    EXPECT_EQ(r.nExit, 1) << c.out;
+    EXPECT_NE(r.strErr.find(c.pszMessage), std::string::npos) << r.strErr;
+    EXPECT_NE(r.strErr.find(c.out.string()), std::string::npos) << "the file is named: " << r.strErr;
+  }
   EXPECT_TRUE(fs::is_directory(m_dir / "MDDIR.txt"));
-  r = RunCli({"export-metadata", strProject, (m_dir / "no" / "MD1.txt").string()});
-  EXPECT_EQ(r.nExit, 1);
-  EXPECT_NE(r.strErr.find("Fehler beim Erstellen einer Text-Datei"), std::string::npos) << r.strErr;
+}
+
+// A text export never replaces a project or results file: not by its name,
+// not through a link, not when a project was renamed to ".txt".
+TEST_F(CliExportMetadata, NeverReplacesAProjectOrResultsFile) {
+  const std::string strProject = WriteProject();
+  const std::string strProjectBytes = SlurpFile(strProject);
+  std::ofstream(m_dir / "run.MWR", std::ios::binary) << "results";
+  fs::copy_file(strProject, m_dir / "MDCOPY.txt");
+  fs::create_symlink("plan.mwp", m_dir / "MDLINK.txt");
+  struct SCase {
+    fs::path out;
+    fs::path kept;  // the file that must stay as it was
+  };
+  for (const SCase& c : {SCase{strProject, strProject}, SCase{m_dir / "run.MWR", m_dir / "run.MWR"},
+                         SCase{m_dir / "MDLINK.txt", strProject}, SCase{m_dir / "MDCOPY.txt", m_dir / "MDCOPY.txt"},
+                         SCase{m_dir / "new.mwp", m_dir / "new.mwp"}}) {
+    const std::string strBefore = fs::exists(c.kept) ? SlurpFile(c.kept) : std::string("(none)");
+    const auto r = RunCli({"--lang", "eng", "export-metadata", strProject, c.out.string()});
+    EXPECT_EQ(r.nExit, 1) << c.out;
+    EXPECT_NE(r.strErr.find("is a project or results file: an export never replaces one"), std::string::npos)
+        << r.strErr;
+    EXPECT_EQ(fs::exists(c.kept) ? SlurpFile(c.kept) : std::string("(none)"), strBefore) << c.out;
+  }
+  EXPECT_EQ(SlurpFile(strProject), strProjectBytes);
+  EXPECT_TRUE(fs::is_symlink(m_dir / "MDLINK.txt"));
+  // A plain text file of the same name stem is an ordinary target.
+  std::ofstream(m_dir / "MDOLD.txt") << "old export\n";
+  EXPECT_EQ(RunCli({"export-metadata", strProject, (m_dir / "MDOLD.txt").string()}).nExit, 0);
+  EXPECT_EQ(SlurpFile(m_dir / "MDOLD.txt"), std::string(m_expectedNord.begin(), m_expectedNord.end()));
 }
 
 }  // namespace

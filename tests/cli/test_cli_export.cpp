@@ -149,5 +149,21 @@ TEST_F(CliExport, RefusesWhatItCannotDo) {
   EXPECT_FALSE(fs::exists(Out("o.kml")));
 }
 
+// An export file name that leads to the project or the results file (a
+// link named like an export) is refused and both stay as they were.
+TEST_F(CliExport, NeverReplacesAProjectOrResultsFileThroughALink) {
+  fs::create_symlink("p.mwp", m_dir / "p.kml");
+  fs::create_symlink("r.mwr", m_dir / "r.csv");
+  const std::string strProject = test::SlurpFile(Project()), strResults = test::SlurpFile(Results());
+  for (const auto& [in, out] : {std::pair{Project(), Out("p.kml")}, std::pair{Results(), Out("r.csv")}}) {
+    const auto r = RunCli({"--lang", "eng", "export", in, out});
+    EXPECT_EQ(r.nExit, 1) << out;
+    EXPECT_NE(r.strErr.find("is a project or results file"), std::string::npos) << r.strErr;
+  }
+  EXPECT_EQ(test::SlurpFile(Project()), strProject);
+  EXPECT_EQ(test::SlurpFile(Results()), strResults);
+  EXPECT_TRUE(fs::is_symlink(m_dir / "p.kml"));
+}
+
 }  // namespace
 }  // namespace mw

@@ -135,6 +135,69 @@ TEST_F(DiskFiles, SaveThroughADanglingLinkCreatesTheNamedFile) {
   EXPECT_EQ(Content(m_dir / "real.mwp"), "new");
 }
 
+// Links that lead round in a loop: the save is refused and the links stay
+// links (renaming over the last one would replace a link by a file).
+TEST_F(DiskFiles, SaveThroughALinkLoopIsRefusedAndTheLinksStay) {
+  fs::create_symlink("b.mwp", m_dir / "a.mwp");
+  fs::create_symlink("a.mwp", m_dir / "b.mwp");
+  fs::create_symlink("self.mwp", m_dir / "self.mwp");
+  for (const char* pszName : {"a.mwp", "self.mwp"}) {
+    try {
+      WriteFileAtomically((m_dir / pszName).string(), BytesOf("new"));
+      ADD_FAILURE() << pszName << ": the save was not refused";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_eCause, CArchiveException::kWriteFailed);
+      EXPECT_NE(std::string(e.what()).find("loop"), std::string::npos) << e.what();
+    }
+  }
+  for (const char* pszName : {"a.mwp", "b.mwp", "self.mwp"}) EXPECT_TRUE(fs::is_symlink(m_dir / pszName)) << pszName;
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+// The writer of text exports refuses any target that is, or leads to, a
+// project or results file, by name in any letter case or by content.
+TEST_F(DiskFiles, TextExportNeverReplacesAProjectOrResultsFile) {
+  std::vector<uint8_t> project;
+  {
+    CArchive ar(project);
+    WriteVersionHeader(ar);
+    ar.WriteInt32(0);
+  }
+  auto put = [&](const char* pszName, const Bytes& b) {
+    std::ofstream(m_dir / pszName, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                           static_cast<std::streamsize>(b.size()));
+  };
+  put("p.mwp", project);
+  put("r.mwr", BytesOf("results"));
+  put("renamed.txt", project);
+  fs::create_symlink("p.mwp", m_dir / "link.csv");
+  fs::create_symlink("link.csv", m_dir / "link2.kml");
+  struct SCase {
+    const char* pszTarget;
+    bool bRefused;
+  };
+  for (const SCase& c : {SCase{"p.mwp", true}, SCase{"r.mwr", true}, SCase{"new.MWP", true}, SCase{"x.Mwr", true},
+                         SCase{"link.csv", true}, SCase{"link2.kml", true}, SCase{"renamed.txt", true},
+                         SCase{"new.txt", false}, SCase{"p.mwp.txt", false}}) {
+    const fs::path target = m_dir / c.pszTarget;
+    const bool bExisted = fs::exists(target);
+    const std::string strBefore = bExisted ? Content(target) : "";
+    try {
+      WriteTextExportFile(target.string(), BytesOf("export\n"));
+      EXPECT_FALSE(c.bRefused) << c.pszTarget << " was replaced";
+      EXPECT_EQ(Content(target), "export\n") << c.pszTarget;
+    } catch (const CArchiveException& e) {
+      EXPECT_TRUE(c.bRefused) << c.pszTarget << ": " << e.what();
+      EXPECT_EQ(e.m_eCause, CArchiveException::kProtectedTarget) << c.pszTarget;
+      EXPECT_EQ(fs::exists(target), bExisted) << c.pszTarget;
+      if (bExisted) {
+        EXPECT_EQ(Content(target), strBefore) << c.pszTarget;
+      }
+    }
+  }
+  EXPECT_EQ(Content(m_dir / "p.mwp"), std::string(project.begin(), project.end()));
+}
+
 TEST_F(DiskFiles, NewFileGetsTheUsualPermissions) {
   const mode_t nOld = ::umask(022);
   WriteFileAtomically((m_dir / "a.mwp").string(), BytesOf("x"));

@@ -327,12 +327,30 @@ INSTANTIATE_TEST_SUITE_P(Table, ResultsFailureTest, testing::ValuesIn(FailureCas
 TEST(ResultsFile, EveryTruncationFailsCleanly) {
   const auto pNet = MakeNetwork(4);
   const std::vector<uint8_t> bytes = WriteResultsBytes(MakeResults(2, 4), MakeRanks(2), pNet.get());
-  // A cut inside the run settings after the complete network record leaves a
-  // readable file whose rest is reported as trailing bytes.
+  // A cut right after the network record is a file without run settings; a
+  // cut inside them is a damaged file that says where it ends, never bytes
+  // after the end of the data.
+  StringStore().SetLanguage("eng");
   const size_t nRecordEnd = bytes.size() - kSettingsBytes;
-  for (size_t n = nRecordEnd; n < bytes.size(); ++n) {
+  EXPECT_EQ(ReadResultsBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nRecordEnd)))
+                .m_nTrailingBytes,
+            0u);
+  for (size_t n = nRecordEnd + 1; n < bytes.size(); ++n) {
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
-    EXPECT_EQ(ReadResultsBytes(cut).m_nTrailingBytes, n - nRecordEnd) << "at " << n;
+    try {
+      ReadResultsBytes(cut);
+      ADD_FAILURE() << "a cut inside the run settings at " << n << " was read";
+    } catch (const CResultsFileError& e) {
+      EXPECT_EQ(e.m_eKind, CResultsFileError::kRunSettings) << "at " << n;
+      EXPECT_TRUE(e.ShowsMessage());
+      const std::string strText = ResultsFileErrorText("r.mwr", e);
+      EXPECT_NE(strText.find("is damaged"), std::string::npos) << strText;
+      EXPECT_NE(strText.find(std::to_string(n - nRecordEnd) + " of their " + std::to_string(kSettingsBytes) +
+                             " bytes"),
+                std::string::npos)
+          << strText;
+      EXPECT_EQ(strText.find("after the end of the data"), std::string::npos) << strText;
+    }
   }
   for (size_t n = 0; n < nRecordEnd; ++n) {
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));

@@ -29,7 +29,13 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <numbers>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include "controls/app_look.h"
 #include "controls/nav_bar.h"
@@ -616,10 +622,49 @@ TEST(CoordinatesExport, APipeAtThePathIsRefusedAndLeftAsItIs) {
   ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
   CNetwork network;
   network.PlaceNode(0, 60.0, 10.0, 100.0, 50.0);
-  EXPECT_FALSE(WriteNodeCoordinates(strPipe, network));
+  EXPECT_EQ(WriteNodeCoordinates(strPipe, network).m_eOutcome, SCoordinatesWrite::kNotCreated);
   struct stat st {};
   ASSERT_EQ(::lstat(strPipe.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file that was created but could not be written whole is reported with
+// the reason, and the old file stays: a child process with a file-size limit
+// of 16 bytes cannot write the lines of 40 nodes.
+TEST(CoordinatesExport, AWriteFailureAfterTheFileWasCreatedIsReported) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string strPath = (dir.path() + QStringLiteral("/nodeCoordinates.csv")).toStdString();
+  std::FILE* pOld = std::fopen(strPath.c_str(), "w");
+  ASSERT_NE(pOld, nullptr);
+  std::fclose(pOld);
+  CNetwork network;
+  for (int i = 0; i < 40; ++i) network.PlaceNode(static_cast<size_t>(i), 60.0 + i * 0.01, 10.0, 100.0 + i, 50.0);
+  int nPipe[2];
+  ASSERT_EQ(::pipe(nPipe), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const SCoordinatesWrite outcome = WriteNodeCoordinates(strPath, network);
+    const std::string strReport = std::to_string(outcome.m_eOutcome) + ":" + outcome.m_strReason;
+    (void)!::write(nPipe[1], strReport.data(), strReport.size());
+    ::_exit(0);
+  }
+  ::close(nPipe[1]);
+  std::string strReport;
+  char buf[512];
+  for (ssize_t n; (n = ::read(nPipe[0], buf, sizeof buf)) > 0;) strReport.append(buf, static_cast<size_t>(n));
+  ::close(nPipe[0]);
+  int nStatus = 0;
+  ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+  EXPECT_EQ(strReport.substr(0, 2), std::to_string(SCoordinatesWrite::kWriteFailed) + ":") << strReport;
+  EXPECT_NE(strReport.find("nodeCoordinates.csv"), std::string::npos) << strReport;
+  EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(), 0) << "the old file stays";
+  // Without the limit the same export is written.
+  EXPECT_EQ(WriteNodeCoordinates(strPath, network).m_eOutcome, SCoordinatesWrite::kWritten);
+  EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(), static_cast<qint64>(FormatNodeCoordinates(network).size()));
 }
 
 TEST_F(AppTest, TheOutputPaneShowsTheActiveMapsGroupInTheCurrentLanguage) {
