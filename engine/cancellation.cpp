@@ -1,5 +1,6 @@
 #include "engine/cancellation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -45,6 +46,19 @@ CScopedRunControl::CScopedRunControl(const CRunControl& control) : m_pPrevious(t
 }
 
 CScopedRunControl::~CScopedRunControl() { t_pControl = m_pPrevious; }
+
+CStepProgress::CStepProgress(IEngineHost& host, CRunControl* pControl)
+    : m_host(host), m_pControl(pControl), m_start(std::chrono::steady_clock::now()) {}
+
+void CStepProgress::operator()(double dFraction) {
+  checkCancel();
+  if (std::chrono::steady_clock::now() - m_start < std::chrono::milliseconds(250)) return;
+  const int nPercent = std::clamp(static_cast<int>(100.0 * dFraction), 0, 99);
+  if (nPercent <= m_nShown) return;
+  m_nShown = nPercent;
+  if (m_pControl != nullptr) m_pControl->SetProgress(nPercent);
+  m_host.ReportProgress(nPercent);
+}
 
 CScopedEvaluationAbort::CScopedEvaluationAbort(const std::atomic<uint64_t>* pStopFrom,
                                                uint64_t nIndex) {

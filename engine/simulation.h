@@ -135,7 +135,9 @@ class IEngineHost {
   virtual ~IEngineHost() = default;
   // Show the map's busy indicator.
   virtual void BusyOn() = 0;
-  // A whole percentage 0 ... 100, non-decreasing within a run. The run's
+  // A whole percentage 0 ... 100, non-decreasing within a step of a run: a
+  // long step before the candidate sets (minimum cut, routing passes) shows
+  // its own 0 ... 99, then the sets count from 0 again. The run's
   // CRunControl already holds the value when this is called.
   virtual void ReportProgress(int nPercent) = 0;
   // Show / hide the robustness warning panel.

@@ -39,7 +39,15 @@ using NodePairList = std::vector<NodePair>;
 // "the input graph must have at least two vertices." for n < 2, and
 // std::out_of_range with the matrix library's "Mat::operator(): index out of
 // bounds" when the matrix has fewer than n - 1 columns.
-NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold = kGoodLinkThreshold);
+//
+// Exact for every graph, and fast for the dense graphs of large networks
+// whose cut is small: one maximum-adjacency scan keeps a sparse certificate
+// of the cuts below the smallest degree and merges the rest; the merged
+// graph is small. progress (optional) is called now and then with the
+// fraction done (0 ... 1); it may throw to abandon the computation.
+using CutProgress = std::function<void(double dFraction)>;
+NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold = kGoodLinkThreshold,
+                        const CutProgress& progress = {});
 
 // The nodes (ascending) whose good-neighbour count, counted down column i as
 // rows k with linkMetrics(k, i) < 2.0, equals nCutSize or is below 5.

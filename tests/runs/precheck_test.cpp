@@ -1,7 +1,13 @@
 // Minimum cut, weak nodes and the pre-check decision flow.
 #include <gtest/gtest.h>
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/stoer_wagner_min_cut.hpp>
+
+#include <functional>
+#include <numeric>
 #include <ostream>
+#include <random>
 
 #include <armadillo>
 #include <limits>
@@ -169,6 +175,189 @@ TEST(MinimumCut, WeakNodeWhoseCountEqualsTheCutSize) {
   const NodePairList cut = MinimumCut(m);
   ASSERT_EQ(cut.size(), 5u);
   EXPECT_EQ(WeakNodes(m, cut.size()), (std::vector<uint32_t>{5, 6}));
+}
+
+// The cut of a graph checked against Boost Graph's Stoer-Wagner on the same
+// good-link graph: the same size, and the listed pairs are edges that split
+// the graph into exactly two connected parts (as any minimum cut of a
+// connected graph does).
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS,
+                                         boost::no_property, boost::property<boost::edge_weight_t, int>>;
+
+int BoostCutSize(const arma::mat& m) {
+  BoostGraph graph(m.n_rows);
+  for (arma::uword i = 0; i < m.n_rows; ++i)
+    for (arma::uword j = 0; j < i; ++j)
+      if (m(i, j) < kGoodLinkThreshold) boost::add_edge(i, j, 1, graph);
+  return boost::stoer_wagner_min_cut(graph, boost::get(boost::edge_weight, graph));
+}
+
+// Component of every node in the good-link graph without the given pairs.
+std::vector<arma::uword> ComponentsWithout(const arma::mat& m, const NodePairList& removed) {
+  const arma::uword n = m.n_rows;
+  std::vector<arma::uword> parent(n);
+  std::iota(parent.begin(), parent.end(), 0);
+  std::function<arma::uword(arma::uword)> find = [&](arma::uword v) {
+    return parent[v] == v ? v : parent[v] = find(parent[v]);
+  };
+  for (arma::uword i = 0; i < n; ++i)
+    for (arma::uword j = 0; j < i; ++j) {
+      const bool bRemoved = std::find(removed.begin(), removed.end(),
+                                      NodePair{static_cast<uint32_t>(j), static_cast<uint32_t>(i)}) !=
+                            removed.end();
+      if (m(i, j) < kGoodLinkThreshold && !bRemoved) parent[find(i)] = find(j);
+    }
+  std::vector<arma::uword> component(n);
+  for (arma::uword v = 0; v < n; ++v) component[v] = find(v);
+  return component;
+}
+
+// Nodes uniformly in the unit square, a good link (metric 1.5) between
+// nodes closer than dRadius; dAsymmetric of the pairs get a bad metric in
+// one direction (either triangle), and dNaN of the pairs NaN.
+arma::mat RandomGeometric(arma::uword n, double dRadius, unsigned nSeed, double dAsymmetric = 0.0,
+                          double dNaN = 0.0) {
+  std::mt19937 rng(nSeed);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  std::vector<double> x(n), y(n);
+  for (arma::uword i = 0; i < n; ++i) {
+    x[i] = uniform(rng);
+    y[i] = uniform(rng);
+  }
+  arma::mat m = NoLinks(n);
+  for (arma::uword i = 0; i < n; ++i)
+    for (arma::uword j = 0; j < i; ++j) {
+      if (std::hypot(x[i] - x[j], y[i] - y[j]) >= dRadius) continue;
+      Link(m, i, j, 1.5);
+      const double u = uniform(rng);
+      if (u < dAsymmetric) {
+        (uniform(rng) < 0.5 ? m(i, j) : m(j, i)) = 3.0;
+      } else if (u < dAsymmetric + dNaN) {
+        m(i, j) = arma::datum::nan;
+      }
+    }
+  return m;
+}
+
+// Complete clusters of the given sizes, cluster c joined to c + 1 by
+// nJoins links between distinct nodes.
+arma::mat ClusterChain(const std::vector<arma::uword>& sizes, arma::uword nJoins) {
+  arma::uword n = 0;
+  std::vector<arma::uword> first;
+  for (const arma::uword s : sizes) {
+    first.push_back(n);
+    n += s;
+  }
+  arma::mat m = NoLinks(n);
+  for (std::size_t c = 0; c < sizes.size(); ++c) {
+    for (arma::uword i = 0; i < sizes[c]; ++i)
+      for (arma::uword j = 0; j < i; ++j) Link(m, first[c] + i, first[c] + j, 1.2);
+    if (c + 1 < sizes.size())
+      for (arma::uword k = 0; k < nJoins; ++k) Link(m, first[c] + k, first[c + 1] + sizes[c + 1] - 1 - k);
+  }
+  return m;
+}
+
+struct SOracleCase {
+  const char* pszName;
+  std::function<arma::mat()> make;
+};
+
+void PrintTo(const SOracleCase& c, std::ostream* os) { *os << c.pszName; }
+
+std::vector<SOracleCase> OracleCases() {
+  return {
+      {"Complete2", [] { return Complete(2); }},
+      {"Complete40", [] { return Complete(40); }},
+      {"TwoDenseClustersJoinedByTwo", [] { return ClusterChain({30, 45}, 2); }},
+      {"TwoDenseClustersJoinedBySeven", [] { return ClusterChain({30, 45}, 7); }},
+      {"Disconnected", [] {
+         arma::mat m = ClusterChain({10, 12}, 0);
+         return m;
+       }},
+      {"Path", [] {
+         arma::mat m = NoLinks(25);
+         for (arma::uword i = 1; i < 25; ++i) Link(m, i, i - 1);
+         return m;
+       }},
+      {"NodeWithoutGoodLinks", [] { return OneIsolated(); }},
+      {"NodeWithOneBadDirectionOnly", [] {
+         arma::mat m = Complete(20);
+         for (arma::uword k = 0; k < 20; ++k)
+           if (k != 7) m(7, k) = 5.0;  // column 7 below the diagonal stays good
+         return m;
+       }},
+      // Several cuts of the same size: a chain of clusters (each join is a
+      // minimum cut), a ring, and equal clusters on a star.
+      {"EqualCutsClusterChain", [] { return ClusterChain({15, 20, 15, 25}, 3); }},
+      {"EqualCutsRing", [] {
+         arma::mat m = NoLinks(30);
+         for (arma::uword i = 0; i < 30; ++i) Link(m, i, (i + 1) % 30);
+         return m;
+       }},
+      {"EqualCutsClustersRing", [] {
+         arma::mat m = ClusterChain({12, 12, 12, 12}, 2);
+         Link(m, 0 + 5, 36 + 5);
+         Link(m, 0 + 6, 36 + 6);
+         return m;
+       }},
+      {"CutBelowEveryDegree", [] {
+         // Two K20 joined by one link, each node with 19 or more links.
+         return ClusterChain({20, 20}, 1);
+       }},
+      {"Geometric50", [] { return RandomGeometric(50, 0.3, 1); }},
+      {"Geometric200", [] { return RandomGeometric(200, 0.15, 2); }},
+      {"Geometric200Dense", [] { return RandomGeometric(200, 0.5, 3); }},
+      {"Geometric500Asymmetric", [] { return RandomGeometric(500, 0.1, 4, 0.2, 0.05); }},
+      {"Geometric1000", [] { return RandomGeometric(1000, 0.07, 5); }},
+      {"Geometric2000", [] { return RandomGeometric(2000, 0.05, 6); }},
+      {"GeometricSparseMaybeDisconnected", [] { return RandomGeometric(300, 0.06, 7); }},
+  };
+}
+
+class MinimumCutOracleTest : public testing::TestWithParam<SOracleCase> {};
+
+TEST_P(MinimumCutOracleTest, SizeOfStoerWagnerAndAPartitionOfExactlyThoseLinks) {
+  const arma::mat m = GetParam().make();
+  const NodePairList cut = MinimumCut(m);
+  ASSERT_EQ(static_cast<int>(cut.size()), BoostCutSize(m));
+  const std::vector<arma::uword> component = ComponentsWithout(m, cut);
+  std::vector<arma::uword> roots(component);
+  std::sort(roots.begin(), roots.end());
+  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+  if (cut.empty()) {
+    EXPECT_GE(roots.size(), 2u) << "a connected graph has a cut of at least one link";
+    return;
+  }
+  EXPECT_EQ(roots.size(), 2u);
+  for (size_t k = 0; k < cut.size(); ++k) {
+    const auto [j, i] = cut[k];
+    EXPECT_LT(m(i, j), kGoodLinkThreshold) << "pair " << k << " is no link";
+    EXPECT_NE(component[i], component[j]) << "pair " << k << " does not cross";
+    if (k > 0) {
+      EXPECT_TRUE(cut[k - 1].second < i || (cut[k - 1].second == i && cut[k - 1].first < j));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, MinimumCutOracleTest, testing::ValuesIn(OracleCases()),
+                         [](const auto& tpi) { return std::string(tpi.param.pszName); });
+
+TEST(MinimumCut, ProgressRisesToOneAndMayAbandonTheComputation) {
+  const arma::mat m = RandomGeometric(400, 0.12, 8);
+  std::vector<double> seen;
+  const NodePairList cut = MinimumCut(m, kGoodLinkThreshold, [&](double d) { seen.push_back(d); });
+  EXPECT_EQ(static_cast<int>(cut.size()), BoostCutSize(m));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 1.0);
+  struct SStop {};
+  int nCalls = 0;
+  EXPECT_THROW(MinimumCut(m, kGoodLinkThreshold,
+                          [&](double) {
+                            if (++nCalls == 3) throw SStop{};
+                          }),
+               SStop);
 }
 
 // Records the host calls in order.
