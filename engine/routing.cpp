@@ -1,7 +1,11 @@
 #include "engine/routing.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -74,94 +78,158 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics) {
   return p;
 }
 
-CSinkRouting::CSinkRouting(const arma::mat& linkMetrics)
-    : m_n(linkMetrics.n_rows), m_passRowDist(m_n, m_n), m_passRowPred(m_n, m_n) {
+namespace {
+
+// Pass j of the full algorithm on one row r: entry c becomes
+// d(r, j) + d(j, c) where that is smaller, its predecessor then that of
+// (j, c). The sums and comparisons are those of the full algorithm
+// (addition is commutative to the bit); without branches the loop runs in
+// vector registers, and the wider instruction set is taken where the
+// processor has it (the same exact additions and comparisons).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void RelaxRowThrough(double* __restrict pRow, uint32_t* __restrict pPred,
+                     const double* __restrict pSnapDist, const uint32_t* __restrict pSnapPred,
+                     double dRowJ, std::size_t n) {
+  for (std::size_t c = 0; c < n; ++c) {
+    const double dVia = dRowJ + pSnapDist[c];
+    const bool bBetter = pRow[c] > dVia;
+    pRow[c] = bBetter ? dVia : pRow[c];
+    pPred[c] = bBetter ? pSnapPred[c] : pPred[c];
+  }
+}
+
+}  // namespace
+
+CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads,
+                           const std::function<void(double)>& progress)
+    : m_n(linkMetrics.n_rows) {
   if (linkMetrics.n_cols != m_n) {
     throw std::invalid_argument("CSinkRouting: the link metrics must be a square matrix");
   }
   const arma::uword n = m_n;
-  arma::mat d(n, n);
-  d.fill(kInf);
-  // Predecessors in 32 bits while the passes run: distances and predecessors
-  // of a 200-node network then stay within a core's second-level cache.
   if (n > std::numeric_limits<uint32_t>::max()) {
     throw std::length_error("CSinkRouting: too many nodes");
   }
-  std::vector<uint32_t> p(n * n, 0);
-  for (arma::uword j = 0; j < n; ++j) {
-    for (arma::uword i = 0; i < n; ++i) {
-      if (linkMetrics(i, j) < kInf) {
-        d(i, j) = linkMetrics(i, j);
-        p[i + j * n] = static_cast<uint32_t>(i);
+  m_passRowDist.set_size(n, n);
+  m_passRowPred.assign(static_cast<std::size_t>(n) * n, 0);
+  if (n == 0) return;
+
+  // Row k as it stands at the start of pass k depends only on its initial
+  // values and on rows 0 ... k-1 as they stood at the start of their own
+  // passes: pass j changes (k, c) from (k, j) and row j, and row j does not
+  // change in pass j (a metric is never negative). So each row is carried
+  // through its passes 0 ... k-1 alone, in the column of the snapshot
+  // matrix where it ends: N^3 / 2 relaxations and no N x N working matrix.
+  // Rows go in blocks that share every snapshot they read while it is in
+  // cache; blocks run on threads behind a wavefront (a block reads snapshot
+  // j once the block that holds row j is done).
+  const std::size_t nRowBytes = static_cast<std::size_t>(n) * (sizeof(double) + sizeof(uint32_t));
+  const arma::uword nBlock =
+      std::clamp<arma::uword>(static_cast<arma::uword>((std::size_t{3} << 19) / nRowBytes), 4, 32);
+  const arma::uword nBlocks = (n + nBlock - 1) / nBlock;
+  // Threads pay off only for networks whose passes take tens of
+  // milliseconds; below that, waiting for each other costs more.
+  constexpr arma::uword kThreadedFrom = 400;
+  if (n < kThreadedFrom) nThreads = 1;
+  nThreads = static_cast<unsigned>(std::min<arma::uword>(std::max(1u, nThreads), nBlocks));
+
+  double* pDist = m_passRowDist.memptr();
+  uint32_t* pPred = m_passRowPred.data();
+  std::vector<std::atomic<char>> aBlockDone(nBlocks);
+  std::atomic<arma::uword> nNextBlock{0};
+  std::atomic<bool> bAbandon{false};
+  std::atomic<uint64_t> nRowPassesDone{0};
+  const double dRowPasses = 0.5 * static_cast<double>(n) * static_cast<double>(n);
+
+  // Called by the calling thread only, now and then; may throw.
+  auto report = [&] {
+    if (progress) {
+      progress(std::min(1.0, static_cast<double>(nRowPassesDone.load(std::memory_order_relaxed)) /
+                                 dRowPasses));
+    }
+  };
+
+  auto runBlock = [&](arma::uword b, bool bCaller) {
+    const arma::uword k0 = b * nBlock;
+    const arma::uword k1 = std::min(n, k0 + nBlock);
+    // Initial rows: the metric where it is finite (predecessor the row's
+    // own node), +inf elsewhere (predecessor 0).
+    for (arma::uword c = 0; c < n; ++c) {
+      const double* pCol = linkMetrics.colptr(c);
+      for (arma::uword k = k0; k < k1; ++k) {
+        const double dMetric = pCol[k];
+        const bool bFinite = dMetric < kInf;
+        pDist[c + k * n] = bFinite ? dMetric : kInf;
+        pPred[c + k * n] = bFinite ? static_cast<uint32_t>(k) : 0;
       }
     }
-  }
-  // With symmetric metrics the distances stay symmetric bit for bit: (i, j)
-  // and (j, i) compare the same two numbers in every pass (d(i,k) + d(k,j)
-  // and d(j,k) + d(k,i) are one sum, addition being commutative), so one
-  // comparison decides both. Predecessors are not symmetric and are written
-  // for both.
-  bool bSymmetric = true;
-  for (arma::uword j = 0; j < n && bSymmetric; ++j) {
-    for (arma::uword i = j + 1; i < n; ++i) {
-      if (d(i, j) != d(j, i)) {
-        bSymmetric = false;
-        break;
-      }
-    }
-  }
-  double* pD = d.memptr();
-  uint32_t* pP = p.data();
-  // The nodes with a finite distance to k; entries with +inf cannot improve
-  // anything in pass k, and early passes have few.
-  std::vector<arma::uword> aNear;
-  aNear.reserve(n);
-  for (arma::uword k = 0; k < n; ++k) {
-    const double* pColK = pD + k * n;
-    // Row k as it stands at the start of its pass (it does not change in
-    // the pass, see computeRoutingMatrix).
-    for (arma::uword j = 0; j < n; ++j) {
-      m_passRowDist(j, k) = pD[k + j * n];
-      m_passRowPred(j, k) = pP[k + j * n];
-    }
-    aNear.clear();
-    for (arma::uword i = 0; i < n; ++i) {
-      if (pColK[i] != kInf) aNear.push_back(i);
-    }
-    if (bSymmetric) {
-      for (std::size_t b = 0; b < aNear.size(); ++b) {
-        const arma::uword j = aNear[b];
-        const double dKJ = pD[k + j * n];
-        const uint32_t nPredKJ = pP[k + j * n];
-        double* pColJ = pD + j * n;
-        for (std::size_t a = 0; a <= b; ++a) {
-          const arma::uword i = aNear[a];
-          const double dVia = pColK[i] + dKJ;
-          if (pColJ[i] > dVia) {
-            pColJ[i] = dVia;
-            pP[i + j * n] = nPredKJ;
-            pD[j + i * n] = dVia;
-            pP[j + i * n] = pP[k + i * n];  // p(k, i), as the pass sets (j, i)
+    arma::uword nWaitBlock = 0;  // blocks before this one known to be done
+    for (arma::uword j = 0; j + 1 < k1; ++j) {
+      if (j < k0) {
+        const arma::uword bOfJ = j / nBlock;
+        while (nWaitBlock <= bOfJ) {
+          unsigned nSpins = 0;
+          while (aBlockDone[nWaitBlock].load(std::memory_order_acquire) == 0) {
+            if (bAbandon.load(std::memory_order_relaxed)) return;
+            if (bCaller && (++nSpins & 63U) == 0) report();
+            std::this_thread::yield();
           }
+          ++nWaitBlock;
         }
       }
-      continue;
-    }
-    for (arma::uword j = 0; j < n; ++j) {
-      const double dKJ = pD[k + j * n];
-      if (dKJ == kInf) continue;
-      const uint32_t nPredKJ = pP[k + j * n];
-      double* pColJ = pD + j * n;
-      uint32_t* pPredJ = pP + j * n;
-      for (const arma::uword i : aNear) {
-        const double dVia = pColK[i] + dKJ;
-        if (pColJ[i] > dVia) {
-          pColJ[i] = dVia;
-          pPredJ[i] = nPredKJ;
-        }
+      const double* pSnapDist = pDist + j * n;
+      const uint32_t* pSnapPred = pPred + j * n;
+      arma::uword nRows = 0;
+      for (arma::uword k = std::max(k0, j + 1); k < k1; ++k) {
+        double* pRow = pDist + k * n;
+        const double dRowJ = pRow[j];
+        ++nRows;
+        if (dRowJ == kInf) continue;  // no sum through j is finite
+        RelaxRowThrough(pRow, pPred + k * n, pSnapDist, pSnapPred, dRowJ, n);
+      }
+      if ((j & 15U) == 0) {
+        nRowPassesDone.fetch_add(16 * nRows, std::memory_order_relaxed);
+        if (bAbandon.load(std::memory_order_relaxed)) return;
+        if (bCaller) report();
       }
     }
+    aBlockDone[b].store(1, std::memory_order_release);
+  };
+
+  auto work = [&](bool bCaller) {
+    for (;;) {
+      const arma::uword b = nNextBlock.fetch_add(1);
+      if (b >= nBlocks || bAbandon.load()) return;
+      runBlock(b, bCaller);
+    }
+  };
+
+  std::vector<std::thread> aThreads;
+  try {
+    for (unsigned t = 1; t < nThreads; ++t) {
+      aThreads.emplace_back([&] { work(false); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those that started share the work.
   }
+  try {
+    work(true);
+    // The caller's blocks are done; it keeps the progress moving and stays
+    // a cancellation point while the others finish.
+    for (arma::uword b = 0; b < nBlocks; ++b) {
+      while (aBlockDone[b].load(std::memory_order_acquire) == 0) {
+        report();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  } catch (...) {
+    bAbandon.store(true);
+    for (auto& thread : aThreads) thread.join();
+    throw;
+  }
+  for (auto& thread : aThreads) thread.join();
 }
 
 arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const {
@@ -180,7 +248,7 @@ arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const 
     const double dSinkK = dist[k];
     if (dSinkK == kInf) continue;
     const double* pRowK = m_passRowDist.colptr(k);
-    const arma::uword* pPredK = m_passRowPred.colptr(k);
+    const uint32_t* pPredK = m_passRowPred.data() + k * n;
     for (arma::uword j = 0; j < n; ++j) {
       const double dKJ = pRowK[j];
       if (dKJ == kInf) continue;

@@ -5,6 +5,8 @@
 // traffic per radio link.
 #include <armadillo>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace mw {
 
@@ -29,10 +31,16 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics);
 // start of its pass therefore gives row N of any set with N^2 operations,
 // the same additions and comparisons in the same order as the full
 // algorithm: the predecessors are identical to the bit, ties included.
-// Built once per network (N^3), then shared read-only by the pool threads.
+// Built once per network (N^3 / 2 relaxations, on nThreads threads for
+// networks of some hundred nodes and more), then shared read-only by the
+// pool threads. Keeps 12 bytes per node pair (distance and 32-bit
+// predecessor of every snapshot). progress (optional) is called on the
+// calling thread now and then with the share done (0 ... 1); what it throws
+// stops the other threads and leaves the constructor.
 class CSinkRouting {
  public:
-  explicit CSinkRouting(const arma::mat& linkMetrics);
+  explicit CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads = 1,
+                        const std::function<void(double)>& progress = {});
 
   // Entries 0 ... N-1 of row N of
   // computeRoutingMatrix(buildExtLinkMetrics(linkMetrics, apSet)).
@@ -42,7 +50,7 @@ class CSinkRouting {
   arma::uword m_n;
   // Column k: row k of the distances / predecessors at the start of pass k.
   arma::mat m_passRowDist;
-  arma::umat m_passRowPred;
+  std::vector<uint32_t> m_passRowPred;  // N x N, column-major like m_passRowDist
 };
 
 // The N x N link flows of computeLinkFlows(buildE2eTraffic(N, dataRate),

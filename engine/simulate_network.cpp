@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -222,7 +223,10 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   const arma::field<arma::urowvec> apIndicesAll =
       enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
   const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
-  const CSinkRouting routing(linkMetrics);
+  const unsigned nMachineThreads =
+      options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
+  CStepProgress routingProgress(host, &control);
+  const CSinkRouting routing(linkMetrics, nMachineThreads, std::ref(routingProgress));
   if (options.pRejected) *options.pRejected = RejectionReport();
   CBestRejectedSets rejected;
   const RunContext ctx{input, radio,   channelMatrix, routing,
@@ -231,9 +235,7 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
 
   std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
   Report(host, control, 0);
-  unsigned nThreads =
-      options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
-  nThreads = static_cast<unsigned>(std::min<uint64_t>(nThreads, nSets));
+  const auto nThreads = static_cast<unsigned>(std::min<uint64_t>(nMachineThreads, nSets));
   if (nThreads <= 1) {
     EvaluateSequential(ctx, host, aRows);
   } else {

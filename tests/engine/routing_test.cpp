@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <limits>
 #include <random>
 
@@ -252,6 +256,76 @@ TEST(SinkRouting, SameRoutesAndFlowsAsTheFullAlgorithmForEverySet) {
   }
   EXPECT_THROW(CSinkRouting(Metrics(3, {{0, 1, 1.0}})).PredecessorsFromSink(arma::urowvec{3}),
                std::out_of_range);
+}
+
+// The passes on several threads (networks large enough to use them), with
+// blocks of rows that end inside the network: predecessors identical to the
+// full algorithm for every thread count, ties and unreachable nodes included.
+TEST(SinkRouting, ThreadsGiveTheSameRoutesToTheBit) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> metric(1, 3);
+  std::uniform_real_distribution<double> fraction(0.1, 1.0);
+  struct SNetwork {
+    const char* pszName;
+    arma::uword n;
+    double dDensity;
+    bool bInteger;
+    bool bDirected;
+  };
+  for (const SNetwork& net : {SNetwork{"integer ties", 450, 0.05, true, false},
+                              SNetwork{"real", 437, 0.04, false, false},
+                              SNetwork{"sparse, unreachable", 520, 0.002, true, false},
+                              SNetwork{"directed", 401, 0.03, false, true}}) {
+    const arma::uword n = net.n;
+    arma::mat m(n, n);
+    m.fill(kInf);
+    std::bernoulli_distribution near(net.dDensity);
+    for (arma::uword i = 0; i < n; ++i)
+      for (arma::uword j = i + 1; j < n; ++j)
+        if (near(rng)) {
+          m(i, j) = net.bInteger ? metric(rng) : fraction(rng);
+          m(j, i) = net.bDirected ? m(i, j) + fraction(rng) : m(i, j);
+        }
+    const std::vector<arma::urowvec> sets{arma::urowvec{0}, arma::urowvec{3, n / 2, n - 1}};
+    std::vector<arma::uvec> expected;
+    for (const arma::urowvec& set : sets) {
+      expected.push_back(computeRoutingMatrix(buildExtLinkMetrics(m, set)).row(n).head(n).t());
+    }
+    for (const unsigned nThreads : {1u, 2u, 3u, 8u, 15u}) {
+      const CSinkRouting routing(m, nThreads);
+      for (std::size_t s = 0; s < sets.size(); ++s) {
+        ASSERT_TRUE(arma::all(routing.PredecessorsFromSink(sets[s]) == expected[s]))
+            << net.pszName << ", " << nThreads << " threads, set " << sets[s];
+      }
+    }
+  }
+}
+
+TEST(SinkRouting, ProgressOnTheCallingThreadMayStopThePasses) {
+  const arma::uword n = 600;
+  arma::mat m(n, n);
+  m.fill(kInf);
+  for (arma::uword i = 1; i < n; ++i) m(i, i - 1) = m(i - 1, i) = 1.0;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<double> seen;
+  const CSinkRouting routing(m, 4, [&](double d) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    seen.push_back(d);
+  });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LE(seen.back(), 1.0);
+  EXPECT_EQ(routing.PredecessorsFromSink(arma::urowvec{0})(n - 1), n - 2);
+  struct SStop {};
+  for (const unsigned nThreads : {1u, 4u}) {
+    int nCalls = 0;
+    EXPECT_THROW(CSinkRouting(m, nThreads,
+                              [&](double) {
+                                if (++nCalls == 2) throw SStop{};
+                              }),
+                 SStop)
+        << nThreads << " threads";
+  }
 }
 
 }  // namespace
