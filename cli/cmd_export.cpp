@@ -3,7 +3,9 @@
 // the network (of a project: the current one or --network; of a results
 // file: the stored one) and, from a results file, the links the map draws
 // for row R (default 0), as GeoJSON, KML or CSV for GIS tools. The format
-// follows OUT's extension.
+// follows OUT's extension (or --format). Nodes and links of a result go to
+// OUT_nodes.EXT and OUT_links.EXT in CSV and GeoJSON, to two folders of one
+// KML file.
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -21,13 +23,24 @@ namespace mw::cli {
 
 namespace {
 
-void Write(const std::string& strOut, EExportFormat eFormat, const CNetwork& network, const SExportResult* pResult,
-           EExportWhat eWhat) {
+// The export's files (or standard output, which takes one file); returns
+// where it went. A node without a valid position: std::invalid_argument,
+// nothing written.
+std::string Write(const std::string& strOut, EExportFormat eFormat, const CNetwork& network,
+                  const SExportResult* pResult, EExportWhat eWhat) {
   if (IsStdStream(strOut)) {
+    if (ExportNeedsTwoFiles(eFormat, pResult, eWhat)) {
+      throw UsageError("nodes and links of a result are two files; standard output takes one: give --what nodes or "
+                       "--what links");
+    }
     WriteStandardOutput(ExportBytes(eFormat, network, pResult, eWhat));
-  } else {
-    WriteExportFile(strOut, eFormat, network, pResult, eWhat);
+    return "standard output";
   }
+  std::string strWhere;
+  for (const std::string& s : WriteExportFiles(strOut, eFormat, network, pResult, eWhat)) {
+    strWhere += (strWhere.empty() ? "" : " and ") + s;
+  }
+  return strWhere;
 }
 
 int RunExport(const ParsedArgs& args) {
@@ -51,6 +64,7 @@ int RunExport(const ParsedArgs& args) {
   }
 
   std::string strWritten;
+  std::string strWhere;
   if (bResults) {
     if (strNetwork) throw UsageError("--network chooses a network of a project; a results file holds one");
     SResultsFile file;
@@ -74,7 +88,7 @@ int RunExport(const ParsedArgs& args) {
       std::cerr << "meshwright-cli export: row " << result.m_nRow
                 << " fails the packet repetition check; the map shows no links, so none are exported\n";
     }
-    Write(strOut, *eFormat, *file.m_pNetwork, &result, eWhat);
+    strWhere = Write(strOut, *eFormat, *file.m_pNetwork, &result, eWhat);
     strWritten = std::to_string(eWhat == EExportWhat::kLinks ? 0 : file.m_pNetwork->NodeCount()) + " nodes and " +
                  std::to_string(eWhat == EExportWhat::kNodes ? 0 : result.m_aLinks.size()) + " links of row " +
                  std::to_string(result.m_nRow);
@@ -84,12 +98,11 @@ int RunExport(const ParsedArgs& args) {
     CNetworksMap map;
     ReadProjectForCommand("export", strIn, map);
     const CNetwork& network = SelectNetwork(map, strNetwork);
-    Write(strOut, *eFormat, network, nullptr, eWhat);
+    strWhere = Write(strOut, *eFormat, network, nullptr, eWhat);
     strWritten = std::to_string(network.NodeCount()) + " nodes of network \"" + network.m_strName + "\"";
   }
   // On standard output the export is the output; the note goes to stderr.
-  (IsStdStream(strOut) ? std::cerr : std::cout) << "wrote " << strWritten << " to "
-                                                 << (IsStdStream(strOut) ? "standard output" : strOut) << "\n";
+  (IsStdStream(strOut) ? std::cerr : std::cout) << "wrote " << strWritten << " to " << strWhere << "\n";
   return kExitOk;
 }
 
@@ -104,7 +117,10 @@ const CCommandRegistrar g_export(Command{
     {{"--network", "NAME", "The network of a project by name (default: the current network).", {},
       "--network needs a name"},
      {"--row", "R", "The result row of a results file, counted from 0 (default 0).", {}, "--row needs a row number"},
-     {"--what", "WHAT", "The features written: nodes, links or all (default).", {"nodes", "links", "all"},
+     {"--what", "WHAT",
+      "The features written: nodes, links or all (default; with a result, CSV and GeoJSON write OUT_nodes.EXT and "
+      "OUT_links.EXT, KML two folders of one file).",
+      {"nodes", "links", "all"},
       "--what needs nodes, links or all"},
      {"--format", "FORMAT", "The format, whatever the output's name.", {"geojson", "kml", "csv"}}},
     &RunExport});

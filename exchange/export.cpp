@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "exchange/text.h"
 #include "map/draw_links.h"
 #include "model/network.h"
+#include "model/node_position.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
 
@@ -49,6 +51,13 @@ std::vector<bool> MarkedAggregation(const CNetwork& network, const SExportResult
   return aMarked;
 }
 
+// Coordinates keep 7 decimals of a degree (about 1 cm on the ground). JSON
+// numbers are written shortest: the double of the rounded text has at most
+// 7 decimals there.
+constexpr int kCoordinateDecimals = 7;
+std::string CoordinateText(double dDegrees) { return FormatFixed(dDegrees, kCoordinateDecimals); }
+double Coordinate(double dDegrees) { return ParseNumber(CoordinateText(dDegrees)).value_or(dDegrees); }
+
 const CNetworkNode& NodeAt(const CNetwork& network, uint32_t n) {
   const CNetworkNode* pNode = n < network.NodeCount() ? network.Node(n) : nullptr;
   if (pNode == nullptr) throw std::invalid_argument("a link names a node that the network does not have");
@@ -78,7 +87,7 @@ std::string GeoJsonBytes(const CNetwork& network, const SExportResult* pResult, 
       if (pNode == nullptr) continue;
       // RFC 7946: positions are longitude, latitude.
       w.BeginObject().Member("type", "Feature").Key("geometry").BeginObject().Member("type", "Point");
-      w.Key("coordinates").BeginArray().Number(pNode->m_dLongitude).Number(pNode->m_dLatitude).EndArray();
+      w.Key("coordinates").BeginArray().Number(Coordinate(pNode->m_dLongitude)).Number(Coordinate(pNode->m_dLatitude)).EndArray();
       w.EndObject().Key("properties").BeginObject();
       w.Member("kind", "node")
           .Member("index", static_cast<uint64_t>(i))
@@ -97,8 +106,8 @@ std::string GeoJsonBytes(const CNetwork& network, const SExportResult* pResult, 
       const CNetworkNode& to = NodeAt(network, l.m_nTo);
       w.BeginObject().Member("type", "Feature").Key("geometry").BeginObject().Member("type", "LineString");
       w.Key("coordinates").BeginArray();
-      w.BeginArray().Number(from.m_dLongitude).Number(from.m_dLatitude).EndArray();
-      w.BeginArray().Number(to.m_dLongitude).Number(to.m_dLatitude).EndArray();
+      w.BeginArray().Number(Coordinate(from.m_dLongitude)).Number(Coordinate(from.m_dLatitude)).EndArray();
+      w.BeginArray().Number(Coordinate(to.m_dLongitude)).Number(Coordinate(to.m_dLatitude)).EndArray();
       w.EndArray().EndObject().Key("properties").BeginObject();
       w.Member("kind", "link")
           .Member("from", from.m_strName)
@@ -145,10 +154,52 @@ void AddText(pugi::xml_node parent, const char* pszName, const std::string& strT
   parent.append_child(pszName).text().set(XmlSafeText(strText).c_str());
 }
 
-void AddData(pugi::xml_node extended, const char* pszName, const std::string& strValue) {
-  pugi::xml_node data = extended.append_child("Data");
+// The attributes of a placemark are typed by a Schema of the document
+// (SimpleField with int, uint, bool, double or string), so that GIS tools
+// read numbers as numbers; each placemark's values stand in SchemaData.
+struct SKmlField {
+  const char* pszName;
+  const char* pszType;
+};
+constexpr const char* kNodeSchema = "node";
+constexpr const char* kLinkSchema = "link";
+constexpr SKmlField kKmlNodeFields[] = {
+    {"index", "uint"}, {"serial", "uint"}, {"building_type", "int"}, {"aggregation", "bool"}};
+constexpr SKmlField kKmlResultNodeField = {"result_aggregation", "bool"};
+constexpr SKmlField kKmlLinkFields[] = {
+    {"from", "string"},         {"to", "string"},           {"from_index", "uint"},
+    {"to_index", "uint"},       {"metric", "double"},       {"flow_from_to", "double"},
+    {"flow_to_from", "double"}, {"mean_flow", "double"},    {"colour", "string"},
+    {"width", "double"}};
+
+void AddSchema(pugi::xml_node doc, const char* pszId, const std::vector<SKmlField>& aFields) {
+  pugi::xml_node schema = doc.append_child("Schema");
+  schema.append_attribute("name").set_value(pszId);
+  schema.append_attribute("id").set_value(pszId);
+  for (const SKmlField& f : aFields) {
+    pugi::xml_node field = schema.append_child("SimpleField");
+    field.append_attribute("name").set_value(f.pszName);
+    field.append_attribute("type").set_value(f.pszType);
+  }
+}
+
+std::vector<SKmlField> KmlNodeFields(bool bResult) {
+  std::vector<SKmlField> a(std::begin(kKmlNodeFields), std::end(kKmlNodeFields));
+  if (bResult) a.push_back(kKmlResultNodeField);
+  for (const SMetaField& f : kMetaFields) a.push_back({f.pszName, "string"});
+  return a;
+}
+
+pugi::xml_node AddSchemaData(pugi::xml_node mark, const char* pszSchema) {
+  pugi::xml_node data = mark.append_child("ExtendedData").append_child("SchemaData");
+  data.append_attribute("schemaUrl").set_value((std::string("#") + pszSchema).c_str());
+  return data;
+}
+
+void AddData(pugi::xml_node schemaData, const char* pszName, const std::string& strValue) {
+  pugi::xml_node data = schemaData.append_child("SimpleData");
   data.append_attribute("name").set_value(pszName);
-  AddText(data, "value", strValue);
+  data.text().set(XmlSafeText(strValue).c_str());
 }
 
 void AddIconStyle(pugi::xml_node doc, const char* pszId, const char* pszColour, double dScale) {
@@ -160,7 +211,7 @@ void AddIconStyle(pugi::xml_node doc, const char* pszId, const char* pszColour, 
 }
 
 std::string KmlCoordinate(double dLongitude, double dLatitude) {
-  return FormatNumber(dLongitude) + "," + FormatNumber(dLatitude);
+  return CoordinateText(dLongitude) + "," + CoordinateText(dLatitude);
 }
 
 }  // namespace
@@ -176,6 +227,10 @@ std::string KmlBytes(const CNetwork& network, const SExportResult* pResult, EExp
   AddText(doc, "name", network.m_strName);
   AddIconStyle(doc, kNodeStyle, "ffffffff", 1.0);
   AddIconStyle(doc, kAggregationStyle, "ff0000ff", 1.3);
+  if (WantsNodes(eWhat)) AddSchema(doc, kNodeSchema, KmlNodeFields(pResult != nullptr));
+  if (WantsLinks(eWhat)) {
+    AddSchema(doc, kLinkSchema, std::vector<SKmlField>(std::begin(kKmlLinkFields), std::end(kKmlLinkFields)));
+  }
 
   if (WantsNodes(eWhat)) {
     pugi::xml_node folder = doc.append_child("Folder");
@@ -187,7 +242,7 @@ std::string KmlBytes(const CNetwork& network, const SExportResult* pResult, EExp
       pugi::xml_node mark = folder.append_child("Placemark");
       AddText(mark, "name", pNode->m_strName);
       AddText(mark, "styleUrl", std::string("#") + (aMarked[i] ? kAggregationStyle : kNodeStyle));
-      pugi::xml_node extended = mark.append_child("ExtendedData");
+      pugi::xml_node extended = AddSchemaData(mark, kNodeSchema);
       AddData(extended, "index", std::to_string(i));
       AddData(extended, "serial", std::to_string(ShownSerial(*pNode)));
       AddData(extended, "building_type", std::to_string(pNode->m_nBuildingType));
@@ -210,7 +265,7 @@ std::string KmlBytes(const CNetwork& network, const SExportResult* pResult, EExp
         pugi::xml_node line = mark.append_child("Style").append_child("LineStyle");
         AddText(line, "color", KmlColour(l.m_strColour));
         AddText(line, "width", FormatNumber(l.m_dWidth));
-        pugi::xml_node extended = mark.append_child("ExtendedData");
+        pugi::xml_node extended = AddSchemaData(mark, kLinkSchema);
         AddData(extended, "from", from.m_strName);
         AddData(extended, "to", to.m_strName);
         AddData(extended, "from_index", std::to_string(l.m_nFrom));
@@ -264,46 +319,75 @@ void CsvLine(std::string& rOut, const std::vector<std::string>& aFields) {
   rOut += "\r\n";
 }
 
+std::string CsvHeader(const std::vector<std::string>& aNames) {
+  std::string out;
+  CsvLine(out, aNames);
+  return out;
+}
+
+std::string WktLineString(const CNetworkNode& from, const CNetworkNode& to) {
+  return "LINESTRING (" + CoordinateText(from.m_dLongitude) + " " + CoordinateText(from.m_dLatitude) + ", " +
+         CoordinateText(to.m_dLongitude) + " " + CoordinateText(to.m_dLatitude) + ")";
+}
+
 }  // namespace
 
+std::string CsvText(const std::string& strText) {
+  // A spreadsheet runs a cell that starts with "=", "+", "-" or "@" as a
+  // formula (and some also after a leading tab or carriage return); a
+  // leading apostrophe makes it plain text there and is shown by no
+  // spreadsheet.
+  if (!strText.empty() && std::string_view("=+-@\t\r").find(strText.front()) != std::string_view::npos) {
+    return "'" + strText;
+  }
+  return strText;
+}
+
 std::string CsvBytes(const CNetwork& network, const SExportResult* pResult, EExportWhat eWhat) {
+  // A CSV file holds one table: GIS tools and the node importer read one
+  // header and rows of the same columns.
+  const bool bLinks = eWhat == EExportWhat::kLinks;
+  if (eWhat == EExportWhat::kAll && pResult != nullptr) {
+    throw std::invalid_argument("a CSV file holds one table: the nodes and the links go to two files");
+  }
   // The byte-order mark lets spreadsheets take the text as UTF-8; the node
-  // importer skips it.
+  // importer and GDAL skip it.
   std::string out = "\xEF\xBB\xBF";
-  bool bTable = false;
-  if (WantsNodes(eWhat)) {
+  if (!bLinks) {
     // The node table uses the importer's column names, so it reads back.
     std::vector<std::string> aHeader = {"name", "serial", "latitude", "longitude", "building_type", "aggregation"};
     if (pResult != nullptr) aHeader.push_back("result_aggregation");
     for (const SMetaField& f : kMetaFields) aHeader.push_back(f.pszName);
-    CsvLine(out, aHeader);
+    out += CsvHeader(aHeader);
     const std::vector<bool> aMarked = MarkedAggregation(network, pResult);
     for (size_t i = 0; i < network.NodeCount(); ++i) {
       const CNetworkNode* pNode = network.Node(i);
       if (pNode == nullptr) continue;
-      std::vector<std::string> aFields = {pNode->m_strName,
+      std::vector<std::string> aFields = {CsvText(pNode->m_strName),
                                           std::to_string(ShownSerial(*pNode)),
-                                          FormatNumber(pNode->m_dLatitude),
-                                          FormatNumber(pNode->m_dLongitude),
+                                          CoordinateText(pNode->m_dLatitude),
+                                          CoordinateText(pNode->m_dLongitude),
                                           std::to_string(pNode->m_nBuildingType),
                                           pNode->m_bAggregation ? "1" : "0"};
       if (pResult != nullptr) aFields.push_back(aMarked[i] ? "1" : "0");
-      for (const SMetaField& f : kMetaFields) aFields.push_back(pNode->m_metaData.GetValue(f.pszKey));
+      for (const SMetaField& f : kMetaFields) aFields.push_back(CsvText(pNode->m_metaData.GetValue(f.pszKey)));
       CsvLine(out, aFields);
     }
-    bTable = true;
+    return out;
   }
-  // Without a result there is no link table; a nodes-and-links export is
-  // then the node table alone (and reads back with the importer).
-  if (WantsLinks(eWhat) && (pResult != nullptr || eWhat == EExportWhat::kLinks)) {
-    if (bTable) out += "\r\n";  // an empty line between the two tables
-    CsvLine(out, {"from", "to", "metric", "flow_from_to", "flow_to_from", "mean_flow", "colour", "width"});
-    if (pResult != nullptr) {
-      for (const SExportLink& l : pResult->m_aLinks) {
-        CsvLine(out, {NodeAt(network, l.m_nFrom).m_strName, NodeAt(network, l.m_nTo).m_strName,
-                      FormatNumber(l.m_dMetric), FormatNumber(l.m_dFlowFromTo), FormatNumber(l.m_dFlowToFrom),
-                      FormatNumber(l.m_dMeanFlow), l.m_strColour, FormatNumber(l.m_dWidth)});
-      }
+  // The link table: both ends by name, index and position, and the line as
+  // WKT, which GDAL and QGIS take as the geometry of a column named "WKT".
+  out += CsvHeader({"from", "to", "from_index", "to_index", "from_latitude", "from_longitude", "to_latitude",
+                    "to_longitude", "metric", "flow_from_to", "flow_to_from", "mean_flow", "colour", "width", "WKT"});
+  if (pResult != nullptr) {
+    for (const SExportLink& l : pResult->m_aLinks) {
+      const CNetworkNode& from = NodeAt(network, l.m_nFrom);
+      const CNetworkNode& to = NodeAt(network, l.m_nTo);
+      CsvLine(out, {CsvText(from.m_strName), CsvText(to.m_strName), std::to_string(l.m_nFrom),
+                    std::to_string(l.m_nTo), CoordinateText(from.m_dLatitude), CoordinateText(from.m_dLongitude),
+                    CoordinateText(to.m_dLatitude), CoordinateText(to.m_dLongitude), FormatNumber(l.m_dMetric),
+                    FormatNumber(l.m_dFlowFromTo), FormatNumber(l.m_dFlowToFrom), FormatNumber(l.m_dMeanFlow),
+                    l.m_strColour, FormatNumber(l.m_dWidth), WktLineString(from, to)});
     }
   }
   return out;
@@ -382,8 +466,24 @@ SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const
   return result;
 }
 
+std::optional<std::string> ImpossibleExportPosition(const CNetwork& network) {
+  for (size_t i = 0; i < network.NodeCount(); ++i) {
+    const CNetworkNode* pNode = network.Node(i);
+    if (pNode == nullptr || IsPossibleLatLng(pNode->m_dLatitude, pNode->m_dLongitude)) continue;
+    return "node " + std::to_string(i) + " \"" + ValidUtf8(pNode->m_strName) + "\" of network \"" +
+           ValidUtf8(network.m_strName) + "\" has no valid position (latitude " + FormatNumber(pNode->m_dLatitude) +
+           ", longitude " + FormatNumber(pNode->m_dLongitude) + "); nothing is exported";
+  }
+  return std::nullopt;
+}
+
 std::string ExportBytes(EExportFormat eFormat, const CNetwork& network, const SExportResult* pResult,
                         EExportWhat eWhat) {
+  // A point without a place would be written as null or "nan", which GIS
+  // tools drop or refuse: the export stops and names the node.
+  if (const std::optional<std::string> strProblem = ImpossibleExportPosition(network)) {
+    throw std::invalid_argument(*strProblem);
+  }
   switch (eFormat) {
     case EExportFormat::kGeoJson:
       return GeoJsonBytes(network, pResult, eWhat);
@@ -400,6 +500,54 @@ void WriteExportFile(const std::string& strPath, EExportFormat eFormat, const CN
   const std::string strBytes = ExportBytes(eFormat, network, pResult, eWhat);
   WriteTextExportFile(strPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(strBytes.data()),
                                                         strBytes.size()));
+}
+
+std::string ExportPartPath(const std::string& strPath, const char* pszPart) {
+  const size_t nSlash = strPath.find_last_of('/');
+  const size_t nDot = strPath.find_last_of('.');
+  const size_t nStem = nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash) || nDot == nSlash + 1
+                           ? strPath.size()
+                           : nDot;
+  return strPath.substr(0, nStem) + "_" + pszPart + strPath.substr(nStem);
+}
+
+bool ExportNeedsTwoFiles(EExportFormat eFormat, const SExportResult* pResult, EExportWhat eWhat) {
+  return eWhat == EExportWhat::kAll && pResult != nullptr && eFormat != EExportFormat::kKml;
+}
+
+std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
+                                          const SExportResult* pResult, EExportWhat eWhat) {
+  std::vector<SExportFile> aFiles;
+  if (ExportNeedsTwoFiles(eFormat, pResult, eWhat)) {
+    aFiles.push_back({ExportPartPath(strPath, "nodes"), EExportWhat::kNodes,
+                      ExportBytes(eFormat, network, pResult, EExportWhat::kNodes)});
+    aFiles.push_back({ExportPartPath(strPath, "links"), EExportWhat::kLinks,
+                      ExportBytes(eFormat, network, pResult, EExportWhat::kLinks)});
+  } else {
+    aFiles.push_back({strPath, eWhat, ExportBytes(eFormat, network, pResult, eWhat)});
+  }
+  return aFiles;
+}
+
+std::vector<std::string> WriteExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
+                                          const SExportResult* pResult, EExportWhat eWhat) {
+  // Every file's bytes exist before the first is written: a refused export
+  // (a node without a position) writes nothing.
+  const std::vector<SExportFile> aFiles = BuildExportFiles(strPath, eFormat, network, pResult, eWhat);
+  auto bytesOf = [](const SExportFile& f) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(f.m_strBytes.data()), f.m_strBytes.size());
+  };
+  // A refused target (a project or results file) stops the export before
+  // the first of its files is written: the writer reports the refusal.
+  for (const SExportFile& f : aFiles) {
+    if (IsProjectOrResultsTarget(f.m_strPath)) WriteTextExportFile(f.m_strPath, bytesOf(f));
+  }
+  std::vector<std::string> aWritten;
+  for (const SExportFile& f : aFiles) {
+    WriteTextExportFile(f.m_strPath, bytesOf(f));
+    aWritten.push_back(f.m_strPath);
+  }
+  return aWritten;
 }
 
 }  // namespace mw

@@ -65,14 +65,49 @@ SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow,
 SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& linkMetrics,
                                 const arma::mat& linkFlows, const CNetwork& network);
 
+// The text naming the first node whose position is no place on the earth
+// (not finite, or outside the ranges of latitude and longitude); nullopt
+// when every node has one.
+std::optional<std::string> ImpossibleExportPosition(const CNetwork& network);
+
 // The export file's bytes (UTF-8). pResult null: the network alone (a links
-// export then holds no features).
+// export then holds no features). Coordinates have 7 decimals (about 1 cm).
+// Throws std::invalid_argument naming the node when a node has no valid
+// position (ImpossibleExportPosition), and for CSV nodes and links of a
+// result together (a CSV file holds one table).
 std::string ExportBytes(EExportFormat eFormat, const CNetwork& network, const SExportResult* pResult,
                         EExportWhat eWhat = EExportWhat::kAll);
 // Writes them through WriteFileAtomically (an earlier file survives a failed
 // write). Throws CArchiveException with the system's reason.
 void WriteExportFile(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
                      const SExportResult* pResult, EExportWhat eWhat = EExportWhat::kAll);
+
+// One file of an export: where it goes, what it holds, its bytes.
+struct SExportFile {
+  std::string m_strPath;
+  EExportWhat m_eWhat;
+  std::string m_strBytes;
+};
+// Whether nodes and links of a result go to two files: in CSV (one table per
+// file) and in GeoJSON (one geometry type per layer, which shapefiles and
+// other GIS formats need); KML keeps them in one file as two folders.
+bool ExportNeedsTwoFiles(EExportFormat eFormat, const SExportResult* pResult, EExportWhat eWhat);
+// "dir/town.csv" with the part "links": "dir/town_links.csv".
+std::string ExportPartPath(const std::string& strPath, const char* pszPart);
+// The files of an export named strPath: that file, or NAME_nodes.EXT and
+// NAME_links.EXT beside it when ExportNeedsTwoFiles. Throws as ExportBytes.
+std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
+                                          const SExportResult* pResult, EExportWhat eWhat);
+// Builds them all, then writes each through WriteTextExportFile; returns the
+// paths written. Nothing is written when building fails or a target is a
+// project or results file.
+std::vector<std::string> WriteExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
+                                          const SExportResult* pResult, EExportWhat eWhat);
+
+// A CSV text cell as a spreadsheet shows it and never runs it: a text that
+// starts with "=", "+", "-", "@", a tab or a carriage return gets a leading
+// apostrophe.
+std::string CsvText(const std::string& strText);
 
 // The pieces, for the tests and for callers that need one format.
 std::string GeoJsonBytes(const CNetwork& network, const SExportResult* pResult, EExportWhat eWhat);

@@ -40,6 +40,7 @@
 #include "shell/ui/app_settings.h"
 #include "runs/file_messages.h"
 #include "shell/ui/coordinates_export.h"
+#include "shell/ui/export_what_dialog.h"
 #include "shell/ui/help_document.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
@@ -1045,6 +1046,20 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
     ShowMessageBox(LocalisedText("IDS_NONODES"));
     return;
   }
+  // With a result on the map the planner chooses nodes, links or both;
+  // the network alone is its nodes.
+  EExportWhat eWhat = EExportWhat::kNodes;
+  if (subject.m_result) {
+    std::optional<EExportWhat> chosen;
+    if (m_fnPromptExportWhat) {
+      chosen = m_fnPromptExportWhat();
+    } else {
+      CExportWhatDialog dlg(this);
+      if (dlg.exec() == QDialog::Accepted) chosen = dlg.Choice();
+    }
+    if (!chosen) return;
+    eWhat = *chosen;
+  }
   const char* pszFilter = eFormat == EExportFormat::kGeoJson ? "IDS_EXPORT_FILTER_GEOJSON"
                           : eFormat == EExportFormat::kKml   ? "IDS_EXPORT_FILTER_KML"
                                                              : "IDS_EXPORT_FILTER_CSV";
@@ -1064,7 +1079,7 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
   }
   if (!strChosen || strChosen->isEmpty()) return;
   try {
-    WriteExportFile(FromQ(*strChosen), eFormat, *pNetwork, subject.m_result ? &*subject.m_result : nullptr);
+    WriteExportFiles(FromQ(*strChosen), eFormat, *pNetwork, subject.m_result ? &*subject.m_result : nullptr, eWhat);
   } catch (const std::exception& e) {
     ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), ProjectFileErrorText(FromQ(*strChosen), e)));
   }

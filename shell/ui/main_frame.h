@@ -171,6 +171,9 @@ class CMainFrame : public QMainWindow,
   // The file dialogs of Import nodes and of the exports.
   std::function<std::optional<QString>()> m_fnPromptImportFile;
   std::function<std::optional<QString>(EExportFormat)> m_fnPromptExportFile;
+  // Answers the export's question of nodes, links or both (asked while a
+  // result is on the map) in place of its dialog; nullopt cancels.
+  std::function<std::optional<EExportWhat>()> m_fnPromptExportWhat;
   // The save dialog of a results file, given the proposed path.
   std::function<std::optional<QString>(const QString& strProposed)> m_fnPromptResultsFileName;
 

@@ -80,11 +80,26 @@ TEST_F(CliExport, WritesTheSharedExportsBytes) {
   const CNetwork& nord = *m_map.Lookup("Nord");
   const CNetwork& sued = *m_map.Lookup("Süd");
   for (const auto& f : kFormats) {
+    // Nodes and links of a result: two files in CSV and GeoJSON
+    // (o_nodes.csv, o_links.csv), one with two folders in KML.
     auto r = RunCli({"export", Results(), Out(f.pszOut), "--row", "1"});
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_NE(r.strOut.find("3 nodes and 2 links of row 1"), std::string::npos) << r.strOut;
     const SExportResult result = BuildExportResult(m_results, 1, nord);
-    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, nord, &result)) << f.pszOut;
+    const auto aFiles = BuildExportFiles(Out(f.pszOut), f.eFormat, nord, &result, EExportWhat::kAll);
+    ASSERT_EQ(aFiles.size(), f.eFormat == EExportFormat::kKml ? 1u : 2u) << f.pszOut;
+    for (const SExportFile& file : aFiles) {
+      EXPECT_EQ(SlurpFile(file.m_strPath), file.m_strBytes) << file.m_strPath;
+      EXPECT_NE(r.strOut.find(file.m_strPath), std::string::npos) << r.strOut;
+    }
+    if (f.eFormat == EExportFormat::kKml) {
+      EXPECT_EQ(aFiles[0].m_strBytes, ExportBytes(f.eFormat, nord, &result));
+    } else {
+      EXPECT_EQ(aFiles[0].m_strPath, Out(std::string("o_nodes.") + (f.eFormat == EExportFormat::kCsv ? "csv" : "geojson")));
+      EXPECT_EQ(aFiles[0].m_strBytes, ExportBytes(f.eFormat, nord, &result, EExportWhat::kNodes));
+      EXPECT_EQ(aFiles[1].m_strBytes, ExportBytes(f.eFormat, nord, &result, EExportWhat::kLinks));
+      EXPECT_FALSE(fs::exists(Out(f.pszOut)));
+    }
 
     r = RunCli({"export", Results(), Out(f.pszOut), "--what", "links"});  // row 0
     ASSERT_EQ(r.nExit, 0) << r.strErr;
@@ -155,14 +170,59 @@ TEST_F(CliExport, NeverReplacesAProjectOrResultsFileThroughALink) {
   fs::create_symlink("p.mwp", m_dir / "p.kml");
   fs::create_symlink("r.mwr", m_dir / "r.csv");
   const std::string strProject = test::SlurpFile(Project()), strResults = test::SlurpFile(Results());
+  // (--what links: a result's nodes and links would go to r_nodes.csv and
+  // r_links.csv.)
   for (const auto& [in, out] : {std::pair{Project(), Out("p.kml")}, std::pair{Results(), Out("r.csv")}}) {
-    const auto r = RunCli({"--lang", "eng", "export", in, out});
+    const auto r = RunCli({"--lang", "eng", "export", in, out, "--what", in == Project() ? "all" : "links"});
     EXPECT_EQ(r.nExit, 1) << out;
     EXPECT_NE(r.strErr.find("is a project or results file"), std::string::npos) << r.strErr;
   }
   EXPECT_EQ(test::SlurpFile(Project()), strProject);
   EXPECT_EQ(test::SlurpFile(Results()), strResults);
   EXPECT_TRUE(fs::is_symlink(m_dir / "p.kml"));
+}
+
+// A node without a valid position stops the export before anything is
+// written, and the message names it.
+TEST_F(CliExport, ANodeWithoutAPositionIsNamedAndNothingIsWritten) {
+  CNetworksMap map;
+  auto p = std::make_unique<CNetwork>();
+  p->m_strName = "Nord";
+  p->m_bActive = true;
+  p->PlaceNode(0, 47.0, 8.0, 0.0, 0.0)->m_strName = "good";
+  p->PlaceNode(1, std::numeric_limits<double>::quiet_NaN(), 8.1, 0.0, 0.0)->m_strName = "lost";
+  p->PlaceNode(2, 47.0, 181.0, 0.0, 0.0)->m_strName = "far";
+  map.SetAt("Nord", std::move(p));
+  const std::string strProject = Out("bad.mwp");
+  WriteProjectFile(strProject, &map);
+  for (const char* pszOut : {"b.geojson", "b.kml", "b.csv"}) {
+    const auto r = RunCli({"export", strProject, Out(pszOut)});
+    EXPECT_EQ(r.nExit, 1) << pszOut;
+    EXPECT_NE(r.strErr.find("node 1 \"lost\" of network \"Nord\" has no valid position"), std::string::npos)
+        << r.strErr;
+    EXPECT_FALSE(fs::exists(Out(pszOut))) << pszOut;
+  }
+  // Standard output gets nothing either.
+  const auto r = RunCli({"export", strProject, "-", "--format", "geojson"});
+  EXPECT_EQ(r.nExit, 1);
+  EXPECT_EQ(r.strOut, "");
+}
+
+// Standard output takes one file: nodes and links of a result in CSV or
+// GeoJSON need --what.
+TEST_F(CliExport, StandardOutputTakesOneTable) {
+  auto r = RunCli({"export", Results(), "-", "--format", "csv"});
+  EXPECT_EQ(r.nExit, 2);
+  EXPECT_NE(r.strErr.find("standard output takes one"), std::string::npos) << r.strErr;
+  r = RunCli({"export", Results(), "-", "--format=csv", "--what=links", "--row=1"});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  const CNetwork& nord = *m_map.Lookup("Nord");
+  const SExportResult result = BuildExportResult(m_results, 1, nord);
+  EXPECT_EQ(r.strOut, ExportBytes(EExportFormat::kCsv, nord, &result, EExportWhat::kLinks));
+  r = RunCli({"export", Results(), "-", "--format", "kml"});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  const SExportResult row0 = BuildExportResult(m_results, 0, nord);
+  EXPECT_EQ(r.strOut, ExportBytes(EExportFormat::kKml, nord, &row0));
 }
 
 }  // namespace

@@ -237,8 +237,9 @@ TEST_F(ExportTest, TheCsvNodeTableReadsBackWithTheImporter) {
     const CNetworkNode& n = *m_network.Node(i);
     EXPECT_EQ(t.m_aRows[i].m_strName, kNames[i]);
     EXPECT_EQ(t.m_aRows[i].m_nSerial, n.m_nSerial);
-    EXPECT_EQ(t.m_aRows[i].m_dLatitude, n.m_dLatitude);
-    EXPECT_EQ(t.m_aRows[i].m_dLongitude, n.m_dLongitude);
+    // Coordinates keep 7 decimals.
+    EXPECT_NEAR(t.m_aRows[i].m_dLatitude, n.m_dLatitude, 5e-8);
+    EXPECT_NEAR(t.m_aRows[i].m_dLongitude, n.m_dLongitude, 5e-8);
     EXPECT_EQ(t.m_aRows[i].m_nBuildingType, n.m_nBuildingType);
     EXPECT_EQ(t.m_aRows[i].m_bAggregation, n.m_bAggregation);
   }
@@ -258,12 +259,153 @@ TEST_F(ExportTest, TheCsvLinkTableReadsBackWithGdal) {
     EXPECT_EQ(aLinks[k].mapFields.at("colour"), kLinks[k].pszColour);
   }
   EXPECT_EQ(aLinks[0].mapFields.at("flow_to_from"), "100");
-  // Nodes and links together: the node table, an empty line, the link table.
-  const std::string strAll = CsvBytes(m_network, &r, EExportWhat::kAll);
-  const size_t nGap = strAll.find("\r\n\r\n");
-  ASSERT_NE(nGap, std::string::npos);
-  EXPECT_EQ(strAll.substr(nGap + 4), CsvBytes(m_network, &r, EExportWhat::kLinks).substr(3));  // without the BOM
-  EXPECT_EQ(ReadNodeCsv(strAll.substr(0, nGap + 2)).m_aRows.size(), kNames.size());
+  // Each link is drawn from its WKT column, between its ends' positions,
+  // which stand in their own columns too.
+  for (size_t k = 0; k < std::size(kLinks); ++k) {
+    const CNetworkNode& a = *m_network.Node(kLinks[k].nFrom);
+    const CNetworkNode& b = *m_network.Node(kLinks[k].nTo);
+    ExpectGeometry(aLinks[k].strGeometry, "LINESTRING", {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
+    EXPECT_NEAR(std::stod(aLinks[k].mapFields.at("from_latitude")), a.m_dLatitude, 5e-8);
+    EXPECT_NEAR(std::stod(aLinks[k].mapFields.at("to_longitude")), b.m_dLongitude, 5e-8);
+    EXPECT_EQ(aLinks[k].mapFields.at("from_index"), std::to_string(kLinks[k].nFrom));
+  }
+  // A CSV file holds one table: nodes and links of a result together are
+  // refused as one file.
+  EXPECT_THROW(CsvBytes(m_network, &r, EExportWhat::kAll), std::invalid_argument);
+}
+
+// Nodes and links of a result go to two files in CSV and GeoJSON, each one
+// layer of one geometry type, which ogr2ogr turns into shapefiles; KML keeps
+// them as two folders (layers) of one file.
+TEST_F(ExportTest, NodesAndLinksAreLayersThatConvertToShapefiles) {
+  SetUpTools();
+  const SExportResult r = BuildExportResult(m_results, 0, m_network);
+  for (const char* pszName : {"town.geojson", "town.csv"}) {
+    SCOPED_TRACE(pszName);
+    const std::string strPath = (m_dir / pszName).string();
+    const auto aWritten = WriteExportFiles(strPath, *ExportFormatOfPath(strPath), m_network, &r, EExportWhat::kAll);
+    ASSERT_EQ(aWritten.size(), 2u);
+    EXPECT_EQ(aWritten[0], ExportPartPath(strPath, "nodes"));
+    EXPECT_EQ(aWritten[1], ExportPartPath(strPath, "links"));
+    EXPECT_FALSE(fs::exists(strPath));
+    const bool bCsv = std::string(pszName).ends_with(".csv");
+    for (size_t nFile = 0; nFile < 2; ++nFile) {
+      const std::string strShape = (m_dir / (std::string(nFile == 0 ? "nodes" : "links") + pszName + ".shp")).string();
+      std::vector<std::string> aArgs = {MW_OGR2OGR, "-f", "ESRI Shapefile", strShape, aWritten[nFile]};
+      // The node table's positions are its latitude and longitude columns.
+      if (bCsv && nFile == 0) aArgs.insert(aArgs.end(), {"-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"});
+      int nExit = -1;
+      const std::string strOut = test::RunTool(aArgs, &nExit);
+      ASSERT_EQ(nExit, 0) << strOut;
+      const auto aShape = ReadFeatures(strShape);
+      ASSERT_EQ(aShape.size(), nFile == 0 ? kNames.size() : std::size(kLinks));
+      for (const SOgrFeature& f : aShape) {
+        EXPECT_EQ(f.strGeometry.rfind(nFile == 0 ? "POINT (" : "LINESTRING (", 0), 0u) << f.strGeometry;
+      }
+    }
+  }
+  // The path of a part: before the extension, or at the end without one.
+  EXPECT_EQ(ExportPartPath("a.b/town", "links"), "a.b/town_links");
+  EXPECT_EQ(ExportPartPath("x/.csv", "nodes"), "x/.csv_nodes");
+  EXPECT_EQ(ExportPartPath("t.v1.csv", "nodes"), "t.v1_nodes.csv");
+  // KML: one file.
+  const std::string strKml = (m_dir / "town.kml").string();
+  EXPECT_EQ(WriteExportFiles(strKml, EExportFormat::kKml, m_network, &r, EExportWhat::kAll),
+            std::vector<std::string>{strKml});
+  // The network alone, or one kind of feature: one file by the chosen name.
+  EXPECT_EQ(BuildExportFiles("n.csv", EExportFormat::kCsv, m_network, nullptr, EExportWhat::kAll).size(), 1u);
+  EXPECT_EQ(BuildExportFiles("n.csv", EExportFormat::kCsv, m_network, &r, EExportWhat::kLinks)[0].m_strPath, "n.csv");
+}
+
+// Coordinates have 7 decimals (about 1 cm) in every format.
+TEST_F(ExportTest, CoordinatesHaveSevenDecimals) {
+  m_network.Node(0)->m_dLatitude = 52.123456789012;
+  m_network.Node(0)->m_dLongitude = -13.98765432109;
+  const SExportResult r = BuildExportResult(m_results, 0, m_network);
+  for (const EExportFormat e : {EExportFormat::kGeoJson, EExportFormat::kKml, EExportFormat::kCsv}) {
+    for (const EExportWhat w : {EExportWhat::kNodes, EExportWhat::kLinks}) {
+      const std::string s = ExportBytes(e, m_network, &r, w);
+      EXPECT_NE(s.find("52.1234568"), std::string::npos) << static_cast<int>(e) << s;
+      EXPECT_NE(s.find("-13.9876543"), std::string::npos) << static_cast<int>(e);
+      EXPECT_EQ(s.find("52.12345679"), std::string::npos) << static_cast<int>(e);
+      EXPECT_EQ(s.find("13.98765432"), std::string::npos) << static_cast<int>(e);
+    }
+  }
+}
+
+// A node whose position is no place (not finite, out of range) stops every
+// export with a text that names it; no file is written or replaced.
+TEST_F(ExportTest, ANodeWithoutAValidPositionStopsTheExport) {
+  const SExportResult r = BuildExportResult(m_results, 0, m_network);
+  const std::string strOld = (m_dir / "old.geojson").string();
+  { std::ofstream(strOld) << "earlier"; }
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double dLat, dLng;
+  } kBad[] = {{kNaN, 13.4}, {52.5, kInf}, {90.5, 13.4}, {52.5, -180.5}};
+  for (const auto& b : kBad) {
+    m_network.Node(3)->m_dLatitude = b.dLat;
+    m_network.Node(3)->m_dLongitude = b.dLng;
+    for (const EExportFormat e : {EExportFormat::kGeoJson, EExportFormat::kKml, EExportFormat::kCsv}) {
+      try {
+        (void)ExportBytes(e, m_network, nullptr, EExportWhat::kNodes);
+        ADD_FAILURE() << "exported a node at " << b.dLat << ", " << b.dLng;
+      } catch (const std::invalid_argument& ex) {
+        EXPECT_NE(std::string(ex.what()).find("node 3 \"" + kNames[3] + "\""), std::string::npos) << ex.what();
+      }
+    }
+    EXPECT_THROW(WriteExportFiles(strOld, EExportFormat::kGeoJson, m_network, &r, EExportWhat::kAll),
+                 std::invalid_argument);
+    EXPECT_THROW(WriteExportFile(strOld, EExportFormat::kGeoJson, m_network, &r), std::invalid_argument);
+  }
+  std::string strKept;
+  std::getline(std::ifstream(strOld), strKept);
+  EXPECT_EQ(strKept, "earlier");
+  EXPECT_FALSE(fs::exists(ExportPartPath(strOld, "nodes")));
+  EXPECT_FALSE(fs::exists(ExportPartPath(strOld, "links")));
+  // The edges of the ranges are places.
+  m_network.Node(3)->m_dLatitude = -90.0;
+  m_network.Node(3)->m_dLongitude = 180.0;
+  EXPECT_NO_THROW((void)ExportBytes(EExportFormat::kCsv, m_network, nullptr, EExportWhat::kNodes));
+}
+
+// Text cells that a spreadsheet would run as a formula start with an
+// apostrophe; numbers (a negative longitude) and other texts stay as they are.
+TEST_F(ExportTest, CsvTextCellsNeverRunAsFormulas) {
+  const struct {
+    const char* pszName;
+    const char* pszCell;
+  } kCases[] = {{"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+49 30 1", "'+49 30 1"}, {"-2+3", "'-2+3"},
+                {"@SUM(A1)", "'@SUM(A1)"}, {"\tTab", "'\tTab"}, {"\rCR", "'\rCR"}, {"a=b", "a=b"}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CsvText(c.pszName), c.pszCell) << c.pszName;
+  }
+  CNetwork net;
+  net.m_strName = "Formeln";
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    net.PlaceNode(static_cast<int32_t>(i), 52.5, -0.5 - 0.25 * static_cast<double>(i), 0.0, 0.0)->m_strName =
+        kCases[i].pszName;
+  }
+  net.Node(0)->m_metaData.SetValue(kMetaName, "=1+1");
+  const std::string strCsv = CsvBytes(net, nullptr, EExportWhat::kNodes);
+  const SNodeCsvTable t = ReadNodeCsv(strCsv);
+  ASSERT_EQ(t.m_aRows.size(), std::size(kCases)) << strCsv;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    EXPECT_EQ(t.m_aRows[i].m_strName, kCases[i].pszCell) << i;
+    EXPECT_EQ(t.m_aRows[i].m_dLongitude, -0.5 - 0.25 * static_cast<double>(i));  // still a number
+  }
+  EXPECT_NE(strCsv.find(",'=1+1,"), std::string::npos) << strCsv;
+  EXPECT_NE(strCsv.find(",52.5000000,-0.5000000,"), std::string::npos) << strCsv;
+  // The link table's names too.
+  CNetwork pair;
+  for (int i = 0; i < 2; ++i) pair.PlaceNode(i, 52.5, 13.0 + i, 0.0, 0.0)->m_strName = kCases[i].pszName;
+  arma::mat M(2, 2, arma::fill::value(kInf)), F(2, 2, arma::fill::zeros);
+  M(1, 0) = M(0, 1) = 1.0;
+  F(1, 0) = 10.0;
+  const SExportResult r = BuildExportResult(0, arma::mat(1, 1, arma::fill::zeros), M, F, pair);
+  ASSERT_EQ(r.m_aLinks.size(), 1u);
+  const std::string strLinks = CsvBytes(pair, &r, EExportWhat::kLinks);
+  EXPECT_NE(strLinks.find("\r\n'+49 30 1,\"'=HYPERLINK(\"\"x\"\")\","), std::string::npos) << strLinks;
 }
 
 TEST_F(ExportTest, WithoutAResultOrWithAFailedPacketCheckNoLinksAreExported) {
