@@ -1047,8 +1047,8 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
     return;
   }
   // With a result on the map the planner chooses nodes, links or both;
-  // the network alone is its nodes.
-  EExportWhat eWhat = EExportWhat::kNodes;
+  // the network alone is exported as the command line exports a project.
+  EExportWhat eWhat = EExportWhat::kAll;
   if (subject.m_result) {
     std::optional<EExportWhat> chosen;
     if (m_fnPromptExportWhat) {

@@ -4,6 +4,8 @@
 // meshwright-cli export of the saved project.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,8 @@
 #include "runs/results_file.h"
 #include "shell/output_text.h"
 #include "panels/import_nodes_dialog.h"
+#include "exchange/node_csv.h"
+#include "shell/ui/export_what_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 
@@ -276,8 +280,14 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   WriteResultsFile(strResults.toStdString(), results, ranks, pNetwork);
   const QString strOut = Path("planning.kml");
   m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  int nAsked = 0;
+  m_pFrame->m_fnPromptExportWhat = [&] {
+    ++nAsked;
+    return std::optional<EExportWhat>(EExportWhat::kAll);
+  };
   m_pFrame->UpdateCommandUI();
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
+  EXPECT_EQ(nAsked, 1);
   const QString strCli = Path("cli.kml");
   const auto r = test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
@@ -285,10 +295,61 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString()));
   EXPECT_NE(strDesk.find("<name>Links</name>"), std::string::npos);
 
-  // Back in the network category the map shows no result, and the export
-  // holds the network alone.
+  // The links alone, as CSV: one table, the one the command line writes
+  // with --what links; cancelling the question writes nothing.
+  const QString strLinks = Path("planning-links.csv");
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strLinks); };
+  m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(EExportWhat::kLinks); };
+  m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
+  const QString strCliLinks = Path("cli-links.csv");
+  ASSERT_EQ(test::RunCli({"export", strResults.toStdString(), strCliLinks.toStdString(), "--row", "1", "--what", "links"})
+                .nExit,
+            0);
+  EXPECT_EQ(test::SlurpFile(strLinks.toStdString()), test::SlurpFile(strCliLinks.toStdString()));
+  EXPECT_NE(test::SlurpFile(strLinks.toStdString()).find("LINESTRING ("), std::string::npos);
+  // The question itself: its radio buttons, named by their captions; the
+  // planner picks the nodes.
+  const QString strNodes = Path("planning-nodes.csv");
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strNodes); };
+  m_pFrame->m_fnPromptExportWhat = nullptr;
+  bool bSeen = false;
+  QString strSeenNames;
+  QTimer::singleShot(0, [&] {
+    auto* pDlg = qobject_cast<CExportWhatDialog*>(QApplication::activeModalWidget());
+    if (pDlg == nullptr) return;
+    if (!QTest::qWaitForWindowExposed(pDlg)) return;
+    strSeenNames = pDlg->NodesButton()->accessibleName() + QLatin1Char('|') + pDlg->LinksButton()->accessibleName();
+    bSeen = pDlg->BothButton()->isChecked() && pDlg->NodesButton()->accessibleName() == QStringLiteral("Nodes") &&
+            pDlg->LinksButton()->accessibleName() == QStringLiteral("Links");
+    // On its indicator: a radio button takes clicks on its circle and label.
+    QTest::mouseClick(pDlg->NodesButton(), Qt::LeftButton, {}, QPoint(6, pDlg->NodesButton()->height() / 2));
+    bSeen = bSeen && pDlg->Choice() == EExportWhat::kNodes;
+    QTest::mouseClick(pDlg->OkButton(), Qt::LeftButton);
+    bSeen = bSeen && pDlg->result() == QDialog::Accepted;
+  });
+  m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
+  EXPECT_TRUE(bSeen) << strSeenNames.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Path("planning-nodes_nodes.csv")));
+  const SNodeCsvTable nodes = ReadNodeCsv(test::SlurpFile(strNodes.toStdString()));
+  EXPECT_EQ(nodes.m_aRows.size(), 3u) << test::SlurpFile(strNodes.toStdString());
+
+  const QString strCancelled = Path("cancelled.csv");
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strCancelled); };
+  m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(); };
+  m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
+  EXPECT_FALSE(QFileInfo::exists(strCancelled));
+
+  // Back in the network category the map shows no result: the export holds
+  // the network alone, without the question.
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  nAsked = 0;
+  m_pFrame->m_fnPromptExportWhat = [&] {
+    ++nAsked;
+    return std::optional<EExportWhat>(EExportWhat::kLinks);
+  };
   m_pFrame->ShowNavigationTab(m_pFrame->NavigationBar()->IndexOf(m_pFrame->NetworksBar()));
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
+  EXPECT_EQ(nAsked, 0);
   EXPECT_EQ(test::SlurpFile(strOut.toStdString()), ExportBytes(EExportFormat::kKml, *pNetwork, nullptr));
 }
 
@@ -312,17 +373,25 @@ TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->ShownResult() && pBar->ShownResult()->m_nRow == 1; }, 30000));
   ASSERT_EQ(m_pFrame->OutputGroup(), kOutputGroupAnalysis);
 
+  // Nodes and links in GeoJSON: two files, NAME_nodes and NAME_links, as
+  // the command line writes them.
   const QString strOut = Path("analysis.geojson");
   m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(EExportWhat::kAll); };
   m_pFrame->UpdateCommandUI();
   ASSERT_TRUE(m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->isEnabled());
   m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->trigger();
   const QString strCli = Path("cli.geojson");
   const auto r = test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
-  const std::string strDesk = test::SlurpFile(strOut.toStdString());
-  EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString()));
-  EXPECT_NE(strDesk.find("\"to\": \"\\\"x,y\\\"\""), std::string::npos) << strDesk;  // the 2-1 link of row 1
+  EXPECT_FALSE(QFileInfo::exists(strOut));
+  for (const char* pszPart : {"_nodes", "_links"}) {
+    const std::string strDesk = test::SlurpFile(Path(("analysis" + std::string(pszPart) + ".geojson").c_str()).toStdString());
+    EXPECT_FALSE(strDesk.empty()) << pszPart;
+    EXPECT_EQ(strDesk, test::SlurpFile(Path(("cli" + std::string(pszPart) + ".geojson").c_str()).toStdString()));
+  }
+  const std::string strDeskLinks = test::SlurpFile(Path("analysis_links.geojson").toStdString());
+  EXPECT_NE(strDeskLinks.find("\"to\": \"\\\"x,y\\\"\""), std::string::npos) << strDeskLinks;  // the 2-1 link of row 1
 }
 
 }  // namespace
