@@ -304,6 +304,16 @@ TEST_F(ExportTest, NodesAndLinksAreLayersThatConvertToShapefiles) {
       }
     }
   }
+  // A part that leads to a project file refuses the whole export: neither
+  // part is written.
+  const fs::path project = m_dir / "keep.mwp";
+  { std::ofstream(project) << "project"; }
+  fs::create_symlink(project, m_dir / "guard_links.csv");
+  EXPECT_ANY_THROW(WriteExportFiles((m_dir / "guard.csv").string(), EExportFormat::kCsv, m_network, &r, EExportWhat::kAll));
+  EXPECT_FALSE(fs::exists(m_dir / "guard_nodes.csv"));
+  std::string strProject;
+  std::getline(std::ifstream(project), strProject);
+  EXPECT_EQ(strProject, "project");
   // The path of a part: before the extension, or at the end without one.
   EXPECT_EQ(ExportPartPath("a.b/town", "links"), "a.b/town_links");
   EXPECT_EQ(ExportPartPath("x/.csv", "nodes"), "x/.csv_nodes");
