@@ -12,6 +12,7 @@ pkgs=(
   qt6-tools-dev-tools libgl-dev
   xvfb xauth nodejs npm
   gdal-bin
+  fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils shared-mime-info qt6-translations-l10n
   clang-tidy clang-format
