@@ -1,10 +1,10 @@
 // The engine's entry point: the stages in order, then the evaluation of all
-// candidate sets, on the calling thread or on a pool.
+// candidate sets, on the calling thread or on a pool; and that pool, for
+// callers that hand out items of several runs.
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -18,6 +18,7 @@
 #include "engine/debug_output.h"
 #include "engine/evaluation.h"
 #include "engine/math_library.h"
+#include "engine/prepared_run.h"
 #include "engine/simulation.h"
 
 namespace mw {
@@ -28,87 +29,28 @@ void Report(IEngineHost& host, CRunControl& control, int nPercent) {
   host.ReportProgress(nPercent);
 }
 
-void ValidateInput(const SimulationInput& in) {
-  const arma::uword n = in.nodePositions.n_rows;
-  if (n > 0 && in.nodePositions.n_cols < 2) {
-    throw std::invalid_argument("simulateNetwork: nodePositions needs two columns");
-  }
-  if (in.nodeAttenuations.n_elem != n || in.nodeBuildingTypes.n_elem != n) {
-    throw std::invalid_argument("simulateNetwork: " + std::to_string(n) + " node positions but " +
-                                std::to_string(in.nodeAttenuations.n_elem) + " attenuations and " +
-                                std::to_string(in.nodeBuildingTypes.n_elem) + " building types");
-  }
-  if (!in.nodePositions.is_finite() || !in.nodeAttenuations.is_finite() ||
-      !in.nodeBuildingTypes.is_finite()) {
-    throw std::invalid_argument(
-        "simulateNetwork: node positions, attenuations and building types must be finite");
-  }
-  if (!(in.channelBandwidth > 0.0) || !std::isfinite(in.channelBandwidth)) {
-    throw std::invalid_argument(
-        "simulateNetwork: the channel bandwidth must be a positive number of hertz");
-  }
-  for (const arma::uword a : in.aggregationIndices) {
-    if (a >= n) {
-      throw std::invalid_argument("simulateNetwork: aggregation node " + std::to_string(a) +
-                                  " is not one of the " + std::to_string(n) + " nodes");
-    }
-  }
-}
-
-// What an evaluation keeps of an accepted set.
-struct AcceptedRow {
-  double dQueue;
-  arma::mat linkFlows;
-};
-
-// Everything an evaluation reads; shared read-only by the pool.
-struct RunContext {
-  const SimulationInput& input;
-  const RadioParameters& radio;
-  const arma::mat& channelMatrix;
-  const CSinkRouting& routing;
-  const arma::field<arma::urowvec>& apIndicesAll;
-  uint64_t nSets;  // M
-  const SlotSettings& slots;
-  CRunControl& control;
-  CBestRejectedSets* pRejected;  // null when the caller wants no report of them
-};
-
-std::unique_ptr<AcceptedRow> Evaluate(const RunContext& ctx, uint64_t i,
-                                      const SlotObserver& onSlot) {
-  const arma::urowvec& apSet = ctx.apIndicesAll(static_cast<arma::uword>(i) + 1);
-  ApSetEvaluation e = evaluateApSet(apSet, ctx.input.dataRate, ctx.routing, ctx.channelMatrix,
-                                    ctx.radio, onSlot, ctx.slots, FlowMatrix::kIfAccepted);
-  if (!isAcceptedQueue(e.finalLongestQueue)) {
-    if (ctx.pRejected) ctx.pRejected->Offer(i, apSet, e.finalLongestQueue);
-    return nullptr;
-  }
-  return std::make_unique<AcceptedRow>(AcceptedRow{e.finalLongestQueue, std::move(e.linkFlows)});
-}
-
-// One set after the other on the calling thread. Progress: floor(100 i / M)
-// before set i, then the progress at its start + t / M after slot t.
-void EvaluateSequential(const RunContext& ctx, IEngineHost& host,
-                        std::vector<std::unique_ptr<AcceptedRow>>& aRows) {
-  const uint64_t m = ctx.nSets;
+// One item after the other on the calling thread. Progress: floor(100 i / M)
+// before item i, then the progress at its start + t / M after slot t.
+void EvaluateSequential(uint64_t m, const ItemEvaluator& fnEvaluate, IEngineHost& host,
+                        CRunControl& control) {
   for (uint64_t i = 0; i < m; ++i) {
-    Report(host, ctx.control, static_cast<int>(100 * i / m));
+    Report(host, control, static_cast<int>(100 * i / m));
     yieldAndCheckCancel();
-    const int64_t b = ctx.control.Progress();
-    aRows[i] = Evaluate(ctx, i, [&](int t) {
-      Report(host, ctx.control, static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
+    const int64_t b = control.Progress();
+    fnEvaluate(i, [&](int t) {
+      Report(host, control, static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
     });
   }
 }
 
-// The sets on nThreads pool threads, taken in index order. Each result goes
-// to its own slot of aRows, so the table's order and content do not depend
-// on which thread finished first. Progress counts finished slots of all sets
+// The items on nThreads pool threads, taken in index order. Each result goes
+// to its own slot of the caller's outcomes, so the table's order and content
+// do not depend on which thread finished first. Progress counts finished
+// slots of all items
 // (floor(slots / M)); the calling thread reports each new value, so the host
 // sees whole, non-decreasing percentages from one thread only.
-void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThreads,
-                      std::vector<std::unique_ptr<AcceptedRow>>& aRows) {
-  const uint64_t m = ctx.nSets;
+void EvaluateParallel(uint64_t m, const ItemEvaluator& fnEvaluate, IEngineHost& host,
+                      CRunControl& control, unsigned nThreads) {
   constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
   std::atomic<uint64_t> nNext{0};
   std::atomic<uint64_t> nSlotsDone{0};
@@ -125,14 +67,14 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
 
   auto worker = [&] {
     useSingleThreadedMathLibrary();  // libraries that keep the setting per thread
-    const CScopedRunControl runControl(ctx.control);
+    const CScopedRunControl runControl(control);
     for (;;) {
       const uint64_t i = nNext.fetch_add(1);
       if (i >= m || i >= nStopFrom.load()) break;
       try {
         CScopedEvaluationAbort watch(&nStopFrom, i);
         yieldAndCheckCancel();
-        aRows[i] = Evaluate(ctx, i, [&](int) {
+        fnEvaluate(i, [&](int) {
           const int nValue = static_cast<int>((nSlotsDone.fetch_add(1) + 1) / m);
           int nSeen = nPublished.load();
           while (nValue > nSeen && !nPublished.compare_exchange_weak(nSeen, nValue)) {
@@ -183,7 +125,7 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
         if (nStopFrom.load() == kNone) {  // a failing run shows no further progress
           lock.unlock();
           try {
-            Report(host, ctx.control, nValue);
+            Report(host, control, nValue);
           } catch (...) {
             pHostError = std::current_exception();
           }
@@ -201,75 +143,40 @@ void EvaluateParallel(const RunContext& ctx, IEngineHost& host, unsigned nThread
 
 }  // namespace
 
+void evaluateItems(uint64_t nItems, unsigned nThreads, const ItemEvaluator& fnEvaluate,
+                   IEngineHost& host, CRunControl& control) {
+  const CScopedRunControl runControl(control);
+  Report(host, control, 0);
+  nThreads = static_cast<unsigned>(std::min<uint64_t>(nThreads, nItems));
+  if (nThreads <= 1) {
+    EvaluateSequential(nItems, fnEvaluate, host, control);
+  } else {
+    EvaluateParallel(nItems, fnEvaluate, host, control, nThreads);
+  }
+  Report(host, control, 100);
+  std::this_thread::yield();
+}
+
+unsigned runThreadCount(unsigned nThreads) {
+  return nThreads != 0 ? nThreads : std::max(1u, std::thread::hardware_concurrency());
+}
+
 SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& host,
                                     const SimulationOptions& options) {
   CRunControl ownControl;
   CRunControl& control = options.pControl != nullptr ? *options.pControl : ownControl;
   const CScopedRunControl runControl(control);
-  ValidateInput(input);
-  useSingleThreadedMathLibrary();
-  const RadioParameters radio = RadioParameters::ForBandwidth(input.channelBandwidth);
-  arma::mat channelMatrix =
-      computeChannelMatrix(input.nodePositions, input.nodeAttenuations, input.nodeBuildingTypes);
-  const arma::mat linkMetrics = computeLinkMetrics(channelMatrix, radio);
-  debugOutputMatrix("linkMetrics", linkMetrics);
-
-  if (options.precheck && !options.precheck(linkMetrics, input)) return SimulationResultSet();
-  if (options.perturbChannel) options.perturbChannel(channelMatrix);
-  SlotSettings slots;
-  slots.powerSolver = options.powerSolver;
-  slots.perturbRatios = options.perturbRatios;
-
-  const arma::field<arma::urowvec> apIndicesAll =
-      enumerateApCandidates(input.aggregationIndices, input.minSetSize, input.maxSetSize);
-  const uint64_t nSets = apIndicesAll.n_elem > 0 ? apIndicesAll.n_elem - 1 : 0;
-  const unsigned nMachineThreads =
-      options.nThreads != 0 ? options.nThreads : std::max(1u, std::thread::hardware_concurrency());
-  CStepProgress routingProgress(host, &control);
-  const CSinkRouting routing(linkMetrics, nMachineThreads, std::ref(routingProgress));
   if (options.pRejected) *options.pRejected = RejectionReport();
-  CBestRejectedSets rejected;
-  const RunContext ctx{input, radio,   channelMatrix, routing,
-                       apIndicesAll,  nSets,   slots,         control,
-                       options.pRejected ? &rejected : nullptr};
-
-  std::vector<std::unique_ptr<AcceptedRow>> aRows(nSets);
-  Report(host, control, 0);
-  const auto nThreads = static_cast<unsigned>(std::min<uint64_t>(nMachineThreads, nSets));
-  if (nThreads <= 1) {
-    EvaluateSequential(ctx, host, aRows);
-  } else {
-    EvaluateParallel(ctx, host, nThreads, aRows);
-  }
-  if (options.pRejected) {
-    RejectionReport& report = *options.pRejected;
-    report.nRejected = rejected.RejectedCount();
-    report.best = rejected.Best();
-    if (!report.best.empty()) {
-      yieldAndCheckCancel();
-      diagnoseApSet(report.best.front().apSet, input.dataRate, routing, linkMetrics, channelMatrix,
-                    radio, slots, report);
-    }
-  }
-  Report(host, control, 100);
-  std::this_thread::yield();
-
-  const auto nAccepted = static_cast<arma::uword>(
-      std::count_if(aRows.begin(), aRows.end(), [](const auto& p) { return p != nullptr; }));
-  if (nAccepted == 0) return SimulationResultSet();
-  SimulationResultSet results(nAccepted, kResultColumns);
-  arma::uword r = 0;
-  for (uint64_t i = 0; i < nSets; ++i) {
-    if (!aRows[i]) continue;
-    results(r, kResultApIndices) =
-        arma::conv_to<arma::rowvec>::from(apIndicesAll(static_cast<arma::uword>(i) + 1));
-    results(r, kResultLinkMetrics) = linkMetrics;
-    results(r, kResultLinkFlows) = std::move(aRows[i]->linkFlows);
-    results(r, kResultFinalLongestQueue) = arma::mat{aRows[i]->dQueue};
-    aRows[i].reset();
-    ++r;
-  }
-  return results;
+  CPreparedRun run(input, options);
+  if (options.precheck && !options.precheck(run.LinkMetrics(), run.Input())) return SimulationResultSet();
+  run.PrepareSets(host, control, runThreadCount(options.nThreads));
+  std::vector<SSetOutcome> aOutcomes(run.SetCount());
+  evaluateItems(
+      run.SetCount(), runThreadCount(options.nThreads),
+      [&](uint64_t i, const SlotObserver& onSlot) { aOutcomes[i] = run.EvaluateSet(i, onSlot); }, host,
+      control);
+  if (options.pRejected) *options.pRejected = run.Rejections(aOutcomes);
+  return run.Assemble(aOutcomes);
 }
 
 }  // namespace mw

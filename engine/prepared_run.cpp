@@ -1,0 +1,173 @@
+#include "engine/prepared_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "engine/cancellation.h"
+#include "engine/candidates.h"
+#include "engine/channel.h"
+#include "engine/debug_output.h"
+#include "engine/evaluation.h"
+#include "engine/math_library.h"
+
+namespace mw {
+namespace {
+
+void ValidateInput(const SimulationInput& in) {
+  const arma::uword n = in.nodePositions.n_rows;
+  if (n > 0 && in.nodePositions.n_cols < 2) {
+    throw std::invalid_argument("simulateNetwork: nodePositions needs two columns");
+  }
+  if (in.nodeAttenuations.n_elem != n || in.nodeBuildingTypes.n_elem != n) {
+    throw std::invalid_argument("simulateNetwork: " + std::to_string(n) + " node positions but " +
+                                std::to_string(in.nodeAttenuations.n_elem) + " attenuations and " +
+                                std::to_string(in.nodeBuildingTypes.n_elem) + " building types");
+  }
+  if (!in.nodePositions.is_finite() || !in.nodeAttenuations.is_finite() ||
+      !in.nodeBuildingTypes.is_finite()) {
+    throw std::invalid_argument(
+        "simulateNetwork: node positions, attenuations and building types must be finite");
+  }
+  if (!(in.channelBandwidth > 0.0) || !std::isfinite(in.channelBandwidth)) {
+    throw std::invalid_argument(
+        "simulateNetwork: the channel bandwidth must be a positive number of hertz");
+  }
+  for (const arma::uword a : in.aggregationIndices) {
+    if (a >= n) {
+      throw std::invalid_argument("simulateNetwork: aggregation node " + std::to_string(a) +
+                                  " is not one of the " + std::to_string(n) + " nodes");
+    }
+  }
+}
+
+template <typename T>
+void AppendPod(std::string& s, const T& value) {
+  s.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T ReadPod(const std::string& s, size_t& nPos) {
+  if (nPos > s.size() || s.size() - nPos < sizeof(T)) {
+    throw std::runtime_error("a candidate set's outcome ends early");
+  }
+  T value;
+  std::memcpy(&value, s.data() + nPos, sizeof value);
+  nPos += sizeof value;
+  return value;
+}
+
+}  // namespace
+
+void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome) {
+  AppendPod(strBytes, outcome.dQueue);
+  AppendPod(strBytes, static_cast<uint8_t>(outcome.bAccepted ? 1 : 0));
+  AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_rows));
+  AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_cols));
+  strBytes.append(reinterpret_cast<const char*>(outcome.linkFlows.memptr()),
+                  outcome.linkFlows.n_elem * sizeof(double));
+}
+
+SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
+  SSetOutcome outcome;
+  outcome.dQueue = ReadPod<double>(strBytes, nPos);
+  const auto nAccepted = ReadPod<uint8_t>(strBytes, nPos);
+  if (nAccepted > 1) throw std::runtime_error("a candidate set's outcome is damaged");
+  outcome.bAccepted = nAccepted == 1;
+  const auto nRows = ReadPod<uint64_t>(strBytes, nPos);
+  const auto nCols = ReadPod<uint64_t>(strBytes, nPos);
+  // Checked by division, so a damaged size cannot overflow the product.
+  const size_t nLeft = (strBytes.size() - nPos) / sizeof(double);  // nPos <= size here
+  if (nRows != 0 && (nCols > nLeft / nRows)) throw std::runtime_error("a candidate set's outcome ends early");
+  outcome.linkFlows.set_size(static_cast<arma::uword>(nRows), static_cast<arma::uword>(nCols));
+  std::memcpy(outcome.linkFlows.memptr(), strBytes.data() + nPos, outcome.linkFlows.n_elem * sizeof(double));
+  nPos += outcome.linkFlows.n_elem * sizeof(double);
+  return outcome;
+}
+
+CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& options)
+    : m_input(std::move(input)), m_options(options) {
+  ValidateInput(m_input);
+  useSingleThreadedMathLibrary();
+  m_radio = RadioParameters::ForBandwidth(m_input.channelBandwidth);
+  m_channelMatrix =
+      computeChannelMatrix(m_input.nodePositions, m_input.nodeAttenuations, m_input.nodeBuildingTypes);
+  m_linkMetrics = computeLinkMetrics(m_channelMatrix, m_radio);
+  debugOutputMatrix("linkMetrics", m_linkMetrics);
+}
+
+CPreparedRun::~CPreparedRun() = default;
+
+void CPreparedRun::PrepareSets(IEngineHost& host, CRunControl& control, unsigned nThreads) {
+  if (m_options.perturbChannel) m_options.perturbChannel(m_channelMatrix);
+  m_slots.powerSolver = m_options.powerSolver;
+  m_slots.perturbRatios = m_options.perturbRatios;
+  m_apIndicesAll =
+      enumerateApCandidates(m_input.aggregationIndices, m_input.minSetSize, m_input.maxSetSize);
+  m_nSets = m_apIndicesAll.n_elem > 0 ? m_apIndicesAll.n_elem - 1 : 0;
+  CStepProgress routingProgress(host, &control);
+  m_pRouting = std::make_unique<CSinkRouting>(m_linkMetrics, std::max(1u, nThreads), std::ref(routingProgress));
+}
+
+const arma::urowvec& CPreparedRun::Set(uint64_t i) const {
+  return m_apIndicesAll(static_cast<arma::uword>(i) + 1);
+}
+
+SSetOutcome CPreparedRun::EvaluateSet(uint64_t i, const SlotObserver& onSlot) const {
+  if (i >= m_nSets || !m_pRouting) throw std::out_of_range("no candidate set " + std::to_string(i));
+  ApSetEvaluation e = evaluateApSet(Set(i), m_input.dataRate, *m_pRouting, m_channelMatrix, m_radio,
+                                    onSlot, m_slots, FlowMatrix::kIfAccepted);
+  SSetOutcome outcome;
+  outcome.dQueue = e.finalLongestQueue;
+  outcome.bAccepted = isAcceptedQueue(e.finalLongestQueue);
+  if (outcome.bAccepted) outcome.linkFlows = std::move(e.linkFlows);
+  return outcome;
+}
+
+RejectionReport CPreparedRun::Rejections(const std::vector<SSetOutcome>& aOutcomes) const {
+  if (aOutcomes.size() != m_nSets) {
+    throw std::invalid_argument("a run of " + std::to_string(m_nSets) + " candidate sets got " +
+                                std::to_string(aOutcomes.size()) + " outcomes");
+  }
+  CBestRejectedSets rejected;
+  for (uint64_t i = 0; i < m_nSets; ++i) {
+    if (!aOutcomes[i].bAccepted) rejected.Offer(i, Set(i), aOutcomes[i].dQueue);
+  }
+  RejectionReport report;
+  report.nRejected = rejected.RejectedCount();
+  report.best = rejected.Best();
+  if (!report.best.empty()) {
+    yieldAndCheckCancel();
+    diagnoseApSet(report.best.front().apSet, m_input.dataRate, *m_pRouting, m_linkMetrics, m_channelMatrix,
+                  m_radio, m_slots, report);
+  }
+  return report;
+}
+
+SimulationResultSet CPreparedRun::Assemble(std::vector<SSetOutcome>& aOutcomes) const {
+  if (aOutcomes.size() != m_nSets) {
+    throw std::invalid_argument("a run of " + std::to_string(m_nSets) + " candidate sets got " +
+                                std::to_string(aOutcomes.size()) + " outcomes");
+  }
+  arma::uword nAccepted = 0;
+  for (const SSetOutcome& o : aOutcomes) nAccepted += o.bAccepted ? 1 : 0;
+  if (nAccepted == 0) return SimulationResultSet();
+  SimulationResultSet results(nAccepted, kResultColumns);
+  arma::uword r = 0;
+  for (uint64_t i = 0; i < m_nSets; ++i) {
+    SSetOutcome& o = aOutcomes[i];
+    if (!o.bAccepted) continue;
+    results(r, kResultApIndices) = arma::conv_to<arma::rowvec>::from(Set(i));
+    results(r, kResultLinkMetrics) = m_linkMetrics;
+    results(r, kResultLinkFlows) = std::move(o.linkFlows);
+    results(r, kResultFinalLongestQueue) = arma::mat{o.dQueue};
+    ++r;
+  }
+  return results;
+}
+
+}  // namespace mw
