@@ -500,7 +500,7 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
     } catch (const std::exception&) {
       progress.EndLine();
       if (control.StopRequested()) {
-        if (bLeader) std::cerr << strWho << ": cancelled\n";
+        if (bLeader) std::cerr << strWho << ": " << distributor.StopText() << "\n";
         return kExitInterrupted;
       }
       throw;  // the engine's text, exit 1

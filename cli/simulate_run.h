@@ -34,6 +34,8 @@ class ISetDistributor {
   // Whether SIGTERM stops the run like Ctrl+C (a cluster's scheduler ends
   // a job by it); else it keeps its default action.
   virtual bool StopsOnTerminate() const { return false; }
+  // What the leader says when the run was stopped by a signal.
+  virtual std::string StopText() const { return "cancelled"; }
 };
 
 // The simulate command's table entry (options and operands).

@@ -61,15 +61,32 @@ T ReadPod(const std::string& s, size_t& nPos) {
   return value;
 }
 
+bool IsPositiveZero(double d) {
+  uint64_t nBits;
+  std::memcpy(&nBits, &d, sizeof nBits);
+  return nBits == 0;
+}
+
 }  // namespace
 
+// The flows go as their entries other than +0.0, with their positions: a
+// set's flows fill one entry per node at most, so an outcome of a large
+// network costs its routes, not N x N doubles, and the matrix comes back
+// with the same bits (a -0.0 is sent like any other value).
 void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome) {
   AppendPod(strBytes, outcome.dQueue);
   AppendPod(strBytes, static_cast<uint8_t>(outcome.bAccepted ? 1 : 0));
   AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_rows));
   AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_cols));
-  strBytes.append(reinterpret_cast<const char*>(outcome.linkFlows.memptr()),
-                  outcome.linkFlows.n_elem * sizeof(double));
+  const double* p = outcome.linkFlows.memptr();
+  uint64_t nStored = 0;
+  for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k) nStored += IsPositiveZero(p[k]) ? 0 : 1;
+  AppendPod(strBytes, nStored);
+  for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k) {
+    if (IsPositiveZero(p[k])) continue;
+    AppendPod(strBytes, static_cast<uint64_t>(k));
+    AppendPod(strBytes, p[k]);
+  }
 }
 
 SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
@@ -80,12 +97,23 @@ SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
   outcome.bAccepted = nAccepted == 1;
   const auto nRows = ReadPod<uint64_t>(strBytes, nPos);
   const auto nCols = ReadPod<uint64_t>(strBytes, nPos);
-  // Checked by division, so a damaged size cannot overflow the product.
-  const size_t nLeft = (strBytes.size() - nPos) / sizeof(double);  // nPos <= size here
-  if (nRows != 0 && (nCols > nLeft / nRows)) throw std::runtime_error("a candidate set's outcome ends early");
-  outcome.linkFlows.set_size(static_cast<arma::uword>(nRows), static_cast<arma::uword>(nCols));
-  std::memcpy(outcome.linkFlows.memptr(), strBytes.data() + nPos, outcome.linkFlows.n_elem * sizeof(double));
-  nPos += outcome.linkFlows.n_elem * sizeof(double);
+  const auto nStored = ReadPod<uint64_t>(strBytes, nPos);
+  // A flow matrix is square and at most as large as the largest network
+  // the engine takes; the stored entries must fit in what is left.
+  constexpr uint64_t kMaxSide = 1u << 20;
+  constexpr uint64_t kEntryBytes = sizeof(uint64_t) + sizeof(double);
+  if (nRows > kMaxSide || nCols > kMaxSide || nStored > nRows * nCols ||
+      nStored > (strBytes.size() - nPos) / kEntryBytes) {
+    throw std::runtime_error("a candidate set's outcome is damaged or ends early");
+  }
+  outcome.linkFlows.zeros(static_cast<arma::uword>(nRows), static_cast<arma::uword>(nCols));
+  double* p = outcome.linkFlows.memptr();
+  for (uint64_t k = 0; k < nStored; ++k) {
+    const auto nIndex = ReadPod<uint64_t>(strBytes, nPos);
+    const auto dValue = ReadPod<double>(strBytes, nPos);
+    if (nIndex >= outcome.linkFlows.n_elem) throw std::runtime_error("a candidate set's outcome is damaged");
+    p[nIndex] = dValue;
+  }
   return outcome;
 }
 

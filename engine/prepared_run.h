@@ -38,7 +38,8 @@ struct SSetOutcome {
 };
 
 // The outcome's bytes appended to strBytes (native byte order: the
-// processes of one run share one architecture).
+// processes of one run share one architecture). The flows go as their
+// entries other than +0.0, so an outcome costs about 16 bytes per node.
 void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome);
 // Reads one outcome at nPos and moves nPos past it; std::runtime_error when
 // the bytes end early or do not describe an outcome.

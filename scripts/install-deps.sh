@@ -16,6 +16,7 @@ pkgs=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils shared-mime-info qt6-translations-l10n
   clang-tidy clang-format
+  openmpi-bin libopenmpi-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SRefusal{"StandardInputInABatch", {"-", "--network", "Alpha"}, 2, "by name"},
                     SRefusal{"MinimumAboveMaximum", {"--all-networks", "--min", "2"}, 2,
                              "network \"Alpha\": the smallest set size 2"}),
-    [](const auto& info) { return std::string(info.param.pszName); });
+    [](const auto& tpi) { return std::string(tpi.param.pszName); });
 
 }  // namespace
 }  // namespace mw
