@@ -102,6 +102,30 @@ CQXDrawLinkArray BuildResultLinks(const arma::mat& M, const arma::mat& F, const 
   return aLinks;
 }
 
+CQXDrawLinkArray BuildRejectedLinks(const arma::mat& F, const CNetwork& network,
+                                    const std::vector<std::pair<uint32_t, uint32_t>>& aBottlenecks) {
+  const arma::uword n = std::min(F.n_rows, F.n_cols);
+  if (network.NodeCount() < n) throw std::invalid_argument("BuildRejectedLinks: the network has fewer nodes than the set");
+  const double dDataRate = static_cast<double>(network.m_nDataRate);
+  CQXDrawLinkArray aLinks;
+  for (arma::uword t = 0; t < n; ++t) {
+    for (arma::uword r = 0; r < n; ++r) {
+      if (r == t || !(F(r, t) > 0.0)) continue;
+      const bool bBottleneck =
+          std::find(aBottlenecks.begin(), aBottlenecks.end(),
+                    std::make_pair(static_cast<uint32_t>(t), static_cast<uint32_t>(r))) != aBottlenecks.end();
+      const CNetworkNode& from = *network.m_aNodes[t];
+      const CNetworkNode& to = *network.m_aNodes[r];
+      const double dWeight = (dDataRate > 0.0 ? F(r, t) / dDataRate + 1.0 : 1.0) + (bBottleneck ? 2.0 : 0.0);
+      _tagDrawLink link(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
+                        bBottleneck ? kBottleneckLinkColour : kRejectedLinkColour, 1.0, dWeight);
+      link.bDashed = true;
+      aLinks.Add(link);
+    }
+  }
+  return aLinks;
+}
+
 bool PassesPacketRepetitionCheck(const arma::mat& M, const arma::mat& F) {
   bool bGoodMetric = false;
   for (const double d : M) {

@@ -48,6 +48,8 @@ class _tagDrawLink {
   std::string strokeColor;
   double strokeOpacity = 1.0;
   double strokeWeight = 1.0;
+  // Drawn dashed: the links of a set the run rejected, never a result's.
+  bool bDashed = false;
 };
 
 // The link list. Owns its records; copying copies every record, so a list
@@ -158,6 +160,18 @@ CQXDrawLinkArray BuildResultLinks(const arma::mat& linkMetrics, const arma::mat&
 // like BuildResultLinks for mismatched matrices.
 std::vector<std::pair<uint32_t, uint32_t>> ResultLinkPairs(const arma::mat& linkMetrics,
                                                           const arma::mat& linkFlows);
+
+// The links of the best set a run rejected, in a style of their own: every
+// hop that carries traffic (linkFlows(r, t) > 0, N x N) as a dashed link
+// from t to r, width flow / D + 1 as a result's; the hops named in
+// aBottlenecks as (transmitter, receiver) in kBottleneckLinkColour and two
+// pixels wider, the others in kRejectedLinkColour. The bottleneck colour has
+// the larger green value, so the tiles draw those links on top. Throws
+// std::invalid_argument when the network has fewer nodes than the matrix.
+inline constexpr const char* kRejectedLinkColour = "#a000c0";
+inline constexpr const char* kBottleneckLinkColour = "#ff2020";
+CQXDrawLinkArray BuildRejectedLinks(const arma::mat& linkFlows, const CNetwork& network,
+                                    const std::vector<std::pair<uint32_t, uint32_t>>& aBottlenecks);
 
 // The packet-repetition check of a shown result: passes when the finite
 // metrics include one below 10 and the flows hold at least one finite value.

@@ -10,6 +10,7 @@
 #include "runs/build_input.h"
 #include "resources/string_table.h"
 #include "runs/precheck.h"
+#include "runs/rejection_summary.h"
 #include "runs/run_state.h"
 #include "shell/output_text.h"
 
@@ -170,6 +171,7 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   CEngineHost engineHost(m_host, m_control);
   SimulationOptions options = m_options;
   options.pControl = &m_control;
+  if (!options.pRejected) options.pRejected = &m_rejected;
   if (!options.precheck) {
     options.precheck = MakePrecheckFunction(
         engineHost, [this](const SPrecheckDrawing& drawing) { DrawPrecheckView(drawing); }, pNetwork);
@@ -238,10 +240,11 @@ void CDrawLinksThread::Run() {
   // longer change. The copy frees the run worker (its destructor joins the
   // finished thread).
   const SimulationResultSet results = m_pRun->Results();
+  const RejectionReport rejected = m_pRun->Rejected();
   m_pRun.reset();
 
   try {
-    Draw(results);
+    Draw(results, rejected);
   } catch (const std::exception&) {
     // A result that no longer fits the current network (nodes removed
     // meanwhile) is not drawn.
@@ -252,7 +255,7 @@ void CDrawLinksThread::Run() {
   m_bThreadActive.store(false, std::memory_order_release);
 }
 
-void CDrawLinksThread::Draw(const SimulationResultSet& results) {
+void CDrawLinksThread::Draw(const SimulationResultSet& results, const RejectionReport& rejected) {
   if (results.n_rows == 0 || results.n_cols < kResultColumns) {
     m_host.PostMapDrawLinks(std::make_unique<_tagDrawLinksBlock>(), kEmptyLinkBox);
     if (m_pOutput) {
@@ -260,6 +263,7 @@ void CDrawLinksThread::Draw(const SimulationResultSet& results) {
       m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {});
       m_pOutput->Refresh();
     }
+    DrawRejected(rejected);
     return;
   }
 
@@ -301,6 +305,30 @@ void CDrawLinksThread::Draw(const SimulationResultSet& results) {
   auto pBlock = std::make_unique<_tagDrawLinksBlock>();
   pBlock->m_aLinks = BuildResultLinks(M, F, *pNetwork, 1.0);
   pBlock->m_aAggregationIndices = std::move(aAggregation);
+  m_host.PostMapDrawLinks(std::move(pBlock), NetworkBoundingBox(*pNetwork));
+}
+
+void CDrawLinksThread::DrawRejected(const RejectionReport& rejected) {
+  const CNetwork* pNetwork = m_host.CurrentNetwork();
+  if (rejected.best.empty() || pNetwork == nullptr) return;
+  if (m_pOutput) {
+    const auto name = [pNetwork](arma::uword n) {
+      return n < pNetwork->NodeCount() ? pNetwork->m_aNodes[n]->m_strName : std::to_string(n);
+    };
+    uint64_t nSets = rejected.nRejected;
+    for (const std::string& strLine : RejectionSummaryLines(rejected, nSets, name)) {
+      m_pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(strLine)});
+    }
+    m_pOutput->Refresh();
+  }
+  if (rejected.linkFlows.n_rows > pNetwork->NodeCount()) return;
+  std::vector<std::pair<uint32_t, uint32_t>> aBottlenecks;
+  for (const BacklogLink& l : rejected.backlogLinks) {
+    aBottlenecks.emplace_back(static_cast<uint32_t>(l.nTransmitter), static_cast<uint32_t>(l.nReceiver));
+  }
+  auto pBlock = std::make_unique<_tagDrawLinksBlock>();
+  pBlock->m_aLinks = BuildRejectedLinks(rejected.linkFlows, *pNetwork, aBottlenecks);
+  for (const arma::uword a : rejected.best.front().apSet) pBlock->m_aAggregationIndices.push_back(static_cast<int32_t>(a));
   m_host.PostMapDrawLinks(std::move(pBlock), NetworkBoundingBox(*pNetwork));
 }
 

@@ -130,6 +130,9 @@ class CSimulationThread {
   // Read only after the thread has ended.
   const SimulationResultSet& Results() const { return m_results; }
   const ResultRanks& Ranks() const { return m_ranks; }
+  // What the engine kept of the rejected sets; read only after the thread
+  // has ended.
+  const RejectionReport& Rejected() const { return m_rejected; }
   // Whether the planner declined the aggregation prompt in this run.
   bool PromptDeclined() const { return m_bPromptDeclined; }
   // This run's stop flag and progress. Cancel and application close call
@@ -152,6 +155,7 @@ class CSimulationThread {
   SimulationOptions m_options;
   SimulationResultSet m_results;
   ResultRanks m_ranks;
+  RejectionReport m_rejected;
   bool m_bPromptDeclined = false;
   CRunControl m_control;
   std::atomic<bool> m_bThreadActive{false};
@@ -159,7 +163,8 @@ class CSimulationThread {
 };
 
 // The drawing worker of one run: waits (polling) until the run worker's
-// thread has ended, then reports and draws row 0 of its results.
+// thread has ended, then reports and draws row 0 of its results (or, when
+// no set was accepted, why, and the best rejected set).
 class CDrawLinksThread {
  public:
   explicit CDrawLinksThread(std::shared_ptr<CSimulationThread> pRun,
@@ -174,7 +179,10 @@ class CDrawLinksThread {
 
  private:
   void Run();
-  void Draw(const SimulationResultSet& results);
+  void Draw(const SimulationResultSet& results, const RejectionReport& rejected);
+  // No set accepted: the summary in the output pane and the best rejected
+  // set's links dashed, its bottleneck links marked.
+  void DrawRejected(const RejectionReport& rejected);
 
   std::shared_ptr<CSimulationThread> m_pRun;  // released once its results are copied
   IRunHost& m_host;

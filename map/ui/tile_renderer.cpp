@@ -92,7 +92,7 @@ CLinkTileRenderer::CLinkTileRenderer(const CQXDrawLinkArray& aLinks, const LinkB
     if (!rgb) continue;
     const STilePixel a = WorldPosition(link.lat1, link.lng1);
     const STilePixel b = WorldPosition(link.lat2, link.lng2);
-    m_aLinks.push_back({a.x, a.y, b.x, b.y, *rgb, link.strokeWeight});
+    m_aLinks.push_back({a.x, a.y, b.x, b.y, *rgb, link.strokeWeight, link.bDashed});
   }
   // Grey ("#C0C0C0", green C0) before the quality colours (green FF), so the
   // unused links lie underneath; stable, so equal keys keep list order.
@@ -152,10 +152,20 @@ std::optional<QImage> CLinkTileRenderer::Draw(int32_t nX, int32_t nY, int32_t nZ
     // The cut ends lie outside the tile by more than the pen width, so the
     // flat caps there are never visible.
     const double dClip = 2.0 * dMargin + 16.0;
+    const double dStartX = x1;
+    const double dStartY = y1;
     if (!ClipSegment(x1, y1, x2, y2, -dClip, kTileSize + dClip)) continue;
     QPen pen(QColor::fromRgb(static_cast<QRgb>(0xFF000000u | link.nRgb)));
     pen.setWidthF(dWidth);
     pen.setCapStyle(Qt::FlatCap);
+    if (link.bDashed) {
+      // Dashes of 8 px with gaps of 6 px, counted from the link's own start,
+      // so that the pattern runs on across the tiles. Qt counts dash lengths
+      // in pen widths.
+      const double dPenWidth = std::max(dWidth, 1.0);
+      pen.setDashPattern({8.0 / dPenWidth, 6.0 / dPenWidth});
+      pen.setDashOffset(std::fmod(std::hypot(x1 - dStartX, y1 - dStartY), 14.0) / dPenWidth);
+    }
     painter.setPen(pen);
     painter.drawLine(QLineF(x1, y1, x2, y2));
   }

@@ -70,6 +70,7 @@ class CLinkTileRenderer {
     double dX1, dY1, dX2, dY2;  // world pixels at zoom 0
     uint32_t nRgb;              // 0xRRGGBB
     double dWidth;              // pixels
+    bool bDashed;
   };
   std::vector<SLink> m_aLinks;  // drawing order
   LinkBox m_box = kEmptyLinkBox;

@@ -3,7 +3,9 @@
 
 #include <thread>
 
+#include "map/draw_links.h"
 #include "resources/string_table.h"
+#include "shell/string_store.h"
 #include "run_driver_fixture.h"
 
 namespace mw::test {
@@ -67,6 +69,54 @@ TEST_F(DrawLinksTest, EmptyResultDrawsNothingAndSaysSo) {
   EXPECT_TRUE(m_host.m_aDrawings[0].m_aHazards.empty());
   EXPECT_EQ(m_host.m_aDrawings[0].m_box, std::optional<LinkBox>(kEmptyLinkBox));
   EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+}
+
+TEST_F(DrawLinksTest, NoAcceptedSetExplainsAndDrawsTheBestRejectedSetDashed) {
+  // The engine rejects every set and reports the best one: aggregation node
+  // A, B relays for C and D, C's hop to B the one with backlog left.
+  StringStore().SetLanguage("eng");
+  RejectionReport report;
+  report.nRejected = 3;
+  report.best = {RejectedSet{0, arma::urowvec{0}, 420.0}};
+  report.linkFlows = arma::mat(4, 4, arma::fill::zeros);
+  report.linkFlows(0, 1) = 300;
+  report.linkFlows(1, 2) = 100;
+  report.linkFlows(1, 3) = 100;
+  report.backlogLinks = {BacklogLink{1, 2, 800.0, 100.0, 0}};
+  report.busyNodes = {NodeLoad{1, 100, 2, 200.0, false}};
+  RunToEnd([report](const SimulationInput&, IEngineHost&, const SimulationOptions& options) {
+    *options.pRejected = report;
+    return SimulationResultSet();
+  });
+
+  const std::vector<SOutputEntry>& entries = m_output.Entries();
+  ASSERT_GE(entries.size(), 4u);
+  EXPECT_EQ(entries[0], (SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  auto plain = [&](size_t k) { return entries[k].m_aArgs.empty() ? std::string() : entries[k].m_aArgs[0]; };
+  EXPECT_EQ(plain(1), "No set was accepted: 3 of 3 sets left a backlog of 10 bits or more.");
+  EXPECT_EQ(plain(2), "Best rejected set: A, backlog 420 bits (limit: below 10 bits).");
+  EXPECT_EQ(plain(3), "Busiest node: relay B, busy in 100 of 100 slots, receives from 2 nodes (200 bit/s).");
+  EXPECT_NE(plain(entries.size() - 1).find("more aggregation nodes near the busiest relays"), std::string::npos);
+
+  // The map: the links dropped, then the rejected set's hops dashed, C -> B
+  // marked as the bottleneck, A marked as its aggregation node.
+  ASSERT_EQ(m_host.m_aDrawings.size(), 2u);
+  EXPECT_TRUE(m_host.m_aDrawings[0].m_aLinks.IsEmpty());
+  const SDrawing& drawing = m_host.m_aDrawings[1];
+  ASSERT_EQ(drawing.m_aLinks.GetSize(), 3u);
+  for (const _tagDrawLink& link : drawing.m_aLinks) EXPECT_TRUE(link.bDashed);
+  EXPECT_EQ(drawing.m_aLinks, BuildRejectedLinks(report.linkFlows, *m_pNet, {{2, 1}}));
+  size_t nBottlenecks = 0;
+  for (const _tagDrawLink& link : drawing.m_aLinks) {
+    if (link.strokeColor == kBottleneckLinkColour) {
+      ++nBottlenecks;
+      EXPECT_EQ(link.lat1, m_pNet->Node(2)->m_dLatitude);
+      EXPECT_EQ(link.lat2, m_pNet->Node(1)->m_dLatitude);
+    }
+  }
+  EXPECT_EQ(nBottlenecks, 1u);
+  EXPECT_THAT(drawing.m_aAggregation, ElementsAre(0));
+  ASSERT_TRUE(drawing.m_box.has_value());
 }
 
 // Metrics all 10 or worse (or no finite flow): the report says so, the marks

@@ -174,6 +174,51 @@ TEST(TileRenderer, PenWidthIsStrokeWeight) {
   EXPECT_EQ(nCovered, 5);
 }
 
+// A dashed link leaves gaps of 6 px between dashes of 8 px along its line,
+// and its pattern runs on across the border of two tiles.
+TEST(TileRenderer, DashedLinksHaveGapsThatRunOnAcrossTiles) {
+  CQXDrawLinkArray aLinks;
+  _tagDrawLink link(48.1, 9.0, 48.1, 9.3, "#a000c0", 1.0, 3.0);
+  link.bDashed = true;
+  aLinks.Add(link);
+  const LinkBox box{9.0f, 48.0f, 0.3f, 0.2f};
+  const int32_t nZoom = 12;  // the box spans more than three tiles
+  const STilePixel mid = TilePixelPosition(48.1, 9.15, nZoom);
+  const STile tile = TileOf(mid);
+  const CLinkTileRenderer renderer(aLinks, box);
+  // The covered columns of the line's row, in world pixels, over two tiles.
+  std::vector<bool> aCovered;
+  for (const int32_t nX : {tile.x, tile.x + 1}) {
+    const std::optional<QImage> image = renderer.Draw(nX, tile.y, nZoom);
+    ASSERT_TRUE(image.has_value());
+    const int nRow = static_cast<int>(std::floor(mid.y - static_cast<double>(tile.y) * kTileSize));
+    for (int x = 0; x < kTileSize; ++x) aCovered.push_back(qAlpha(image->pixel(x, nRow)) > 128);
+  }
+  // Runs of covered and open columns, without the partial first run and
+  // the last two (the line ends inside the second tile).
+  std::vector<int> aRuns;
+  size_t k = 1;
+  while (k < aCovered.size() && aCovered[k] == aCovered[0]) ++k;
+  while (k < aCovered.size()) {
+    size_t e = k;
+    while (e < aCovered.size() && aCovered[e] == aCovered[k]) ++e;
+    if (e < aCovered.size()) aRuns.push_back(aCovered[k] ? static_cast<int>(e - k) : -static_cast<int>(e - k));
+    k = e;
+  }
+  ASSERT_GT(aRuns.size(), 30u);  // 512 columns hold about 36 dashes and gaps
+  aRuns.resize(aRuns.size() - 2);
+  for (const int n : aRuns) {
+    if (n > 0) EXPECT_NEAR(n, 8, 1);
+    if (n < 0) EXPECT_NEAR(-n, 6, 1);
+  }
+  // A solid link of the same kind covers the whole row.
+  aLinks[0].bDashed = false;
+  const std::optional<QImage> solid = CLinkTileRenderer(aLinks, box).Draw(tile.x, tile.y, nZoom);
+  ASSERT_TRUE(solid.has_value());
+  const int nRow = static_cast<int>(std::floor(mid.y - static_cast<double>(tile.y) * kTileSize));
+  for (int x = 0; x < kTileSize; ++x) EXPECT_GT(qAlpha(solid->pixel(x, nRow)), 128) << x;
+}
+
 // At the deepest zoom levels the world has 2^38 pixels; a line must still
 // land on its own pixel row (single-precision world pixels would be off by
 // dozens of pixels there).
