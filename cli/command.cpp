@@ -8,6 +8,12 @@
 
 namespace mw::cli {
 
+GlobalOptions& MutableGlobals() {
+  static GlobalOptions globals;
+  return globals;
+}
+const GlobalOptions& Globals() { return MutableGlobals(); }
+
 std::vector<Command>& CommandTable() {
   static std::vector<Command> table;
   return table;

@@ -116,6 +116,8 @@ struct GlobalOptions {
   std::string strLang = "eng";  // "eng" or "deu"
 };
 const GlobalOptions& Globals();
+// The same for main, which sets them.
+GlobalOptions& MutableGlobals();
 
 // "-" as a file operand: standard input (for a file read) or standard output
 // (for a file written).

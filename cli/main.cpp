@@ -20,10 +20,8 @@
 
 namespace mw::cli {
 
-static GlobalOptions g_globals;
 // "meshwright-cli COMMAND" once the command is known, for the last message.
 static std::string g_strWho = "meshwright-cli";
-const GlobalOptions& Globals() { return g_globals; }
 
 // Standard output is written to the end: the stream's buffer and the C
 // library's are flushed and the descriptor closed, so a full disk or a
@@ -51,6 +49,7 @@ int FinishStandardOutput(const std::string& strWho, int nStatus) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  GlobalOptions& g_globals = MutableGlobals();
   // The environment's message language unless --lang chooses (the desktop
   // program follows the same rule).
   g_globals.strLang = mw::LanguageFromEnvironment();

@@ -25,8 +25,8 @@
 
 namespace mw::cli {
 
-static GlobalOptions g_globals;
-const GlobalOptions& Globals() { return g_globals; }
+// The options every command shares are kept by command.cpp.
+static GlobalOptions& g_globals = MutableGlobals();
 
 namespace {
 
