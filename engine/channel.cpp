@@ -1,7 +1,11 @@
 #include "engine/channel.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "engine/parallel_for.h"
 
 namespace mw {
 
@@ -48,26 +52,47 @@ double interpolateLogBer(const BerTable& table, double x) {
   return lb[n] + (x - s[n]) * (lb[n] - lb[n - 1]) / (s[n] - s[n - 1]);
 }
 
+namespace {
+// Columns per chunk of the threaded loops: large enough that handing out a
+// chunk costs nothing against its pairs.
+constexpr uint64_t kColumnsPerChunk = 16;
+
+// Entry (r, c) := entry (c, r) for every r > c: the lower triangle from the
+// upper one.
+void MirrorUpperToLower(arma::mat& m, unsigned nThreads) {
+  const arma::uword n = m.n_rows;
+  parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t c0, uint64_t c1) {
+    for (arma::uword c = c0; c < c1; ++c) {
+      double* pCol = m.colptr(c);
+      for (arma::uword r = c + 1; r < n; ++r) pCol[r] = m(c, r);
+    }
+  });
+}
+}  // namespace
+
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
-                               const arma::rowvec& nodeBuildingTypes) {
+                               const arma::rowvec& nodeBuildingTypes, unsigned nThreads) {
   const arma::uword n = nodePositions.n_rows;
   arma::mat channelMatrix(n, n, arma::fill::zeros);
   const double dC0 = pathLossReferenceDb();
-  for (arma::uword i = 0; i < n; ++i) {
-    for (arma::uword j = i + 1; j < n; ++j) {
-      const double dx = nodePositions(i, 0) - nodePositions(j, 0);
-      const double dy = nodePositions(i, 1) - nodePositions(j, 1);
-      const double d = std::sqrt(dx * dx + dy * dy);
-      const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
-      const double dExponent = bRoofPair ? 3.0 : 3.5;
-      const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
-      const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
-      const double dGain = std::pow(
-          10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
-      channelMatrix(i, j) = dGain;
-      channelMatrix(j, i) = dGain;
+  // Column j above the diagonal (pairs i < j, contiguous), then the mirror.
+  parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t j0, uint64_t j1) {
+    for (arma::uword j = j0; j < j1; ++j) {
+      double* pCol = channelMatrix.colptr(j);
+      for (arma::uword i = 0; i < j; ++i) {
+        const double dx = nodePositions(i, 0) - nodePositions(j, 0);
+        const double dy = nodePositions(i, 1) - nodePositions(j, 1);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const bool bRoofPair = nodeBuildingTypes(i) == 4.0 && nodeBuildingTypes(j) == 4.0;
+        const double dExponent = bRoofPair ? 3.0 : 3.5;
+        const double dExtraLossDb = bRoofPair ? 0.0 : 8.0;
+        const double dPathLossDb = 10.0 * dExponent * std::log10(d) + dC0;
+        pCol[i] = std::pow(
+            10.0, -(nodeAttenuations(i) + dPathLossDb + nodeAttenuations(j) + dExtraLossDb) / 10.0);
+      }
     }
-  }
+  });
+  MirrorUpperToLower(channelMatrix, nThreads);
   return channelMatrix;
 }
 
@@ -132,7 +157,8 @@ LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParame
   return q;
 }
 
-arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio) {
+arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
+                             unsigned nThreads) {
   const CPairQuality pair(radio);
   // Most pairs of a large network lie below the table: their metric is one
   // value, taken once.
@@ -149,21 +175,35 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
   }
   // A symmetric channel (bit for bit, as computeChannelMatrix makes it) has
   // a symmetric metric: each pair is computed once.
-  bool bSymmetric = true;
-  for (arma::uword j = 0; j < n && bSymmetric; ++j) {
-    for (arma::uword i = j + 1; i < n; ++i) {
-      if (!(channelMatrix(i, j) == channelMatrix(j, i))) {
-        bSymmetric = false;
-        break;
+  std::atomic<bool> bAsymmetric{false};
+  parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t j0, uint64_t j1) {
+    for (arma::uword j = j0; j < j1 && !bAsymmetric.load(std::memory_order_relaxed); ++j) {
+      const double* pCol = channelMatrix.colptr(j);
+      for (arma::uword i = j + 1; i < n; ++i) {
+        if (!(pCol[i] == channelMatrix(j, i))) {
+          bAsymmetric.store(true, std::memory_order_relaxed);
+          break;
+        }
       }
     }
-  }
-  for (arma::uword j = 0; j < n; ++j) {
-    for (arma::uword i = bSymmetric ? j : 0; i < n; ++i) {
-      const double dMetric = metricOf(channelMatrix(i, j));
-      metrics(i, j) = dMetric;
-      if (bSymmetric) metrics(j, i) = dMetric;
+  });
+  const bool bSymmetric = !bAsymmetric.load();
+  // Column j from the diagonal down (all of it without symmetry).
+  parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t j0, uint64_t j1) {
+    for (arma::uword j = j0; j < j1; ++j) {
+      const double* pGain = channelMatrix.colptr(j);
+      double* pCol = metrics.colptr(j);
+      for (arma::uword i = bSymmetric ? j : 0; i < n; ++i) pCol[i] = metricOf(pGain[i]);
     }
+  });
+  if (bSymmetric) {
+    // The upper triangle from the lower one.
+    parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t c0, uint64_t c1) {
+      for (arma::uword c = c0; c < c1; ++c) {
+        double* pCol = metrics.colptr(c);
+        for (arma::uword r = 0; r < c; ++r) pCol[r] = metrics(c, r);
+      }
+    });
   }
   return metrics;
 }

@@ -30,9 +30,11 @@ double interpolateLogBer(const BerTable& table, double x);
 // nodePositions N x 2 (m), nodeAttenuations 1 x N (dB), nodeBuildingTypes
 // 1 x N -> N x N linear gains, symmetric, diagonal 0. Two roof antennas (code
 // 4 at both ends) see exponent 3.0 and no extra loss, every other pair 3.5
-// and 8 dB. Nodes at the same spot get gain +inf (a perfect link).
+// and 8 dB. Nodes at the same spot get gain +inf (a perfect link). On
+// nThreads threads (the calling one among them, which is a cancellation
+// point between chunks of columns); the same numbers for every count.
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
-                               const arma::rowvec& nodeBuildingTypes);
+                               const arma::rowvec& nodeBuildingTypes, unsigned nThreads = 1);
 
 // The intermediate matrices of computeLinkMetrics, for inspection.
 struct LinkQuality {
@@ -44,7 +46,8 @@ struct LinkQuality {
 LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParameters& radio);
 
 // channelMatrix N x N -> linkMetrics N x N in [1, +inf], symmetric, diagonal
-// +inf. Below 2.0 is a good link.
-arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio);
+// +inf. Below 2.0 is a good link. Threads as for computeChannelMatrix.
+arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
+                             unsigned nThreads = 1);
 
 }  // namespace mw

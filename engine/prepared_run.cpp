@@ -14,6 +14,7 @@
 #include "engine/debug_output.h"
 #include "engine/evaluation.h"
 #include "engine/math_library.h"
+#include "engine/run_memory.h"
 
 namespace mw {
 namespace {
@@ -120,11 +121,13 @@ SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
 CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& options)
     : m_input(std::move(input)), m_options(options) {
   ValidateInput(m_input);
+  requireRunFits(m_input.nodePositions.n_rows, availableMemoryBytes());
   useSingleThreadedMathLibrary();
   m_radio = RadioParameters::ForBandwidth(m_input.channelBandwidth);
-  m_channelMatrix =
-      computeChannelMatrix(m_input.nodePositions, m_input.nodeAttenuations, m_input.nodeBuildingTypes);
-  m_linkMetrics = computeLinkMetrics(m_channelMatrix, m_radio);
+  const unsigned nThreads = runThreadCount(options.nThreads);
+  m_channelMatrix = computeChannelMatrix(m_input.nodePositions, m_input.nodeAttenuations,
+                                         m_input.nodeBuildingTypes, nThreads);
+  m_linkMetrics = computeLinkMetrics(m_channelMatrix, m_radio, nThreads);
   debugOutputMatrix("linkMetrics", m_linkMetrics);
 }
 

@@ -47,9 +47,11 @@ SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos);
 
 class CPreparedRun {
  public:
-  // Validates the input and computes the channel matrix and the link
-  // metrics on the calling thread. options must outlive the object (its
-  // hooks are kept); options.precheck and options.nThreads are not used here.
+  // Validates the input, refuses a run that cannot fit in the available
+  // memory (CRunTooLargeError, engine/run_memory.h) and computes the channel
+  // matrix and the link metrics on options.nThreads threads, the calling one
+  // among them. options must outlive the object (its hooks are kept);
+  // options.precheck is not used here.
   CPreparedRun(SimulationInput input, const SimulationOptions& options);
   ~CPreparedRun();
   CPreparedRun(const CPreparedRun&) = delete;

@@ -86,8 +86,9 @@ namespace {
 // (addition is commutative to the bit); without branches the loop runs in
 // vector registers, and the wider instruction set is taken where the
 // processor has it (the same exact additions and comparisons).
+// The cost model of the default optimisation level would leave it scalar.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx2", "default"), optimize("vect-cost-model=dynamic")))
 #endif
 void RelaxRowThrough(double* __restrict pRow, uint32_t* __restrict pPred,
                      const double* __restrict pSnapDist, const uint32_t* __restrict pSnapPred,

@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 
+#include "engine/run_control.h"
 #include "tests/engine/synthetic_network.h"
 
 namespace mw {
@@ -213,6 +214,50 @@ TEST(LinkMetrics, ShortcutsDoNotChangeTheResult) {
     const arma::mat full = computeLinkQuality(*pChannel, radio).linkMetrics;
     // NaN-free, and +inf compares equal to +inf.
     ASSERT_TRUE(arma::all(arma::vectorise(computeLinkMetrics(*pChannel, radio) == full)));
+  }
+}
+
+// Channel and metrics on threads: each pair computed by the same
+// arithmetic, so every thread count gives the same bits, symmetric, and the
+// metrics those of the full link-quality computation.
+TEST(LinkMetrics, ThreadsGiveTheSameNumbers) {
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 301;
+  shape.dRadiusM = 700.0;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
+  const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
+  const arma::mat g1 =
+      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes, 1);
+  ASSERT_TRUE(arma::all(arma::vectorise(g1 == g1.t())));
+  const arma::mat full = computeLinkQuality(g1, radio).linkMetrics;
+  arma::mat skewed = g1;
+  skewed(250, 4) *= 1.5;
+  const arma::mat fullSkewed = computeLinkQuality(skewed, radio).linkMetrics;
+  for (const unsigned nThreads : {2u, 3u, 16u, 40u}) {
+    const arma::mat g =
+        computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes, nThreads);
+    EXPECT_TRUE(arma::all(arma::vectorise(g == g1))) << nThreads << " threads";
+    EXPECT_TRUE(arma::all(arma::vectorise(computeLinkMetrics(g, radio, nThreads) == full)))
+        << nThreads << " threads";
+    EXPECT_TRUE(arma::all(arma::vectorise(computeLinkMetrics(skewed, radio, nThreads) == fullSkewed)))
+        << nThreads << " threads, skewed";
+  }
+}
+
+TEST(LinkMetrics, AStoppedRunEndsTheThreadedLoopsWithUserCancel) {
+  synth::SyntheticNetworkShape shape;
+  shape.nNodes = 200;
+  const SimulationInput in = synth::makeSyntheticInput(shape);
+  const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
+  const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+  CRunControl control;
+  control.RequestStop();
+  const CScopedRunControl scope(control);
+  for (const unsigned nThreads : {1u, 4u}) {
+    EXPECT_THROW(computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes,
+                                      nThreads),
+                 CUserCancel);
+    EXPECT_THROW(computeLinkMetrics(g, radio, nThreads), CUserCancel);
   }
 }
 
