@@ -11,22 +11,18 @@
 
 #include "model/network.h"
 #include "model/node_position.h"
-#include "model/number_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
 
 namespace {
 
-// Shortest text that reads back as the same double ("nan", "inf", "1e+300").
-std::string NumberText(double d) { return FormatNumber(d); }
-
 }  // namespace
 
 std::string ImpossiblePositionText(const CNetwork& network, size_t nNode) {
   const CNetworkNode& node = *network.Node(nNode);
   return FormatLocalised("IDS_NODE_BADPOSITION", node.m_strName, network.m_strName,
-                         NumberText(node.m_dLatitude), NumberText(node.m_dLongitude));
+                         LocalisedNumber(node.m_dLatitude), LocalisedNumber(node.m_dLongitude));
 }
 
 void RequirePossiblePositions(const CNetwork& network) {

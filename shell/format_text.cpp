@@ -235,4 +235,19 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
   return out;
 }
 
+namespace {
+
+std::string InLanguage(std::string strNeutral) {
+  if (LanguageIdentifier(StringStore().LanguageCode()) == kLangIdGerman) {
+    if (const size_t nPoint = strNeutral.find('.'); nPoint != std::string::npos) strNeutral[nPoint] = ',';
+  }
+  return strNeutral;
+}
+
+}  // namespace
+
+std::string LocalisedNumber(double d) { return InLanguage(FormatNumber(d)); }
+
+std::string LocalisedFixed(double d, int nDecimals) { return InLanguage(FormatFixed(d, nDecimals)); }
+
 }  // namespace mw

@@ -170,4 +170,12 @@ std::string FormatLocalised(const char* pszKey, Args&&... args) {
   return FormatLocalised(std::string(pszKey), std::forward<Args>(args)...);
 }
 
+// A number inside a text that the planner reads, in the form of the current
+// language: German writes the decimal comma ("52,52", "-0,5"), English the
+// point; no digit grouping and no other change, whatever the process's
+// locale. The shortest exact form, or nDecimals digits after the comma.
+// Files and machine output take FormatNumber / FormatFixed instead.
+std::string LocalisedNumber(double d);
+std::string LocalisedFixed(double d, int nDecimals);
+
 }  // namespace mw

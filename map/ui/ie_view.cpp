@@ -30,7 +30,6 @@
 #include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "model/node_position.h"
-#include "model/number_text.h"
 #include "mw_version.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -47,8 +46,9 @@ std::atomic<bool> g_bMapReady{false};
 QString Text(const char* pszKey) { return QString::fromStdString(LoadLocalisedString(std::string(pszKey))); }
 
 // Shortest text that reads back as the same double ("nan", "inf", "91"),
-// so the planner sees the stored value itself.
-std::string CoordinateText(double d) { return FormatNumber(d); }
+// so the planner sees the stored value itself, with the decimal comma in
+// German.
+std::string CoordinateText(double d) { return LocalisedNumber(d); }
 
 // The map pages' own profile: nothing stored on disk, and a user agent that
 // names the program, as the public tile and search services ask of clients.

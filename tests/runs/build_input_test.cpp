@@ -88,12 +88,19 @@ TEST(BuildSimulationInput, ImpossiblePositionTextIsInTheChosenLanguage) {
   CNetwork net;
   net.m_strName = "Dorf";
   AddNode(net, 1e300, 500.0, 133.0, 90.0, kWallLow, false);
+  AddNode(net, 91.25, -8.5, 133.0, 90.0, kWallLow, false);
   net.m_aNodes[0]->m_strName = "Turm";
+  net.m_aNodes[1]->m_strName = "Mast";
   StringStore().SetLanguage("deu");
   EXPECT_EQ(ImpossiblePositionText(net, 0),
             "Knoten \"Turm\" im Netzwerk \"Dorf\" hat eine unmögliche Position (Breite 1e+300, Länge "
             "500); Breiten liegen zwischen -90 und 90 Grad, Längen zwischen -180 und 180 Grad.");
+  // The German text writes its numbers with the decimal comma.
+  EXPECT_NE(ImpossiblePositionText(net, 1).find("(Breite 91,25, Länge -8,5)"), std::string::npos)
+      << ImpossiblePositionText(net, 1);
   StringStore().SetLanguage("eng");
+  EXPECT_NE(ImpossiblePositionText(net, 1).find("(latitude 91.25, longitude -8.5)"), std::string::npos)
+      << ImpossiblePositionText(net, 1);
 }
 
 TEST(BuildSimulationInput, PositionsUseTheMeanLatitudeScaleRelativeToNodeZero) {

@@ -412,5 +412,38 @@ TEST(FormatText, FloatingConversionsAreTheCLocalesInEveryLocale) {
   }
 }
 
+struct SLocalisedNumberCase {
+  const char* pszLanguage;
+  double d;
+  int nDecimals;  // -1: the shortest form
+  const char* pszOut;
+};
+
+class LocalisedNumberTest : public ::testing::TestWithParam<SLocalisedNumberCase> {};
+
+// The form follows the language of the texts, not the process's locale:
+// German texts have the decimal comma also under an English locale, English
+// texts the point also under a German one.
+TEST_P(LocalisedNumberTest, FollowsTheTextLanguageInEveryLocale) {
+  const SLocalisedNumberCase& c = GetParam();
+  StringStore().SetLanguage(c.pszLanguage);
+  for (const char* pszLocale : test::kUserLocales) {
+    test::CUserLocale locale(pszLocale);
+    if (!locale.Ok()) GTEST_SKIP() << pszLocale << " is not installed";
+    EXPECT_EQ(c.nDecimals < 0 ? LocalisedNumber(c.d) : LocalisedFixed(c.d, c.nDecimals), c.pszOut) << pszLocale;
+  }
+  StringStore().SetLanguage("eng");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalisedNumberTest,
+    ::testing::Values(SLocalisedNumberCase{"deu", 52.52, -1, "52,52"}, SLocalisedNumberCase{"eng", 52.52, -1, "52.52"},
+                      SLocalisedNumberCase{"DEU", -0.5, -1, "-0,5"}, SLocalisedNumberCase{"deu", 1234567.25, -1, "1234567,25"},
+                      SLocalisedNumberCase{"deu", 91.0, -1, "91"}, SLocalisedNumberCase{"deu", 1e300, -1, "1e+300"},
+                      SLocalisedNumberCase{"deu", 2.5e-7, -1, "2,5e-07"},
+                      SLocalisedNumberCase{"deu", std::nan(""), -1, "nan"},
+                      SLocalisedNumberCase{"deu", 8.5, 8, "8,50000000"}, SLocalisedNumberCase{"eng", 8.5, 8, "8.50000000"},
+                      SLocalisedNumberCase{"deu", 13.0, 0, "13"}, SLocalisedNumberCase{"fra", 8.25, 1, "8.2"}));
+
 }  // namespace
 }  // namespace mw
