@@ -96,6 +96,8 @@ class AnalysisMapTest : public ::testing::Test {
       defaults.setValue(QStringLiteral("Settings/InstallPath"), m_dir.path());
     }
     m_options.m_strUserSettingsFile = m_dir.filePath(QStringLiteral("user.ini"));
+    // English texts are expected: no language from the environment, which may be German.
+    m_options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
     m_options.m_strDefaultsFile = m_dir.filePath(QStringLiteral("defaults.ini"));
     m_options.m_strDataFolderBase = m_dir.filePath(QStringLiteral("data"));
     m_options.m_strMapSource = QStringLiteral("offline");

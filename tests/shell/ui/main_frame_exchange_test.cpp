@@ -49,6 +49,8 @@ class MainFrameExchangeTest : public testing::Test {
     }
     SStartupOptions options;
     options.m_strUserSettingsFile = Path("user.ini");
+    // English texts are expected: no language from the environment, which may be German.
+    options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
     options.m_strDefaultsFile = Path("defaults.ini");
     options.m_strDataFolderBase = Path("data");
     options.m_strMapSource = QStringLiteral("offline");

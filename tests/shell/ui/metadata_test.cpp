@@ -38,6 +38,8 @@ class MetaDataFrameTest : public ::testing::Test {
     ASSERT_TRUE(m_dir.isValid());
     SStartupOptions options;
     options.m_strUserSettingsFile = m_dir.filePath(QStringLiteral("user.ini"));
+    // English texts are expected: no language from the environment, which may be German.
+    options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
     options.m_strDefaultsFile = m_dir.filePath(QStringLiteral("defaults.ini"));
     options.m_strDataFolderBase = m_dir.filePath(QStringLiteral("data"));
     options.m_bCreateMapViews = false;

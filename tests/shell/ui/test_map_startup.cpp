@@ -35,6 +35,8 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
 
   SStartupOptions options;
   options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
+  // English texts are expected: no language from the environment, which may be German.
+  options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
   options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
   options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
   options.m_strMapSource = QStringLiteral("offline");
