@@ -17,6 +17,7 @@ pkgs=(
   dpkg-dev desktop-file-utils shared-mime-info qt6-translations-l10n
   clang-tidy clang-format
   openmpi-bin libopenmpi-dev
+  locales
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -32,10 +33,28 @@ if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
   done
   missing=("${filtered[@]}")
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# The locales under which the tests compare the files the programs write
+# (decimal comma, dotless i, decimal point); generated once when missing.
+gen=()
+for l in de_DE.UTF-8 en_US.UTF-8 tr_TR.UTF-8; do
+  locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || gen+=("$l")
+done
+if [ ${#gen[@]} -gt 0 ]; then
+  echo "Generating locales: ${gen[*]}"
+  for l in "${gen[@]}"; do
+    if grep -q "^# *$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen
+fi
