@@ -47,12 +47,12 @@ bool ReadRegularFile(const std::string& strPath, std::string& rData, std::string
   return true;
 }
 
+// Language codes and element names are ASCII: folded without the C
+// library, whose Turkish locale keeps 'I' and 'i' apart.
 bool EqualsNoCase(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // Blanks are the characters a text editor or the XML layout puts around a

@@ -32,6 +32,7 @@ constexpr const char* kFixture =
     "  <Strings><ID>K_DUP</ID><eng>third</eng><deu>dritte</deu></Strings>\n"
     "  <Strings><ID>K_DUP</ID><deu>vierte</deu></Strings>\n"
     "  <Strings><ID>K_CASE</ID><ENG>upper element</ENG></Strings>\n"
+    "  <Strings><ID>K_DOTTED</ID><ITA>capital I</ITA></Strings>\n"
     "  <Strings><ID>K_QUOTE\"]</ID><eng>quoted</eng></Strings>\n"
     "  <Strings><ID>K_UMLAUT</ID><eng>Outside antenna</eng><deu>Au\xC3\x9F" "enantenne</deu></Strings>\n"
     "</Meshwright>\n";
@@ -95,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         SLookupCase{"x\"] | //Strings[ID=\"K_SIMPLE", "eng", false, "(unchanged)"},
         SLookupCase{"x' or '1'='1", "eng", false, "(unchanged)"},
         SLookupCase{"", "eng", false, "(unchanged)"}));
+
+// Codes and element names fold as ASCII: in the Turkish locale the C library
+// folds 'I' to the dotless i and 'i' to the dotted capital, not to each other.
+TEST_F(CFixtureStore, CodesFoldAsAsciiInTheTurkishLocale) {
+  for (const char* pszLocale : test::kUserLocales) {
+    test::CUserLocale locale(pszLocale);
+    if (!locale.Ok()) GTEST_SKIP() << pszLocale << " is not installed";
+    std::string strText = "(unchanged)";
+    EXPECT_TRUE(m_store.LookupText("K_DOTTED", strText, "ita"));
+    EXPECT_EQ(strText, "capital I") << pszLocale;
+    EXPECT_EQ(LanguageIdentifier("DEU"), kLangIdGerman) << pszLocale;
+  }
+}
 
 TEST_F(CFixtureStore, ClosedStoreFindsNothingAndCloseReportsWhetherOpen) {
   EXPECT_TRUE(m_store.Close());
