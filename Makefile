@@ -7,7 +7,7 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps page configure bench clean guide-pictures fuzz package
+.PHONY: run test test-locale build deps page configure bench clean guide-pictures fuzz package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,14 @@ build: configure
 # never-freed caches: that check is off and those leaks are suppressed.
 test: build
 	@cd $(BUILD) && ASAN_OPTIONS=$${ASAN_OPTIONS:-new_delete_type_mismatch=0} \
+	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/scripts/lsan.supp} ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The suite once more under a German locale (decimal comma, digit grouping):
+# files and machine output must not change with the locale, and the tests
+# that expect English texts or the neutral number form pin that themselves.
+# .ci/run runs it after `make test`.
+test-locale: build
+	@cd $(BUILD) && LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=$${ASAN_OPTIONS:-new_delete_type_mismatch=0} \
 	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/scripts/lsan.supp} ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
