@@ -9,6 +9,9 @@ gen_town="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The messages checked below are the English ones, whatever language the
+# environment of the suite asks for.
+export LANGUAGE=en
 
 # The package, with its Depends from the libraries the programs link.
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
