@@ -6,6 +6,7 @@
 
 #include "engine/evaluation.h"
 #include "engine/scheduling.h"
+#include "model/number_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -29,9 +30,7 @@ std::string NameList(const std::vector<arma::uword>& aNodes,
 // the text "NaN".
 std::string Bits(double d) {
   if (!std::isfinite(d)) return std::isnan(d) ? "NaN" : (d > 0 ? "∞" : "-∞");
-  char sz[48];
-  std::snprintf(sz, sizeof sz, "%.0f", d);
-  return sz;
+  return FormatFixed(d, 0);
 }
 
 }  // namespace
