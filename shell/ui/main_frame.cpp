@@ -25,6 +25,7 @@
 #include "controls/loading_animation.h"
 #include "controls/nav_bar.h"
 #include "model/network.h"
+#include "report/result_report.h"
 #include "panels/results_view.h"
 #include "model/project_file.h"
 #include "panels/choose_agg_node.h"
@@ -438,6 +439,7 @@ void CMainFrame::CreateActions() {
   AddAction(ID_FILE_EXPORT_GEOJSON, "FILE_EXPORT_GEOJSON", "MYID_FILE_EXPORT_GEOJSON");
   AddAction(ID_FILE_EXPORT_KML, "FILE_EXPORT_KML", "MYID_FILE_EXPORT_KML");
   AddAction(ID_FILE_EXPORT_CSV, "FILE_EXPORT_CSV", "MYID_FILE_EXPORT_CSV");
+  AddAction(ID_FILE_EXPORT_REPORT, "FILE_EXPORT_REPORT", "MYID_FILE_EXPORT_REPORT");
   // The coordinates export has no menu, tool bar or keyboard entry.
   AddAction(ID_EXPORT_COORDINATES, "", "");
   Action(ID_VIEW_TOOLBAR)->setChecked(true);
@@ -466,6 +468,7 @@ void CMainFrame::CreateMenus() {
   pExport->addAction(Action(ID_FILE_EXPORT_GEOJSON));
   pExport->addAction(Action(ID_FILE_EXPORT_KML));
   pExport->addAction(Action(ID_FILE_EXPORT_CSV));
+  pFile->addAction(Action(ID_FILE_EXPORT_REPORT));
   pFile->addSeparator();
   m_pRecentMenu = pFile;
   pFile->addSeparator()->setObjectName(QStringLiteral("recentStart"));
@@ -772,7 +775,7 @@ void CMainFrame::UpdateCommandUI() {
                                    ? m_pResultsBar->ShownResult()->m_pNetwork
                                    : m_pDoc->StoredCurrentNetwork();
     const bool bExport = pNetwork != nullptr && pNetwork->NodeCount() > 0 && !IsSimulationRunning();
-    for (int nCommand : {ID_FILE_EXPORT_GEOJSON, ID_FILE_EXPORT_KML, ID_FILE_EXPORT_CSV}) {
+    for (int nCommand : {ID_FILE_EXPORT_GEOJSON, ID_FILE_EXPORT_KML, ID_FILE_EXPORT_CSV, ID_FILE_EXPORT_REPORT}) {
       Action(nCommand)->setEnabled(bExport);
     }
   }
@@ -876,6 +879,9 @@ void CMainFrame::ExecuteCommand(int nCommand) {
       break;
     case ID_FILE_EXPORT_KML:
       ExportNetwork(EExportFormat::kKml);
+      break;
+    case ID_FILE_EXPORT_REPORT:
+      ExportReport();
       break;
     case ID_FILE_EXPORT_CSV:
       ExportNetwork(EExportFormat::kCsv);
@@ -1082,6 +1088,51 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
     WriteExportFiles(FromQ(*strChosen), eFormat, *pNetwork, subject.m_result ? &*subject.m_result : nullptr, eWhat);
   } catch (const std::exception& e) {
     ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), ProjectFileErrorText(FromQ(*strChosen), e)));
+  }
+}
+
+void CMainFrame::ExportReport() {
+  SReportInput report;
+  const std::optional<SShownAnalysisResult> shown =
+      OutputGroup() == kOutputGroupAnalysis && m_pResultsBar != nullptr ? m_pResultsBar->ShownResult() : std::nullopt;
+  if (shown) {
+    report.pNetwork = shown->m_pNetwork;
+    report.results = m_pResultsBar->Results();
+    report.ranks = m_pResultsBar->Ranks();
+    report.nRow = shown->m_nRow;
+  } else if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr &&
+             m_pSimulationBar->HasResults()) {
+    report.pNetwork = m_pDoc->GetCurrentNetwork();
+    report.results = m_pSimulationBar->Results();
+    report.ranks = m_pSimulationBar->Ranks();
+    const int nIndex = m_pSimulationBar->CurrentIndex();
+    report.nRow = nIndex < 0 || static_cast<arma::uword>(nIndex) >= report.results.n_rows ? 0
+                                                                                         : static_cast<arma::uword>(nIndex);
+  }
+  if (report.pNetwork == nullptr || report.results.n_rows == 0) {
+    ShowMessageBox(LocalisedText("IDS_RPT_NOTHING"));
+    return;
+  }
+  FillPrecheckFromMetrics(report, report.results(0, kResultLinkMetrics));
+  const QString strProposed = ToQ(report.pNetwork->m_strName) + QStringLiteral(".pdf");
+  std::optional<QString> strChosen;
+  if (m_fnPromptReportFile) {
+    strChosen = m_fnPromptReportFile(strProposed);
+  } else {
+    QFileDialog dlg(this, LocalisedText("IDS_RPT_TITLE"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilter(LocalisedText("IDS_RPT_FILTER"));
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
+    dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
+    dlg.selectFile(strProposed);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+  }
+  if (!strChosen || strChosen->isEmpty()) return;
+  try {
+    WriteResultReport(report, *strChosen);
+  } catch (const std::exception& e) {
+    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), std::string(e.what())));
   }
 }
 

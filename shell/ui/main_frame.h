@@ -72,6 +72,7 @@ enum ECommand : int {
   ID_FILE_EXPORT_GEOJSON = 33102,
   ID_FILE_EXPORT_KML = 33103,
   ID_FILE_EXPORT_CSV = 33104,
+  ID_FILE_EXPORT_REPORT = 33105,
 };
 
 // Categories of the navigation bar (the current category's values).
@@ -176,6 +177,8 @@ class CMainFrame : public QMainWindow,
   std::function<std::optional<EExportWhat>()> m_fnPromptExportWhat;
   // The save dialog of a results file, given the proposed path.
   std::function<std::optional<QString>(const QString& strProposed)> m_fnPromptResultsFileName;
+  // Replaces the save dialog of Export report (tests); nullopt = cancelled.
+  std::function<std::optional<QString>(const QString& strProposed)> m_fnPromptReportFile;
 
   // --- IMapHost ---
   CNetwork* CurrentNetwork() override;
@@ -259,6 +262,9 @@ class CMainFrame : public QMainWindow,
   void ImportNodes();
   // File > Export: the current network and the result it shows.
   void ExportNetwork(EExportFormat eFormat);
+  // File > Export report: the PDF report of the result shown on the map
+  // (the analysis panel's, else the simulation panel's current row).
+  void ExportReport();
   // What File > Export writes: the network of the map in front and the
   // result shown on it. The analysis map: its network and the analysis
   // panel's shown row; the planning map: the current network and, while the

@@ -276,6 +276,25 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
     EXPECT_EQ(aSavedRows[static_cast<int>(r)][QStringLiteral("rank")].toInt(), aCli[r].nRank);
   }
 
+  // File > Export report writes the PDF of the row on the map (row 3),
+  // read back by poppler's pdftotext.
+  const QString strReport = m_dir.filePath(QStringLiteral("report.pdf"));
+  QString strReportProposed;
+  pFrame->m_fnPromptReportFile = [&](const QString& s) {
+    strReportProposed = s;
+    return std::optional<QString>(strReport);
+  };
+  pFrame->UpdateCommandUI();
+  ASSERT_TRUE(pFrame->Action(ID_FILE_EXPORT_REPORT)->isEnabled());
+  pFrame->Action(ID_FILE_EXPORT_REPORT)->trigger();
+  EXPECT_TRUE(strReportProposed.endsWith(QStringLiteral(".pdf")));
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), strReport, QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000));
+  const std::string strPdf = pdftotext.readAllStandardOutput().toStdString();
+  EXPECT_NE(strPdf.find("Result report"), std::string::npos) << strPdf.substr(0, 400);
+  EXPECT_NE(strPdf.find("Result 3: " + Joined(aCli[2].aNames)), std::string::npos) << strPdf.substr(0, 2000);
+
   // Back to planning: the planner's marks, no links.
   ClickCategory(pFrame, QStringLiteral("Network planning"));
   EXPECT_EQ(pFrame->CurrentCategory(), kCategoryNetwork);
