@@ -19,6 +19,7 @@
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/networks_bar.h"
+#include "panels/ui_text.h"
 #include "shell/string_store.h"
 
 namespace mw {
@@ -95,6 +96,33 @@ TEST_F(NetworksBarTest, SelectingOneNodeShowsItsFieldsAndTheMouseAnimatesTheMark
   EXPECT_TRUE(m_pBar->NodeNameEdit()->isEnabled());
   EXPECT_FALSE(m_pBar->NetworkNameEdit()->isEnabled());
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 2"));
+}
+
+// The position fields carry the node's coordinates in the planner's
+// language: the decimal comma in German, whatever the process's locale.
+TEST_F(NetworksBarTest, ThePositionFieldsShowTheCoordinatesInTheTextLanguage) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  pNetwork->Node(1)->m_dLatitude = 52.52;
+  pNetwork->Node(1)->m_dLongitude = -13.25;
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  auto* pLatitude = m_pBar->findChild<QLineEdit*>(ControlName(CNetworksBar::kLatitude));
+  auto* pLongitude = m_pBar->findChild<QLineEdit*>(ControlName(CNetworksBar::kLongitude));
+  ASSERT_NE(pLatitude, nullptr);
+  ASSERT_NE(pLongitude, nullptr);
+  const struct {
+    const char* pszLanguage;
+    const char* pszLatitude;
+    const char* pszLongitude;
+  } kCases[] = {{"deu", "52,52000000", "-13,25000000"}, {"eng", "52.52000000", "-13.25000000"}};
+  for (const auto& c : kCases) {
+    StringStore().SetLanguage(c.pszLanguage);
+    SelectItems({pNetwork->Node(0)});
+    SelectItems({pNetwork->Node(1)});
+    EXPECT_EQ(pLatitude->text().toStdString(), c.pszLatitude) << c.pszLanguage;
+    EXPECT_EQ(pLongitude->text().toStdString(), c.pszLongitude) << c.pszLanguage;
+  }
+  StringStore().SetLanguage("eng");
 }
 
 struct SSerialCase {
