@@ -27,14 +27,14 @@ using test::RunCli;
 using test::SlurpFile;
 
 // Names with the letters that case-fold differently in Turkish; positions
-// with decimals in every field.
+// with decimals in every field; serials that a locale would group.
 constexpr const char* kNodes =
     "name,serial,latitude,longitude,building_type,aggregation\n"
-    "Insel,101,52.520008,13.404954,0,1\n"
-    "Işık Durağı,102,52.5212,13.4105,4,0\n"
-    "İzmir Straße,103,52.5189,13.4011,3,0\n"
-    "kiosk,104,52.5232,13.4077,1,0\n"
-    "KIRCHE,105,52.5199,13.4122,2,1\n";
+    "Insel,1234501,52.520008,13.404954,0,1\n"
+    "Işık Durağı,1234502,52.5212,13.4105,4,0\n"
+    "İzmir Straße,1234503,52.5189,13.4011,3,0\n"
+    "kiosk,1234504,52.5232,13.4077,1,0\n"
+    "KIRCHE,1234505,52.5199,13.4122,2,1\n";
 // The same name twice but for case: refused in every locale.
 constexpr const char* kTwiceIgnoringCase =
     "name,latitude,longitude,building_type,aggregation\n"
@@ -42,8 +42,9 @@ constexpr const char* kTwiceIgnoringCase =
     "INSEL,52.6,13.5,0,0\n"
     "Kiosk i,52.7,13.6,0,0\n"
     "KIOSK I,52.8,13.7,0,0\n";
-constexpr const char* kDi = "101;0\n102;101;101/140;103/300;\n103;102;102/200;101/700;\n104;101;101/150;999/9;\n"
-                            "105;104;104/170;\n";
+constexpr const char* kDi =
+    "1234501;0\n1234502;1234501;1234501/140;1234503/300;\n1234503;1234502;1234502/200;1234501/700;\n"
+    "1234504;1234501;1234501/150;999/9;\n1234505;1234504;1234504/170;\n";
 
 class LocaleFiles : public testing::Test {
  protected:
@@ -145,6 +146,7 @@ TEST_F(LocaleFiles, AreTheSameBytesInEveryLocale) {
   }
   EXPECT_NE(reference.at("file project.geojson").find("13.404954"), std::string::npos);
   EXPECT_NE(reference.at("info --json stdout").find("52.520008"), std::string::npos);
+  EXPECT_NE(reference.at("info stdout").find("serial: 1234503"), std::string::npos);
   EXPECT_NE(reference.at("file MDINSEL.txt").find("Hauptstra\xDF" "e 1,Izmir"), std::string::npos);
   EXPECT_NE(reference.at("import-nodes twice stderr").find("INSEL"), std::string::npos);
   EXPECT_NE(reference.at("import-nodes twice stderr").find("KIOSK I"), std::string::npos);
