@@ -40,10 +40,12 @@ int FinishStandardOutput(const std::string& strWho, int nStatus) {
   errno = 0;
   const bool bCloseFailed = std::fclose(stdout) != 0;
   if (nErr == 0) nErr = errno;
-  if (bStreamFailed || bFlushFailed || bCloseFailed) {
+  // A command that already failed has said why (a write to standard output
+  // among the reasons); its status stands.
+  if ((bStreamFailed || bFlushFailed || bCloseFailed) && nStatus == kExitOk) {
     std::cerr << strWho << ": cannot write to standard output"
               << (nErr != 0 ? std::string(": ") + std::strerror(nErr) : std::string()) << "\n";
-    return nStatus == kExitOk ? kExitFileError : nStatus;
+    return kExitFileError;
   }
   return nStatus;
 }

@@ -241,6 +241,8 @@ TEST_F(CliConventions, FullStandardOutputIsAnError) {
     EXPECT_EQ(r.nExit, 1);
     EXPECT_NE(r.strErr.find("standard output"), std::string::npos) << r.strErr;
     EXPECT_NE(r.strErr.find("No space left on device"), std::string::npos) << r.strErr;
+    // Said once, by the command or at the end.
+    EXPECT_EQ(r.strErr.find("standard output"), r.strErr.rfind("standard output")) << r.strErr;
   }
 }
 
