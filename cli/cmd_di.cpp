@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "exchange/text.h"
 #include "cli/json.h"
 #include "cli/network_output.h"
 #include "model/network.h"
@@ -84,12 +85,14 @@ int RunDi(const ParsedArgs& args) {
     return kExitOk;
   }
 
-  std::cout << "network: " << network.m_strName << " (" << network.NodeCount() << " nodes)\n"
+  std::cout << "network: " << TerminalText(network.m_strName) << " (" << network.NodeCount() << " nodes)\n"
             << "mode: " << (eMode == EDiMode::kRoutes ? "routes" : "connections") << "\n"
             << "lines read: " << lines->size() << "\n";
   if (strMissing) std::cout << "missing: " << *strMissing << "\n";
   std::cout << "roots:";
-  for (const uint32_t n : matrices.aRoots) std::cout << " " << n << " (" << network.Node(n)->m_strName << ")";
+  for (const uint32_t n : matrices.aRoots) {
+    std::cout << " " << n << " (" << TerminalText(network.Node(n)->m_strName) << ")";
+  }
   std::cout << "\npacket-repetition check: " << (drawing.m_bPacketCheckPassed ? "passed" : "failed");
   if (!drawing.m_bPacketCheckPassed) {
     const std::optional<std::string> strReport = output.BuildText(kOutputGroupAnalysis);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "exchange/text.h"
 #include "cli/network_output.h"
 #include "exchange/export.h"
 #include "model/network.h"
@@ -99,7 +100,7 @@ int RunExport(const ParsedArgs& args) {
     ReadProjectForCommand("export", strIn, map);
     const CNetwork& network = SelectNetwork(map, strNetwork);
     strWhere = Write(strOut, *eFormat, network, nullptr, eWhat);
-    strWritten = std::to_string(network.NodeCount()) + " nodes of network \"" + network.m_strName + "\"";
+    strWritten = std::to_string(network.NodeCount()) + " nodes of network \"" + TerminalText(network.m_strName) + "\"";
   }
   // On standard output the export is the output; the note goes to stderr.
   (IsStdStream(strOut) ? std::cerr : std::cout) << "wrote " << strWritten << " to " << strWhere << "\n";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "exchange/text.h"
 #include "cli/network_output.h"
 #include "model/archive.h"
 #include "model/metadata_export.h"
@@ -37,7 +38,7 @@ const CNetwork* ChooseNetwork(const CNetworksMap& map, const std::string* pName)
 
 std::string NetworkNames(const CNetworksMap& map) {
   std::string str;
-  for (const auto& [strKey, pNet] : map) str += (str.empty() ? "\"" : ", \"") + pNet->m_strName + "\"";
+  for (const auto& [strKey, pNet] : map) str += (str.empty() ? "\"" : ", \"") + TerminalText(pNet->m_strName) + "\"";
   return str.empty() ? "none" : str;
 }
 

@@ -34,9 +34,14 @@ int RunImportNodes(const ParsedArgs& args) {
   const std::vector<uint8_t> bytes = IsStdStream(strCsv) ? ReadStandardInput() : ReadWholeFile(strCsv);
   const SNodeCsvTable table = ReadNodeCsv(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!table.IsPlaceable()) {
-    for (const SCsvProblem& p : table.m_aProblems) std::cerr << strCsv << ":" << p.Describe() << "\n";
+    for (const std::string& s : DescribeProblems(table.m_aProblems, table.m_nMoreProblems)) {
+      std::cerr << strCsv << ":" << TerminalText(s) << "\n";
+    }
     std::cerr << "nothing written\n";
     return kExitFileError;
+  }
+  for (const std::string& s : DescribeProblems(table.m_aWarnings, table.m_nMoreWarnings)) {
+    std::cerr << strCsv << ":" << TerminalText(s) << "\n";
   }
 
   auto pNetwork = std::make_unique<CNetwork>();

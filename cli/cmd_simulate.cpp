@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "exchange/text.h"
 #include "cli/json.h"
 #include "cli/network_output.h"
 #include "cli/simulate_run.h"
@@ -167,7 +168,7 @@ class CCliHost : public IEngineHost {
     for (const auto& [a, b] : drawing.m_aCut) os << " (" << a << ", " << b << ")";
     os << "\n  weak nodes:";
     for (const int32_t n : drawing.m_block.m_aHazardIndices) {
-      os << " " << n << " (" << m_pNetwork->Node(static_cast<size_t>(n))->m_strName << ")";
+      os << " " << n << " (" << TerminalText(m_pNetwork->Node(static_cast<size_t>(n))->m_strName) << ")";
     }
     os << "\n";
     std::cerr << os.str();
@@ -187,25 +188,31 @@ class CCliHost : public IEngineHost {
   int m_nShown = -1;
 };
 
-std::vector<std::string> NodeNames(const CNetwork& network, const arma::mat& indices) {
+// Names as they are (JSON escapes them itself), or through pfnText for the
+// terminal.
+std::string SameText(std::string_view s) { return std::string(s); }
+
+std::vector<std::string> NodeNames(const CNetwork& network, const arma::mat& indices,
+                                   std::string (*pfnText)(std::string_view) = SameText) {
   std::vector<std::string> aNames;
   for (const double d : indices) {
     const auto n = static_cast<size_t>(d);
-    aNames.push_back(n < network.NodeCount() ? network.Node(n)->m_strName : std::to_string(n));
+    aNames.push_back(n < network.NodeCount() ? pfnText(network.Node(n)->m_strName) : std::to_string(n));
   }
   return aNames;
 }
 
-std::function<std::string(arma::uword)> NodeNameOf(const CNetwork& network) {
-  return [&network](arma::uword n) {
-    return n < network.NodeCount() ? network.Node(static_cast<size_t>(n))->m_strName : std::to_string(n);
+std::function<std::string(arma::uword)> NodeNameOf(const CNetwork& network,
+                                                   std::string (*pfnText)(std::string_view) = SameText) {
+  return [&network, pfnText](arma::uword n) {
+    return n < network.NodeCount() ? pfnText(network.Node(static_cast<size_t>(n))->m_strName) : std::to_string(n);
   };
 }
 
 void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput& input, uint64_t nSets,
                const SimulationResultSet& results, const ResultRanks& ranks, const NodePairList& cut,
                const RejectionReport& rejected) {
-  os << "network: " << network.m_strName << " (" << network.NodeCount() << " nodes, band "
+  os << "network: " << TerminalText(network.m_strName) << " (" << network.NodeCount() << " nodes, band "
      << network.m_nBand << ", data rate " << input.dataRate << " bit/s, set sizes " << input.minSetSize
      << " ... " << input.maxSetSize << ", " << nSets << " candidate sets)\n";
   os << "minimum cut: " << cut.size() << " edges";
@@ -214,14 +221,16 @@ void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput&
   if (results.n_rows > 0) os << "#\tAggregation nodes\tRank\tfinalLongestQueue\n";
   for (arma::uword r = 0; r < results.n_rows; ++r) {
     std::string strNames;
-    for (const std::string& s : NodeNames(network, results(r, kResultApIndices))) {
+    for (const std::string& s : NodeNames(network, results(r, kResultApIndices), TerminalText)) {
       strNames += (strNames.empty() ? "" : ", ") + s;
     }
     os << r + 1 << "\t" << strNames << "\t" << FormatFixed(ranks(r), 0) << "\t"
        << FormatNumber(results(r, kResultFinalLongestQueue)(0)) << "\n";
   }
   if (results.n_rows == 0) {
-    for (const std::string& s : RejectionSummaryLines(rejected, nSets, NodeNameOf(network))) os << s << "\n";
+    for (const std::string& s : RejectionSummaryLines(rejected, nSets, NodeNameOf(network, TerminalText))) {
+      os << s << "\n";
+    }
   }
 }
 

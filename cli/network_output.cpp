@@ -17,6 +17,7 @@
 #include "model/project_file.h"
 #include "runs/build_input.h"
 #include "runs/file_messages.h"
+#include "exchange/text.h"
 #include "runs/results_file.h"
 #include "model/number_text.h"
 
@@ -26,7 +27,7 @@ CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string
   std::string strNames;
   for (const auto& [strKey, pNet] : map) {
     strNames += strNames.empty() ? "" : ", ";
-    strNames += "\"" + pNet->m_strName + "\"";
+    strNames += "\"" + TerminalText(pNet->m_strName) + "\"";
   }
   if (strNames.empty()) strNames = "none";
   if (strName) {
@@ -36,7 +37,8 @@ CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string
     for (const auto& [strKey, pNet] : map) {
       if (EqualsNoCase(strKey, *strName)) return *pNet;
     }
-    throw std::runtime_error("the project has no network \"" + *strName + "\" (networks: " + strNames + ")");
+    throw std::runtime_error("the project has no network \"" + TerminalText(*strName) + "\" (networks: " + strNames +
+                             ")");
   }
   for (const auto& [strKey, pNet] : map) {
     if (pNet->m_bActive) return *pNet;
@@ -116,9 +118,9 @@ bool CheckPositions(const std::string& strCommand, const CNetwork& network) {
 
 void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* pKey) {
   os << "network\n";
-  if (pKey != nullptr) os << "  key: " << *pKey << "\n";
-  os << "  name: " << net.m_strName << "\n"
-     << "  reserved: " << net.m_strReserved << "\n"
+  if (pKey != nullptr) os << "  key: " << TerminalText(*pKey) << "\n";
+  os << "  name: " << TerminalText(net.m_strName) << "\n"
+     << "  reserved: " << TerminalText(net.m_strReserved) << "\n"
      << "  minAggNodes: " << net.m_nMinAggNodes << "\n"
      << "  maxAggNodes: " << net.m_nMaxAggNodes << "\n"
      << "  dataRate: " << net.m_nDataRate << " bit/s\n"
@@ -128,7 +130,7 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* 
   for (size_t i = 0; i < net.NodeCount(); ++i) {
     const CNetworkNode& node = *net.Node(i);
     os << "  node " << i << "\n"
-       << "    name: " << node.m_strName << "\n"
+       << "    name: " << TerminalText(node.m_strName) << "\n"
        << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial << ")\n"
        << "    buildingType: " << node.m_nBuildingType << "\n"
        << "    aggregation: " << (node.m_bAggregation ? "yes" : "no") << "\n"
@@ -137,11 +139,13 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* 
        << (HasPossiblePosition(node) ? "" : "    position: impossible\n")
        << "    worldX: " << FormatNumber(node.m_dWorldX) << "\n"
        << "    worldY: " << FormatNumber(node.m_dWorldY) << "\n"
-       << "    reserved: " << node.m_strReserved << "\n"
+       << "    reserved: " << TerminalText(node.m_strReserved) << "\n"
        << "    keyOrder:";
-    for (const std::string& k : node.m_metaData.m_aKeyOrder) os << " " << k;
+    for (const std::string& k : node.m_metaData.m_aKeyOrder) os << " " << TerminalText(k);
     os << "\n    metaData:\n";
-    for (const auto& [k, v] : node.m_metaData.m_mapValues) os << "      " << k << ": " << v << "\n";
+    for (const auto& [k, v] : node.m_metaData.m_mapValues) {
+      os << "      " << TerminalText(k) << ": " << TerminalText(v) << "\n";
+    }
   }
 }
 

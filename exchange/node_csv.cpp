@@ -1,6 +1,8 @@
 #include "exchange/node_csv.h"
 
 #include <charconv>
+#include <cstdio>
+#include <unordered_map>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "exchange/text.h"
 #include "model/archive.h"
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/projection.h"
 #include "shell/string_store.h"
 
@@ -42,93 +45,172 @@ char DetectSeparator(std::string_view s) {
   return nSemicolons > nCommas ? ';' : ',';
 }
 
-// Splits the text into records. A quoting error ends the reading with a
-// problem at its line.
-std::vector<SCsvRecord> SplitRecords(std::string_view s, char cSep, std::vector<SCsvProblem>& rProblems) {
-  std::vector<SCsvRecord> aRecords;
-  size_t i = 0;
-  size_t nLine = 1;
-  while (i < s.size()) {
-    SCsvRecord rec{nLine, {}};
-    std::string field;
-    bool bQuotedField = false;
-    bool bEnd = false;
-    while (!bEnd && i < s.size()) {
-      const char c = s[i];
-      if (c == '"' && !bQuotedField && TrimBlanks(field).empty()) {
-        // Quoted field: up to the closing quote, "" stands for a quote.
-        const size_t nQuoteLine = nLine;
-        field.clear();
-        ++i;
-        for (;;) {
-          if (i >= s.size()) {
-            rProblems.push_back({nQuoteLine, "IDS_IMPORT_QUOTE_OPEN", {}});
-            return aRecords;
-          }
-          if (s[i] == '"') {
-            if (i + 1 < s.size() && s[i + 1] == '"') {
-              field.push_back('"');
-              i += 2;
-              continue;
+// Reads the records of the text one at a time, so that a record is split,
+// checked and dropped before the next one is read. A quoting error ends the
+// reading with a problem at its line.
+class CRecordReader {
+ public:
+  CRecordReader(std::string_view s, char cSep) : m_s(s), m_cSep(cSep) {}
+
+  // The next record that is not blank; false at the end of the text or at a
+  // quoting error (then *pError is set).
+  bool Next(SCsvRecord& rec, std::optional<SCsvProblem>& rError) {
+    while (m_i < m_s.size()) {
+      rec.m_nLine = m_nLine;
+      rec.m_aFields.clear();
+      rec.m_nFieldCount = 0;
+      rec.m_bProblem = false;
+      m_nLongField = 0;
+      bool bQuotedField = false;
+      bool bEnd = false;
+      m_field.clear();
+      m_nFieldBytes = 0;
+      m_nTrailingBlanks = 0;
+      while (!bEnd && m_i < m_s.size()) {
+        const char c = m_s[m_i];
+        if (c == '"' && !bQuotedField && m_field.empty()) {
+          // Quoted field: up to the closing quote, "" stands for a quote.
+          const size_t nQuoteLine = m_nLine;
+          m_field.clear();
+          m_nFieldBytes = 0;
+          m_nTrailingBlanks = 0;
+          ++m_i;
+          for (;;) {
+            if (m_i >= m_s.size()) {
+              rError = SCsvProblem{nQuoteLine, "IDS_IMPORT_QUOTE_OPEN", {}};
+              return false;
             }
-            ++i;
-            break;
+            if (m_s[m_i] == '"') {
+              if (m_i + 1 < m_s.size() && m_s[m_i + 1] == '"') {
+                AddQuoted('"');
+                m_i += 2;
+                continue;
+              }
+              ++m_i;
+              break;
+            }
+            if (m_s[m_i] == '\n') ++m_nLine;
+            AddQuoted(m_s[m_i++]);
           }
-          if (s[i] == '\n') ++nLine;
-          field.push_back(s[i++]);
+          bQuotedField = true;
+          continue;
         }
-        bQuotedField = true;
-        continue;
-      }
-      if (c == cSep) {
-        rec.m_aFields.push_back(bQuotedField ? field : TrimBlanks(field));
-        field.clear();
-        bQuotedField = false;
-        ++i;
-      } else if (c == '\n' || c == '\r') {
-        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        ++i;
-        ++nLine;
-        bEnd = true;
-      } else {
-        if (bQuotedField) {
-          if (c != ' ' && c != '\t') {
-            rProblems.push_back({nLine, "IDS_IMPORT_TEXT_AFTER_QUOTE", {}});
-            return aRecords;
-          }
+        if (c == m_cSep) {
+          EndField(rec, bQuotedField);
+          bQuotedField = false;
+          ++m_i;
+        } else if (c == '\n' || c == '\r') {
+          if (c == '\r' && m_i + 1 < m_s.size() && m_s[m_i + 1] == '\n') ++m_i;
+          ++m_i;
+          ++m_nLine;
+          bEnd = true;
         } else {
-          field.push_back(c);
+          if (bQuotedField) {
+            if (c != ' ' && c != '\t') {
+              rError = SCsvProblem{m_nLine, "IDS_IMPORT_TEXT_AFTER_QUOTE", {}};
+              return false;
+            }
+          } else {
+            Add(c);
+          }
+          ++m_i;
         }
-        ++i;
       }
+      const bool bBlank = rec.m_nFieldCount == 0 && !bQuotedField && m_field.empty();
+      EndField(rec, bQuotedField);
+      if (!bBlank) return true;
     }
-    rec.m_aFields.push_back(bQuotedField ? field : TrimBlanks(field));
-    const bool bBlank = rec.m_aFields.size() == 1 && rec.m_aFields[0].empty() && !bQuotedField;
-    if (!bBlank) aRecords.push_back(std::move(rec));
+    return false;
   }
-  return aRecords;
-}
+
+  // The 1-based number of the first field of the last record that was longer
+  // than kCsvMaxFieldBytes; 0 when none was.
+  size_t LongField() const { return m_nLongField; }
+
+ private:
+  // One byte of an unquoted field: blanks before the text are dropped and
+  // those after it are counted, so that neither counts towards the limit.
+  // Bytes past the limit are counted, not kept.
+  void Add(char c) {
+    const bool bBlank = c == ' ' || c == '\t';
+    if (bBlank && m_field.empty()) return;
+    m_nTrailingBlanks = bBlank ? m_nTrailingBlanks + 1 : 0;
+    ++m_nFieldBytes;
+    if (m_field.size() <= kCsvMaxFieldBytes) m_field.push_back(c);
+  }
+  // One byte inside quotes: every byte is the field's.
+  void AddQuoted(char c) {
+    ++m_nFieldBytes;
+    if (m_field.size() <= kCsvMaxFieldBytes) m_field.push_back(c);
+  }
+  void EndField(SCsvRecord& rec, bool bQuoted) {
+    ++rec.m_nFieldCount;
+    const size_t nBytes = m_nFieldBytes - (bQuoted ? 0 : m_nTrailingBlanks);
+    if (m_nLongField == 0 && nBytes > kCsvMaxFieldBytes) m_nLongField = rec.m_nFieldCount;
+    if (rec.m_aFields.size() < kCsvMaxColumns) {
+      rec.m_aFields.push_back(bQuoted ? std::move(m_field) : TrimBlanks(m_field));
+    }
+    m_field.clear();
+    m_nFieldBytes = 0;
+    m_nTrailingBlanks = 0;
+  }
+
+  std::string_view m_s;
+  char m_cSep;
+  size_t m_i = 0;
+  size_t m_nLine = 1;
+  std::string m_field;
+  size_t m_nFieldBytes = 0;      // bytes of the field in the file, also those not kept
+  size_t m_nTrailingBlanks = 0;  // blanks at the end of an unquoted field so far
+  size_t m_nLongField = 0;
+};
 
 // A finite decimal number; one decimal comma stands for the point when the
-// text has no point (spreadsheets in German locales write "52,52").
-std::optional<double> ParseCoordinate(const std::string& s) {
-  std::string t = (!s.empty() && s[0] == '+') ? s.substr(1) : s;
+// text has no point (spreadsheets in German locales write "52,52"). The
+// number rule is that of every file's numbers: one sign at most ("+-7" is
+// none), and a value too small for a double is 0; one too large is refused.
+std::optional<double> ParseCoordinate(std::string t) {
   if (const size_t nComma = t.find(','); nComma != std::string::npos && t.find('.') == std::string::npos &&
                                          t.find(',', nComma + 1) == std::string::npos) {
     t[nComma] = '.';
   }
-  double d = 0.0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
-  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;
+  const std::optional<double> d = ParseNumber(t);
+  if (!d || !std::isfinite(*d)) return std::nullopt;
   return d;
 }
 
-std::optional<int64_t> ParseInteger(const std::string& s) {
-  std::string t = (!s.empty() && s[0] == '+') ? s.substr(1) : s;
+// A whole decimal number with at most one sign.
+std::optional<int64_t> ParseInteger(std::string_view t) {
+  if (!t.empty() && t[0] == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t[0] == '-') return std::nullopt;
+  }
   int64_t n = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), n);
   if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
   return n;
+}
+
+// The first control character of a UTF-8 name (C0, DEL or C1), as "U+001B";
+// empty when it has none. A terminal acts on them, and no map label shows
+// them.
+std::string FirstControlCharacter(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    unsigned nCode = 0x100;
+    if (c < 0x20 || c == 0x7F) {
+      nCode = c;
+    } else if (c == 0xC2 && i + 1 < s.size()) {
+      const auto d = static_cast<unsigned char>(s[i + 1]);
+      if (d >= 0x80 && d <= 0x9F) nCode = d;
+    }
+    if (nCode < 0x100) {
+      char sz[8];
+      std::snprintf(sz, sizeof sz, "U+%04X", nCode);
+      return sz;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -140,7 +222,23 @@ std::string SCsvProblem::Reason() const {
 
 std::string SCsvProblem::Describe() const { return std::to_string(m_nLine) + ": " + Reason(); }
 
-SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget) {
+std::vector<std::string> DescribeProblems(const std::vector<SCsvProblem>& aProblems, size_t nMore) {
+  // A lookup in the string store is a query over the whole database: each
+  // key is fetched once for the whole list.
+  std::unordered_map<std::string, std::string> mapTexts;
+  std::vector<std::string> aLines;
+  aLines.reserve(aProblems.size() + 1);
+  for (const SCsvProblem& p : aProblems) {
+    auto it = mapTexts.find(p.m_strKey);
+    if (it == mapTexts.end()) it = mapTexts.emplace(p.m_strKey, LoadLocalisedString(p.m_strKey)).first;
+    std::vector<CFormatArg> aArgs(p.m_aArgs.begin(), p.m_aArgs.end());
+    aLines.push_back(std::to_string(p.m_nLine) + ": " + FormatText(it->second, aArgs));
+  }
+  if (nMore > 0) aLines.push_back(FormatLocalised("IDS_IMPORT_MORE_PROBLEMS", static_cast<long long>(nMore)));
+  return aLines;
+}
+
+SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, bool bKeepRecords) {
   SNodeCsvTable table;
   std::string strConverted;
   if (strText.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -153,18 +251,45 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget) {
     table.m_bWindows1252 = true;
   }
   table.m_cSeparator = DetectSeparator(strText);
-  std::vector<SCsvRecord> aRecords = SplitRecords(strText, table.m_cSeparator, table.m_aProblems);
-  if (!table.m_aProblems.empty()) return table;
-  if (aRecords.empty()) {
-    table.m_aProblems.push_back({1, "IDS_IMPORT_NO_HEADER", {}});
+  size_t nProblems = 0;  // all problems, also those not listed
+  auto problem = [&](size_t nLine, const char* pszKey, std::vector<std::string> aArgs = {}) {
+    ++nProblems;
+    if (table.m_aProblems.size() < kCsvMaxListedProblems) {
+      table.m_aProblems.push_back({nLine, pszKey, std::move(aArgs)});
+    } else {
+      ++table.m_nMoreProblems;
+    }
+  };
+  auto warning = [&](size_t nLine, const char* pszKey, std::vector<std::string> aArgs) {
+    if (table.m_aWarnings.size() < kCsvMaxListedProblems) {
+      table.m_aWarnings.push_back({nLine, pszKey, std::move(aArgs)});
+    } else {
+      ++table.m_nMoreWarnings;
+    }
+  };
+  const std::string strLimit = std::to_string(kCsvMaxFieldBytes);
+
+  CRecordReader reader(strText, table.m_cSeparator);
+  std::optional<SCsvProblem> quoteError;
+  SCsvRecord header;
+  if (!reader.Next(header, quoteError)) {
+    if (quoteError) {
+      problem(quoteError->m_nLine, quoteError->m_strKey.c_str());
+    } else {
+      problem(1, "IDS_IMPORT_NO_HEADER");
+    }
     return table;
   }
-  auto problem = [&](size_t nLine, const char* pszKey, std::vector<std::string> aArgs = {}) {
-    table.m_aProblems.push_back({nLine, pszKey, std::move(aArgs)});
-  };
-  const SCsvRecord& header = aRecords[0];
+  if (header.m_nFieldCount > kCsvMaxColumns) {
+    problem(header.m_nLine, "IDS_IMPORT_TOO_MANY_COLUMNS",
+            {std::to_string(header.m_nFieldCount), std::to_string(kCsvMaxColumns)});
+    return table;
+  }
+  if (const size_t nLong = reader.LongField(); nLong != 0) {
+    problem(header.m_nLine, "IDS_IMPORT_FIELD_LONG", {std::to_string(nLong), strLimit});
+    return table;
+  }
   table.m_aHeader = header.m_aFields;
-  table.m_aRecords.assign(aRecords.begin() + 1, aRecords.end());
 
   // Columns by name.
   std::map<std::string, size_t> mapColumns;
@@ -175,75 +300,114 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget) {
   for (const char* pszRequired : {"latitude", "longitude", "building_type", "aggregation"}) {
     if (!mapColumns.count(pszRequired)) problem(header.m_nLine, "IDS_IMPORT_COLUMN_MISSING", {pszRequired});
   }
-  if (!table.m_aProblems.empty()) return table;
   auto column = [&](const char* pszName) -> std::optional<size_t> {
     auto it = mapColumns.find(pszName);
     return it == mapColumns.end() ? std::nullopt : std::optional<size_t>(it->second);
   };
+  const bool bColumnsOk = nProblems == 0;
   const std::optional<size_t> nName = column("name"), nSerial = column("serial");
-  const size_t nLat = *column("latitude"), nLng = *column("longitude"), nType = *column("building_type"),
-               nAgg = *column("aggregation");
+  const size_t nLat = column("latitude").value_or(0), nLng = column("longitude").value_or(0),
+               nType = column("building_type").value_or(0), nAgg = column("aggregation").value_or(0);
 
-  std::map<std::string, size_t> mapNameLines;  // folded name -> line
-  for (const SCsvRecord& rec : table.m_aRecords) {
-    const size_t nLine = rec.m_nLine;
-    if (rec.m_aFields.size() != header.m_aFields.size()) {
-      problem(nLine, "IDS_IMPORT_FIELD_COUNT",
-              {std::to_string(rec.m_aFields.size()), std::to_string(header.m_aFields.size())});
+  // The serials the target network holds: a serial given again is a warning.
+  std::unordered_map<uint32_t, size_t> mapSerialLines;  // serial -> line (0: the target network)
+  if (pTarget != nullptr) {
+    for (size_t i = 0; i < pTarget->NodeCount(); ++i) {
+      mapSerialLines.emplace(static_cast<uint32_t>(pTarget->Node(i)->m_nSerial), 0);
+    }
+  }
+  std::unordered_map<std::string, size_t> mapNameLines;  // folded name -> line
+  size_t nRecords = 0;
+  SCsvRecord rec;
+  while (reader.Next(rec, quoteError)) {
+    if (++nRecords > kCsvMaxRows) {
+      problem(rec.m_nLine, "IDS_IMPORT_TOO_MANY_ROWS", {std::to_string(kCsvMaxRows)});
+      table.m_aRows.clear();
+      break;
+    }
+    if (!bColumnsOk) {
+      // Without the columns nothing can be checked; the preview still shows
+      // every record.
+      if (bKeepRecords) table.m_aRecords.push_back(std::move(rec));
       continue;
     }
-    SNodeCsvRow row;
-    row.m_nLine = nLine;
-    const size_t nBefore = table.m_aProblems.size();
-    if (nName) {
-      row.m_strName = rec.m_aFields[*nName];
-      if (!IsValidUtf8(row.m_strName)) {
-        problem(nLine, "IDS_IMPORT_NAME_UTF8");
-      } else if (!row.m_strName.empty()) {
-        auto [it, bNew] = mapNameLines.emplace(FoldCase(row.m_strName), nLine);
-        if (!bNew) {
-          problem(nLine, "IDS_IMPORT_NAME_REPEATS", {row.m_strName, std::to_string(it->second)});
-        } else if (pTarget != nullptr && pTarget->FindNodeByName(row.m_strName) != nullptr) {
-          problem(nLine, "IDS_IMPORT_NAME_TAKEN", {row.m_strName});
+    const size_t nLine = rec.m_nLine;
+    const size_t nBefore = nProblems;
+    if (rec.m_nFieldCount != header.m_aFields.size()) {
+      problem(nLine, "IDS_IMPORT_FIELD_COUNT",
+              {std::to_string(rec.m_nFieldCount), std::to_string(header.m_aFields.size())});
+    } else if (const size_t nLong = reader.LongField(); nLong != 0) {
+      problem(nLine, "IDS_IMPORT_FIELD_LONG", {std::to_string(nLong), strLimit});
+    } else {
+      SNodeCsvRow row;
+      row.m_nLine = nLine;
+      if (nName) {
+        row.m_strName = rec.m_aFields[*nName];
+        if (!IsValidUtf8(row.m_strName)) {
+          problem(nLine, "IDS_IMPORT_NAME_UTF8");
+        } else if (const std::string strControl = FirstControlCharacter(row.m_strName); !strControl.empty()) {
+          problem(nLine, "IDS_IMPORT_NAME_CONTROL", {strControl});
+        } else if (!row.m_strName.empty()) {
+          auto [it, bNew] = mapNameLines.emplace(FoldCase(row.m_strName), nLine);
+          if (!bNew) {
+            problem(nLine, "IDS_IMPORT_NAME_REPEATS", {row.m_strName, std::to_string(it->second)});
+          } else if (pTarget != nullptr && pTarget->FindNodeByName(row.m_strName) != nullptr) {
+            problem(nLine, "IDS_IMPORT_NAME_TAKEN", {row.m_strName});
+          }
         }
       }
-    }
-    if (nSerial && !rec.m_aFields[*nSerial].empty()) {
-      auto n = ParseInteger(rec.m_aFields[*nSerial]);
-      if (!n || *n < INT32_MIN || *n > int64_t{UINT32_MAX}) {
-        problem(nLine, "IDS_IMPORT_SERIAL", {rec.m_aFields[*nSerial]});
-      } else {
-        row.m_nSerial = static_cast<int32_t>(static_cast<uint32_t>(*n));
+      if (nSerial && !rec.m_aFields[*nSerial].empty()) {
+        auto n = ParseInteger(rec.m_aFields[*nSerial]);
+        if (!n || *n < 0 || *n > int64_t{UINT32_MAX}) {
+          problem(nLine, "IDS_IMPORT_SERIAL", {rec.m_aFields[*nSerial]});
+        } else {
+          row.m_nSerial = static_cast<int32_t>(static_cast<uint32_t>(*n));
+          auto [it, bNew] = mapSerialLines.emplace(static_cast<uint32_t>(*n), nLine);
+          if (!bNew) {
+            if (it->second == 0) {
+              warning(nLine, "IDS_IMPORT_SERIAL_TAKEN", {std::to_string(*n)});
+            } else {
+              warning(nLine, "IDS_IMPORT_SERIAL_REPEATS", {std::to_string(*n), std::to_string(it->second)});
+            }
+          }
+        }
       }
+      if (auto lat = ParseCoordinate(rec.m_aFields[nLat]); !lat) {
+        problem(nLine, "IDS_IMPORT_LATITUDE_TEXT", {rec.m_aFields[nLat]});
+      } else if (std::fabs(*lat) > kMaxLatitude) {
+        problem(nLine, "IDS_IMPORT_LATITUDE_RANGE", {rec.m_aFields[nLat]});
+      } else {
+        row.m_dLatitude = *lat;
+      }
+      if (auto lng = ParseCoordinate(rec.m_aFields[nLng]); !lng) {
+        problem(nLine, "IDS_IMPORT_LONGITUDE_TEXT", {rec.m_aFields[nLng]});
+      } else if (std::fabs(*lng) > 180.0) {
+        problem(nLine, "IDS_IMPORT_LONGITUDE_RANGE", {rec.m_aFields[nLng]});
+      } else {
+        row.m_dLongitude = *lng;
+      }
+      if (auto type = ParseInteger(rec.m_aFields[nType]); !type || *type < 0 || *type >= kBuildingTypeCount) {
+        problem(nLine, "IDS_IMPORT_BUILDING_TYPE", {rec.m_aFields[nType]});
+      } else {
+        row.m_nBuildingType = static_cast<int32_t>(*type);
+      }
+      const std::string& strAgg = rec.m_aFields[nAgg];
+      if (strAgg != "0" && strAgg != "1") {
+        problem(nLine, "IDS_IMPORT_AGGREGATION", {strAgg});
+      } else {
+        row.m_bAggregation = strAgg == "1";
+      }
+      if (nProblems == nBefore) table.m_aRows.push_back(std::move(row));
     }
-    if (auto lat = ParseCoordinate(rec.m_aFields[nLat]); !lat) {
-      problem(nLine, "IDS_IMPORT_LATITUDE_TEXT", {rec.m_aFields[nLat]});
-    } else if (std::fabs(*lat) > kMaxLatitude) {
-      problem(nLine, "IDS_IMPORT_LATITUDE_RANGE", {rec.m_aFields[nLat]});
-    } else {
-      row.m_dLatitude = *lat;
-    }
-    if (auto lng = ParseCoordinate(rec.m_aFields[nLng]); !lng) {
-      problem(nLine, "IDS_IMPORT_LONGITUDE_TEXT", {rec.m_aFields[nLng]});
-    } else if (std::fabs(*lng) > 180.0) {
-      problem(nLine, "IDS_IMPORT_LONGITUDE_RANGE", {rec.m_aFields[nLng]});
-    } else {
-      row.m_dLongitude = *lng;
-    }
-    if (auto type = ParseInteger(rec.m_aFields[nType]); !type || *type < 0 || *type >= kBuildingTypeCount) {
-      problem(nLine, "IDS_IMPORT_BUILDING_TYPE", {rec.m_aFields[nType]});
-    } else {
-      row.m_nBuildingType = static_cast<int32_t>(*type);
-    }
-    const std::string& strAgg = rec.m_aFields[nAgg];
-    if (strAgg != "0" && strAgg != "1") {
-      problem(nLine, "IDS_IMPORT_AGGREGATION", {strAgg});
-    } else {
-      row.m_bAggregation = strAgg == "1";
-    }
-    if (table.m_aProblems.size() == nBefore) table.m_aRows.push_back(std::move(row));
+    rec.m_bProblem = nProblems != nBefore;
+    if (bKeepRecords) table.m_aRecords.push_back(std::move(rec));
   }
-  if (table.m_aProblems.empty() && table.m_aRecords.empty()) problem(header.m_nLine, "IDS_IMPORT_NO_ROWS");
+  if (quoteError) {
+    // A quoting error ends the reading: nothing after it is a record.
+    problem(quoteError->m_nLine, quoteError->m_strKey.c_str());
+    table.m_aRows.clear();
+  }
+  if (nProblems == 0 && nRecords == 0) problem(header.m_nLine, "IDS_IMPORT_NO_ROWS");
   return table;
 }
 

@@ -14,6 +14,14 @@
 // Coordinates may be written with a decimal comma ("52,52"). A byte-order
 // mark at the start is skipped. Every row is checked before anything is
 // placed: a table with any problem places no node at all.
+//
+// What reading may spend: the text itself, its Windows-1252 conversion, and
+// per accepted row one SNodeCsvRow and its name's entry in the name check
+// (the desktop's preview also keeps every record). A record is split and
+// checked on its own and dropped; no more than kCsvMaxColumns fields of it
+// are kept, no field beyond kCsvMaxFieldBytes, and no more than
+// kCsvMaxListedProblems problems (and as many warnings) are kept: the rest
+// are counted. A file beyond a limit gets a problem that names it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,6 +33,16 @@ namespace mw {
 
 class CNetwork;
 class CNetworkNode;
+
+// Limits of a node table that no real one comes near.
+inline constexpr size_t kCsvMaxColumns = 256;         // fields of the header row
+inline constexpr size_t kCsvMaxFieldBytes = 1024;     // bytes of one field, a name included
+inline constexpr size_t kCsvMaxListedProblems = 100;  // problems (and warnings) kept; the rest counted
+// Data records of a table: ten times the largest network the program plans.
+// Reading stops at the first record beyond, with a problem there; so an
+// accepted table never makes more nodes than this (each costs about 1.3 KiB
+// as a network node).
+inline constexpr size_t kCsvMaxRows = 100000;
 
 // One problem of a table, at the line where its record starts (the header
 // is line 1). The text is a key of the string store with its arguments, so
@@ -41,10 +59,13 @@ struct SCsvProblem {
 };
 
 // One record as the file holds it (fields unquoted and, outside quotes,
-// trimmed of blanks and tabs).
+// trimmed of blanks and tabs; no more than kCsvMaxColumns of them, and a
+// field longer than kCsvMaxFieldBytes is cut there).
 struct SCsvRecord {
   size_t m_nLine = 0;
   std::vector<std::string> m_aFields;
+  size_t m_nFieldCount = 0;  // fields in the file, also those not kept
+  bool m_bProblem = false;   // the record has a problem
 };
 
 // One accepted node row.
@@ -62,17 +83,28 @@ struct SNodeCsvTable {
   char m_cSeparator = ',';
   bool m_bWindows1252 = false;          // the file was read as Windows-1252
   std::vector<std::string> m_aHeader;   // as written in the file
-  std::vector<SCsvRecord> m_aRecords;   // the data records (without the header)
+  std::vector<SCsvRecord> m_aRecords;   // the data records (without the header), when kept
   std::vector<SNodeCsvRow> m_aRows;     // the records without problems, in file order
-  std::vector<SCsvProblem> m_aProblems;  // in line order; empty: the table can be placed
+  std::vector<SCsvProblem> m_aProblems;  // the first problems, in line order; empty: placeable
+  size_t m_nMoreProblems = 0;            // problems after those listed
+  // Things that do not stop the import (a serial given twice: DI matching
+  // takes the first node), the first ones and a count of the rest.
+  std::vector<SCsvProblem> m_aWarnings;
+  size_t m_nMoreWarnings = 0;
 
   bool IsPlaceable() const { return m_aProblems.empty() && !m_aRows.empty(); }
 };
 
 // Reads and checks a table. When pTarget is given, names are also checked
 // against the nodes that network already holds (names stay unique within a
-// network, compared without regard to case). Never throws for bad content.
-SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget = nullptr);
+// network, compared without regard to case) and serials against theirs.
+// bKeepRecords keeps every record for a preview. Never throws for bad
+// content.
+SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget = nullptr, bool bKeepRecords = false);
+
+// "LINE: reason" of each listed problem, then, when more were counted, the
+// line saying how many more; every text of the string store is fetched once.
+std::vector<std::string> DescribeProblems(const std::vector<SCsvProblem>& aProblems, size_t nMore);
 
 // Appends the table's nodes to the network (serial default: the node's index
 // in the network + 1; default names: the first free "Node_#i", avoiding the

@@ -1,6 +1,7 @@
 #include "exchange/text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace mw {
 
@@ -61,6 +62,26 @@ std::string XmlSafeText(std::string_view s) {
       out += kReplacement;
     } else {
       out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string TerminalText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  char sz[8];
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) {
+      std::snprintf(sz, sizeof sz, "\\x%02X", c);
+      out += sz;
+    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+      std::snprintf(sz, sizeof sz, "\\u%04X", static_cast<unsigned char>(s[++i]));
+      out += sz;
+    } else {
+      out.push_back(static_cast<char>(c));
     }
   }
   return out;

@@ -14,5 +14,10 @@ std::string ValidUtf8(std::string_view s);
 // that XML cannot carry at all (below U+0020 except tab, line feed and
 // carriage return) replaced by U+FFFD.
 std::string XmlSafeText(std::string_view s);
+// The text as a terminal may print it: every control character (C0, DEL
+// and the C1 characters U+0080..U+009F, on which terminals act) written as
+// "\xHH" (C0, DEL) or "\u00HH" (C1); other text, also a backslash, as it is.
+// For names from files written before control characters were refused.
+std::string TerminalText(std::string_view s);
 
 }  // namespace mw

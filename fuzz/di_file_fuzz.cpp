@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 #include "model/network.h"
@@ -27,7 +28,12 @@ const mw::CNetwork& Network() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   using namespace mw;
   const std::string_view strText(reinterpret_cast<const char*>(pData), nSize);
-  const std::vector<ClientDAGInfos> aLines = ParseDiText(strText);
+  std::vector<ClientDAGInfos> aLines;
+  try {
+    aLines = ParseDiText(strText);
+  } catch (const std::length_error&) {
+    return 0;  // beyond the limits of a DI file: refused
+  }
   if (aLines.size() > nSize + 1) std::abort();
   const DiLinkMatrices matrices = BuildDiMatrices(aLines, Network());
   const arma::uword n = Network().NodeCount();

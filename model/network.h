@@ -50,8 +50,15 @@ class CMetaDataOb {
   void SetValue(const std::string& strKey, const std::string& strValue);
 
   // Reading starts again from a new record, takes the file's key order and
-  // entries, then normalises the contact list (NormalizeContactList).
+  // entries, then normalises the contact list (NormalizeContactList). A
+  // record of more than kMaxMetaDataKeys keys, or entries, is damaged:
+  // CArchiveException (kBadCount) naming the limit.
   void Serialize(CArchive& ar);
+
+  // Keys a node's record may hold. The program writes six; the limit keeps
+  // a file of empty keys (one byte each in the file, a string each in
+  // memory, a grid column each) from costing memory far beyond its size.
+  static constexpr uint32_t kMaxMetaDataKeys = 256;
 
   std::map<std::string, std::string> m_mapValues;
   std::vector<std::string> m_aKeyOrder;

@@ -73,12 +73,22 @@ void CMetaDataOb::Serialize(CArchive& ar) {
     return;
   }
   CMetaDataOb rec;  // the six default keys stay unless the file sets them
+  auto checkLimit = [&](uint32_t n, const char* pszWhat) {
+    if (n > kMaxMetaDataKeys) {
+      throw CArchiveException(CArchiveException::kBadCount,
+                              "a node's metadata record of " + std::to_string(n) + " " + pszWhat + " before byte " +
+                                  std::to_string(ar.Position()) + ": a record holds at most " +
+                                  std::to_string(kMaxMetaDataKeys));
+    }
+  };
   uint32_t nKeys = ar.ReadCount(1);
+  checkLimit(nKeys, "keys");
   std::vector<std::string> aKeys;
   aKeys.reserve(nKeys);
   for (uint32_t i = 0; i < nKeys; ++i) aKeys.push_back(ar.ReadString());
   rec.m_aKeyOrder = std::move(aKeys);
   uint32_t nEntries = ar.ReadCount(kMinMetaEntryBytes);
+  checkLimit(nEntries, "entries");
   for (uint32_t i = 0; i < nEntries; ++i) {
     std::string k = ar.ReadString();
     rec.m_mapValues[std::move(k)] = ar.ReadString();

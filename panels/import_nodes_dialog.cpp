@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <set>
 
 #include "model/network.h"
 #include "panels/ui_text.h"
@@ -97,7 +96,7 @@ CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& s
   pCancel->setAccessibleName(pCancel->text());
 
   connect(m_pIntoCurrent, &QRadioButton::toggled, this, [this] { Recheck(); });
-  connect(m_pNewName, &QLineEdit::textChanged, this, [this] { Recheck(); });
+  connect(m_pNewName, &QLineEdit::textChanged, this, [this] { UpdateSummary(); });
   resize(760, 520);
   Recheck();
 }
@@ -107,12 +106,21 @@ bool CImportNodesDialog::IntoNewNetwork() const { return m_pIntoNew->isChecked()
 void CImportNodesDialog::Recheck() {
   // Names must not repeat those of the target network; a new network has
   // none yet.
-  m_table = ReadNodeCsv(m_strText, IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork());
+  m_table = ReadNodeCsv(m_strText, IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork(), true);
   m_pNewName->setEnabled(IntoNewNetwork());
   m_pEncoding->setVisible(m_table.m_bWindows1252);
   FillRows();
   m_pProblems->clear();
-  for (const SCsvProblem& p : m_table.m_aProblems) m_pProblems->addItem(ToQ(p.Describe()));
+  for (const std::string& s : DescribeProblems(m_table.m_aProblems, m_table.m_nMoreProblems)) {
+    m_pProblems->addItem(ToQ(s));
+  }
+  for (const std::string& s : DescribeProblems(m_table.m_aWarnings, m_table.m_nMoreWarnings)) {
+    m_pProblems->addItem(ToQ(s));
+  }
+  UpdateSummary();
+}
+
+void CImportNodesDialog::UpdateSummary() {
   QString strBlock;
   if (IntoNewNetwork()) {
     const std::string strName = FromQ(m_pNewName->text().trimmed());
@@ -130,8 +138,6 @@ void CImportNodesDialog::Recheck() {
 }
 
 void CImportNodesDialog::FillRows() {
-  std::set<size_t> aBadLines;
-  for (const SCsvProblem& p : m_table.m_aProblems) aBadLines.insert(p.m_nLine);
   m_pRows->clear();
   QStringList aHeader{LocalisedText("IDS_IMPORT_COL_LINE")};
   for (const std::string& s : m_table.m_aHeader) aHeader.push_back(ToQ(s));
@@ -140,7 +146,7 @@ void CImportNodesDialog::FillRows() {
   m_pRows->setRowCount(static_cast<int>(m_table.m_aRecords.size()));
   for (int r = 0; r < m_pRows->rowCount(); ++r) {
     const SCsvRecord& rec = m_table.m_aRecords[static_cast<size_t>(r)];
-    const bool bBad = aBadLines.count(rec.m_nLine) > 0;
+    const bool bBad = rec.m_bProblem;
     auto cell = [&](int c, const QString& s) {
       auto* pItem = new QTableWidgetItem(s);
       if (bBad) pItem->setBackground(QBrush(kProblemRowColour));

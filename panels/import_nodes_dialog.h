@@ -63,8 +63,12 @@ class CImportNodesDialog : public QDialog {
   void OnImport();
 
  private:
-  // Reads the table again for the chosen target and refreshes every part.
+  // Reads the table again for the chosen target (the names and serials it
+  // must not repeat) and refreshes every part.
   void Recheck();
+  // The summary and the Import button only: what the new network's name
+  // decides. A keystroke in the name field changes nothing else.
+  void UpdateSummary();
   void FillRows();
 
   IImportNodesHost* m_pHost;

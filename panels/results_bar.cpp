@@ -141,8 +141,12 @@ void CResultsBar::ShowDiFile(EDiMode eMode) {
   const std::optional<std::string> strPath = m_pHost->ChooseDiFile();
   if (!strPath) return;
   if (CNetwork* pNetwork = m_pHost->CurrentProjectNetwork()) {
-    // A file that cannot be opened or read shows nothing.
-    if (const std::optional<std::vector<ClientDAGInfos>> aLines = ReadDiFile(*strPath)) {
+    // A file that cannot be opened or read shows nothing; one beyond the
+    // limits of a DI file says which.
+    std::string strLimit;
+    const std::optional<std::vector<ClientDAGInfos>> aLines = ReadDiFile(*strPath, nullptr, &strLimit);
+    if (!strLimit.empty()) m_pHost->ShowMessage(strLimit);
+    if (aLines) {
       const DiLinkMatrices matrices = BuildDiMatrices(*aLines, *pNetwork);
       if (const std::optional<std::string> strMissing = SerialMismatchMessage(matrices)) {
         m_pHost->ShowMessage(*strMissing);

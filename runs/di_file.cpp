@@ -1,7 +1,10 @@
 // DI file reading (token rule), serial matching and the DI link view.
 #include "runs/di_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -100,10 +103,22 @@ ClientDAGInfos ParseDiLine(std::string_view strLine) {
 
 std::vector<ClientDAGInfos> ParseDiText(std::string_view strText) {
   std::vector<ClientDAGInfos> aLines;
+  // One allocation for all lines, not a doubling vector.
+  const size_t nBreaks = static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n'));
+  const size_t nLines = nBreaks + (!strText.empty() && strText.back() != '\n' ? 1 : 0);
+  if (nLines > kDiMaxLines) {
+    throw std::length_error(FormatLocalised("IDS_DI_TOO_MANY_LINES", static_cast<long long>(kDiMaxLines)));
+  }
+  aLines.reserve(nLines);
+  size_t nBlank = 0;
   while (!strText.empty()) {
     const size_t nEnd = strText.find('\n');
     std::string_view line = strText.substr(0, nEnd);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() && ++nBlank > kDiMaxBlankLines) {
+      throw std::length_error(
+          FormatLocalised("IDS_DI_TOO_MANY_BLANK_LINES", static_cast<long long>(kDiMaxBlankLines)));
+    }
     aLines.push_back(ParseDiLine(line));
     if (nEnd == std::string_view::npos) break;
     strText.remove_prefix(nEnd + 1);
@@ -111,8 +126,8 @@ std::vector<ClientDAGInfos> ParseDiText(std::string_view strText) {
   return aLines;
 }
 
-std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath,
-                                                      std::string* pReason) {
+std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath, std::string* pReason,
+                                                      std::string* pLimit) {
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(strPath);
@@ -120,7 +135,13 @@ std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath
     if (pReason != nullptr) *pReason = e.what();
     return std::nullopt;
   }
-  return ParseDiText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  try {
+    return ParseDiText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const std::length_error& e) {
+    if (pReason != nullptr) *pReason = e.what();
+    if (pLimit != nullptr) *pLimit = "\"" + strPath + "\": " + e.what();
+    return std::nullopt;
+  }
 }
 
 int32_t MatchSerial(const CNetwork& network, int32_t nSerial) {
@@ -136,6 +157,14 @@ DiLinkMatrices BuildDiMatrices(const std::vector<ClientDAGInfos>& aLines, const 
   result.linkMetrics.set_size(n, n);
   result.linkMetrics.fill(arma::datum::inf);
   result.routeMarkers.zeros(n, n);
+  // The first node of each serial (MatchSerial for every lookup would cost
+  // the node count per neighbour).
+  std::unordered_map<int32_t, int32_t> mapFirst;
+  for (size_t i = network.NodeCount(); i-- > 0;) mapFirst[network.Node(i)->m_nSerial] = static_cast<int32_t>(i);
+  auto match = [&](int32_t nSerial) {
+    const auto it = mapFirst.find(nSerial);
+    return it == mapFirst.end() ? -1 : it->second;
+  };
   std::set<std::string> seen;
   auto recordMissing = [&](int32_t nSerial) {
     char szEntry[32];
@@ -144,13 +173,13 @@ DiLinkMatrices BuildDiMatrices(const std::vector<ClientDAGInfos>& aLines, const 
   };
 
   for (const ClientDAGInfos& line : aLines) {
-    const int32_t c = MatchSerial(network, line.m_nClientSerial);
-    const int32_t p = MatchSerial(network, line.m_nParentSerial);
+    const int32_t c = match(line.m_nClientSerial);
+    const int32_t p = match(line.m_nParentSerial);
     if (c >= 0 && p >= 0) {
       result.routeMarkers(c, p) = kRouteMarker;
       result.routeMarkers(p, c) = kRouteMarker;
       for (const NodeItemWithMetric& item : line.m_aNeighbours) {
-        const int32_t k = MatchSerial(network, item.m_nSerial);
+        const int32_t k = match(item.m_nSerial);
         if (k >= 0) {
           // The raw metric passes through single precision on its way.
           result.linkMetrics(c, k) =

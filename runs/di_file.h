@@ -41,14 +41,25 @@ int32_t DiTokenToInt(std::string_view strToken);
 // token (0) and removes nothing. Neighbour entries are read while more than
 // 4 characters remain.
 ClientDAGInfos ParseDiLine(std::string_view strLine);
+// What a DI file may hold: one line per reporting node of a real network,
+// far below these. A text beyond them is refused (std::length_error naming
+// the limit), so that reading costs memory in proportion to the file and
+// never more than the limits allow.
+inline constexpr size_t kDiMaxLines = 1000000;
+inline constexpr size_t kDiMaxBlankLines = 10000;  // empty lines (or only "\r")
+
 // Every line of the text, in order. Lines end at "\n"; a "\r" before it is
 // removed. A last line without line end counts; an empty text has no lines.
+// Throws std::length_error beyond kDiMaxLines lines or kDiMaxBlankLines
+// blank lines.
 std::vector<ClientDAGInfos> ParseDiText(std::string_view strText);
 // The lines of a file; nullopt when the file cannot be opened or read, or is
-// not a regular file (a device or pipe is never read), with the reason in
-// *pReason when given.
+// not a regular file (a device or pipe is never read), or is beyond a limit,
+// with the reason in *pReason when given; for a file beyond a limit the same
+// text also goes to *pLimit.
 std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath,
-                                                      std::string* pReason = nullptr);
+                                                      std::string* pReason = nullptr,
+                                                      std::string* pLimit = nullptr);
 
 // Value of the route marker matrix for a pair that is a used route.
 inline constexpr double kRouteMarker = 3.0;

@@ -2,6 +2,7 @@
 // Runs meshwright-cli as a child process and collects its exit status and
 // output, for the command-line tests.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace mw::test {
 
 struct SCliResult {
   int nExit = -1;  // exit status, or -1 when the process did not exit normally
+  long nPeakKiB = 0;  // the child's peak resident memory (ru_maxrss)
   std::string strOut;
   std::string strErr;
 };
@@ -79,8 +81,11 @@ inline SCliResult RunCli(const std::vector<std::string>& args, const std::string
   }
   SCliResult r;
   int nStatus = 0;
-  if (pid > 0 && ::waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus))
-    r.nExit = WEXITSTATUS(nStatus);
+  struct rusage usage {};
+  if (pid > 0 && ::wait4(pid, &nStatus, 0, &usage) == pid) {
+    r.nPeakKiB = usage.ru_maxrss;
+    if (WIFEXITED(nStatus)) r.nExit = WEXITSTATUS(nStatus);
+  }
   r.strOut = SlurpFile(out);
   r.strErr = SlurpFile(err);
   fs::remove_all(dir);

@@ -56,6 +56,36 @@ class CliInfo : public testing::Test {
   fs::path m_dir;
 };
 
+// Names written before control characters were refused come out escaped in
+// the text, so that a terminal never acts on them; JSON keeps them as its
+// own escapes.
+TEST_F(CliInfo, ControlCharactersOfOlderFilesArePrintedEscaped) {
+  CNetworksMap map;
+  auto pNet = std::make_unique<CNetwork>();
+  pNet->m_strName = std::string("Netz\0X", 6);
+  pNet->m_bActive = true;
+  CNetworkNode* pNode = pNet->PlaceNode(0, 50.0, 8.0, 1.0, 2.0);
+  pNode->m_strName = "a\x1b]0;title\x07" "b\x7f";
+  pNode->m_metaData.SetValue(kMetaCustomerId, "K\xc2\x9b" "31m\\");
+  map.SetAt("Netz", std::move(pNet));
+  const std::string strPath = (m_dir / "old.mwp").string();
+  WriteProjectFile(strPath, &map);
+
+  const auto r = RunCli({"info", strPath});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  for (const char* pszRaw : {"\x1b", "\x07", "\x7f", "\xc2\x9b"}) {
+    EXPECT_EQ(r.strOut.find(pszRaw), std::string::npos) << "a raw control character is printed";
+  }
+  EXPECT_EQ(r.strOut.find(std::string(1, '\0')), std::string::npos);
+  EXPECT_NE(r.strOut.find("  name: Netz\\x00X\n"), std::string::npos) << r.strOut;
+  EXPECT_NE(r.strOut.find("    name: a\\x1B]0;title\\x07b\\x7F\n"), std::string::npos) << r.strOut;
+  EXPECT_NE(r.strOut.find(": K\\u009B31m\\\n"), std::string::npos) << r.strOut;
+
+  const auto json = RunCli({"info", strPath, "--json"});
+  ASSERT_EQ(json.nExit, 0) << json.strErr;
+  EXPECT_NE(json.strOut.find("a\\u001b]0;title\\u0007b"), std::string::npos) << json.strOut;
+}
+
 TEST_F(CliInfo, JsonHoldsEveryFieldUnderTheModelsNames) {
   auto r = RunCli({"info", WriteSample(), "--json"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;

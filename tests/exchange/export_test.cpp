@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/export.h"
@@ -399,10 +400,19 @@ TEST_F(ExportTest, CsvTextCellsNeverRunAsFormulas) {
   net.Node(0)->m_metaData.SetValue(kMetaName, "=1+1");
   const std::string strCsv = CsvBytes(net, nullptr, EExportWhat::kNodes);
   const SNodeCsvTable t = ReadNodeCsv(strCsv);
-  ASSERT_EQ(t.m_aRows.size(), std::size(kCases)) << strCsv;
+  // The import takes no control character in a name: the rows of the tab
+  // and carriage-return names are refused, the others read back.
+  ASSERT_EQ(t.m_aProblems.size(), 2u) << strCsv;
+  for (const SCsvProblem& p : t.m_aProblems) EXPECT_EQ(p.m_strKey, "IDS_IMPORT_NAME_CONTROL");
+  std::vector<size_t> aRead;
   for (size_t i = 0; i < std::size(kCases); ++i) {
-    EXPECT_EQ(t.m_aRows[i].m_strName, kCases[i].pszCell) << i;
-    EXPECT_EQ(t.m_aRows[i].m_dLongitude, -0.5 - 0.25 * static_cast<double>(i));  // still a number
+    if (std::string_view(kCases[i].pszName).find_first_of("\t\r") == std::string_view::npos) aRead.push_back(i);
+  }
+  ASSERT_EQ(t.m_aRows.size(), aRead.size()) << strCsv;
+  for (size_t k = 0; k < aRead.size(); ++k) {
+    const size_t i = aRead[k];
+    EXPECT_EQ(t.m_aRows[k].m_strName, kCases[i].pszCell) << i;
+    EXPECT_EQ(t.m_aRows[k].m_dLongitude, -0.5 - 0.25 * static_cast<double>(i));  // still a number
   }
   EXPECT_NE(strCsv.find(",'=1+1,"), std::string::npos) << strCsv;
   EXPECT_NE(strCsv.find(",52.5000000,-0.5000000,"), std::string::npos) << strCsv;

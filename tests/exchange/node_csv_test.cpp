@@ -3,6 +3,7 @@
 // that already holds nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ TEST(NodeCsv, ProblemsNameTheirLineInThePlannersLanguage) {
       "a;3;52;13;0;0\n"
       "C;4;91;13;7;2\n";
   StringStore().SetLanguage("eng");
-  SNodeCsvTable t = ReadNodeCsv(strCsv);
+  SNodeCsvTable t = ReadNodeCsv(strCsv, nullptr, true);
   std::vector<std::string> aSeen;
   for (const SCsvProblem& p : t.m_aProblems) aSeen.push_back(p.Describe());
   EXPECT_EQ(aSeen, (std::vector<std::string>{
@@ -79,7 +80,11 @@ TEST(NodeCsv, ProblemsNameTheirLineInThePlannersLanguage) {
                        "5: aggregation \"2\" is neither 0 nor 1",
                    }));
   EXPECT_FALSE(t.IsPlaceable());
-  EXPECT_EQ(t.m_aRecords.size(), 4u);  // the preview still shows every row
+  ASSERT_EQ(t.m_aRecords.size(), 4u);  // the preview still shows every row ...
+  EXPECT_FALSE(t.m_aRecords[0].m_bProblem);  // ... and marks those with problems
+  EXPECT_TRUE(t.m_aRecords[1].m_bProblem);
+  EXPECT_TRUE(t.m_aRecords[3].m_bProblem);
+  EXPECT_TRUE(ReadNodeCsv(strCsv).m_aRecords.empty()) << "records are kept only for a preview";
   StringStore().SetLanguage("deu");
   EXPECT_EQ(t.m_aProblems[3].Describe(), "5: unbekannter Gebäudetyp „7“ (0 bis 4)");
   StringStore().SetLanguage("eng");
@@ -165,6 +170,172 @@ TEST(NodeCsv, QuotingErrorsStopTheReadingAtTheirLine) {
     EXPECT_EQ(t.m_aProblems[0].m_nLine, c.nLine) << c.strCsv;
     EXPECT_EQ(t.m_aProblems[0].m_strKey, c.pszKey) << c.strCsv;
   }
+}
+
+// Numbers of the table: one sign at most, serials from 0 to 4294967295,
+// and a coordinate too small for a double is 0.
+struct SNumberCase {
+  const char* pszName;
+  const char* pszSerial;
+  const char* pszLatitude;
+  const char* pszType;
+  const char* pszKey;  // the one problem; nullptr: the row is read
+  double dLatitude;
+  int32_t nSerial;
+};
+
+class NodeCsvNumbers : public testing::TestWithParam<SNumberCase> {};
+
+TEST_P(NodeCsvNumbers, AreReadOrRefused) {
+  const SNumberCase& c = GetParam();
+  const SNodeCsvTable t = ReadNodeCsv(std::string("serial,latitude,longitude,building_type,aggregation\n") +
+                                      c.pszSerial + "," + c.pszLatitude + ",13," + c.pszType + ",0\n");
+  if (c.pszKey == nullptr) {
+    ASSERT_TRUE(t.IsPlaceable()) << t.m_aProblems[0].Describe();
+    EXPECT_EQ(t.m_aRows[0].m_dLatitude, c.dLatitude);
+    EXPECT_EQ(std::signbit(t.m_aRows[0].m_dLatitude), std::signbit(c.dLatitude));
+    EXPECT_EQ(t.m_aRows[0].m_nSerial, c.nSerial);
+  } else {
+    ASSERT_EQ(t.m_aProblems.size(), 1u);
+    EXPECT_EQ(t.m_aProblems[0].m_strKey, c.pszKey);
+    EXPECT_TRUE(t.m_aRows.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodeCsvNumbers,
+    testing::Values(SNumberCase{"Plain", "7", "52.5", "1", nullptr, 52.5, 7},
+                    SNumberCase{"PlusSigns", "+7", "+52.5", "+1", nullptr, 52.5, 7},
+                    SNumberCase{"HighestSerial", "4294967295", "-52.5", "0", nullptr, -52.5, -1},
+                    SNumberCase{"Underflow", "0", "1e-400", "0", nullptr, 0.0, 0},
+                    SNumberCase{"NegativeUnderflow", "0", "-1e-400", "0", nullptr, -0.0, 0},
+                    SNumberCase{"PlusMinusLatitude", "7", "+-52.5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+                    SNumberCase{"PlusMinusZero", "7", "+-0", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+                    SNumberCase{"DoublePlus", "7", "++5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+                    SNumberCase{"MinusPlus", "7", "-+5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+                    SNumberCase{"Overflow", "7", "1e400", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+                    SNumberCase{"NegativeSerial", "-7", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
+                    SNumberCase{"PlusMinusSerial", "+-7", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
+                    SNumberCase{"SerialTooLarge", "4294967296", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
+                    SNumberCase{"PlusMinusType", "7", "52", "+-0", "IDS_IMPORT_BUILDING_TYPE", 0, 0}),
+    [](const testing::TestParamInfo<SNumberCase>& i) { return std::string(i.param.pszName); });
+
+TEST(NodeCsv, TheSerialMessageStatesTheRange) {
+  StringStore().SetLanguage("eng");
+  const SNodeCsvTable t = ReadNodeCsv("serial,latitude,longitude,building_type,aggregation\n-7,1,2,0,0\n");
+  ASSERT_EQ(t.m_aProblems.size(), 1u);
+  EXPECT_EQ(t.m_aProblems[0].Describe(), "2: serial \"-7\" is not a number from 0 to 4294967295");
+}
+
+// Names with control characters (a terminal acts on ESC sequences) are
+// refused at their line; other text is not.
+TEST(NodeCsv, NamesWithControlCharactersAreRefusedAtTheirLine) {
+  StringStore().SetLanguage("eng");
+  const std::string strCsv = std::string("name,latitude,longitude,building_type,aggregation\n") +
+                             "ok,1,2,0,0\n"
+                             "a\x1b[2Jb,1,2,0,0\n" +
+                             std::string("nul\0x,1,2,0,0\n", 14) +
+                             "\"tab\there\",1,2,0,0\n"
+                             "\"line\nbreak\",1,2,0,0\n"
+                             "del\x7f,1,2,0,0\n"
+                             "c1\xc2\x9b" "1m,1,2,0,0\n"
+                             "Straße ½,1,2,0,0\n";
+  const SNodeCsvTable t = ReadNodeCsv(strCsv);
+  std::vector<std::string> aSeen;
+  for (const SCsvProblem& p : t.m_aProblems) aSeen.push_back(p.Describe());
+  EXPECT_EQ(aSeen, (std::vector<std::string>{
+                       "3: name holds the control character U+001B",
+                       "4: name holds the control character U+0000",
+                       "5: name holds the control character U+0009",
+                       "6: name holds the control character U+000A",
+                       "8: name holds the control character U+007F",
+                       "9: name holds the control character U+009B",
+                   }));
+  ASSERT_EQ(t.m_aRows.size(), 2u);
+  EXPECT_EQ(t.m_aRows[1].m_strName, "Straße ½");
+}
+
+// A serial given twice is allowed (meters are replaced) but warned about:
+// a DI file's lines go to the first node of a serial.
+TEST(NodeCsv, RepeatedSerialsAreWarnedAboutAndDoNotBlock) {
+  StringStore().SetLanguage("eng");
+  CNetwork network;
+  network.PlaceNode(0, 50.0, 8.0, 0.0, 0.0)->m_nSerial = 40;
+  const std::string strCsv =
+      "serial,latitude,longitude,building_type,aggregation\n"
+      "7,1,2,0,0\n"
+      "8,1,2,0,0\n"
+      "+7,1,2,0,0\n"
+      "40,1,2,0,0\n";
+  const SNodeCsvTable t = ReadNodeCsv(strCsv, &network);
+  EXPECT_TRUE(t.IsPlaceable());
+  EXPECT_EQ(DescribeProblems(t.m_aWarnings, t.m_nMoreWarnings),
+            (std::vector<std::string>{
+                "4: warning: serial 7 repeats line 2; a DI file is matched to the first of them",
+                "5: warning: serial 40 is already that of a node of the network; a DI file is matched to the "
+                "first of them"}));
+  EXPECT_EQ(ReadNodeCsv(strCsv).m_aWarnings.size(), 1u) << "without a target only the file's own repeat";
+}
+
+// However many rows are bad, the first problems are listed and the rest
+// counted, in the planner's language.
+TEST(NodeCsv, TheFirstProblemsAreListedAndTheRestCounted) {
+  std::string strCsv = "latitude,longitude,building_type,aggregation\n";
+  for (int i = 0; i < 250; ++i) strCsv += "x,0,0,0\n";
+  const SNodeCsvTable t = ReadNodeCsv(strCsv);
+  ASSERT_EQ(t.m_aProblems.size(), kCsvMaxListedProblems);
+  EXPECT_EQ(t.m_nMoreProblems, 250 - kCsvMaxListedProblems);
+  EXPECT_EQ(t.m_aProblems.back().m_nLine, kCsvMaxListedProblems + 1);
+  EXPECT_FALSE(t.IsPlaceable());
+  StringStore().SetLanguage("eng");
+  std::vector<std::string> aLines = DescribeProblems(t.m_aProblems, t.m_nMoreProblems);
+  ASSERT_EQ(aLines.size(), kCsvMaxListedProblems + 1);
+  EXPECT_EQ(aLines[0], "2: latitude \"x\" is not a number");
+  EXPECT_EQ(aLines.back(), "… and 150 more");
+  StringStore().SetLanguage("deu");
+  EXPECT_EQ(DescribeProblems(t.m_aProblems, t.m_nMoreProblems).back(), "… und 150 weitere");
+  StringStore().SetLanguage("eng");
+  EXPECT_EQ(DescribeProblems(t.m_aProblems, 0).size(), kCsvMaxListedProblems);
+}
+
+// The limits of a table: columns of the header, bytes of a field (blanks
+// outside quotes do not count), fields of a row beyond the header's.
+TEST(NodeCsv, TablesBeyondTheLimitsAreRefusedNamingTheLimit) {
+  StringStore().SetLanguage("eng");
+  const std::string strHeader = "name,latitude,longitude,building_type,aggregation\n";
+  std::string strWide;
+  for (size_t i = 0; i < kCsvMaxColumns - 4; ++i) strWide += "c" + std::to_string(i) + ",";
+  strWide += "latitude,longitude,building_type,aggregation\n";
+  EXPECT_TRUE(ReadNodeCsv(strWide + std::string(kCsvMaxColumns - 4, ',') + "1,2,0,0\n").IsPlaceable());
+  const SNodeCsvTable wide = ReadNodeCsv("x," + strWide + std::string(kCsvMaxColumns - 3, ',') + "1,2,0,0\n");
+  ASSERT_EQ(wide.m_aProblems.size(), 1u);
+  EXPECT_EQ(wide.m_aProblems[0].Describe(), "1: the header has 257 columns; a node table may have at most 256");
+
+  const std::string strLongest(kCsvMaxFieldBytes, 'n');
+  const SNodeCsvTable longest = ReadNodeCsv(strHeader + "  " + strLongest + std::string(3000, ' ') + ",1,2,0,0\n");
+  ASSERT_TRUE(longest.IsPlaceable());
+  EXPECT_EQ(longest.m_aRows[0].m_strName, strLongest);
+  for (const std::string& strField : {strLongest + "n", "\"" + strLongest + " \""}) {
+    const SNodeCsvTable t = ReadNodeCsv(strHeader + "ok,1,2,0,0\n" + strField + ",1,2,0,0\n");
+    ASSERT_EQ(t.m_aProblems.size(), 1u);
+    EXPECT_EQ(t.m_aProblems[0].Describe(), "3: field 1 is longer than 1024 bytes, the limit of a field");
+  }
+
+  const SNodeCsvTable many = ReadNodeCsv(strHeader + std::string(30000, ',') + "\n", nullptr, true);
+  ASSERT_EQ(many.m_aProblems.size(), 1u);
+  EXPECT_EQ(many.m_aProblems[0].Describe(), "2: 30001 fields where the header has 5");
+  ASSERT_EQ(many.m_aRecords.size(), 1u);
+  EXPECT_EQ(many.m_aRecords[0].m_aFields.size(), kCsvMaxColumns) << "fields past the limit are counted, not kept";
+
+  std::string strRows = "latitude,longitude,building_type,aggregation\n";
+  for (size_t i = 0; i < kCsvMaxRows; ++i) strRows += "1,2,0,0\n";
+  EXPECT_EQ(ReadNodeCsv(strRows).m_aRows.size(), kCsvMaxRows);
+  const SNodeCsvTable tooMany = ReadNodeCsv(strRows + "1,2,0,0\nx,2,0,0\n");
+  ASSERT_EQ(tooMany.m_aProblems.size(), 1u) << "reading stops at the first row beyond";
+  EXPECT_EQ(tooMany.m_aProblems[0].Describe(), std::to_string(kCsvMaxRows + 2) +
+                                                   ": the table has more than 100000 rows, the most a node table "
+                                                   "may have; it is read no further");
+  EXPECT_TRUE(tooMany.m_aRows.empty());
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ TEST_F(ImportNodesDialogTest, BadRowsAreListedAndNothingCanBeImported) {
   auto pDlg = Open(kHeader + "A;1;52,5;13,4;0;1\nB;2;52,6;13,5;8;0\nC;x;99;13;0;0\n");
   EXPECT_EQ(ProblemTexts(*pDlg), (QStringList{"3: unknown building type \"8\" (0 to 4)",
                                               "4: serial \"x\" is not a number from 0 to 4294967295",
-                                              "4: latitude 99 is outside -85.05 to 85.05 degrees"}));
+                                              "4: latitude 99 is outside -85.05 to 85.05 degrees",
+                                              "2: warning: serial 1 is already that of a node of the network; a "
+                                              "DI file is matched to the first of them"}));
   // Every row of the file is shown with its line, the bad ones marked.
   ASSERT_EQ(pDlg->Rows()->rowCount(), 3);
   ASSERT_EQ(pDlg->Rows()->columnCount(), 7);
@@ -82,7 +84,9 @@ TEST_F(ImportNodesDialogTest, BadRowsAreListedAndNothingCanBeImported) {
 TEST_F(ImportNodesDialogTest, NamesOfTheCurrentNetworkCountOnlyWhenImportingIntoIt) {
   auto pDlg = Open(kHeader + "PUMPE;1;52,5;13,4;0;1\nNeu;2;52,6;13,5;1;0\n");
   ASSERT_TRUE(pDlg->CurrentNetworkChoice()->isChecked());
-  EXPECT_EQ(ProblemTexts(*pDlg), QStringList{"2: name \"PUMPE\" is already in the network (ignoring case)"});
+  EXPECT_EQ(ProblemTexts(*pDlg), (QStringList{"2: name \"PUMPE\" is already in the network (ignoring case)",
+                                              "2: warning: serial 1 is already that of a node of the network; a "
+                                              "DI file is matched to the first of them"}));
   EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
   EXPECT_FALSE(pDlg->NewNetworkName()->isEnabled());
 
@@ -107,6 +111,38 @@ TEST_F(ImportNodesDialogTest, NamesOfTheCurrentNetworkCountOnlyWhenImportingInto
   EXPECT_EQ(m_host.m_strNewNetwork, "Süd");
   EXPECT_EQ(m_host.m_nRows, 2u);
   EXPECT_EQ(pDlg->result(), QDialog::Accepted);
+}
+
+// Typing a network name checks the name only: the rows and the problem list
+// are not read and filled again (a mark set on their items survives), yet
+// the summary and Import follow every keystroke.
+TEST_F(ImportNodesDialogTest, TypingTheNetworkNameDoesNotReadTheTableAgain) {
+  auto pDlg = Open(kHeader + "A;7;52,5;13,4;0;1\nB;8;52,6;13,5;8;0\n");
+  QTest::mouseClick(pDlg->NewNetworkChoice(), Qt::LeftButton);
+  ASSERT_EQ(pDlg->Problems()->count(), 1);
+  pDlg->Rows()->item(0, 1)->setData(Qt::UserRole, 42);
+  pDlg->Problems()->item(0)->setData(Qt::UserRole, 43);
+  pDlg->NewNetworkName()->clear();
+  QTest::keyClicks(pDlg->NewNetworkName(), QStringLiteral("Nord"));
+  EXPECT_EQ(pDlg->Summary()->text(), QString::fromStdString(LoadLocalisedString("IDS_IMPORT_BLOCKED")));
+  EXPECT_EQ(pDlg->Rows()->item(0, 1)->data(Qt::UserRole).toInt(), 42);
+  EXPECT_EQ(pDlg->Problems()->item(0)->data(Qt::UserRole).toInt(), 43);
+  // Choosing the target again does read it again.
+  pDlg->CurrentNetworkChoice()->setChecked(true);
+  ASSERT_FALSE(pDlg->IntoNewNetwork());
+  EXPECT_NE(pDlg->Rows()->item(0, 1)->data(Qt::UserRole).toInt(), 42);
+
+  auto pGood = Open(kHeader + "A;7;52,5;13,4;0;1\n");
+  QTest::mouseClick(pGood->NewNetworkChoice(), Qt::LeftButton);
+  pGood->Rows()->item(0, 1)->setData(Qt::UserRole, 42);
+  pGood->NewNetworkName()->clear();
+  EXPECT_FALSE(pGood->ImportButton()->isEnabled());
+  QTest::keyClicks(pGood->NewNetworkName(), QStringLiteral("Nord"));
+  EXPECT_FALSE(pGood->ImportButton()->isEnabled());
+  QTest::keyClicks(pGood->NewNetworkName(), QStringLiteral("en"));
+  EXPECT_TRUE(pGood->ImportButton()->isEnabled());
+  EXPECT_EQ(pGood->Summary()->text(), QStringLiteral("1 nodes will be imported."));
+  EXPECT_EQ(pGood->Rows()->item(0, 1)->data(Qt::UserRole).toInt(), 42);
 }
 
 TEST_F(ImportNodesDialogTest, AGoodTableGoesIntoTheCurrentNetwork) {

@@ -289,3 +289,48 @@ TEST(DiFile, GarbageAndVeryLongLines) {
 
 }  // namespace
 }  // namespace mw
+
+namespace mw {
+namespace {
+
+std::string Repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Blank lines and lines beyond what a DI file holds: the text is refused
+// with the limit named; up to the limits it is read.
+TEST(DiText, FilesBeyondTheLineLimitsAreRefusedNamingTheLimit) {
+  StringStore().SetLanguage("eng");
+  const std::string strLine = "2;1;3/128;\n";
+  EXPECT_EQ(ParseDiText(strLine + std::string(kDiMaxBlankLines, '\n') + strLine).size(), kDiMaxBlankLines + 2);
+  EXPECT_EQ(ParseDiText(Repeat("1\n", kDiMaxLines)).size(), kDiMaxLines);
+  struct SCase {
+    std::string strText;
+    const char* pszMessage;
+  };
+  for (const SCase& c : {SCase{strLine + std::string(kDiMaxBlankLines + 1, '\n') + strLine,
+                               "the file has more than 10000 blank lines, the most a DI file may hold"},
+                         SCase{Repeat("\r\n", kDiMaxBlankLines + 1), "the file has more than 10000 blank lines"},
+                         SCase{Repeat("1\n", kDiMaxLines + 1),
+                               "the file has more than 1000000 lines, the most a DI file may hold"}}) {
+    try {
+      ParseDiText(c.strText);
+      ADD_FAILURE() << c.pszMessage << ": the text was read";
+    } catch (const std::length_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.pszMessage), std::string::npos) << e.what();
+    }
+  }
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "mw_di_blank_lines.csv";
+  std::ofstream(path) << std::string(kDiMaxBlankLines + 1, '\n');
+  std::string strReason, strLimit;
+  EXPECT_FALSE(ReadDiFile(path.string(), &strReason, &strLimit));
+  EXPECT_NE(strReason.find("10000 blank lines"), std::string::npos) << strReason;
+  EXPECT_NE(strLimit.find(path.string()), std::string::npos) << strLimit;
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace mw
