@@ -7,13 +7,18 @@
 #include <climits>
 #include <cstdio>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <utility>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "engine/math_library.h"
 #include "engine/prepared_run.h"
 
 namespace mw::cli {
@@ -21,10 +26,9 @@ namespace {
 
 // Messages between rank 0 and the others.
 enum : int {
-  kTagReady = 1,   // other -> 0: uint32 threads of the process, first request
-  kTagWork = 2,    // 0 -> other: uint64 first item, uint64 item count
-  kTagDone = 3,    // 0 -> other: no more work (empty)
-  kTagResult = 4,  // other -> 0: EncodeChunk bytes; also the next request
+  kTagReady = 1,   // other -> 0: uint32 threads of the process, the first request
+  kTagWork = 2,    // 0 -> other: uint64 first item, uint64 item count (0: no more)
+  kTagResult = 4,  // other -> 0: uint8 wants more, then EncodeChunk bytes
   kTagError = 5,   // other -> 0: the text of an evaluation's failure
 };
 
@@ -57,54 +61,174 @@ std::string ReceiveBytes(const MPI_Status& probed) {
   return strBytes;
 }
 
-// Waits for a message (any source with nSource = MPI_ANY_SOURCE), looking
-// at the stop flag between looks; whileWaiting runs between looks too.
-MPI_Status WaitForMessage(int nSource, const CRunControl& control, const std::function<void()>& whileWaiting = {}) {
-  for (;;) {
-    int nFlag = 0;
-    MPI_Status status;
-    Check(MPI_Iprobe(nSource, MPI_ANY_TAG, MPI_COMM_WORLD, &nFlag, &status), "probe");
-    if (nFlag != 0) return status;
-    if (control.StopRequested()) throw CUserCancel();
-    if (whileWaiting) whileWaiting();
-    std::this_thread::sleep_for(kPollPause);
-  }
-}
-
-void EvaluateChunk(CBatchPlan& plan, uint64_t nFirst, uint64_t nCount, unsigned nThreads, CRunControl& control,
-                   std::vector<SSetOutcome>* pOutcomes) {
-  CNullEngineHost quiet;
-  evaluateItems(
-      nCount, nThreads,
-      [&](uint64_t k, const SlotObserver& onSlot) {
-        SSetOutcome outcome = plan.Evaluate(nFirst + k, onSlot);
-        if (pOutcomes) {
-          (*pOutcomes)[k] = std::move(outcome);
-        } else {
-          plan.Store(nFirst + k, std::move(outcome));
-        }
-      },
-      quiet, control);
+// A message from nSource (MPI_ANY_SOURCE: anyone) if one has arrived.
+std::optional<MPI_Status> Probe(int nSource) {
+  int nFlag = 0;
+  MPI_Status status;
+  Check(MPI_Iprobe(nSource, MPI_ANY_TAG, MPI_COMM_WORLD, &nFlag, &status), "probe");
+  if (nFlag == 0) return std::nullopt;
+  return status;
 }
 
 }  // namespace
 
-std::string EncodeChunk(uint64_t nFirst, const std::vector<SSetOutcome>& aOutcomes) {
+// A pool of threads of this process that take items one at a time from a
+// source, with no barrier between them: a thread that finishes a set takes
+// the next at once. Outcomes are kept until the owner collects them.
+class CItemPool {
+ public:
+  // take() gives the next item, or nullopt when there is none for now; it
+  // is called under the pool's lock. Without it the items come from Add.
+  CItemPool(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
+            std::function<std::optional<uint64_t>()> take = {})
+      : m_plan(plan), m_control(control), m_take(std::move(take)) {
+    if (!m_take) {
+      m_take = [this]() -> std::optional<uint64_t> {
+        if (m_queue.empty()) return std::nullopt;
+        const uint64_t n = m_queue.front();
+        m_queue.pop_front();
+        return n;
+      };
+    }
+    for (unsigned t = 0; t < std::max(1u, nThreads); ++t) m_aThreads.emplace_back([this] { Work(); });
+  }
+  ~CItemPool() {
+    Finish();
+    for (auto& thread : m_aThreads) thread.join();
+  }
+  // Items nFirst ... nFirst + nCount - 1 for the threads (without take()).
+  void Add(uint64_t nFirst, uint64_t nCount) {
+    {
+      std::lock_guard lock(m_mutex);
+      for (uint64_t k = 0; k < nCount; ++k) m_queue.push_back(nFirst + k);
+    }
+    m_cv.notify_all();
+  }
+  // Items added and not yet taken.
+  size_t Queued() const {
+    std::lock_guard lock(m_mutex);
+    return m_queue.size();
+  }
+  // No further item will come: the threads end when take() runs dry
+  // (until then they wait for one).
+  void Finish() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bFinal = true;
+    }
+    m_cv.notify_all();
+  }
+  // The outcomes finished since the last call.
+  std::vector<std::pair<uint64_t, SSetOutcome>> Collect() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_aDone, {});
+  }
+  // Items taken and not yet finished.
+  unsigned Busy() const {
+    std::lock_guard lock(m_mutex);
+    return m_nBusy;
+  }
+  bool Ended() const {
+    std::lock_guard lock(m_mutex);
+    return m_nEnded == m_aThreads.size();
+  }
+  // The first failure of an item, if any.
+  std::exception_ptr Error() const {
+    std::lock_guard lock(m_mutex);
+    return m_pError;
+  }
+
+ private:
+  void Work() {
+    // The sets run side by side on the threads; the math library must not
+    // start threads of its own inside each (the setting is per thread in
+    // some libraries).
+    useSingleThreadedMathLibrary();
+    const CScopedRunControl scope(m_control);
+    for (;;) {
+      std::optional<uint64_t> item;
+      {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+          if (m_pError || m_control.StopRequested()) break;
+          item = m_take();
+          if (item || m_bFinal) break;
+          m_cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        if (!item) {
+          ++m_nEnded;
+          return;
+        }
+        ++m_nBusy;
+      }
+      try {
+        SSetOutcome outcome = m_plan.Evaluate(*item);
+        std::lock_guard lock(m_mutex);
+        m_aDone.emplace_back(*item, std::move(outcome));
+        --m_nBusy;
+      } catch (...) {
+        std::lock_guard lock(m_mutex);
+        if (!m_pError) m_pError = std::current_exception();
+        --m_nBusy;
+      }
+    }
+  }
+
+  CBatchPlan& m_plan;
+  CRunControl& m_control;
+  std::function<std::optional<uint64_t>()> m_take;  // called under m_mutex
+  std::deque<uint64_t> m_queue;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_bFinal = false;
+  unsigned m_nBusy = 0;
+  size_t m_nEnded = 0;
+  std::exception_ptr m_pError;
+  std::vector<std::pair<uint64_t, SSetOutcome>> m_aDone;
+  std::vector<std::thread> m_aThreads;
+};
+
+namespace {
+
+bool IsCancel(const std::exception_ptr& p) {
+  try {
+    std::rethrow_exception(p);
+  } catch (const CUserCancel&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string EncodeChunk(const std::vector<std::pair<uint64_t, SSetOutcome>>& aOutcomes) {
   std::string strBytes;
-  const uint64_t aHeader[2] = {nFirst, aOutcomes.size()};
-  strBytes.append(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
-  for (const SSetOutcome& o : aOutcomes) AppendSetOutcome(strBytes, o);
+  const uint64_t nCount = aOutcomes.size();
+  strBytes.append(reinterpret_cast<const char*>(&nCount), sizeof nCount);
+  for (const auto& [nItem, outcome] : aOutcomes) {
+    strBytes.append(reinterpret_cast<const char*>(&nItem), sizeof nItem);
+    AppendSetOutcome(strBytes, outcome);
+  }
   return strBytes;
 }
 
-std::vector<SSetOutcome> DecodeChunk(const std::string& strBytes, uint64_t& nFirst) {
-  uint64_t aHeader[2];
-  if (strBytes.size() < sizeof aHeader) throw std::runtime_error("a chunk of outcomes ends early");
-  std::memcpy(aHeader, strBytes.data(), sizeof aHeader);
-  nFirst = aHeader[0];
-  size_t nPos = sizeof aHeader;
-  std::vector<SSetOutcome> aOutcomes;
-  for (uint64_t k = 0; k < aHeader[1]; ++k) aOutcomes.push_back(ReadSetOutcome(strBytes, nPos));
+std::vector<std::pair<uint64_t, SSetOutcome>> DecodeChunk(const std::string& strBytes, size_t nPos) {
+  auto readCount = [&]() {
+    uint64_t n = 0;
+    if (nPos > strBytes.size() || strBytes.size() - nPos < sizeof n) {
+      throw std::runtime_error("a chunk of outcomes ends early");
+    }
+    std::memcpy(&n, strBytes.data() + nPos, sizeof n);
+    nPos += sizeof n;
+    return n;
+  };
+  const uint64_t nCount = readCount();
+  std::vector<std::pair<uint64_t, SSetOutcome>> aOutcomes;
+  for (uint64_t k = 0; k < nCount; ++k) {
+    const uint64_t nItem = readCount();
+    aOutcomes.emplace_back(nItem, ReadSetOutcome(strBytes, nPos));
+  }
   if (nPos != strBytes.size()) throw std::runtime_error("a chunk of outcomes has bytes left over");
   return aOutcomes;
 }
@@ -136,140 +260,163 @@ void CMpiDistributor::Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl&
 
 void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& control) {
   const uint64_t nItems = plan.ItemCount();
+  // The items are handed out in order: to rank 0's own threads one at a
+  // time, to the others in chunks of their thread count, so that each has
+  // the next chunk before it runs out of work.
   std::mutex mutex;
   uint64_t nNext = 0;
-  std::atomic<uint64_t> nDone{0};
-  // A chunk keeps a process's threads busy twice over, and is smaller
-  // towards the end so that the last items spread over the processes.
-  auto take = [&](unsigned nThreadsThere, uint64_t& nFirst) -> uint64_t {
+  auto takeChunk = [&](uint64_t nWanted, uint64_t& nFirst) {
     std::lock_guard lock(mutex);
-    const uint64_t nLeft = nItems - nNext;
-    const uint64_t nFair = (nLeft + static_cast<uint64_t>(m_nSize) - 1) / static_cast<uint64_t>(m_nSize);
-    const uint64_t nCount = std::min<uint64_t>({nLeft, 2ull * std::max(1u, nThreadsThere), std::max<uint64_t>(1, nFair)});
+    const uint64_t nCount = std::min<uint64_t>(nWanted, nItems - nNext);
     nFirst = nNext;
     nNext += nCount;
     return nCount;
   };
-
-  // Rank 0's own share, on a thread of its own: this thread stays free for
-  // the messages.
-  std::exception_ptr pLocalError;
-  std::atomic<bool> bLocalEnded{false};
-  std::thread local([&] {
-    try {
-      for (;;) {
-        uint64_t nFirst = 0;
-        const uint64_t nCount = take(nThreads, nFirst);
-        if (nCount == 0) break;
-        EvaluateChunk(plan, nFirst, nCount, nThreads, control, nullptr);
-        nDone += nCount;
-      }
-    } catch (...) {
-      pLocalError = std::current_exception();
-      control.RequestStop();
-    }
-    bLocalEnded = true;
-  });
-
+  uint64_t nDone = 0;
   int nShown = -1;
   auto showProgress = [&] {
-    const uint64_t n = nDone.load();
-    const int nPercent = nItems == 0 ? 100 : static_cast<int>(100 * n / nItems);
+    const int nPercent = nItems == 0 ? 100 : static_cast<int>(100 * nDone / nItems);
     if (nPercent == nShown) return;
     nShown = nPercent;
     control.SetProgress(nPercent);
     std::fprintf(stderr, "meshwright-mpi: %llu of %llu candidate sets done (%d%%)\n",
-                 static_cast<unsigned long long>(n), static_cast<unsigned long long>(nItems), nPercent);
+                 static_cast<unsigned long long>(nDone), static_cast<unsigned long long>(nItems), nPercent);
     std::fflush(stderr);
   };
 
-  std::vector<unsigned> aThreadsOf(static_cast<size_t>(m_nSize), 1);
-  int nWorking = m_nSize - 1;
   std::exception_ptr pError;
-  try {
-    showProgress();
-    auto sendWork = [&](int nTo) {
+  {
+    CItemPool local(plan, nThreads, control, [&]() -> std::optional<uint64_t> {
       uint64_t nFirst = 0;
-      const uint64_t nCount = take(aThreadsOf[static_cast<size_t>(nTo)], nFirst);
-      if (nCount == 0) {
-        Check(MPI_Send(nullptr, 0, MPI_BYTE, nTo, kTagDone, MPI_COMM_WORLD), "send");
-        --nWorking;
-        return;
-      }
-      const uint64_t aWork[2] = {nFirst, nCount};
-      Check(MPI_Send(aWork, 2, MPI_UINT64_T, nTo, kTagWork, MPI_COMM_WORLD), "send");
-    };
-    while (nWorking > 0) {
-      const MPI_Status status = WaitForMessage(MPI_ANY_SOURCE, control, showProgress);
-      const int nFrom = status.MPI_SOURCE;
-      if (status.MPI_TAG == kTagReady) {
-        uint32_t nThere = 1;
-        Check(MPI_Recv(&nThere, 1, MPI_UINT32_T, nFrom, kTagReady, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
-        aThreadsOf[static_cast<size_t>(nFrom)] = std::max(1u, nThere);
-        sendWork(nFrom);
-      } else if (status.MPI_TAG == kTagResult) {
-        uint64_t nFirst = 0;
-        std::vector<SSetOutcome> aOutcomes = DecodeChunk(ReceiveBytes(status), nFirst);
-        if (nFirst + aOutcomes.size() > nItems) throw std::runtime_error("process " + std::to_string(nFrom) + " sent outcomes of items it was not given");
-        for (size_t k = 0; k < aOutcomes.size(); ++k) plan.Store(nFirst + k, std::move(aOutcomes[k]));
-        nDone += aOutcomes.size();
-        sendWork(nFrom);
-      } else if (status.MPI_TAG == kTagError) {
-        throw std::runtime_error("process " + std::to_string(nFrom) + ": " + ReceiveBytes(status));
-      } else {
-        throw std::runtime_error("process " + std::to_string(nFrom) + " sent an unknown message");
-      }
-    }
-    while (!bLocalEnded.load()) {
-      showProgress();
-      std::this_thread::sleep_for(kPollPause);
-    }
-    local.join();
-    showProgress();
-  } catch (...) {
-    pError = std::current_exception();
-    control.RequestStop();
-    if (local.joinable()) local.join();
-  }
-  // A failure stops the other side, which then ends with CUserCancel: the
-  // failure is what is reported.
-  auto isCancel = [](const std::exception_ptr& p) {
+      if (takeChunk(1, nFirst) == 0) return std::nullopt;
+      return nFirst;
+    });
+    local.Finish();
+    std::vector<unsigned> aThreadsOf(static_cast<size_t>(m_nSize), 1);
+    int nWorking = m_nSize - 1;
     try {
-      std::rethrow_exception(p);
-    } catch (const CUserCancel&) {
-      return true;
+      showProgress();
+      auto sendWork = [&](int nTo) {
+        uint64_t aWork[2] = {0, 0};
+        aWork[1] = takeChunk(aThreadsOf[static_cast<size_t>(nTo)], aWork[0]);
+        Check(MPI_Send(aWork, 2, MPI_UINT64_T, nTo, kTagWork, MPI_COMM_WORLD), "send");
+      };
+      while (nWorking > 0 || !local.Ended()) {
+        for (auto& [nItem, outcome] : local.Collect()) {
+          plan.Store(nItem, std::move(outcome));
+          ++nDone;
+        }
+        if (const std::exception_ptr p = local.Error()) std::rethrow_exception(p);
+        const std::optional<MPI_Status> status = nWorking > 0 ? Probe(MPI_ANY_SOURCE) : std::nullopt;
+        if (!status) {
+          if (control.StopRequested()) throw CUserCancel();
+          showProgress();
+          std::this_thread::sleep_for(kPollPause);
+          continue;
+        }
+        const int nFrom = status->MPI_SOURCE;
+        if (status->MPI_TAG == kTagReady) {
+          uint32_t nThere = 1;
+          Check(MPI_Recv(&nThere, 1, MPI_UINT32_T, nFrom, kTagReady, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
+          aThreadsOf[static_cast<size_t>(nFrom)] = std::max(1u, nThere);
+          sendWork(nFrom);
+        } else if (status->MPI_TAG == kTagResult) {
+          const std::string strBytes = ReceiveBytes(*status);
+          if (strBytes.empty()) throw std::runtime_error("process " + std::to_string(nFrom) + " sent an empty message");
+          for (auto& [nItem, outcome] : DecodeChunk(strBytes, 1)) {
+            if (nItem >= nItems) {
+              throw std::runtime_error("process " + std::to_string(nFrom) + " sent the outcome of an unknown item");
+            }
+            plan.Store(nItem, std::move(outcome));
+            ++nDone;
+          }
+          if (strBytes[0] != 0) {
+            sendWork(nFrom);
+          } else {
+            --nWorking;  // its last outcomes
+          }
+        } else if (status->MPI_TAG == kTagError) {
+          throw std::runtime_error("process " + std::to_string(nFrom) + ": " + ReceiveBytes(*status));
+        } else {
+          throw std::runtime_error("process " + std::to_string(nFrom) + " sent an unknown message");
+        }
+      }
+      for (auto& [nItem, outcome] : local.Collect()) {
+        plan.Store(nItem, std::move(outcome));
+        ++nDone;
+      }
+      if (const std::exception_ptr p = local.Error()) std::rethrow_exception(p);
+      showProgress();
     } catch (...) {
-      return false;
+      pError = std::current_exception();
+      control.RequestStop();
     }
-  };
-  for (const std::exception_ptr& p : {pLocalError, pError}) {
-    if (p && !isCancel(p)) std::rethrow_exception(p);
+    // The pool's threads end at their next cancellation point.
   }
   if (pError) std::rethrow_exception(pError);
-  if (pLocalError) std::rethrow_exception(pLocalError);
+  if (nDone != nItems) throw std::runtime_error("the outcomes of some candidate sets are missing");
 }
 
 void CMpiDistributor::Follow(CBatchPlan& plan, unsigned nThreads, CRunControl& control) {
-  const uint32_t nMine = nThreads;
+  // Rank 0 sends the next chunk when fewer items than threads wait in the
+  // pool, so that the threads never wait for it.
+  CItemPool pool(plan, nThreads, control);
+  try {
+    FollowWith(pool, nThreads, control);
+  } catch (...) {
+    // The pool's threads end at their next cancellation point rather than
+    // after the items they still hold.
+    control.RequestStop();
+    throw;
+  }
+}
+
+void CMpiDistributor::FollowWith(CItemPool& pool, unsigned nThreads, CRunControl& control) {
+  bool bAsked = true;  // the Ready message asks for the first chunk
+  bool bNoMore = false;
+  const uint32_t nMine = std::max(1u, nThreads);
   Check(MPI_Send(&nMine, 1, MPI_UINT32_T, 0, kTagReady, MPI_COMM_WORLD), "send");
+  auto sendResults = [&](bool bWantMore) {
+    std::string strBytes(1, bWantMore ? '\1' : '\0');
+    strBytes += EncodeChunk(pool.Collect());
+    SendBytes(strBytes, 0, kTagResult);
+  };
   for (;;) {
-    const MPI_Status status = WaitForMessage(0, control);
-    if (status.MPI_TAG == kTagDone) {
-      Check(MPI_Recv(nullptr, 0, MPI_BYTE, 0, kTagDone, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
+    if (const std::exception_ptr p = pool.Error()) {
+      if (!IsCancel(p)) {
+        try {
+          std::rethrow_exception(p);
+        } catch (const std::exception& e) {
+          SendBytes(e.what(), 0, kTagError);
+        } catch (...) {
+          SendBytes("an evaluation failed", 0, kTagError);
+        }
+      }
+      std::rethrow_exception(p);
+    }
+    if (control.StopRequested()) throw CUserCancel();
+    if (const std::optional<MPI_Status> status = Probe(0)) {
+      uint64_t aWork[2] = {0, 0};
+      Check(MPI_Recv(aWork, 2, MPI_UINT64_T, 0, kTagWork, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
+      bAsked = false;
+      if (aWork[1] == 0) {
+        bNoMore = true;
+        pool.Finish();
+      } else {
+        pool.Add(aWork[0], aWork[1]);
+      }
+      continue;
+    }
+    if (bNoMore && pool.Ended()) {
+      sendResults(false);
       return;
     }
-    uint64_t aWork[2] = {0, 0};
-    Check(MPI_Recv(aWork, 2, MPI_UINT64_T, 0, kTagWork, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
-    std::vector<SSetOutcome> aOutcomes(aWork[1]);
-    try {
-      EvaluateChunk(plan, aWork[0], aWork[1], nThreads, control, &aOutcomes);
-    } catch (const CUserCancel&) {
-      throw;
-    } catch (const std::exception& e) {
-      SendBytes(e.what(), 0, kTagError);
-      throw;
+    if (!bAsked && !bNoMore && pool.Queued() < nMine) {
+      sendResults(true);
+      bAsked = true;
+      continue;
     }
-    SendBytes(EncodeChunk(aWork[0], aOutcomes), 0, kTagResult);
+    std::this_thread::sleep_for(kPollPause);
   }
 }
 

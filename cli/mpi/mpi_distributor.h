@@ -1,16 +1,19 @@
 #pragma once
 // The simulate command's work items over the processes of an MPI job. Rank
-// 0 hands out chunks of (network, candidate set) items on request, as the
-// processes finish their previous chunk, evaluates chunks itself as well,
-// and gathers every outcome; each process evaluates a chunk with its own
-// threads. Only the main thread of a process calls MPI.
+// 0 hands out chunks of (network, candidate set) items on request, before a
+// process runs out of work, evaluates items on its own threads as well, and
+// gathers every outcome; the threads of each process take the items one at
+// a time. Only the main thread of a process calls MPI.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/simulate_run.h"
 
 namespace mw::cli {
+
+class CItemPool;
 
 class CMpiDistributor : public ISetDistributor {
  public:
@@ -33,14 +36,15 @@ class CMpiDistributor : public ISetDistributor {
  private:
   void Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& control);
   void Follow(CBatchPlan& plan, unsigned nThreads, CRunControl& control);
+  void FollowWith(CItemPool& pool, unsigned nThreads, CRunControl& control);
 
   int m_nRank = 0;
   int m_nSize = 1;
 };
 
-// The outcomes of items nFirst ... nFirst + aOutcomes.size() - 1 as the
-// bytes of one message (AppendSetOutcome), and back.
-std::string EncodeChunk(uint64_t nFirst, const std::vector<SSetOutcome>& aOutcomes);
-std::vector<SSetOutcome> DecodeChunk(const std::string& strBytes, uint64_t& nFirst);
+// Outcomes of items (item index, outcome) as the bytes of one message
+// (AppendSetOutcome), and back from position nPos of strBytes.
+std::string EncodeChunk(const std::vector<std::pair<uint64_t, SSetOutcome>>& aOutcomes);
+std::vector<std::pair<uint64_t, SSetOutcome>> DecodeChunk(const std::string& strBytes, size_t nPos);
 
 }  // namespace mw::cli
