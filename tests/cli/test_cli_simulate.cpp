@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <regex>
 #include <thread>
@@ -291,6 +292,25 @@ TEST_F(CliSimulate, ProgressBarOnlyOnATerminal) {
   EXPECT_NE(strSeen.find("\r[########################################] 100%"), std::string::npos) << strSeen;
 }
 
+// True once the process has a handler of its own for SIGINT (bit 2 of the
+// caught-signals mask in /proc/PID/status); false when it has ended or 30 s
+// have passed.
+bool WaitUntilCatchesSigint(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string strLine;
+    while (std::getline(status, strLine)) {
+      if (strLine.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(strLine.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0)
+        return true;
+      if (strLine.rfind("State:", 0) == 0 && strLine.find('Z') != std::string::npos) return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 TEST_F(CliSimulate, InterruptCancelsTheRun) {
   // Many candidate sets on a dense town, so that the run is still going
   // when the signal comes.
@@ -316,7 +336,10 @@ TEST_F(CliSimulate, InterruptCancelsTheRun) {
     ::_exit(127);
   }
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // The signal is sent once the run has taken over SIGINT (its handler is
+  // installed for the run's duration only): a fixed wait would race the
+  // program's start on a loaded machine and kill it before the run began.
+  ASSERT_TRUE(WaitUntilCatchesSigint(pid)) << "the run never took over Ctrl+C";
   ::kill(pid, SIGINT);
   int nStatus = 0;
   ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
