@@ -15,6 +15,7 @@
 #include "model/node_position.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
+#include "shell/string_store.h"
 
 namespace mw {
 
@@ -470,9 +471,11 @@ std::optional<std::string> ImpossibleExportPosition(const CNetwork& network) {
   for (size_t i = 0; i < network.NodeCount(); ++i) {
     const CNetworkNode* pNode = network.Node(i);
     if (pNode == nullptr || IsPossibleLatLng(pNode->m_dLatitude, pNode->m_dLongitude)) continue;
-    return "node " + std::to_string(i) + " \"" + ValidUtf8(pNode->m_strName) + "\" of network \"" +
-           ValidUtf8(network.m_strName) + "\" has no valid position (latitude " + FormatNumber(pNode->m_dLatitude) +
-           ", longitude " + FormatNumber(pNode->m_dLongitude) + "); nothing is exported";
+    // In the language of the program: the desktop shows it in its export
+    // failure message, the command line on standard error.
+    return FormatLocalised("IDS_EXPORT_BADPOSITION", std::to_string(i), ValidUtf8(pNode->m_strName),
+                           ValidUtf8(network.m_strName), LocalisedNumber(pNode->m_dLatitude),
+                           LocalisedNumber(pNode->m_dLongitude));
   }
   return std::nullopt;
 }

@@ -198,10 +198,15 @@ TEST_F(CliExport, ANodeWithoutAPositionIsNamedAndNothingIsWritten) {
   for (const char* pszOut : {"b.geojson", "b.kml", "b.csv"}) {
     const auto r = RunCli({"export", strProject, Out(pszOut)});
     EXPECT_EQ(r.nExit, 1) << pszOut;
-    EXPECT_NE(r.strErr.find("node 1 \"lost\" of network \"Nord\" has no valid position"), std::string::npos)
+    EXPECT_NE(r.strErr.find("Node 1 \"lost\" of network \"Nord\" has no valid position"), std::string::npos)
         << r.strErr;
     EXPECT_FALSE(fs::exists(Out(pszOut))) << pszOut;
   }
+  // In the language of --lang.
+  const auto german = RunCli({"--lang", "deu", "export", strProject, Out("b.csv")});
+  EXPECT_EQ(german.nExit, 1);
+  EXPECT_NE(german.strErr.find("Knoten 1 \"lost\" im Netzwerk \"Nord\" hat keine gültige Position"), std::string::npos)
+      << german.strErr;
   // Standard output gets nothing either.
   const auto r = RunCli({"export", strProject, "-", "--format", "geojson"});
   EXPECT_EQ(r.nExit, 1);

@@ -19,6 +19,7 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "ogr_reader.h"
+#include "shell/string_store.h"
 
 namespace mw {
 namespace {
@@ -347,6 +348,7 @@ TEST_F(ExportTest, CoordinatesHaveSevenDecimals) {
 // A node whose position is no place (not finite, out of range) stops every
 // export with a text that names it; no file is written or replaced.
 TEST_F(ExportTest, ANodeWithoutAValidPositionStopsTheExport) {
+  StringStore().SetLanguage("eng");
   const SExportResult r = BuildExportResult(m_results, 0, m_network);
   const std::string strOld = (m_dir / "old.geojson").string();
   { std::ofstream(strOld) << "earlier"; }
@@ -362,7 +364,10 @@ TEST_F(ExportTest, ANodeWithoutAValidPositionStopsTheExport) {
         (void)ExportBytes(e, m_network, nullptr, EExportWhat::kNodes);
         ADD_FAILURE() << "exported a node at " << b.dLat << ", " << b.dLng;
       } catch (const std::invalid_argument& ex) {
-        EXPECT_NE(std::string(ex.what()).find("node 3 \"" + kNames[3] + "\""), std::string::npos) << ex.what();
+        EXPECT_NE(std::string(ex.what()).find("Node 3 \"" + kNames[3] + "\" of network \"" + m_network.m_strName +
+                                              "\" has no valid position"),
+                  std::string::npos)
+            << ex.what();
       }
     }
     EXPECT_THROW(WriteExportFiles(strOld, EExportFormat::kGeoJson, m_network, &r, EExportWhat::kAll),
