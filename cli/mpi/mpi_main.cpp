@@ -21,6 +21,7 @@
 #include "cli/simulate_run.h"
 #include "model/archive.h"
 #include "runs/file_messages.h"
+#include "shell/language_choice.h"
 #include "shell/string_store.h"
 
 namespace mw::cli {
@@ -50,6 +51,9 @@ int Run(const std::vector<std::string>& args, CMpiDistributor& distributor) {
       }
       return kExitOk;
     }
+    // The language of the environment, as meshwright-cli chooses it, unless
+    // --lang says otherwise.
+    g_globals.strLang = LanguageFromEnvironment();
     if (parsed.Value("--lang")) g_globals.strLang = *parsed.Value("--lang");
     StringStore().SetLanguage(g_globals.strLang);
     return RunSimulateWith(parsed, distributor, kWho);
