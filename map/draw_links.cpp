@@ -126,6 +126,20 @@ CQXDrawLinkArray BuildRejectedLinks(const arma::mat& F, const CNetwork& network,
   return aLinks;
 }
 
+CQXDrawLinkArray BuildRouteLinks(const std::vector<uint32_t>& aPath, const CNetwork& network) {
+  CQXDrawLinkArray aLinks;
+  for (size_t k = 0; k + 1 < aPath.size(); ++k) {
+    if (aPath[k] >= network.NodeCount() || aPath[k + 1] >= network.NodeCount()) {
+      throw std::invalid_argument("BuildRouteLinks: the route leaves the network");
+    }
+    const CNetworkNode& from = *network.m_aNodes[aPath[k]];
+    const CNetworkNode& to = *network.m_aNodes[aPath[k + 1]];
+    aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude, kRouteLinkColour,
+                            1.0, 7.0));
+  }
+  return aLinks;
+}
+
 bool PassesPacketRepetitionCheck(const arma::mat& M, const arma::mat& F) {
   bool bGoodMetric = false;
   for (const double d : M) {

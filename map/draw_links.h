@@ -173,6 +173,13 @@ inline constexpr const char* kBottleneckLinkColour = "#ff2020";
 CQXDrawLinkArray BuildRejectedLinks(const arma::mat& linkFlows, const CNetwork& network,
                                     const std::vector<std::pair<uint32_t, uint32_t>>& aBottlenecks);
 
+// The highlighted route of one node: a link per hop of aPath (node indices,
+// the node first) in kRouteLinkColour, solid, 7 pixels wide. Its colour's
+// green value is the highest, and links of equal green keep their list
+// order on the tiles, so appended after a result's links it lies on top.
+inline constexpr const char* kRouteLinkColour = "#00ffff";
+CQXDrawLinkArray BuildRouteLinks(const std::vector<uint32_t>& aPath, const CNetwork& network);
+
 // The packet-repetition check of a shown result: passes when the finite
 // metrics include one below 10 and the flows hold at least one finite value.
 // A result that fails is reported instead of drawn.

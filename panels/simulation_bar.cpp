@@ -221,7 +221,22 @@ void CSimulationBar::Reset() {
   UpdateCommandUI();
 }
 
+void CSimulationBar::ShowNodeRoute(uint32_t nNode) {
+  if (!HasResults() || m_pHost->IsSimulationRunning()) return;
+  // The result's own report first, so that the route's line follows it.
+  if (m_bRouteShown) ShowResult();
+  m_bRouteShown = mw::ShowNodeRoute(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
+                                     m_pHost->CurrentNetwork(), nNode);
+}
+
+void CSimulationBar::ClearNodeRoute() {
+  if (!m_bRouteShown) return;
+  m_bRouteShown = false;
+  ShowResult();
+}
+
 void CSimulationBar::ShowResult() {
+  m_bRouteShown = false;
   const std::optional<size_t> shown = ShowSimulationResult(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
                                                            m_pHost->CurrentNetwork(), m_pHost->MinCutEdgeCount());
   // A double-click leaves the selection where the planner clicked.

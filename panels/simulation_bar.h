@@ -85,6 +85,12 @@ class CSimulationBar : public QWidget {
   void Reset();
   // Shows the result at the current index on the map and in the output pane.
   void ShowResult();
+  // The planner clicked node nNode on the map while a result is shown: its
+  // route is highlighted and described (a run in progress shows nothing).
+  void ShowNodeRoute(uint32_t nNode);
+  // Esc: a highlighted route goes, the result is shown as before.
+  void ClearNodeRoute();
+  bool IsRouteShown() const { return m_bRouteShown; }
 
   bool HasResults() const { return m_results.n_rows > 0; }
   const SimulationResultSet& Results() const { return m_results; }
@@ -120,6 +126,7 @@ class CSimulationBar : public QWidget {
   ResultRanks m_ranks;
   int m_nCurrentIndex = 0;
   bool m_bInvokedFromList = false;
+  bool m_bRouteShown = false;
   bool m_bTextsLoaded = false;
 };
 

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "model/network.h"
+#include "model/number_text.h"
 #include "resources/string_table.h"
+#include "runs/result_routes.h"
 #include "runs/run_driver.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -112,6 +114,50 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
   }
   map.MapIdle();
   return r;
+}
+
+bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results, int nIndex,
+                   const CNetwork* pNetwork, uint32_t nNode) {
+  if (results.n_rows == 0 || results.n_cols < kResultColumns || pNetwork == nullptr ||
+      nNode >= pNetwork->NodeCount()) {
+    return false;
+  }
+  const size_t r = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows ? 0 : static_cast<size_t>(nIndex);
+  const arma::mat& M = results(r, kResultLinkMetrics);
+  const arma::mat& F = results(r, kResultLinkFlows);
+  std::vector<uint32_t> aSet;
+  for (const double d : results(r, kResultApIndices)) aSet.push_back(static_cast<uint32_t>(d));
+  const auto name = [pNetwork](uint32_t n) {
+    return n < pNetwork->NodeCount() ? pNetwork->m_aNodes[n]->m_strName : std::to_string(n);
+  };
+  const std::optional<SNodeRoute> route = RouteOfNode(nNode, M, F, aSet);
+  std::string strText;
+  if (!route) {
+    strText = FormatLocalised("IDS_ROUTE_NONE", name(nNode));
+  } else if (route->Hops() == 0) {
+    strText = FormatLocalised("IDS_ROUTE_SELF", name(nNode));
+  } else {
+    std::string strPath;
+    for (const uint32_t n : route->aPath) strPath += (strPath.empty() ? "" : " → ") + name(n);
+    strText = FormatLocalised("IDS_ROUTE_TEXT", name(nNode), strPath, static_cast<unsigned long long>(route->Hops()),
+                              FormatFixed(route->dMetricSum, 3), name(route->weakestHop->first),
+                              name(route->weakestHop->second), FormatFixed(route->dWeakestMetric, 3));
+  }
+  if (pOutput) {
+    pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(strText)});
+    pOutput->Refresh();
+  }
+  if (!route || route->Hops() == 0) return false;
+  try {
+    _tagDrawLinksBlock block;
+    block.m_aLinks = BuildResultLinks(M, F, *pNetwork, 1.0);
+    for (const _tagDrawLink& link : BuildRouteLinks(route->aPath, *pNetwork)) block.m_aLinks.Add(link);
+    block.m_aAggregationIndices = AggregationIndices(results(r, kResultApIndices));
+    map.MapDrawLinks(block, NetworkBoundingBox(*pNetwork));
+  } catch (const std::invalid_argument&) {
+    return false;  // a result that no longer fits the network is not drawn
+  }
+  return true;
 }
 
 }  // namespace mw

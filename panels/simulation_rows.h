@@ -53,4 +53,13 @@ class IResultMap {
 std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results,
                                            int nIndex, const CNetwork* pNetwork, size_t nMinCutEdges);
 
+// One node's route in the shown result nIndex (a row beyond the last counts
+// as row 0): the result's links are drawn again with the node's path to its
+// aggregation node on top (kRouteLinkColour), and the planning group of the
+// output pane says the path, the hops, the summed metric and the weakest
+// hop. A node without a route, or an aggregation node of the row, is said
+// so and nothing is highlighted. Returns whether a route was drawn.
+bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results, int nIndex,
+                   const CNetwork* pNetwork, uint32_t nNode);
+
 }  // namespace mw

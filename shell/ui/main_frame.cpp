@@ -1,6 +1,7 @@
 #include "shell/ui/main_frame.h"
 
 #include <QAction>
+#include <QShortcut>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -636,6 +637,12 @@ void CMainFrame::CreateNavigationBar() {
   m_pNetworksBar->InitialUpdate();
   m_pNavBar->AddCategory(m_pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"), LocalisedText("IDS_NETWORKBARTIP"));
   m_pSimulationBar = new CSimulationBar(m_pSimulationSide.get(), m_pNavBar);
+  // Esc takes a highlighted route off the planning map, wherever the focus is.
+  auto* pClearRoute = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  pClearRoute->setContext(Qt::WindowShortcut);
+  connect(pClearRoute, &QShortcut::activated, this, [this] {
+    if (m_pSimulationBar) m_pSimulationBar->ClearNodeRoute();
+  });
   m_pNavBar->AddCategory(m_pSimulationBar, LocalisedText("IDS_SIMULATIONBARTITLE"),
                          LocalisedText("IDS_SIMULATIONBARTIP"));
   m_pResultsBar = new CResultsBar(this, m_pNavBar);
@@ -1351,7 +1358,14 @@ void CMainFrame::NodeChanged(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
   m_pNetworksBar->RefreshSelection();
 }
 
-void CMainFrame::NodeSelected(CNetwork* /*pNetwork*/, CNetworkNode* pNode) { m_pNetworksBar->SelectNode(pNode); }
+void CMainFrame::NodeSelected(CNetwork* pNetwork, CNetworkNode* pNode) {
+  m_pNetworksBar->SelectNode(pNode);
+  // With a result on the planning map a click on a node shows its route.
+  if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr && pNetwork != nullptr) {
+    const int32_t nIndex = pNetwork->IndexOfNode(pNode);
+    if (nIndex >= 0) m_pSimulationBar->ShowNodeRoute(static_cast<uint32_t>(nIndex));
+  }
+}
 
 std::string CMainFrame::DefaultNodeName(const CNetwork* pNetwork) {
   return m_pNetworksBar->MakeDefaultNodeName(pNetwork);

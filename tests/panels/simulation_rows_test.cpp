@@ -4,6 +4,7 @@
 
 #include "panels/simulation_rows.h"
 #include "panels/simulation_test_support.h"
+#include "shell/string_store.h"
 
 namespace mw {
 namespace {
@@ -107,6 +108,58 @@ TEST(ShowSimulationResult, ANetworkThatLostNodesGetsTheMarksButNoLinks) {
   host.m_pNetwork->RemoveNodeAt(2);
   EXPECT_TRUE(ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0, host.m_pNetwork.get(), 0));
   EXPECT_EQ(host.m_map.m_aCalls, (std::vector<std::string>{"busy", "draw 0 agg [0]", "idle"}));
+}
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+// Row 0 of ThreeRowResults with a chain: Nc sends to Nb, Nb to Na.
+SimulationResultSet ChainResult() {
+  SimulationResultSet results = test::ThreeRowResults();
+  arma::mat F(3, 3, arma::fill::zeros);
+  F(0, 1) = 200.0;
+  F(1, 2) = 100.0;
+  results(0, 2) = F;
+  return results;
+}
+
+TEST(ShowNodeRoute, HighlightsThePathAndSaysHopsMetricAndWeakestLink) {
+  StringStore().SetLanguage("eng");
+  test::CFakeSimulationHost host;
+  const SimulationResultSet results = ChainResult();
+  ASSERT_TRUE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 2));
+  EXPECT_EQ(host.m_output.Text(),
+            "Route of Nc: Nc → Nb → Na; 2 hops, summed metric 2.500, weakest link Nb → Na (metric 1.500).");
+  ASSERT_EQ(host.m_map.m_aBlocks.size(), 1u);
+  // The row's own links, then one route link per hop on top.
+  const CQXDrawLinkArray& links = host.m_map.m_aBlocks[0].m_aLinks;
+  const CQXDrawLinkArray result = BuildResultLinks(results(0, 1), results(0, 2), *host.m_pNetwork, 1.0);
+  ASSERT_EQ(links.GetSize(), result.GetSize() + 2);
+  for (size_t k = 0; k < result.GetSize(); ++k) EXPECT_EQ(links[k], result[k]);
+  const CNetwork& net = *host.m_pNetwork;
+  EXPECT_EQ(links[result.GetSize()].strokeColor, kRouteLinkColour);
+  EXPECT_EQ(links[result.GetSize()].lat1, net.Node(2)->m_dLatitude);
+  EXPECT_EQ(links[result.GetSize()].lat2, net.Node(1)->m_dLatitude);
+  EXPECT_EQ(links[result.GetSize() + 1].lat2, net.Node(0)->m_dLatitude);
+  EXPECT_EQ(host.m_map.m_aCalls.back(), "draw " + std::to_string(links.GetSize()) + " agg [0] box");
+}
+
+TEST(ShowNodeRoute, AggregationNodeOrNodeWithoutRouteIsSaidAndNothingDrawn) {
+  StringStore().SetLanguage("deu");
+  test::CFakeSimulationHost host;
+  SimulationResultSet results = ChainResult();
+  EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 0));
+  EXPECT_EQ(host.m_output.Text(), "Na ist ein Aggregationsknoten dieses Ergebnisses.");
+  host.m_output.m_groups.ClearOutputGroup(kOutputGroupPlanning);
+  results(0, 2)(1, 2) = 0.0;  // Nc sends nowhere
+  EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 2));
+  EXPECT_EQ(host.m_output.Text(), "Nc hat in diesem Ergebnis keinen Weg zu einem Aggregationsknoten.");
+  EXPECT_TRUE(host.m_map.m_aBlocks.empty());
+  EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 3));
+  StringStore().SetLanguage("eng");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "panels/choose_agg_node.h"
 #include "panels/simulation_bar.h"
 #include "panels/warning_bar.h"
+#include "runs/result_routes.h"
 #include "runs/run_state.h"
 #include "shell/output_text.h"
 #include "shell/string_store.h"
@@ -294,6 +295,39 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   const std::string strPdf = pdftotext.readAllStandardOutput().toStdString();
   EXPECT_NE(strPdf.find("Result report"), std::string::npos) << strPdf.substr(0, 400);
   EXPECT_NE(strPdf.find("Result 3: " + Joined(aCli[2].aNames)), std::string::npos) << strPdf.substr(0, 2000);
+
+  // A click on a node that sends over radio highlights its route to its
+  // aggregation node on top of the row's links and describes it; Esc
+  // shows the row as before.
+  {
+    const SimulationResultSet& results = pBar->Results();
+    const std::vector<int64_t> aParents = ResultParents(results(2, kResultLinkFlows));
+    std::vector<uint32_t> aSet;
+    for (const double d : results(2, kResultApIndices)) aSet.push_back(static_cast<uint32_t>(d));
+    std::optional<SNodeRoute> route;
+    uint32_t nNode = 0;
+    for (uint32_t k = 0; k < aParents.size() && !route; ++k) {
+      if (aParents[k] < 0) continue;
+      route = RouteOfNode(k, results(2, kResultLinkMetrics), results(2, kResultLinkFlows), aSet);
+      nNode = k;
+    }
+    ASSERT_TRUE(route) << "row 3 has no node that sends over radio";
+    const size_t nRowLinks = ExpectedLinks(pFrame, 2).GetSize();
+    Eval(*pView, QStringLiteral("markers[%1].leaflet().fire('click')").arg(nNode));
+    ASSERT_TRUE(WaitFor([&] { return pView->Links().GetSize() == nRowLinks + route->Hops(); }, 10000));
+    size_t nRouteLinks = 0;
+    for (const _tagDrawLink& link : pView->Links()) nRouteLinks += link.strokeColor == kRouteLinkColour ? 1 : 0;
+    EXPECT_EQ(nRouteLinks, route->Hops());
+    const std::string strNode = pFrame->Document()->GetCurrentNetwork()->Node(nNode)->m_strName;
+    EXPECT_NE(Report(pFrame).find("Route of " + strNode + ": " + strNode + " → "), std::string::npos) << Report(pFrame);
+    EXPECT_NE(Report(pFrame).find(std::to_string(route->Hops()) + " hops"), std::string::npos) << Report(pFrame);
+    // Esc is a shortcut of the main window: it acts while the window is active.
+    pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+    QTest::keyClick(pFrame, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return pView->Links() == ExpectedLinks(pFrame, 2); }, 10000));
+    EXPECT_EQ(Report(pFrame).find("Route of"), std::string::npos);
+  }
 
   // Back to planning: the planner's marks, no links.
   ClickCategory(pFrame, QStringLiteral("Network planning"));
