@@ -95,7 +95,18 @@ int main(int argc, char** argv) {
     const double dNodeLat = dLat + y / dMetresPerDegLat;
     const double dNodeLng = dLng + x / dMetresPerDegLng;
     const mw::SWorldPoint world = mw::LatLngToWorld(dNodeLat, dNodeLng);
-    mw::CNetworkNode* pNode = pNet->PlaceNode(static_cast<int32_t>(i), dNodeLat, dNodeLng, world.x, world.y);
+    // The node PlaceNode would append to this network, named "Node_#i" as
+    // its first free default name would be, without its search of all names
+    // (quadratic per node, hours for 10,000 nodes).
+    pNet->m_aNodes.push_back(std::make_unique<mw::CNetworkNode>());
+    mw::CNetworkNode* pNode = pNet->m_aNodes.back().get();
+    pNode->m_nSerial = static_cast<int32_t>(i) + 1;
+    pNode->m_strName = "Node_#" + std::to_string(i);
+    pNode->m_dLatitude = dNodeLat;
+    pNode->m_dLongitude = dNodeLng;
+    pNode->m_dWorldX = world.x;
+    pNode->m_dWorldY = world.y;
+    pNode->m_pNetwork = pNet.get();
     pNode->m_nBuildingType = buildingType(rng);
   }
   // Candidates: antennas first (in node order), then other nodes spread
