@@ -1,5 +1,6 @@
 #include "engine/channel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -56,15 +57,35 @@ namespace {
 // Columns per chunk of the threaded loops: large enough that handing out a
 // chunk costs nothing against its pairs.
 constexpr uint64_t kColumnsPerChunk = 16;
+constexpr arma::uword kTileRows = 64;
 
 // Entry (r, c) := entry (c, r) for every r > c: the lower triangle from the
 // upper one.
 void MirrorUpperToLower(arma::mat& m, unsigned nThreads) {
   const arma::uword n = m.n_rows;
+  // In tiles of kTileRows rows: the row pieces read across the columns of a
+  // chunk then stay in the first-level cache.
   parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t c0, uint64_t c1) {
-    for (arma::uword c = c0; c < c1; ++c) {
-      double* pCol = m.colptr(c);
-      for (arma::uword r = c + 1; r < n; ++r) pCol[r] = m(c, r);
+    for (arma::uword r0 = c0; r0 < n; r0 += kTileRows) {
+      const arma::uword r1 = std::min<arma::uword>(n, r0 + kTileRows);
+      for (arma::uword c = c0; c < c1; ++c) {
+        double* pCol = m.colptr(c);
+        for (arma::uword r = std::max<arma::uword>(r0, c + 1); r < r1; ++r) pCol[r] = m(c, r);
+      }
+    }
+  });
+}
+
+// Entry (r, c) := entry (c, r) for every r < c: the upper triangle from the
+// lower one, tiled in the same way.
+void MirrorLowerToUpper(arma::mat& m, unsigned nThreads) {
+  parallelChunks(nThreads, m.n_rows, kColumnsPerChunk, [&](uint64_t c0, uint64_t c1) {
+    for (arma::uword r0 = 0; r0 < c1; r0 += kTileRows) {
+      const arma::uword r1 = std::min<arma::uword>(c1, r0 + kTileRows);
+      for (arma::uword c = c0; c < c1; ++c) {
+        double* pCol = m.colptr(c);
+        for (arma::uword r = r0; r < std::min<arma::uword>(r1, c); ++r) pCol[r] = m(c, r);
+      }
     }
   });
 }
@@ -177,12 +198,12 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
   // a symmetric metric: each pair is computed once.
   std::atomic<bool> bAsymmetric{false};
   parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t j0, uint64_t j1) {
-    for (arma::uword j = j0; j < j1 && !bAsymmetric.load(std::memory_order_relaxed); ++j) {
-      const double* pCol = channelMatrix.colptr(j);
-      for (arma::uword i = j + 1; i < n; ++i) {
-        if (!(pCol[i] == channelMatrix(j, i))) {
-          bAsymmetric.store(true, std::memory_order_relaxed);
-          break;
+    for (arma::uword i0 = j0; i0 < n && !bAsymmetric.load(std::memory_order_relaxed); i0 += kTileRows) {
+      const arma::uword i1 = std::min<arma::uword>(n, i0 + kTileRows);
+      for (arma::uword j = j0; j < j1; ++j) {
+        const double* pCol = channelMatrix.colptr(j);
+        for (arma::uword i = std::max<arma::uword>(i0, j + 1); i < i1; ++i) {
+          if (!(pCol[i] == channelMatrix(j, i))) bAsymmetric.store(true, std::memory_order_relaxed);
         }
       }
     }
@@ -196,15 +217,7 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
       for (arma::uword i = bSymmetric ? j : 0; i < n; ++i) pCol[i] = metricOf(pGain[i]);
     }
   });
-  if (bSymmetric) {
-    // The upper triangle from the lower one.
-    parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t c0, uint64_t c1) {
-      for (arma::uword c = c0; c < c1; ++c) {
-        double* pCol = metrics.colptr(c);
-        for (arma::uword r = 0; r < c; ++r) pCol[r] = metrics(c, r);
-      }
-    });
-  }
+  if (bSymmetric) MirrorLowerToUpper(metrics, nThreads);
   return metrics;
 }
 

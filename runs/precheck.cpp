@@ -369,10 +369,11 @@ NodePairList& MinCutEdges() {
   return s_aMinCutEdges;
 }
 
-NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics) {
+NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics, const CutProgress& progress) {
   NodePairList aLinks;
   const arma::uword n = std::min(linkMetrics.n_rows, linkMetrics.n_cols);
   for (arma::uword j = 0; j < n; ++j) {
+    if (progress) progress(static_cast<double>(j) / static_cast<double>(n));
     for (arma::uword k = j + 1; k < n; ++k) {
       const double dUp = linkMetrics(j, k);
       const double dDown = linkMetrics(k, j);
@@ -399,7 +400,10 @@ SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& 
   host.ShowWarning();
   if (draw) {
     SPrecheckDrawing drawing;
-    drawing.m_aGoodLinks = PrecheckGoodLinks(linkMetrics);
+    // The good links of a large network are millions: both loops are
+    // cancellation points (the step's progress stays where the cut left it).
+    auto cancelPoint = [&progress](double) { progress(1.0); };
+    drawing.m_aGoodLinks = PrecheckGoodLinks(linkMetrics, cancelPoint);
     for (const arma::uword k : aggregationIndices) {
       drawing.m_block.m_aAggregationIndices.push_back(static_cast<int32_t>(k));
     }
@@ -409,7 +413,9 @@ SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& 
     drawing.m_aCut = outcome.m_aCut;
     if (pNetwork != nullptr) {
       drawing.m_box = NetworkBoundingBox(*pNetwork);
+      size_t nDrawn = 0;
       for (const auto& [j, k] : drawing.m_aGoodLinks) {
+        if ((++nDrawn & 0xFFFFU) == 0) cancelPoint(1.0);
         if (k >= pNetwork->NodeCount()) continue;
         const CNetworkNode& from = *pNetwork->Node(j);
         const CNetworkNode& to = *pNetwork->Node(k);

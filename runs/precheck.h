@@ -77,8 +77,9 @@ struct SPrecheckDrawing {
   NodePairList m_aCut;
 };
 
-// The good links of the pre-check view, as described above.
-NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics);
+// The good links of the pre-check view, as described above. progress as
+// for MinimumCut.
+NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics, const CutProgress& progress = {});
 
 // Hands the pre-check view to the planning map (the desktop program posts
 // WM_MAP_DRAWLINKS twice: first an empty link list with the aggregation

@@ -358,6 +358,14 @@ TEST(MinimumCut, ProgressRisesToOneAndMayAbandonTheComputation) {
                             if (++nCalls == 3) throw SStop{};
                           }),
                SStop);
+  // The good links of the warning's drawing are a cancellation point too.
+  nCalls = 0;
+  EXPECT_THROW(PrecheckGoodLinks(m,
+                                 [&](double) {
+                                   if (++nCalls == 3) throw SStop{};
+                                 }),
+               SStop);
+  EXPECT_EQ(PrecheckGoodLinks(m, [](double) {}), PrecheckGoodLinks(m));
 }
 
 // Records the host calls in order.
