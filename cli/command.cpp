@@ -32,7 +32,7 @@ const std::vector<OptionSpec>& GlobalOptionTable() {
        "Language of the texts: eng or deu (default from LANGUAGE, LC_ALL, LC_MESSAGES, LANG: German "
        "for \"de\").",
        {"eng", "deu"}, "--lang takes eng or deu"},
-      {"--help", "", "Print the help of the command (also -h) and exit."},
+      {"--help", "", "Print the help of the command and exit."},
   };
   return table;
 }

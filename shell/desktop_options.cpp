@@ -11,7 +11,7 @@ const std::vector<SDesktopOption>& DesktopOptionTable() {
       {"--lang", "LANG", {"eng", "deu"},
        "Language of this start, above the one chosen in the Language menu and the environment "
        "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG)."},
-      {"--help", "", {}, "Print this help and exit (also -h)."},
+      {"--help", "", {}, "Print this help and exit."},
       {"--version", "", {}, "Print the version and exit."},
   };
   return table;
