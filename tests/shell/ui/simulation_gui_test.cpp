@@ -352,6 +352,46 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   EXPECT_TRUE(m_aMessages.empty());
 }
 
+TEST_F(SimulationGuiTest, WithoutAnAcceptedSetTheReportSaysWhyAndTheMapShowsTheBestRejectedSetDashed) {
+#ifdef MW_GEN_TOWN_PATH
+  // 120 nodes within 60 m and one candidate: it cannot receive from 119
+  // nodes in 100 slots, so the only set is rejected.
+  const QString strTown = m_dir.filePath(QStringLiteral("crowded.mwp"));
+  QProcess gen;
+  gen.start(QStringLiteral(MW_GEN_TOWN_PATH), {strTown, QStringLiteral("--nodes"), QStringLiteral("120"),
+                                               QStringLiteral("--candidates"), QStringLiteral("1"),
+                                               QStringLiteral("--radius"), QStringLiteral("60"),
+                                               QStringLiteral("--seed"), QStringLiteral("2")});
+  ASSERT_TRUE(gen.waitForFinished(30000));
+  CMainFrame* pFrame = Open(strTown);
+  CIEView* pView = pFrame->PlanningMapView();
+  CSimulationBar* pBar = pFrame->SimulationBar();
+  ClickCategory(pFrame, QStringLiteral("Simulation"));
+  QTest::mouseClick(pBar->StartButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitRunEnded(pFrame));
+  EXPECT_FALSE(pBar->HasResults());
+  EXPECT_TRUE(m_aMessages.empty());
+
+  // The planning report: no results, and why, in the planner's language.
+  ASSERT_TRUE(WaitFor([&] { return Report(pFrame).find("No set was accepted: 1 of 1 sets") != std::string::npos; }))
+      << Report(pFrame);
+  EXPECT_NE(Report(pFrame).find("Busiest node: aggregation node "), std::string::npos) << Report(pFrame);
+  EXPECT_NE(Report(pFrame).find("more aggregation nodes, or a smaller network"), std::string::npos);
+
+  // The map: the best rejected set's hops, all dashed, the bottlenecks in
+  // their own colour, served as tiles to the page.
+  ASSERT_TRUE(WaitFor([&] { return pView->Links().GetSize() > 100; }, 10000)) << pView->Links().GetSize();
+  size_t nBottlenecks = 0;
+  for (const _tagDrawLink& link : pView->Links()) {
+    EXPECT_TRUE(link.bDashed);
+    nBottlenecks += link.strokeColor == kBottleneckLinkColour ? 1 : 0;
+  }
+  EXPECT_EQ(nBottlenecks, kKeptBottlenecks);
+  EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("/^data:image\\/png;base64,iVBOR/.test("
+                                                   "(document.querySelector('.tile-links img') || {}).src)")));
+#endif
+}
+
 TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
   const QString strTown = Town(false, QStringLiteral("weak.mwp"));
   const QJsonObject cli = RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")});
