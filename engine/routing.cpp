@@ -216,6 +216,10 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads,
     // Fewer threads than asked for: those that started share the work.
   }
   try {
+    // The start and the end are reported whatever the threads do in
+    // between: on a loaded machine the other threads may take every block
+    // before the caller gets one.
+    report();
     work(true);
     // The caller's blocks are done; it keeps the progress moving and stays
     // a cancellation point while the others finish.
@@ -225,6 +229,7 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
+    report();
   } catch (...) {
     bAbandon.store(true);
     for (auto& thread : aThreads) thread.join();
