@@ -30,7 +30,7 @@ QString FindDataFolder(const QString& strProgramFolder) {
   if (QFileInfo::exists(strProgramFolder + QLatin1Char('/') + QLatin1String(kDefaultsFileName))) {
     return QDir::cleanPath(strProgramFolder);
   }
-  const QString strShare = InstalledDataFolder(strProgramFolder);
+  QString strShare = InstalledDataFolder(strProgramFolder);
   if (QFileInfo(strShare).isDir()) return strShare;
   return {};
 }

@@ -986,7 +986,7 @@ bool CMainFrame::IsNetworkNameFree(const std::string& strName) {
 std::string CMainFrame::ProposedNetworkName() {
   const CNetworksMap* pMap = Networks();
   for (long long n = pMap ? static_cast<long long>(pMap->GetCount()) + 1 : 1;; ++n) {
-    const std::string strName = FormatText("Netzwerk_#%d", {n});
+    std::string strName = FormatText("Netzwerk_#%d", {n});
     if (IsNetworkNameFree(strName)) return strName;
   }
 }

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTranslator>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -324,7 +325,7 @@ void CMeshwrightApp::CreateFonts() {
       font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     }
     font.setWeight(static_cast<QFont::Weight>(nWeight));
-    const int nCell = static_cast<int>(nPoints * dDpi / 72.0 + 0.5);
+    const int nCell = static_cast<int>(std::lround(nPoints * dDpi / 72.0));
     int nPixels = nCell;
     font.setPixelSize(nPixels);
     while (nPixels > 6 && QFontMetrics(font).height() > nCell) font.setPixelSize(--nPixels);

@@ -153,8 +153,12 @@ TEST_P(CliParseCases, ReadTheWordsByTheCommandsTable) {
   }
   const auto r = RunCli(args);
   EXPECT_EQ(r.nExit, GetParam().nExit) << r.strErr;
-  if (*GetParam().pszErr != '\0') EXPECT_NE(r.strErr.find(GetParam().pszErr), std::string::npos) << r.strErr;
-  if (GetParam().nExit == 2) EXPECT_NE(r.strErr.find("usage: meshwright-cli"), std::string::npos) << r.strErr;
+  if (*GetParam().pszErr != '\0') {
+    EXPECT_NE(r.strErr.find(GetParam().pszErr), std::string::npos) << r.strErr;
+  }
+  if (GetParam().nExit == 2) {
+    EXPECT_NE(r.strErr.find("usage: meshwright-cli"), std::string::npos) << r.strErr;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

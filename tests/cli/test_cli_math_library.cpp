@@ -203,7 +203,7 @@ std::string KernelOf(const Env& env) {
   verbose.emplace_back("OPENBLAS_VERBOSE", "2");
   const std::string strProgram = MW_CLI_PATH;
   std::string strCommand;
-  for (const auto& [k, v] : verbose) strCommand += k + "=" + v + " ";
+  for (const auto& [k, v] : verbose) strCommand.append(k).append("=").append(v).append(" ");
   strCommand += strProgram + " --version 2>&1 >/dev/null";
   std::string strOut;
   if (FILE* p = ::popen(strCommand.c_str(), "r")) {
@@ -246,7 +246,9 @@ TEST_F(CliMathLibrary, SameRankingWithEveryLibraryKernelAndSolver) {
     ExpectSameRanking(base.strOut, r.strOut);
     ++nKernels;
   }
-  if (!strDefault.empty()) EXPECT_GE(nKernels, 2) << "default kernel " << strDefault;
+  if (!strDefault.empty()) {
+    EXPECT_GE(nKernels, 2) << "default kernel " << strDefault;
+  }
 }
 
 TEST_F(CliMathLibrary, SameRankingWithTheReferenceBlasAndLapack) {

@@ -19,7 +19,8 @@ bool RunProgram(const QString& strProgram, const QStringList& aArgs) {
   QProcess process;
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start(strProgram, aArgs);
-  return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
 }
 
 QByteArray ReadAll(const QString& strPath) {
@@ -39,16 +40,19 @@ class MimeTest : public ::testing::TestWithParam<STownCase> {};
 TEST_P(MimeTest, ProjectAndResultsFilesAreKnownByContentAndByName) {
   const QString strBase = g_strWork + QLatin1Char('/') + QString::fromLatin1(GetParam().pszName);
   ASSERT_TRUE(RunProgram(QStringLiteral(MW_GEN_TOWN_PATH),
-                  {strBase + QStringLiteral(".mwp"), QStringLiteral("--nodes"), QString::number(GetParam().nNodes),
-                   QStringLiteral("--candidates"), QString::number(GetParam().nCandidates), QStringLiteral("--radius"),
-                   QStringLiteral("150"), QStringLiteral("--seed"), QStringLiteral("3")}));
-  ASSERT_TRUE(RunProgram(QStringLiteral(MW_CLI_PATH), {QStringLiteral("simulate"), strBase + QStringLiteral(".mwp"),
-                                                QStringLiteral("--save-results"), strBase + QStringLiteral(".mwr")}));
+                         {strBase + QStringLiteral(".mwp"), QStringLiteral("--nodes"),
+                          QString::number(GetParam().nNodes), QStringLiteral("--candidates"),
+                          QString::number(GetParam().nCandidates), QStringLiteral("--radius"),
+                          QStringLiteral("150"), QStringLiteral("--seed"), QStringLiteral("3")}));
+  ASSERT_TRUE(RunProgram(QStringLiteral(MW_CLI_PATH),
+                         {QStringLiteral("simulate"), strBase + QStringLiteral(".mwp"),
+                          QStringLiteral("--save-results"), strBase + QStringLiteral(".mwr")}));
   const QByteArray project = ReadAll(strBase + QStringLiteral(".mwp"));
   const QByteArray results = ReadAll(strBase + QStringLiteral(".mwr"));
   ASSERT_GT(results.size(), 40);
   // The fixture has the block length form the case is about.
-  const bool bLong = static_cast<unsigned char>(results[30]) == 0xFF && static_cast<unsigned char>(results[31]) == 0xFF;
+  const bool bLong = static_cast<unsigned char>(results[30]) == 0xFF &&
+                     static_cast<unsigned char>(results[31]) == 0xFF;
   ASSERT_EQ(bLong, GetParam().bLongBlock);
 
   const QMimeDatabase db;
@@ -56,28 +60,35 @@ TEST_P(MimeTest, ProjectAndResultsFilesAreKnownByContentAndByName) {
   EXPECT_EQ(db.mimeTypeForData(project).name().toStdString(), "application/x-meshwright-project");
   EXPECT_EQ(db.mimeTypeForData(results).name().toStdString(), "application/x-meshwright-results");
   // By name alone.
-  EXPECT_EQ(db.mimeTypeForFile(QStringLiteral("town.mwp"), QMimeDatabase::MatchExtension).name().toStdString(),
+  EXPECT_EQ(db.mimeTypeForFile(QStringLiteral("town.mwp"), QMimeDatabase::MatchExtension)
+                .name()
+                .toStdString(),
             "application/x-meshwright-project");
-  EXPECT_EQ(db.mimeTypeForFile(QStringLiteral("town.mwr"), QMimeDatabase::MatchExtension).name().toStdString(),
+  EXPECT_EQ(db.mimeTypeForFile(QStringLiteral("town.mwr"), QMimeDatabase::MatchExtension)
+                .name()
+                .toStdString(),
             "application/x-meshwright-results");
   // A results file renamed to something else is still a results file.
   QFile renamed(strBase + QStringLiteral("-results.bin"));
   ASSERT_TRUE(renamed.open(QIODevice::WriteOnly));
   renamed.write(results);
   renamed.close();
-  EXPECT_EQ(db.mimeTypeForFile(renamed.fileName(), QMimeDatabase::MatchContent).name().toStdString(),
-            "application/x-meshwright-results");
+  EXPECT_EQ(
+      db.mimeTypeForFile(renamed.fileName(), QMimeDatabase::MatchContent).name().toStdString(),
+      "application/x-meshwright-results");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MimeTest,
-                         ::testing::Values(STownCase{"SmallTown", 12, 2, false}, STownCase{"LargeTown", 40, 5, true}),
+                         ::testing::Values(STownCase{"SmallTown", 12, 2, false},
+                                           STownCase{"LargeTown", 40, 5, true}),
                          [](const ::testing::TestParamInfo<STownCase>& param) {
                            return std::string(param.param.pszName);
                          });
 
 TEST(MimeTypes, BothShowTheProgramsIconAndHaveGermanNames) {
   const QMimeDatabase db;
-  for (const char* pszType : {"application/x-meshwright-project", "application/x-meshwright-results"}) {
+  for (const char* pszType :
+       {"application/x-meshwright-project", "application/x-meshwright-results"}) {
     const QMimeType type = db.mimeTypeForName(QString::fromLatin1(pszType));
     ASSERT_TRUE(type.isValid()) << pszType;
     EXPECT_EQ(type.iconName().toStdString(), "meshwright") << pszType;

@@ -164,8 +164,9 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
     EXPECT_TRUE(m_geocoder.m_aRequests[i].strUserAgent.startsWith("Meshwright/"))
         << m_geocoder.m_aRequests[i].strUserAgent.toStdString();
     // The public service's usage policy: at most one request per second.
-    if (i > 0)
+    if (i > 0) {
       EXPECT_GE(m_geocoder.m_aRequests[i].nArrivalMs - m_geocoder.m_aRequests[i - 1].nArrivalMs, 1000);
+    }
   }
 }
 

@@ -515,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
         SNameCase{"NodeNameEmpty", true, "", "Input error", "IDS_NODENAMEEMPTY", ""},
         SNameCase{"NetworkNameTaken", false, "B", "Input error", "IDS_NETWORLUNIQUE", ""},
         SNameCase{"NetworkNameEmpty", false, "", "Input error", "IDS_NETWORKNAMEEMPTY", ""}),
-    [](const ::testing::TestParamInfo<SNameCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<SNameCase>& param) { return std::string(param.param.pszName); });
 
 TEST_F(NetworksBarTest, ABalloonGoesWhenItsFieldIsGreyedByAnotherSelection) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 2);

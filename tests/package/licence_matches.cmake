@@ -1,0 +1,25 @@
+# The top-level LICENSE says what the licence document says: every paragraph
+# of resources/docs/licence.md (headings aside) stands in it word for word.
+#   cmake -DLICENCE_MD=... -DLICENSE=... -P licence_matches.cmake
+file(READ "${LICENCE_MD}" _md)
+file(READ "${LICENSE}" _licence)
+# Semicolons of the texts are not list separators here.
+string(REPLACE ";" "<semicolon>" _md "${_md}")
+string(REPLACE ";" "<semicolon>" _licence "${_licence}")
+string(REPLACE "\n\n" ";" _paragraphs "${_md}")
+set(_checked 0)
+foreach(_p IN LISTS _paragraphs)
+  string(STRIP "${_p}" _p)
+  if(_p STREQUAL "" OR _p MATCHES "^#")
+    continue()
+  endif()
+  string(FIND "${_licence}" "${_p}" _at)
+  if(_at LESS 0)
+    message(FATAL_ERROR "LICENSE lacks this paragraph of licence.md:\n${_p}")
+  endif()
+  math(EXPR _checked "${_checked} + 1")
+endforeach()
+if(_checked EQUAL 0)
+  message(FATAL_ERROR "no paragraph found in ${LICENCE_MD}")
+endif()
+message(STATUS "${_checked} paragraphs of licence.md are in LICENSE")
