@@ -6,6 +6,9 @@ BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Map page libraries: npm (pinned by map/page/package-lock.json) or debian
+# (the libjs-* packages; no npm needed).
+PAGE_LIBS ?= npm
 
 .PHONY: run test test-locale build deps page configure bench clean guide-pictures fuzz package
 
@@ -14,14 +17,14 @@ deps:
 
 # Front-end packages of the map page, pinned by its package-lock.json.
 page: deps
-	@if [ -f map/page/package-lock.json ]; then \
+	@if [ "$(PAGE_LIBS)" != debian ] && [ -f map/page/package-lock.json ]; then \
 	  if [ ! -d map/page/node_modules ] || [ map/page/package-lock.json -nt map/page/node_modules/.package-lock.json ]; then \
 	    (cd map/page && npm ci --no-audit --no-fund); \
 	  fi; \
 	fi
 
 configure: deps page
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMW_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMW_SANITIZE=$(SANITIZE) -DMW_PAGE_LIBS=$(PAGE_LIBS) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -18,6 +18,7 @@ pkgs=(
   clang-tidy clang-format
   openmpi-bin libopenmpi-dev
   locales
+  libjs-leaflet libjs-jquery libjs-jquery-ui
 )
 missing=()
 for p in "${pkgs[@]}"; do

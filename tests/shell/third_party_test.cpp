@@ -9,6 +9,7 @@
 #include <armadillo_bits/arma_version.hpp>
 #include <boost/version.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -26,6 +27,22 @@ const SThirdPartyComponent* Find(const std::string& strPrefix) {
   return nullptr;
 }
 
+#ifdef MW_PAGE_LIBS_DEBIAN
+// The upstream part of the installed Debian package's version of a page
+// library ("1.7.1~dfsg-7" for leaflet: 1.7.1).
+std::string LockedVersion(const std::string& strPackage) {
+  const std::string strCommand = "dpkg-query -W -f='${Version}' libjs-" + strPackage;
+  std::string strOut;
+  if (FILE* p = ::popen(strCommand.c_str(), "r")) {
+    char ach[256];
+    while (std::fgets(ach, sizeof ach, p)) strOut += ach;
+    ::pclose(p);
+  }
+  std::smatch m;
+  return std::regex_search(strOut, m, std::regex("^(?:[0-9]+:)?([0-9.]+)")) ? m[1].str()
+                                                                           : std::string("<not installed>");
+}
+#else
 // The version npm installs a page package at, read from the lock file.
 std::string LockedVersion(const std::string& strPackage) {
   std::ifstream in(std::string(MW_SOURCE_DIR) + "/map/page/package-lock.json");
@@ -36,6 +53,7 @@ std::string LockedVersion(const std::string& strPackage) {
   std::smatch m;
   return std::regex_search(strLock, m, re) ? m[1].str() : std::string("<not in lock file>");
 }
+#endif
 
 struct SExpected {
   const char* szName;
