@@ -208,8 +208,12 @@ TEST(TileRenderer, DashedLinksHaveGapsThatRunOnAcrossTiles) {
   ASSERT_GT(aRuns.size(), 30u);  // 512 columns hold about 36 dashes and gaps
   aRuns.resize(aRuns.size() - 2);
   for (const int n : aRuns) {
-    if (n > 0) EXPECT_NEAR(n, 8, 1);
-    if (n < 0) EXPECT_NEAR(-n, 6, 1);
+    if (n > 0) {
+      EXPECT_NEAR(n, 8, 1);
+    }
+    if (n < 0) {
+      EXPECT_NEAR(-n, 6, 1);
+    }
   }
   // A solid link of the same kind covers the whole row.
   aLinks[0].bDashed = false;
