@@ -160,7 +160,9 @@ TEST_P(ReaderMemory, PeakStaysWithinTheBudgetOfTheFile) {
   ASSERT_GE(nInput, static_cast<double>(c.nMinInputBytes));
   const test::SCliResult large = RunCli(args);
   EXPECT_EQ(large.nExit, c.nExit) << large.strErr.substr(0, 2000);
-  if (*c.pszMessage != '\0') EXPECT_NE(large.strErr.find(c.pszMessage), std::string::npos) << large.strErr.substr(0, 2000);
+  if (*c.pszMessage != '\0') {
+    EXPECT_NE(large.strErr.find(c.pszMessage), std::string::npos) << large.strErr.substr(0, 2000);
+  }
   // Problems are listed up to a limit, not one per bad row.
   EXPECT_LT(large.strErr.size(), 64u * 1024u);
   const double dGrowth = static_cast<double>(large.nPeakKiB - small.nPeakKiB) * 1024.0;
