@@ -124,7 +124,7 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* 
      << "  minAggNodes: " << net.m_nMinAggNodes << "\n"
      << "  maxAggNodes: " << net.m_nMaxAggNodes << "\n"
      << "  dataRate: " << net.m_nDataRate << " bit/s\n"
-     << "  band: " << net.m_nBand << " (" << (net.m_nBand == kBand869 ? "869MHz" : "169 MHz") << ")\n"
+     << "  band: " << net.m_nBand << " (" << (net.m_nBand == kBand869 ? "869 MHz" : "169 MHz") << ")\n"
      << "  active: " << (net.m_bActive ? "yes" : "no") << "\n"
      << "  nodes: " << net.NodeCount() << "\n";
   for (size_t i = 0; i < net.NodeCount(); ++i) {

@@ -26,7 +26,7 @@ struct SimulationInput {
   arma::mat nodePositions;
   // 1 x N, dB: site attenuation of each node from its building type and band.
   arma::rowvec nodeAttenuations;
-  // Hz: 250000 for band index 1 ("869MHz"), 50000 otherwise ("169 MHz").
+  // Hz: 250000 for band index 1 ("869 MHz"), 50000 otherwise ("169 MHz").
   double channelBandwidth = 50000.0;
   // 1 x K node indices with the aggregation flag set, ascending.
   arma::urowvec aggregationIndices;
@@ -40,7 +40,7 @@ struct SimulationInput {
 };
 
 // Site attenuation in dB of a building type code in a band index (1 =
-// "869MHz", anything else 169 MHz); unknown codes attenuate 0 dB.
+// "869 MHz", anything else 169 MHz); unknown codes attenuate 0 dB.
 double siteAttenuationDb(int32_t nBuildingType, int32_t nBand);
 // Channel bandwidth in Hz of a band index.
 double channelBandwidthHz(int32_t nBand);

@@ -25,10 +25,15 @@ enum EBuildingType : int32_t {
 };
 inline constexpr int32_t kBuildingTypeCount = 5;
 
-// Band index of CNetwork::m_nBand: 0 "169 MHz", 1 "869MHz". Every value other
+// Band index of CNetwork::m_nBand: 0 "169 MHz", 1 "869 MHz". Every value other
 // than 1 is simulated as 169 MHz.
 inline constexpr int32_t kBand169 = 0;
 inline constexpr int32_t kBand869 = 1;
+// Data rate a node offers, bit/s: the range the network panel accepts and
+// the value of a new network.
+inline constexpr int32_t kMinDataRate = 1;
+inline constexpr int32_t kMaxDataRate = 65535;
+inline constexpr int32_t kDefaultDataRate = 100;
 
 // Metadata keys: the decimal string resource numbers of the grid's column titles.
 inline constexpr const char* kMetaCustomerId = "154";  // free text
@@ -106,9 +111,13 @@ class CNetwork : public CObject {
   static const CRuntimeClass classCNetwork;  // "CNetwork", schema 0
   const CRuntimeClass* GetRuntimeClass() const override { return &classCNetwork; }
   // Reading skips empty list entries, sets m_pNetwork of every node read and
-  // then forces m_nMaxAggNodes 1, m_nDataRate 100 and m_nBand 1 (only the
-  // minimum is taken from the file).
+  // then keeps the run settings read where they are valid
+  // (KeepValidRunSettings).
   void Serialize(CArchive& ar) override;
+  // Band 0 or 1 (else 1), data rate 1..65535 bit/s (else 100), minimum set
+  // size at least 1 (else 1), maximum not below the minimum (else the
+  // minimum).
+  void KeepValidRunSettings();
 
   // Position of the node in m_aNodes by identity; -1 when absent.
   int32_t IndexOfNode(const CNetworkNode* pNode) const;
@@ -134,7 +143,7 @@ class CNetwork : public CObject {
   std::string m_strReserved;
   int32_t m_nMinAggNodes = 1;
   int32_t m_nMaxAggNodes = 1;
-  int32_t m_nDataRate = 100;  // bit/s offered by every node
+  int32_t m_nDataRate = kDefaultDataRate;  // bit/s offered by every node
   int32_t m_nBand = kBand869;
   TreeItemHandle m_hTreeItem = nullptr;
   std::vector<std::unique_ptr<CNetworkNode>> m_aNodes;  // owned, list order

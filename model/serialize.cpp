@@ -154,10 +154,18 @@ void CNetwork::Serialize(CArchive& ar) {
     pNode->m_pNetwork = this;
     m_aNodes.push_back(std::move(pNode));
   }
-  // The planner sets these for each run; a project always opens with them.
-  m_nMaxAggNodes = 1;
-  m_nDataRate = 100;
-  m_nBand = kBand869;
+  KeepValidRunSettings();
+}
+
+void CNetwork::KeepValidRunSettings() {
+  // A file holds the run settings the planner chose; values no run can use
+  // (written elsewhere or damaged) fall back to those of a new network. A
+  // maximum below the minimum becomes the minimum, the smallest maximum that
+  // goes with it.
+  if (m_nBand != kBand169 && m_nBand != kBand869) m_nBand = kBand869;
+  if (m_nDataRate < kMinDataRate || m_nDataRate > kMaxDataRate) m_nDataRate = kDefaultDataRate;
+  if (m_nMinAggNodes < 1) m_nMinAggNodes = 1;
+  if (m_nMaxAggNodes < m_nMinAggNodes) m_nMaxAggNodes = m_nMinAggNodes;
 }
 
 void CNetworksMap::Serialize(CArchive& ar) {

@@ -88,6 +88,33 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   m_pNetworkName = new QLineEdit(m_pNetworkGroup);
   m_pNetworkName->setObjectName(ControlName(kNetworkName));
   pNetForm->addRow(m_pNetworkNameLabel, m_pNetworkName);
+  // The run settings of the network: band, data rate and the size of the
+  // aggregation sets the simulation tries.
+  m_pBandLabel = new QLabel(m_pNetworkGroup);
+  m_pBand = new QComboBox(m_pNetworkGroup);
+  m_pBand->setObjectName(ControlName(kBand));
+  pNetForm->addRow(m_pBandLabel, m_pBand);
+  m_pDataRateLabel = new QLabel(m_pNetworkGroup);
+  m_pDataRate = new QLineEdit(m_pNetworkGroup);
+  m_pDataRate->setObjectName(ControlName(kDataRate));
+  m_pDataRateUnit = new QLabel(QStringLiteral("Bits/s"), m_pNetworkGroup);
+  auto* pRateRow = new QHBoxLayout;
+  pRateRow->addWidget(m_pDataRate, 1);
+  pRateRow->addWidget(m_pDataRateUnit);
+  pNetForm->addRow(m_pDataRateLabel, pRateRow);
+  m_pMinAggLabel = new QLabel(m_pNetworkGroup);
+  m_pMinAgg = new QLineEdit(m_pNetworkGroup);
+  m_pMinAgg->setObjectName(ControlName(kMinAggNodes));
+  pNetForm->addRow(m_pMinAggLabel, m_pMinAgg);
+  m_pMaxAggLabel = new QLabel(m_pNetworkGroup);
+  m_pMaxAgg = new QLineEdit(m_pNetworkGroup);
+  m_pMaxAgg->setObjectName(ControlName(kMaxAggNodes));
+  pNetForm->addRow(m_pMaxAggLabel, m_pMaxAgg);
+  m_pBandLabel->setBuddy(m_pBand);
+  m_pDataRateLabel->setBuddy(m_pDataRate);
+  m_pMinAggLabel->setBuddy(m_pMinAgg);
+  m_pMaxAggLabel->setBuddy(m_pMaxAgg);
+  m_pNetworkNameLabel->setBuddy(m_pNetworkName);
   pLayout->addWidget(m_pNetworkGroup);
 
   m_pNodeGroup = new QGroupBox(this);
@@ -96,14 +123,17 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   m_pNodeName = new QLineEdit(m_pNodeGroup);
   m_pNodeName->setObjectName(ControlName(kNodeName));
   pNodeForm->addRow(m_pNodeNameLabel, m_pNodeName);
+  m_pNodeNameLabel->setBuddy(m_pNodeName);
   m_pSerialLabel = new QLabel(m_pNodeGroup);
   m_pSerial = new QLineEdit(m_pNodeGroup);
   m_pSerial->setObjectName(ControlName(kSerial));
   pNodeForm->addRow(m_pSerialLabel, m_pSerial);
+  m_pSerialLabel->setBuddy(m_pSerial);
   m_pTypeLabel = new QLabel(m_pNodeGroup);
   m_pBuildingType = new QComboBox(m_pNodeGroup);
   m_pBuildingType->setObjectName(ControlName(kBuildingType));
   pNodeForm->addRow(m_pTypeLabel, m_pBuildingType);
+  m_pTypeLabel->setBuddy(m_pBuildingType);
   m_pAggregation = new CAggregationCheck(m_pNodeGroup);
   m_pAggregation->setObjectName(ControlName(kAggregation));
   m_pAggregation->setTristate(true);
@@ -114,22 +144,6 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   m_pHidden = new QWidget(this);
   m_pHidden->setObjectName(QStringLiteral("hiddenFields"));
   auto* pHiddenForm = new QFormLayout(m_pHidden);
-  m_pBandLabel = new QLabel(m_pHidden);
-  m_pBand = new QComboBox(m_pHidden);
-  m_pBand->setObjectName(ControlName(kBand));
-  pHiddenForm->addRow(m_pBandLabel, m_pBand);
-  m_pDataRateLabel = new QLabel(m_pHidden);
-  m_pDataRate = new QLineEdit(m_pHidden);
-  m_pDataRate->setObjectName(ControlName(kDataRate));
-  pHiddenForm->addRow(m_pDataRateLabel, m_pDataRate);
-  m_pMinAggLabel = new QLabel(m_pHidden);
-  m_pMinAgg = new QLineEdit(m_pHidden);
-  m_pMinAgg->setObjectName(ControlName(kMinAggNodes));
-  pHiddenForm->addRow(m_pMinAggLabel, m_pMinAgg);
-  m_pMaxAggLabel = new QLabel(m_pHidden);
-  m_pMaxAgg = new QLineEdit(m_pHidden);
-  m_pMaxAgg->setObjectName(ControlName(kMaxAggNodes));
-  pHiddenForm->addRow(m_pMaxAggLabel, m_pMaxAgg);
   m_pLongitude = new QLineEdit(m_pHidden);
   m_pLongitude->setObjectName(ControlName(kLongitude));
   m_pLatitude = new QLineEdit(m_pHidden);
@@ -152,7 +166,8 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
     pEdit->installEventFilter(this);
   }
   for (QWidget* pTipped : std::initializer_list<QWidget*>{m_pTree, m_pNetworkName, m_pNodeName, m_pSerial,
-                                                          m_pBuildingType, m_pAggregation}) {
+                                                          m_pBuildingType, m_pAggregation, m_pBand,
+                                                          m_pDataRate, m_pMinAgg, m_pMaxAgg}) {
     pTipped->setToolTipDuration(20000);
   }
 
@@ -162,6 +177,7 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   connect(m_pSerial, &QLineEdit::textEdited, this, &CNetworksBar::OnSerialChanged);
   connect(m_pBuildingType, &QComboBox::activated, this, &CNetworksBar::OnBuildingTypeChosen);
   connect(m_pAggregation, &QCheckBox::clicked, this, [this] { OnAggregationClicked(); });
+  connect(m_pBand, &QComboBox::activated, this, &CNetworksBar::OnBandChosen);
   connect(m_pDataRate, &QLineEdit::textEdited, this, &CNetworksBar::OnDataRateChanged);
   connect(m_pMinAgg, &QLineEdit::textEdited, this, &CNetworksBar::OnMinAggChanged);
   connect(m_pMaxAgg, &QLineEdit::textEdited, this, &CNetworksBar::OnMaxAggChanged);
@@ -199,7 +215,7 @@ void CNetworksBar::InitialUpdate() {
   m_pRootItem->setText(0, LocalisedText("IDS_NETWORKS"));
   m_pBand->clear();
   m_pBand->addItem(QStringLiteral("169 MHz"));
-  m_pBand->addItem(QStringLiteral("869MHz"));
+  m_pBand->addItem(QStringLiteral("869 MHz"));
   m_pBand->setCurrentIndex(kBand869);
   FillBuildingTypes(0);
   RecordBaseline();
@@ -412,9 +428,7 @@ void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
   }
   ShowValues();
   RecordBaseline();
-  m_pNetworkName->setEnabled(false);
-  m_pBand->setEnabled(false);
-  m_pNetworkGroup->setEnabled(false);
+  EnableNetworkFields(false);
   m_pNodeGroup->setEnabled(true);
   if (SelectedItems().size() <= 1) {
     EnableNodeFields(true);
@@ -504,7 +518,9 @@ void CNetworksBar::ClearNodeFields() {
 
 void CNetworksBar::EnableNetworkFields(bool bEnable) {
   m_pNetworkGroup->setEnabled(bEnable);
-  m_pNetworkName->setEnabled(bEnable);
+  for (QWidget* pField : std::initializer_list<QWidget*>{m_pNetworkName, m_pBand, m_pDataRate, m_pMinAgg, m_pMaxAgg}) {
+    pField->setEnabled(bEnable);
+  }
 }
 
 void CNetworksBar::EnableNodeFields(bool bEnable) {
@@ -609,9 +625,11 @@ bool CNetworksBar::Apply() {
     ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORLUNIQUE"));
     return false;
   }
-  if (m_nMinAggNodes < 1 || m_nMinAggNodes > 4 || m_nMaxAggNodes < 1 || m_nMaxAggNodes > 4) {
-    ShowBalloon(m_nMinAggNodes < 1 || m_nMinAggNodes > 4 ? m_pMinAgg : m_pMaxAgg, LocalisedText("IDS_INPUTERROR"),
-                LocalisedFormat("IDS_ERRORMINMAX", 1LL, 4LL));
+  // A file may hold limits above the candidates marked now (the run takes
+  // at most all of them); only an order no run can use stops applying.
+  if (m_nMinAggNodes < 1 || m_nMaxAggNodes < m_nMinAggNodes) {
+    ShowBalloon(m_nMinAggNodes < 1 ? m_pMinAgg : m_pMaxAgg, LocalisedText("IDS_INPUTERROR"),
+                LocalisedFormat("IDS_ERRORMINMAX", 1LL, static_cast<long long>(CandidateLimit())));
     return false;
   }
   m_nAggCheck = m_pAggregation->checkState();
@@ -792,10 +810,20 @@ void CNetworksBar::OnAggregationClicked() {
   Apply();
 }
 
+int32_t CNetworksBar::CandidateLimit() const {
+  int32_t nCandidates = 0;
+  if (const CNetwork* pNetwork = EditedNetwork()) {
+    for (const auto& pNode : pNetwork->m_aNodes) nCandidates += pNode->m_bAggregation ? 1 : 0;
+  }
+  return std::max(nCandidates, 1);
+}
+
+void CNetworksBar::OnBandChosen(int /*nIndex*/) { Apply(); }
+
 void CNetworksBar::OnDataRateChanged(const QString& strText) {
   if (strText.isEmpty()) return;
   long long nValue = 0;
-  if (!CheckNumber(m_pDataRate, strText, 1, 65535, nValue)) {
+  if (!CheckNumber(m_pDataRate, strText, kMinDataRate, kMaxDataRate, nValue)) {
     m_pDataRate->setText(QString::number(m_nDataRate));
     return;
   }
@@ -806,7 +834,7 @@ void CNetworksBar::OnDataRateChanged(const QString& strText) {
 void CNetworksBar::OnMinAggChanged(const QString& strText) {
   if (strText.isEmpty()) return;
   long long nValue = 0;
-  if (!CheckNumber(m_pMinAgg, strText, 1, 4, nValue)) {
+  if (!CheckNumber(m_pMinAgg, strText, 1, CandidateLimit(), nValue)) {
     m_pMinAgg->setText(QString::number(m_nMinAggNodes));
     return;
   }
@@ -822,7 +850,7 @@ void CNetworksBar::OnMinAggChanged(const QString& strText) {
 void CNetworksBar::OnMaxAggChanged(const QString& strText) {
   if (strText.isEmpty()) return;
   long long nValue = 0;
-  if (!CheckNumber(m_pMaxAgg, strText, 1, 4, nValue)) {
+  if (!CheckNumber(m_pMaxAgg, strText, 1, CandidateLimit(), nValue)) {
     m_pMaxAgg->setText(QString::number(m_nMaxAggNodes));
     return;
   }
@@ -988,6 +1016,7 @@ void CNetworksBar::SetLanguage() {
   m_pDataRateLabel->setText(LocalisedText("IDS_TEXTDATARATE"));
   m_pMinAggLabel->setText(LocalisedText("IDS_TEXTCOUNTAGGNODEMIN"));
   m_pMaxAggLabel->setText(LocalisedText("IDS_TEXTCOUNTAGGNODEMAX"));
+  m_pDataRateUnit->setText(LocalisedText("IDS_UNIT_BITS"));
   m_pApplyButton->setText(LocalisedText("IDS_BTN_OK"));
   m_pAllButton->setText(LocalisedText(m_pAllButton->isChecked() ? "IDS_BUTTON_NONE" : "IDS_BUTTON_ALL"));
   SetTitleLine(m_pSelectedNetwork ? ToQ(m_pSelectedNetwork->m_strName) : QString());
@@ -1003,6 +1032,18 @@ void CNetworksBar::SetLanguage() {
   m_pSerial->setToolTip(tip("IDS_TTIP_SERIAL_NET"));
   m_pBuildingType->setToolTip(tip("IDS_TTIP_COMBOTYPE_NET"));
   m_pAggregation->setToolTip(tip("IDS_TTIP_AGG_NET"));
+  m_pBand->setToolTip(tip("IDS_TTIP_BAND_NET"));
+  m_pDataRate->setToolTip(tip("IDS_TTIP_DATARATE_NET"));
+  m_pMinAgg->setToolTip(tip("IDS_TTIP_MINAGG_NET"));
+  m_pMaxAgg->setToolTip(tip("IDS_TTIP_MAXAGG_NET"));
+  // Every control is named as its caption or its label reads.
+  const std::pair<QWidget*, QLabel*> aLabelled[] = {
+      {m_pNetworkName, m_pNetworkNameLabel}, {m_pBand, m_pBandLabel},   {m_pDataRate, m_pDataRateLabel},
+      {m_pMinAgg, m_pMinAggLabel},           {m_pMaxAgg, m_pMaxAggLabel}, {m_pNodeName, m_pNodeNameLabel},
+      {m_pSerial, m_pSerialLabel},           {m_pBuildingType, m_pTypeLabel}};
+  for (const auto& [pField, pLabel] : aLabelled) pField->setAccessibleName(pLabel->text().remove(QLatin1Char(':')).trimmed());
+  m_pAggregation->setAccessibleName(m_pAggregation->text());
+  m_pTree->setAccessibleName(LocalisedText("IDS_NETWORKS"));
 }
 
 void CNetworksBar::SetFonts(const QFont& dialogFont, const QFont& titleFont) {

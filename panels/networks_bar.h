@@ -160,6 +160,7 @@ class CNetworksBar : public QWidget {
   QLineEdit* SerialEdit() const { return m_pSerial; }
   QComboBox* BuildingTypeList() const { return m_pBuildingType; }
   QCheckBox* AggregationCheck() const;
+  QComboBox* BandList() const { return m_pBand; }
   QLineEdit* DataRateEdit() const { return m_pDataRate; }
   QLineEdit* MinAggEdit() const { return m_pMinAgg; }
   QLineEdit* MaxAggEdit() const { return m_pMaxAgg; }
@@ -182,6 +183,7 @@ class CNetworksBar : public QWidget {
   void OnSerialLeft();
   void OnBuildingTypeChosen(int nIndex);
   void OnAggregationClicked();
+  void OnBandChosen(int nIndex);
   void OnDataRateChanged(const QString& strText);
   void OnMinAggChanged(const QString& strText);
   void OnMaxAggChanged(const QString& strText);
@@ -223,6 +225,9 @@ class CNetworksBar : public QWidget {
   bool CheckNumber(QLineEdit* pField, const QString& strText, long long nMin, long long nMax,
                    long long& rValue);
   bool IsNameKeyOfOtherNetwork(const std::string& strName, const CNetwork* pOwn) const;
+  // Upper bound of the set sizes: the candidates (aggregation nodes) of the
+  // edited network, at least 1.
+  int32_t CandidateLimit() const;
   CNetwork* EditedNetwork() const;
   void DeleteNode(CNetworkNode* pNode);
   void DeleteNetwork(CNetwork* pNetwork);
@@ -244,9 +249,7 @@ class CNetworksBar : public QWidget {
   QLabel* m_pTypeLabel = nullptr;
   QComboBox* m_pBuildingType = nullptr;
   CAggregationCheck* m_pAggregation = nullptr;
-  // Hidden fields: never shown, but they carry the shown network's and
-  // node's values so that applying writes back what was shown.
-  QWidget* m_pHidden = nullptr;
+  // The network's run settings.
   QLabel* m_pBandLabel = nullptr;
   QComboBox* m_pBand = nullptr;
   QLabel* m_pDataRateLabel = nullptr;
@@ -255,6 +258,10 @@ class CNetworksBar : public QWidget {
   QLineEdit* m_pMinAgg = nullptr;
   QLabel* m_pMaxAggLabel = nullptr;
   QLineEdit* m_pMaxAgg = nullptr;
+  QLabel* m_pDataRateUnit = nullptr;
+  // Hidden fields: never shown, but they carry the shown node's values so
+  // that applying writes back what was shown.
+  QWidget* m_pHidden = nullptr;
   QLineEdit* m_pLongitude = nullptr;
   QLineEdit* m_pLatitude = nullptr;
   QPushButton* m_pApplyButton = nullptr;

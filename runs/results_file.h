@@ -28,10 +28,10 @@ class CNetwork;
 // every language. A failed save is reported with the localised text of
 // IDS_RESULTS_CREATEFAILED.
 inline constexpr const char* kFieldBoundsText = "field::operator(): index out of bounds";
-// Tag of the run settings written after the network record: the network
-// record's reader sets maximum, data rate and band to fixed values, so the
-// values the run used follow the record as this tag and three int32 (maximum
-// set size, data rate, band). Readers that stop after the network record
+// Tag of the run settings written after the network record: the values the
+// run used follow the record as this tag and three int32 (maximum set size,
+// data rate, band), so that they survive readers that reset the record's
+// maximum, data rate and band. Readers that stop after the network record
 // never see them.
 inline constexpr const char* kRunSettingsTag = "MeshwrightRunSettings";
 

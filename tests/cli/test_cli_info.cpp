@@ -33,7 +33,8 @@ class CliInfo : public testing::Test {
     auto pNet = std::make_unique<CNetwork>();
     pNet->m_strName = "Netz (neu)";
     pNet->m_nMinAggNodes = 2;
-    pNet->m_nDataRate = 999;  // forced back to 100 on reading
+    pNet->m_nMaxAggNodes = 3;
+    pNet->m_nDataRate = 99999;  // beyond 65535: read as 100
     pNet->m_bActive = true;
     pNet->m_aNodes.push_back(std::make_unique<CNetworkNode>());
     CNetworkNode& node = *pNet->m_aNodes.back();
@@ -97,7 +98,7 @@ TEST_F(CliInfo, JsonHoldsEveryFieldUnderTheModelsNames) {
       "name": "Netz (neu)",
       "reserved": "",
       "minAggNodes": 2,
-      "maxAggNodes": 1,
+      "maxAggNodes": 3,
       "dataRate": 100,
       "band": 1,
       "active": true,
@@ -143,7 +144,7 @@ TEST_F(CliInfo, TextNamesTheSameContent) {
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   for (const char* pszLine :
        {"file version: 1.01\n", "  key: Netz\n", "  name: Netz (neu)\n", "  minAggNodes: 2\n",
-        "  dataRate: 100 bit/s\n", "  band: 1 (869MHz)\n", "  active: yes\n", "  node 0\n",
+        "  dataRate: 100 bit/s\n", "  band: 1 (869 MHz)\n", "  active: yes\n", "  node 0\n",
         "    name: Zähler \"1\"\n", "    serial: 4294967295 (signed -1)\n", "    buildingType: 4\n",
         "    worldY: 0.1\n", "    keyOrder: 154 155 157 156 158 159\n", "      154: K-1\n"}) {
     EXPECT_NE(r.strOut.find(pszLine), std::string::npos) << pszLine << "\nin:\n" << r.strOut;

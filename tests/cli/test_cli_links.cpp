@@ -32,8 +32,7 @@ class CliLinks : public testing::Test {
   std::string WriteSample(double dRow0Aggregation = 0.0) {
     CNetwork net;
     net.m_strName = "Sample";
-    // The network record's reader forces 100; the run settings stored after
-    // it keep the 50 the run used, so widths scale by 50.
+    // The run used 50 bit/s, so widths scale by 50.
     net.m_nDataRate = 50;
     const double aLat[] = {48.5, 48.25, 48.0};
     const double aLng[] = {9.0, 9.5, 10.0};

@@ -189,23 +189,45 @@ TEST(ProjectFile, RoundTripKeepsEveryStoredField) {
   EXPECT_EQ(md.GetValue(kMetaContact), "Email:a@b.de;Mobile:0171 123;");
 }
 
-TEST(ProjectFile, ReadingForcesMaximumDataRateAndBandButKeepsTheMinimum) {
+// Run settings as written, and as they read back.
+struct SRunSettingsCase {
+  const char* m_pszName;
+  int32_t m_nMin, m_nMax, m_nRate, m_nBand;
+  int32_t m_nMinRead, m_nMaxRead, m_nRateRead, m_nBandRead;
+};
+
+class RunSettingsReadTest : public ::testing::TestWithParam<SRunSettingsCase> {};
+
+TEST_P(RunSettingsReadTest, ValidValuesAreKeptAndInvalidOnesFallBack) {
+  const SRunSettingsCase& c = GetParam();
   CNetworksMap map;
   auto pNet = std::make_unique<CNetwork>();
-  pNet->m_nMinAggNodes = 4;
-  pNet->m_nMaxAggNodes = 9;
-  pNet->m_nDataRate = 2400;
-  pNet->m_nBand = kBand169;
+  pNet->m_nMinAggNodes = c.m_nMin;
+  pNet->m_nMaxAggNodes = c.m_nMax;
+  pNet->m_nDataRate = c.m_nRate;
+  pNet->m_nBand = c.m_nBand;
   map.SetAt("N", std::move(pNet));
   CNetworksMap back;
   ReadProjectBytes(WriteProjectBytes(&map), back);
   const CNetwork* p = back.Lookup("N");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->m_nMinAggNodes, 4);
-  EXPECT_EQ(p->m_nMaxAggNodes, 1);
-  EXPECT_EQ(p->m_nDataRate, 100);
-  EXPECT_EQ(p->m_nBand, kBand869);
+  EXPECT_EQ(p->m_nMinAggNodes, c.m_nMinRead);
+  EXPECT_EQ(p->m_nMaxAggNodes, c.m_nMaxRead);
+  EXPECT_EQ(p->m_nDataRate, c.m_nRateRead);
+  EXPECT_EQ(p->m_nBand, c.m_nBandRead);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFile, RunSettingsReadTest,
+    ::testing::Values(SRunSettingsCase{"AllValid", 2, 9, 2400, kBand169, 2, 9, 2400, kBand169},
+                      SRunSettingsCase{"RateBounds", 1, 1, 65535, kBand869, 1, 1, 65535, kBand869},
+                      SRunSettingsCase{"RateZero", 1, 3, 0, kBand869, 1, 3, 100, kBand869},
+                      SRunSettingsCase{"RateTooHigh", 1, 3, 65536, kBand169, 1, 3, 100, kBand169},
+                      SRunSettingsCase{"UnknownBand", 1, 2, 50, 7, 1, 2, 50, kBand869},
+                      SRunSettingsCase{"MinimumZero", 0, 2, 50, kBand869, 1, 2, 50, kBand869},
+                      SRunSettingsCase{"MaximumBelowMinimum", 3, 1, 50, kBand869, 3, 3, 50, kBand869},
+                      SRunSettingsCase{"NegativeBoth", -2, -5, -1, -1, 1, 1, 100, kBand869}),
+    [](const ::testing::TestParamInfo<SRunSettingsCase>& info) { return std::string(info.param.m_pszName); });
 
 struct SContactCase {
   const char* pszIn;
@@ -281,7 +303,9 @@ TEST(ProjectFile, Version10FileWithoutHeaderIsReadWithoutMetadata) {
   const CNetwork* p = map.Lookup("Alt");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->m_nMinAggNodes, 2);
-  EXPECT_EQ(p->m_nMaxAggNodes, 1);
+  EXPECT_EQ(p->m_nMaxAggNodes, 5);
+  EXPECT_EQ(p->m_nDataRate, 50);
+  EXPECT_EQ(p->m_nBand, kBand169);
   ASSERT_EQ(p->NodeCount(), 2u);
   EXPECT_EQ(p->Node(1)->m_strName, "V1");
   EXPECT_TRUE(p->Node(1)->m_bAggregation);

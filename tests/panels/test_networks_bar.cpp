@@ -280,25 +280,111 @@ TEST_F(NetworksBarTest, OneNodeTogglesItsAggregationFlagAndTheMarkerFollows) {
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setAggregationStatus 1 false"));
 }
 
-TEST_F(NetworksBarTest, TheHiddenMinimumAndMaximumKeepTheirOrder) {
-  CNetwork* pNetwork = m_host.AddNetwork("A", 0);
+// Types into a field as the planner does: everything selected, then the keys.
+void TypeInto(QLineEdit* pField, const QString& strText) {
+  pField->setFocus();
+  pField->selectAll();
+  QTest::keyClicks(pField, strText);
+}
+
+TEST_F(NetworksBarTest, TheRunSettingsAreShownWithTheNetworkAndNamedByTheirLabels) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  pNetwork->m_nMinAggNodes = 1;
+  pNetwork->m_nMaxAggNodes = 2;
+  pNetwork->m_nDataRate = 2400;
+  pNetwork->m_nBand = kBand169;
   ShowProject();
   m_pBar->SelectNetwork(pNetwork);
-  m_pBar->OnMaxAggChanged(QStringLiteral("3"));
+  for (QWidget* pField : std::initializer_list<QWidget*>{m_pBar->BandList(), m_pBar->DataRateEdit(),
+                                                         m_pBar->MinAggEdit(), m_pBar->MaxAggEdit()}) {
+    EXPECT_TRUE(pField->isVisible()) << pField->objectName().toStdString();
+    EXPECT_TRUE(pField->isEnabled()) << pField->objectName().toStdString();
+  }
+  EXPECT_EQ(m_pBar->BandList()->currentText(), QStringLiteral("169 MHz"));
+  EXPECT_EQ(m_pBar->BandList()->itemText(1), QStringLiteral("869 MHz"));
+  EXPECT_EQ(m_pBar->DataRateEdit()->text(), QStringLiteral("2400"));
+  EXPECT_EQ(m_pBar->MinAggEdit()->text(), QStringLiteral("1"));
+  EXPECT_EQ(m_pBar->MaxAggEdit()->text(), QStringLiteral("2"));
+  EXPECT_EQ(m_pBar->DataRateEdit()->accessibleName(), QStringLiteral("Data rate"));
+  EXPECT_EQ(m_pBar->MaxAggEdit()->accessibleName(), QStringLiteral("Max. aggregation nodes"));
+  EXPECT_EQ(m_pBar->BandList()->accessibleName(), QStringLiteral("Frequency band"));
+
+  // A node shows its network's settings greyed: they belong to the network.
+  SelectItems({pNetwork->Node(0)});
+  EXPECT_FALSE(m_pBar->DataRateEdit()->isEnabled());
+  EXPECT_FALSE(m_pBar->BandList()->isEnabled());
+  EXPECT_EQ(m_pBar->DataRateEdit()->text(), QStringLiteral("2400"));
+}
+
+TEST_F(NetworksBarTest, TypedRunSettingsAreCheckedAgainstRateRangeOrderAndCandidates) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 5);
+  for (int i : {0, 2, 4}) pNetwork->Node(static_cast<size_t>(i))->m_bAggregation = true;  // 3 candidates
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+
+  TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("3"));
   EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
-  m_pBar->OnMinAggChanged(QStringLiteral("4"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_LESSOREQUAL", 3));
-  EXPECT_EQ(pNetwork->m_nMinAggNodes, 1);
-  m_pBar->OnMinAggChanged(QStringLiteral("2"));
+  EXPECT_TRUE(m_host.m_bModified);
+  // More than the candidates marked.
+  TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("4"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 3LL));
+  EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->MaxAggEdit());
+  EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
+  EXPECT_EQ(m_pBar->MaxAggEdit()->text(), QStringLiteral("3"));
+  TypeInto(m_pBar->MinAggEdit(), QStringLiteral("2"));
   EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
-  m_pBar->OnMaxAggChanged(QStringLiteral("1"));
+  // The maximum stays at or above the minimum, the minimum at or below the maximum.
+  TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("1"));
   EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_GREATEROREQUAL", 2));
   EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
-  m_pBar->OnMaxAggChanged(QStringLiteral("5"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 4LL));
-  m_pBar->OnDataRateChanged(QStringLiteral("65536"));
+  TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("2"));
+  TypeInto(m_pBar->MinAggEdit(), QStringLiteral("3"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_LESSOREQUAL", 2));
+  EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
+  TypeInto(m_pBar->MinAggEdit(), QStringLiteral("0"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 3LL));
+  EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
+
+  // The data rate: 1 to 65535, digits only; each accepted key is stored.
+  TypeInto(m_pBar->DataRateEdit(), QStringLiteral("65535"));
+  EXPECT_EQ(pNetwork->m_nDataRate, 65535);
+  TypeInto(m_pBar->DataRateEdit(), QStringLiteral("65536"));
   EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
-  EXPECT_EQ(pNetwork->m_nDataRate, 100);
+  EXPECT_EQ(pNetwork->m_nDataRate, 6553);
+  TypeInto(m_pBar->DataRateEdit(), QStringLiteral("0"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
+  TypeInto(m_pBar->DataRateEdit(), QStringLiteral("x"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strTitle, LocalisedText("IDS_INVALIDCHAR"));
+  EXPECT_EQ(pNetwork->m_nDataRate, 6553);
+  EXPECT_EQ(m_pBar->DataRateEdit()->text(), QStringLiteral("6553"));
+
+  // The band list.
+  m_pBar->BandList()->setFocus();
+  QTest::keyClick(m_pBar->BandList(), Qt::Key_Up);
+  EXPECT_EQ(pNetwork->m_nBand, kBand169);
+  QTest::keyClick(m_pBar->BandList(), Qt::Key_Down);
+  EXPECT_EQ(pNetwork->m_nBand, kBand869);
+}
+
+TEST_F(NetworksBarTest, WithoutCandidatesSetsOfOneNodeAreTheOnlyChoice) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("2"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 1LL));
+  EXPECT_EQ(pNetwork->m_nMaxAggNodes, 1);
+}
+
+TEST_F(NetworksBarTest, LimitsReadFromAFileAboveTheCandidatesDoNotBlockOtherEdits) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  pNetwork->m_nMinAggNodes = 2;
+  pNetwork->m_nMaxAggNodes = 9;
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  TypeInto(m_pBar->NetworkNameEdit(), QStringLiteral("B"));
+  EXPECT_EQ(pNetwork->m_strName, "B");
+  EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
+  EXPECT_EQ(pNetwork->m_nMaxAggNodes, 9);
 }
 
 TEST_F(NetworksBarTest, DeletingTheOnlyNetworkEmptiesItAndKeepsIt) {

@@ -419,9 +419,10 @@ TEST(ResultsFile, WriteGoesThroughATemporaryFileAndReadsBack) {
   }
 }
 
-// The network record's reader fixes maximum, data rate and band; the run
-// settings after it give the network back what the run used, while a file
-// without them (or with anything else after the record) reads as before.
+// The run settings after the network record give the network what the run
+// used; a file without them (or with anything else after the record) keeps
+// what the record holds, and readers that stop after the record never see
+// them.
 struct SSettingsCase {
   const char* pszName;
   size_t nCut;            // bytes removed from the end of the written file
@@ -453,11 +454,11 @@ TEST_P(RunSettingsTest, ReadBackAsStoredOrCountedAsTrailing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunSettingsTest,
     testing::Values(SSettingsCase{"AsWritten", 0, "", 2, 1, kBand169, 0},
-                    SSettingsCase{"WithoutSettings", kSettingsBytes, "", 1, 100, kBand869, 0},
+                    SSettingsCase{"WithoutSettings", kSettingsBytes, "", 2, 1, kBand169, 0},
                     SSettingsCase{"SettingsThenMore", 0, "xy", 2, 1, kBand169, 2},
-                    SSettingsCase{"OtherBytes", kSettingsBytes, "garbage", 1, 100, kBand869, 7},
-                    SSettingsCase{"ImpossibleBand", 4, std::string("\x07\x00\x00\x00", 4), 1, 100,
-                                  kBand869, kSettingsBytes}),
+                    SSettingsCase{"OtherBytes", kSettingsBytes, "garbage", 2, 1, kBand169, 7},
+                    SSettingsCase{"ImpossibleBand", 4, std::string("\x07\x00\x00\x00", 4), 2, 1,
+                                  kBand169, kSettingsBytes}),
     [](const testing::TestParamInfo<SSettingsCase>& p) { return p.param.pszName; });
 
 TEST(ResultsFile, MessagesNameTheDamagedFileBeforeTheDetail) {
