@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <algorithm>
 #include <map>
 
 #include "model/metadata_rules.h"
@@ -141,7 +142,12 @@ bool CGridView::StoreCell(int nRow, int nColumn, const QString& strText) {
     ReportNameFormat();
     return false;
   }
-  pNode->m_metaData.SetValue(strKey, FromQ(strText));
+  const std::string strValue = FromQ(strText);
+  const bool bListed = std::find(pNode->m_metaData.m_aKeyOrder.begin(), pNode->m_metaData.m_aKeyOrder.end(),
+                                 strKey) != pNode->m_metaData.m_aKeyOrder.end();
+  if (bListed && pNode->m_metaData.GetValue(strKey) == strValue) return true;
+  pNode->m_metaData.SetValue(strKey, strValue);
+  m_pHost->MetaDataEdited();
   return true;
 }
 

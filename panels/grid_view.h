@@ -4,7 +4,8 @@
 // name; one column per key of the first node's record, headed by the text
 // of the string resource whose number is the key. Cells are edited in
 // place; the "Active" column holds check boxes. Every accepted edit goes
-// into the node's record at once (it does not mark the project modified).
+// into the node's record at once and, when it changes the record, marks the
+// project modified.
 #include <QString>
 #include <QWidget>
 #include <string>

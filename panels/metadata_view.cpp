@@ -270,6 +270,7 @@ bool CMetaDataView::NodeUsable() {
 void CMetaDataView::Store() {
   if (!NodeUsable()) return;
   CMetaDataOb& record = m_pNode->m_metaData;
+  const CMetaDataOb before = record;
   record.SetValue(kMetaActive, MetaActiveValue(m_pActive->isChecked()));
   record.SetValue(kMetaCustomerId, FromQ(m_pCustomerId->text()));
   record.SetValue(kMetaName, JoinMetaName({FromQ(m_pSurname->text()), FromQ(m_pFirstName->text())}));
@@ -280,6 +281,7 @@ void CMetaDataView::Store() {
   for (QLineEdit* pEdit : TextFields()) pEdit->setModified(false);
   m_bStoredActive = m_pActive->isChecked();
   m_bSaved = true;
+  if (!(record == before)) m_pHost->MetaDataEdited();
   UpdateControls();
 }
 

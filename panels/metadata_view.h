@@ -2,8 +2,8 @@
 // CMetaDataView: the metadata form of one node (a tab of the lower view).
 // It shows the node's record split into fields, edits the contact list, and
 // writes the fields back into the record when the planner presses OK (Add
-// and Save of a contact store the whole form too). Editing metadata does not
-// mark the project modified; the record is saved with the project.
+// and Save of a contact store the whole form too). A store that changes the
+// record marks the project modified; the record is saved with the project.
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -30,6 +30,8 @@ class IMetaDataHost {
   virtual bool IsNodeInProject(const CNetworkNode* pNode) = 0;
   // A message box (the grid's name-format error).
   virtual void ShowMetaDataMessage(const QString& strText) = 0;
+  // A node's record was changed: the project has unsaved changes.
+  virtual void MetaDataEdited() = 0;
 };
 
 class CMetaDataView : public QWidget {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/network.h"
+#include "panels/results_view.h"
 #include "panels/ui_text.h"
 #include "runs/results_file.h"
 #include "runs/run_driver.h"
@@ -75,6 +76,8 @@ void CSimulationBar::showEvent(QShowEvent* pEvent) {
   QWidget::showEvent(pEvent);
   UpdateCommandUI();
 }
+
+CSimulationBar::~CSimulationBar() = default;
 
 void CSimulationBar::SetLanguage() {
   m_pStart->setText(LocalisedText("IDS_START_SIMULATION"));
@@ -167,7 +170,7 @@ void CSimulationBar::OnSaveResults() {
   const std::optional<std::string> strPath = m_pHost->PromptResultsFileName(m_pHost->DataFolder() + "test.mwr");
   if (!strPath || strPath->empty()) return;
   try {
-    WriteResultsFile(*strPath, m_results, m_ranks, m_pHost->CurrentNetwork());
+    WriteResultsFile(*strPath, m_results, m_ranks, m_pResultsNetwork.get());
   } catch (const CResultsFileError& e) {
     // The fixed text of a failed save, then where and why, so the planner
     // can choose another folder; an earlier file of that name is kept.
@@ -181,6 +184,9 @@ void CSimulationBar::OnSaveResults() {
 void CSimulationBar::HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) {
   m_results = results;
   m_ranks = ranks;
+  const CNetwork* pRunNetwork = m_pHost->RunNetwork();
+  if (pRunNetwork == nullptr) pRunNetwork = m_pHost->CurrentNetwork();
+  m_pResultsNetwork = pRunNetwork ? CopyNetwork(*pRunNetwork) : nullptr;
   RefillList();
   UpdateCommandUI();
 }
@@ -211,6 +217,7 @@ void CSimulationBar::Reset() {
   m_nCurrentIndex = 0;
   m_results.reset();
   m_ranks.reset();
+  m_pResultsNetwork.reset();
   m_pList->clearContents();
   m_pList->setRowCount(0);
   if (IRunOutput* pOutput = m_pHost->Output()) {

@@ -5,6 +5,7 @@
 // results file. It owns the last run's result table and ranks; the run
 // worker hands them over at the end of a run.
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,10 @@ class ISimulationBarHost : public IResultMap {
  public:
   // The document's current network; nullptr when there is none.
   virtual CNetwork* CurrentNetwork() = 0;
+  // The network the last run computed on (its copy taken at the start);
+  // nullptr when the host keeps none, and then the current network at the
+  // hand-over stands for it.
+  virtual const CNetwork* RunNetwork() { return nullptr; }
   virtual bool IsSimulationRunning() const = 0;
   // The Start command: a run of the current network whose unsorted result
   // goes to pDestination as soon as the engine returns.
@@ -61,6 +66,7 @@ class CSimulationBar : public QWidget {
   enum EColumn : int { kColumnNumber = 0, kColumnAggregation = 1, kColumnRank = 2 };
 
   explicit CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent = nullptr);
+  ~CSimulationBar() override;
 
   // Texts of every control in the current language (first show and every
   // language switch).
@@ -95,6 +101,9 @@ class CSimulationBar : public QWidget {
   bool HasResults() const { return m_results.n_rows > 0; }
   const SimulationResultSet& Results() const { return m_results; }
   const ResultRanks& Ranks() const { return m_ranks; }
+  // The network the results were computed on, as it was then: Save results
+  // writes it, whatever the planner changed since.
+  const CNetwork* ResultsNetwork() const { return m_pResultsNetwork.get(); }
   // Where the run worker puts the unsorted engine result.
   SimulationResultSet* ResultDestination() { return &m_results; }
   int CurrentIndex() const { return m_nCurrentIndex; }
@@ -124,6 +133,7 @@ class CSimulationBar : public QWidget {
 
   SimulationResultSet m_results;
   ResultRanks m_ranks;
+  std::unique_ptr<CNetwork> m_pResultsNetwork;
   int m_nCurrentIndex = 0;
   bool m_bInvokedFromList = false;
   bool m_bRouteShown = false;

@@ -175,6 +175,7 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
   CNetwork* CurrentNetwork() override { return m_pFrame->m_pDoc->GetCurrentNetwork(); }
 
   // --- ISimulationBarHost ---
+  const CNetwork* RunNetwork() override { return m_pFrame->m_pRunHost ? m_pFrame->m_pRunHost->RunNetwork() : nullptr; }
   bool IsSimulationRunning() const override { return m_pFrame->IsSimulationRunning(); }
   void StartSimulation(SimulationResultSet* pDestination) override {
     m_pFrame->m_pRunHost->Start(pDestination);
@@ -625,6 +626,9 @@ void CMainFrame::CreateClientArea(bool bCreateMapViews) {
     box.button(QMessageBox::No)->setText(LocalisedText("IDS_BTN_NO"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+  };
+  project.fnModified = [this] {
+    if (!m_bClosing) m_pDoc->SetModifiedFlag(true);
   };
   m_pMetaDataTabs = new CMetaDataTabs(m_pBottomView, std::move(project), this);
   setCentralWidget(m_pSplitter);

@@ -73,6 +73,10 @@ bool CMetaDataTabs::IsNodeInProject(const CNetworkNode* pNode) {
 
 void CMetaDataTabs::ShowMetaDataMessage(const QString& strText) { m_project.fnMessage(strText); }
 
+void CMetaDataTabs::MetaDataEdited() {
+  if (m_project.fnModified) m_project.fnModified();
+}
+
 bool CMetaDataTabs::CanExport() const {
   const CNetwork* pNetwork = m_project.fnCurrentNetwork();
   return pNetwork != nullptr && pNetwork->NodeCount() > 0;

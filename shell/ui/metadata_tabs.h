@@ -32,6 +32,8 @@ class CMetaDataTabs : public QObject, public IMetaDataHost {
     std::function<void(const QString&)> fnMessage;
     // Whether an existing file may be replaced (true: replace).
     std::function<bool(const QString&)> fnAskReplace;
+    // A record was edited: the project is marked modified.
+    std::function<void()> fnModified;
   };
 
   // Adds the grid and the form as tabs 1 and 2 of the lower view.
@@ -57,6 +59,7 @@ class CMetaDataTabs : public QObject, public IMetaDataHost {
   // --- IMetaDataHost ---
   bool IsNodeInProject(const CNetworkNode* pNode) override;
   void ShowMetaDataMessage(const QString& strText) override;
+  void MetaDataEdited() override;
 
  private:
   void OnTabChanged(int nIndex);

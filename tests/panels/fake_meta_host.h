@@ -13,6 +13,8 @@ class CFakeMetaHost : public IMetaDataHost {
  public:
   bool IsNodeInProject(const CNetworkNode* pNode) override { return m_aNodes.count(pNode) > 0; }
   void ShowMetaDataMessage(const QString& strText) override { m_aMessages.push_back(strText); }
+  void MetaDataEdited() override { ++m_nEdits; }
+  int m_nEdits = 0;
   std::set<const CNetworkNode*> m_aNodes;
   std::vector<QString> m_aMessages;
 };

@@ -105,6 +105,11 @@ TEST_F(GridViewTest, EditedCellsAndCheckBoxesGoIntoTheirRowsRecord) {
   ToggleCheck(1, 5);
   EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("159"), "0");
   EXPECT_TRUE(m_host.m_aMessages.empty());
+  // Every change of a record reaches the host, which marks the project
+  // modified; a cell left as it was is no change.
+  EXPECT_EQ(m_host.m_nEdits, 4);
+  EditCell(2, 0, QStringLiteral("K-3"));
+  EXPECT_EQ(m_host.m_nEdits, 4);
 }
 
 TEST_F(GridViewTest, ANameWithoutACommaIsRefusedWithTheMessageAndTheOldTextStays) {
@@ -113,6 +118,7 @@ TEST_F(GridViewTest, ANameWithoutACommaIsRefusedWithTheMessageAndTheOldTextStays
   EXPECT_EQ(m_host.m_aMessages[0], QStringLiteral("The element 'name' has the wrong format: (surname, given name)"));
   EXPECT_EQ(Cell(1, 1)->text(), QStringLiteral("Muster,Hans"));
   EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("155"), "Muster,Hans");
+  EXPECT_EQ(m_host.m_nEdits, 0) << "a refused text changes nothing";
   EditCell(1, 1, QStringLiteral("Beispiel,  Erika"));
   EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("155"), "Beispiel,  Erika");
   EXPECT_EQ(m_host.m_aMessages.size(), 1u);
@@ -141,6 +147,7 @@ TEST_F(GridViewTest, NothingIsWrittenIntoANodeThatWasDeleted) {
   m_host.m_aNodes.erase(m_net.Node(0));
   EditCell(0, 0, QStringLiteral("late"));
   EXPECT_EQ(m_net.Node(0)->m_metaData.GetValue("154"), "");
+  EXPECT_EQ(m_host.m_nEdits, 0);
 }
 
 TEST_F(GridViewTest, CopyPutsTheSelectedCellsOnTheClipboardByRowAndColumn) {

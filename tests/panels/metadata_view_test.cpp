@@ -103,6 +103,10 @@ TEST_F(MetaDataViewTest, OkStoresTheFieldsJoinedAndDisablesItselfUntilTheNextCha
   EXPECT_EQ(Value("156"), "Mobile:0171;Email:a@b.de");
   EXPECT_EQ(Value("159"), "1");
   EXPECT_FALSE(Enabled(V::kOk));
+  // The contacts came back in the other order: the record changed.
+  EXPECT_EQ(m_host.m_nEdits, 1);
+  m_view.Store();
+  EXPECT_EQ(m_host.m_nEdits, 1) << "storing what the record holds is no edit";
 
   Type(V::kSurname, QString());
   EXPECT_TRUE(Enabled(V::kOk)) << "a typed change enables OK again";
@@ -110,6 +114,7 @@ TEST_F(MetaDataViewTest, OkStoresTheFieldsJoinedAndDisablesItselfUntilTheNextCha
   Type(V::kPostcode, QString());
   Type(V::kCustomerId, QStringLiteral("K-1"));
   Click(V::kOk);
+  EXPECT_EQ(m_host.m_nEdits, 2);
   EXPECT_EQ(Value("155"), ",");
   EXPECT_EQ(Value("157"), "Hauptstr. 1;;Berlin");
   EXPECT_EQ(Value("154"), "K-1");
@@ -220,6 +225,7 @@ TEST_F(MetaDataViewTest, ANodeDeletedSinceItWasShownIsNeverWritten) {
   Type(V::kCustomerId, QStringLiteral("gone"));
   m_view.Store();
   EXPECT_EQ(Value("154"), "K-4711");
+  EXPECT_EQ(m_host.m_nEdits, 0);
   EXPECT_EQ(m_view.Node(), nullptr);
   EXPECT_FALSE(m_view.isEnabled());
 }

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
+#include "model/network.h"
 #include "panels/simulation_bar.h"
 #include "panels/simulation_test_support.h"
 #include "runs/results_file.h"
@@ -132,6 +135,70 @@ TEST(SimulationBar, SaveResultsWritesAFileThatReadsBackEqual) {
   EXPECT_TRUE(arma::approx_equal(file.m_ranks, bar.Ranks(), "absdiff", 0.0));
   ASSERT_NE(file.m_pNetwork, nullptr);
   EXPECT_EQ(file.m_pNetwork->m_aNodes[2]->m_strName, "Nc");
+}
+
+// What the planner does to the project between the run and Save results.
+struct SEditCase {
+  const char* pszName;
+  void (*fnEdit)(CFakeSimulationHost&);
+};
+
+class SaveAfterEditTest : public testing::TestWithParam<SEditCase> {};
+
+// Node names, positions and aggregation flags of a network.
+std::vector<std::tuple<std::string, double, double, bool>> Places(const CNetwork& net) {
+  std::vector<std::tuple<std::string, double, double, bool>> a;
+  for (const auto& p : net.m_aNodes) a.emplace_back(p->m_strName, p->m_dLatitude, p->m_dLongitude, p->m_bAggregation);
+  return a;
+}
+
+TEST_P(SaveAfterEditTest, TheFileHoldsTheNetworkTheRunComputedOn) {
+  QTemporaryDir dir;
+  CFakeSimulationHost host;
+  host.m_pNetwork->m_nMaxAggNodes = 2;
+  CSimulationBar bar(&host);
+  const SimulationResultSet results = ThreeRowResults();
+  bar.HandOverResults(results, ComputeResultRanks(results));
+  const auto aRunPlaces = Places(*host.m_pNetwork);
+
+  GetParam().fnEdit(host);
+  ASSERT_NE(host.m_pNetwork == nullptr ? aRunPlaces : Places(*host.m_pNetwork), aRunPlaces);
+
+  host.m_strSavePath = dir.filePath(QStringLiteral("town.mwr")).toStdString();
+  QTest::mouseClick(bar.SaveButton(), Qt::LeftButton);
+  ASSERT_TRUE(host.m_aMessages.empty());
+  const SResultsFile file = ReadResultsFile(*host.m_strSavePath);
+  ASSERT_NE(file.m_pNetwork, nullptr);
+  EXPECT_EQ(file.m_pNetwork->m_strName, "Town");
+  EXPECT_EQ(Places(*file.m_pNetwork), aRunPlaces);
+  EXPECT_EQ(file.m_pNetwork->m_nMaxAggNodes, 2);
+  // The matrices are n x n for the stored network's n nodes.
+  EXPECT_EQ(file.m_results(0, 1).n_rows, file.m_pNetwork->NodeCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SaveAfterEditTest,
+    testing::Values(
+        SEditCase{"NodeMoved", [](CFakeSimulationHost& h) { h.m_pNetwork->Node(1)->m_dLatitude += 0.01; }},
+        SEditCase{"NodeAdded", [](CFakeSimulationHost& h) { h.m_pNetwork->PlaceNode(3, 47.1, 8.1, 0.0, 0.0); }},
+        SEditCase{"NodeDeleted", [](CFakeSimulationHost& h) { h.m_pNetwork->RemoveNodeAt(0); }},
+        SEditCase{"AggregationChanged", [](CFakeSimulationHost& h) { h.m_pNetwork->Node(2)->m_bAggregation = true; }},
+        SEditCase{"OtherNetworkChosen",
+                  [](CFakeSimulationHost& h) {
+                    h.m_pNetwork = std::make_unique<CNetwork>();
+                    h.m_pNetwork->m_strName = "Other";
+                    h.m_pNetwork->PlaceNode(0, 50.0, 9.0, 0.0, 0.0);
+                  }}),
+    [](const testing::TestParamInfo<SEditCase>& p) { return p.param.pszName; });
+
+TEST(SimulationBar, ANewProjectForgetsTheRunsNetwork) {
+  CFakeSimulationHost host;
+  CSimulationBar bar(&host);
+  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  ASSERT_NE(bar.ResultsNetwork(), nullptr);
+  EXPECT_NE(bar.ResultsNetwork(), host.m_pNetwork.get());
+  bar.Reset();
+  EXPECT_EQ(bar.ResultsNetwork(), nullptr);
 }
 
 TEST(SimulationBar, ASaveThatCannotBeWrittenSaysSoAndACancelledDialogWritesNothing) {

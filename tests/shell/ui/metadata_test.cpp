@@ -114,7 +114,7 @@ class MetaDataFrameTest : public ::testing::Test {
   std::vector<QString> m_aMessages;
 };
 
-TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresWithoutMarkingTheProjectModified) {
+TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresAndMarksTheProjectModified) {
   m_pFrame->Document()->SetModifiedFlag(false);
   ClickItem(m_pNetwork->Node(0)->m_hTreeItem);
   EXPECT_EQ(LowerTab(), Form());
@@ -126,7 +126,7 @@ TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresWithoutMarkingTh
   QTest::mouseClick(Form()->Button(V::kOk), Qt::LeftButton);
   EXPECT_EQ(m_pNetwork->Node(0)->m_metaData.GetValue("154"), "K-77");
   EXPECT_EQ(m_pNetwork->Node(0)->m_metaData.GetValue("156"), "Email:a@b.de");
-  EXPECT_FALSE(m_pFrame->Document()->IsModified());
+  EXPECT_TRUE(m_pFrame->Document()->IsModified());
 
   // The network shows the grid; the form is no longer for a selection.
   ClickItem(m_pNetwork->m_hTreeItem);
@@ -139,6 +139,7 @@ TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresWithoutMarkingTh
 
 TEST_F(MetaDataFrameTest, AGridEditReachesTheRecordAndTheFormWhenTheNodeIsShown) {
   ClickItem(m_pNetwork->m_hTreeItem);
+  m_pFrame->Document()->SetModifiedFlag(false);
   QTableWidget* pGrid = Grid()->Grid();
   QTableWidgetItem* pItem = pGrid->item(1, 0);
   pGrid->setCurrentItem(pItem);
@@ -149,9 +150,36 @@ TEST_F(MetaDataFrameTest, AGridEditReachesTheRecordAndTheFormWhenTheNodeIsShown)
   // Tab ends the editing and moves on, as Enter does in the panel's grid.
   QTest::keyClick(pEditor, Qt::Key_Tab);
   EXPECT_EQ(m_pNetwork->Node(1)->m_metaData.GetValue("154"), "K-2");
+  EXPECT_TRUE(m_pFrame->Document()->IsModified());
   ClickItem(m_pNetwork->Node(1)->m_hTreeItem);
   EXPECT_EQ(LowerTab(), Form());
   EXPECT_EQ(Form()->Field(V::kCustomerId)->text(), QStringLiteral("K-2"));
+}
+
+TEST_F(MetaDataFrameTest, AfterAMetadataEditNewAsksBeforeTheEditIsDiscarded) {
+  ClickItem(m_pNetwork->m_hTreeItem);
+  m_pFrame->Document()->SetModifiedFlag(false);
+  QTableWidget* pGrid = Grid()->Grid();
+  // The "Active" check box of node 0.
+  int nActive = -1;
+  for (int c = 0; c < pGrid->columnCount(); ++c) {
+    if (Grid()->ColumnKey(c) == "159") nActive = c;
+  }
+  ASSERT_GE(nActive, 0);
+  QTableWidgetItem* pItem = pGrid->item(0, nActive);
+  pItem->setCheckState(pItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  ASSERT_TRUE(m_pFrame->Document()->IsModified());
+  int nQuestions = 0;
+  m_pFrame->m_fnAskSaveChanges = [&](const QString&) {
+    ++nQuestions;
+    return IDocumentHost::EAnswer::kCancel;
+  };
+  m_pFrame->UpdateCommandUI();
+  m_pFrame->ExecuteCommand(ID_FILE_NEW);
+  EXPECT_EQ(nQuestions, 1);
+  // Cancel keeps the edited project.
+  EXPECT_EQ(m_pFrame->Document()->GetCurrentNetwork(), m_pNetwork);
+  EXPECT_EQ(m_pNetwork->NodeCount(), 2u);
 }
 
 TEST_F(MetaDataFrameTest, EditedMetadataIsSavedWithTheProjectAndReadBack) {

@@ -19,8 +19,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QLineEdit>
+#include <QTreeWidget>
+
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "controls/nav_bar.h"
 #include "map/draw_links.h"
@@ -29,6 +33,8 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "panels/choose_agg_node.h"
+#include "panels/networks_bar.h"
+#include "runs/results_file.h"
 #include "panels/simulation_bar.h"
 #include "panels/warning_bar.h"
 #include "runs/result_routes.h"
@@ -115,6 +121,20 @@ class SimulationGuiTest : public testing::Test {
     (void)bRobust;
     return m_dir.filePath(strName);
 #endif
+  }
+
+  // A town of gen_town with the given arguments after the file name.
+  QString GenTown(const QString& strName, const QStringList& aArgs) {
+    const QString strPath = m_dir.filePath(strName);
+#ifdef MW_GEN_TOWN_PATH
+    QProcess gen;
+    gen.start(QStringLiteral(MW_GEN_TOWN_PATH), QStringList{strPath} + aArgs);
+    EXPECT_TRUE(gen.waitForFinished(30000));
+    EXPECT_EQ(gen.exitCode(), 0);
+#else
+    (void)aArgs;
+#endif
+    return strPath;
   }
 
   // Starts the program on the project and waits until its markers are on
@@ -390,6 +410,98 @@ TEST_F(SimulationGuiTest, WithoutAnAcceptedSetTheReportSaysWhyAndTheMapShowsTheB
   EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("/^data:image\\/png;base64,iVBOR/.test("
                                                    "(document.querySelector('.tile-links img') || {}).src)")));
 #endif
+}
+
+// Types into a field as the planner does: everything selected, then the keys.
+void TypeInto(QLineEdit* pField, const QString& strText) {
+  pField->setFocus();
+  pField->selectAll();
+  QTest::keyClicks(pField, strText);
+}
+
+void ClickTreeItem(CMainFrame* pFrame, void* hItem) {
+  auto* pItem = static_cast<QTreeWidgetItem*>(hItem);
+  QTreeWidget* pTree = pFrame->NetworksBar()->Tree();
+  pTree->scrollToItem(pItem);
+  QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+}
+
+// Names and positions of a network's nodes.
+std::vector<std::tuple<std::string, double, double>> Places(const CNetwork& net) {
+  std::vector<std::tuple<std::string, double, double>> a;
+  for (const auto& p : net.m_aNodes) a.emplace_back(p->m_strName, p->m_dLatitude, p->m_dLongitude);
+  return a;
+}
+
+TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingAndReopening) {
+  // 101 nodes and 4 candidates: sets of one node give no result, sets of
+  // two or three give some.
+  const QString strTown = GenTown(QStringLiteral("town101.mwp"),
+                                  {QStringLiteral("--nodes"), QStringLiteral("101"), QStringLiteral("--candidates"),
+                                   QStringLiteral("4"), QStringLiteral("--radius"), QStringLiteral("120"),
+                                   QStringLiteral("--seed"), QStringLiteral("2")});
+  const QJsonObject cliOne = RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")});
+  ASSERT_EQ(cliOne[QStringLiteral("results")].toArray().size(), 0);
+  const std::vector<SCliRow> aCli =
+      CliRows(RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--min"), QStringLiteral("2"),
+                          QStringLiteral("--max"), QStringLiteral("3"), QStringLiteral("--data-rate"),
+                          QStringLiteral("80"), QStringLiteral("--json")})[QStringLiteral("results")].toArray());
+  ASSERT_FALSE(aCli.empty());
+  CMainFrame* pFrame = Open(strTown);
+  CNetworksBar* pPanel = pFrame->NetworksBar();
+  CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
+  ClickTreeItem(pFrame, pNetwork->m_hTreeItem);
+  ASSERT_TRUE(pPanel->MaxAggEdit()->isVisible());
+  TypeInto(pPanel->MaxAggEdit(), QStringLiteral("3"));
+  TypeInto(pPanel->MinAggEdit(), QStringLiteral("2"));
+  TypeInto(pPanel->DataRateEdit(), QStringLiteral("80"));
+  EXPECT_TRUE(pFrame->Document()->IsModified());
+  pFrame->UpdateCommandUI();
+  pFrame->ExecuteCommand(ID_FILE_SAVE);
+  EXPECT_FALSE(pFrame->Document()->IsModified());
+  // The saved file runs on the command line with the values typed.
+  EXPECT_EQ(CliRows(RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")})[QStringLiteral("results")].toArray()),
+            aCli);
+
+  ClickCategory(pFrame, QStringLiteral("Simulation"));
+  CSimulationBar* pBar = pFrame->SimulationBar();
+  QTest::mouseClick(pBar->StartButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitRunEnded(pFrame));
+  EXPECT_EQ(PanelRows(pFrame), aCli);
+
+  // After the run the planner deletes a node and moves another; the saved
+  // results still hold the network the run computed on.
+  const auto aRunPlaces = Places(*pNetwork);
+  ClickCategory(pFrame, QStringLiteral("Network planning"));
+  ClickTreeItem(pFrame, pNetwork->Node(5)->m_hTreeItem);
+  QTest::keyClick(pPanel->Tree(), Qt::Key_Delete);
+  ASSERT_EQ(pNetwork->NodeCount(), 100u);
+  pNetwork->Node(0)->m_dLatitude += 0.001;
+  pFrame->NodeChanged(pNetwork, pNetwork->Node(0));
+  ClickCategory(pFrame, QStringLiteral("Simulation"));
+  const QString strSaved = m_dir.filePath(QStringLiteral("run.mwr"));
+  pFrame->m_fnPromptResultsFileName = [&](const QString&) { return std::optional<QString>(strSaved); };
+  QTest::mouseClick(pBar->SaveButton(), Qt::LeftButton);
+  const SResultsFile file = ReadResultsFile(strSaved.toStdString());
+  ASSERT_NE(file.m_pNetwork, nullptr);
+  EXPECT_EQ(Places(*file.m_pNetwork), aRunPlaces);
+  EXPECT_EQ(file.m_pNetwork->m_nMinAggNodes, 2);
+  EXPECT_EQ(file.m_pNetwork->m_nMaxAggNodes, 3);
+  EXPECT_EQ(file.m_pNetwork->m_nDataRate, 80);
+
+  // Reopening shows the values that were saved.
+  ASSERT_TRUE(WaitFor([&] { return CIEView::IsMapReady(); }, 60000));
+  pFrame->m_fnPromptFileName = [&](bool) { return std::optional<QString>(strTown); };
+  pFrame->UpdateCommandUI();
+  pFrame->ExecuteCommand(ID_FILE_OPEN);
+  CNetwork* pOpened = pFrame->Document()->GetCurrentNetwork();
+  ASSERT_NE(pOpened, nullptr);
+  EXPECT_EQ(pOpened->NodeCount(), 101u);
+  ClickTreeItem(pFrame, pOpened->m_hTreeItem);
+  EXPECT_EQ(pPanel->MinAggEdit()->text(), QStringLiteral("2"));
+  EXPECT_EQ(pPanel->MaxAggEdit()->text(), QStringLiteral("3"));
+  EXPECT_EQ(pPanel->DataRateEdit()->text(), QStringLiteral("80"));
+  EXPECT_TRUE(m_aMessages.empty());
 }
 
 TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
