@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace mw {
 
@@ -70,10 +71,17 @@ void CNetwork::ToggleAggregation(int32_t nIndex) {
 }
 
 std::string CNetwork::MakeDefaultNodeName() const {
+  // The names taken, folded once: asking the list for every candidate made
+  // placing the n-th node cost n * n comparisons.
+  std::unordered_set<std::string> taken;
+  taken.reserve(m_aNodes.size());
+  for (const auto& p : m_aNodes) {
+    if (p) taken.insert(FoldCase(p->m_strName));
+  }
   for (size_t i = 0;; ++i) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Node_#%zu", i);
-    if (FindNodeByName(buf) == nullptr) return buf;
+    if (taken.count(FoldCase(buf)) == 0) return buf;
   }
 }
 

@@ -59,7 +59,10 @@ CGridView::CGridView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(pParent),
   m_pGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
   m_pGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  m_pGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Every row is one line high (no word wrap): measuring rows by their
+  // contents costs a pass over every cell of the grid at each change, which
+  // froze the window for minutes with a few hundred nodes.
+  m_pGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_pGrid->setWordWrap(false);
   pLayout->addWidget(m_pGrid, 1);
   connect(m_pGrid, &QTableWidget::itemChanged, this, &CGridView::OnItemChanged);
@@ -98,6 +101,7 @@ void CGridView::ShowNetwork(CNetwork* pNetwork) {
   // edit of it writes; a key that a node's record does not list stays an
   // empty cell and is written only when the planner edits it.
   const std::vector<std::string> aKeys = aNodes.front()->m_metaData.m_aKeyOrder;
+  m_pGrid->setUpdatesEnabled(false);
   m_pGrid->setColumnCount(static_cast<int>(aKeys.size()));
   m_pGrid->setRowCount(static_cast<int>(aNodes.size()));
   for (int c = 0; c < static_cast<int>(aKeys.size()); ++c) {
@@ -130,7 +134,8 @@ void CGridView::ShowNetwork(CNetwork* pNetwork) {
     }
   }
   SetLanguage();
-  m_pGrid->resizeRowsToContents();
+  m_pGrid->verticalHeader()->setDefaultSectionSize(m_pGrid->fontMetrics().height() + 8);
+  m_pGrid->setUpdatesEnabled(true);
   m_bFilling = false;
 }
 

@@ -272,6 +272,23 @@ QTreeWidgetItem* CNetworksBar::InsertNodeItem(CNetworkNode* pNode) {
   return pItem;
 }
 
+void CNetworksBar::InsertNodeItems(CNetwork* pNetwork) {
+  QTreeWidgetItem* pParentItem = InsertNetworkItem(pNetwork);
+  if (pParentItem == nullptr) return;
+  QList<QTreeWidgetItem*> aItems;
+  aItems.reserve(static_cast<qsizetype>(pNetwork->m_aNodes.size()));
+  for (const auto& pNode : pNetwork->m_aNodes) {
+    if (!pNode || ItemOf(pNode.get()) != nullptr) continue;
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setText(0, ToQ(pNode->m_strName));
+    pItem->setData(0, kRoleKind, kItemNode);
+    pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode.get())));
+    pNode->m_hTreeItem = pItem;
+    aItems.append(pItem);
+  }
+  pParentItem->addChildren(aItems);
+}
+
 void CNetworksBar::SelectNetwork(CNetwork* pNetwork) {
   QTreeWidgetItem* pItem = ItemOf(pNetwork);
   if (pItem == nullptr) return;

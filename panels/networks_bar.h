@@ -118,6 +118,10 @@ class CNetworksBar : public QWidget {
   // Selects and expands the network's item; its name goes to the title line.
   void SelectNetwork(CNetwork* pNetwork);
   // Deselects every item; the node's item becomes selected and current.
+  // Appends the items of every node of the network that has none, in list
+  // order, in one pass; the caller updates the views and the modified mark
+  // once for all of them.
+  void InsertNodeItems(CNetwork* pNetwork);
   // bByPlanner: the selection counts as made by mouse or keyboard.
   void SelectNode(CNetworkNode* pNode, bool bByPlanner = false);
   // Deletes the tree items of the network's nodes and of the network, and

@@ -522,6 +522,7 @@ QXMapType.prototype.refreshTiles = function () {
 function addMarkers(newMarkers) {
   var bounds = new mapsvc.LatLngBounds();
   for (var i = 0; i < newMarkers.length; ++i) {
+  map.expectMarkers(newMarkers.length);
     var e = newMarkers[i];
     var pos = new mapsvc.LatLng(e.lat, e.lng);
     placeMarker(pos, e.draggable, e.aggregation, e.title, true);
@@ -555,6 +556,8 @@ function animateMarker(index) {
   var m = markers[index];
   m.setAnimation(mapsvc.Animation.BOUNCE);
   setTimeout(function () { if (markers.indexOf(m) >= 0) m.setAnimation(null); }, 1500);
+  // Selected in the tree: the marker comes into view before it bounces.
+  map.bringMarkerIntoView(m);
 }
 
 function setAggregationStatus(index, aggregation) {

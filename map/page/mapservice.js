@@ -121,6 +121,7 @@
     if (labels) labels.addTo(this._lmap);
     if (cfg.attribution) this._lmap.attributionControl.addAttribution(L.Util.escapeHTML ? escapeText(cfg.attribution) : escapeText(cfg.attribution));
     this._projection = new MercatorProjection();
+    this._markerSet = new MarkerSet(this);
     this.overlayMapTypes = new OverlayList(this);
     this.controls = {};
     [ControlPosition.BOTTOM_RIGHT].forEach(function (pos) { self.controls[pos] = new ControlSlot(self, pos); });
@@ -155,6 +156,14 @@
   Map.prototype.setTilt = function () {};
   Map.prototype.invalidateSize = function () { this._lmap.invalidateSize(); };
   Map.prototype.leaflet = function () { return this._lmap; };
+  // n markers are about to be added at once: a set that will be large is
+  // managed from the start instead of first placing every marker on the page.
+  Map.prototype.expectMarkers = function (n) { this._markerSet.expect(n); };
+  // The marker on the page and in view, at a zoom where markers are shown
+  // one by one, so that it can be seen, clicked and dragged.
+  Map.prototype.bringMarkerIntoView = function (marker) { this._markerSet.bringIntoView(marker); };
+  // Whether markers are drawn as dots (too many in view to place each one).
+  Map.prototype.showsMarkerDots = function () { return this._markerSet._dots; };
 
   function escapeText(s) {
     var d = document.createElement('div');
@@ -228,15 +237,19 @@
     return L.icon({ iconUrl: icon.url, iconSize: [size.width, size.height], iconAnchor: [anchor.x, anchor.y], className: 'mw-marker' });
   }
   Marker.prototype.setMap = function (map) {
-    if (this._map) this._lmarker.remove();
+    if (this._map) this._map._markerSet.remove(this);
     this._map = map || null;
-    if (map) this._lmarker.addTo(map._lmap);
+    if (map) map._markerSet.add(this);
   };
   Marker.prototype.getMap = function () { return this._map; };
   Marker.prototype.getPosition = function () { return fromLeaflet(this._lmarker.getLatLng()); };
-  Marker.prototype.setPosition = function (p) { this._lmarker.setLatLng(toLeaflet(p)); };
+  Marker.prototype.setPosition = function (p) {
+    this._lmarker.setLatLng(toLeaflet(p));
+    if (this._map) this._map._markerSet.changed(this);
+  };
   Marker.prototype.setIcon = function (icon) {
     this._icon = icon;
+    if (this._map) this._map._markerSet.changed(this);
     this._lmarker.setIcon(makeIcon(icon));
     this._applyTitle();
     if (this._animation) this._applyAnimation();
@@ -262,6 +275,143 @@
   };
   Marker.prototype.getElement = function () { return this._lmarker.getElement(); };
   Marker.prototype.leaflet = function () { return this._lmarker; };
+
+  // --- the set of markers of a map -----------------------------------------
+  // Every marker is an element of the page while a map holds few of them. A
+  // map of thousands would take seconds to place them all and make every
+  // pan and zoom slow, so then only the markers in view (with a margin) are
+  // placed, and when even those are too many they are drawn as dots on one
+  // canvas: zooming in shows them one by one again.
+  var MARKER_ELEMENTS_MAX = 1500;   // markers of a map all placed as elements
+  var MARKER_VIEW_MAX = 400;        // markers in view placed as elements
+  var DOT_RADIUS = 3;
+
+  function MarkerSet(map) {
+    this._map = map;
+    this._all = new Set();
+    this._managed = false;
+    this._dots = false;
+    this._pending = null;
+    this._canvas = null;
+    var self = this;
+    map._lmap.on('moveend zoomend resize', function () { if (self._managed) self.refresh(); });
+    map._lmap.on('zoomstart', function () { if (self._canvas) self._canvas.style.display = 'none'; });
+  }
+  MarkerSet.prototype.expect = function (n) {
+    if (!this._managed && this._all.size + n > MARKER_ELEMENTS_MAX) this._manage();
+  };
+  MarkerSet.prototype.add = function (marker) {
+    this._all.add(marker);
+    if (!this._managed && this._all.size > MARKER_ELEMENTS_MAX) this._manage();
+    if (this._managed) { marker._placed = false; this._schedule(); } else { marker._lmarker.addTo(this._map._lmap); marker._placed = true; }
+  };
+  MarkerSet.prototype.remove = function (marker) {
+    this._all.delete(marker);
+    if (marker._placed !== false) marker._lmarker.remove();
+    marker._placed = false;
+    if (this._managed) {
+      // Back to placing every marker once the map holds few again.
+      if (this._all.size <= MARKER_ELEMENTS_MAX / 2) this._unmanage(); else this._schedule();
+    }
+  };
+  MarkerSet.prototype.changed = function () { if (this._managed && this._dots) this._schedule(); };
+  MarkerSet.prototype._manage = function () {
+    this._managed = true;
+    this._all.forEach(function (m) { m._lmarker.remove(); m._placed = false; });
+    this._schedule();
+  };
+  MarkerSet.prototype._unmanage = function () {
+    var lmap = this._map._lmap;
+    this._managed = false;
+    this._setDots(false);
+    this._all.forEach(function (m) { if (!m._placed) { m._lmarker.addTo(lmap); m._placed = true; } });
+  };
+  MarkerSet.prototype._schedule = function () {
+    if (this._pending) return;
+    var self = this;
+    this._pending = setTimeout(function () { self._pending = null; if (self._managed) self.refresh(); }, 0);
+  };
+  // Places the markers in view and takes the others off the page, or draws
+  // them all as dots.
+  MarkerSet.prototype.refresh = function () {
+    if (this._pending) { clearTimeout(this._pending); this._pending = null; }
+    var lmap = this._map._lmap;
+    var view = lmap.getBounds().pad(0.25);
+    var inView = [];
+    this._all.forEach(function (m) { if (view.contains(m._lmarker.getLatLng())) inView.push(m); });
+    var dots = inView.length > MARKER_VIEW_MAX;
+    var wanted = new Set(dots ? [] : inView);
+    this._all.forEach(function (m) {
+      var want = wanted.has(m);
+      if (want && !m._placed) { m._lmarker.addTo(lmap); m._placed = true; }
+      else if (!want && m._placed) { m._lmarker.remove(); m._placed = false; }
+    });
+    this._setDots(dots);
+    if (dots) this._drawDots();
+  };
+  MarkerSet.prototype._setDots = function (on) {
+    this._dots = on;
+    if (on && !this._canvas) {
+      this._canvas = L.DomUtil.create('canvas', 'mw-marker-dots', this._map._lmap.getPanes().overlayPane);
+      this._canvas.style.pointerEvents = 'none';
+    }
+    if (this._canvas) this._canvas.style.display = on ? '' : 'none';
+  };
+  MarkerSet.prototype._drawDots = function () {
+    var lmap = this._map._lmap;
+    var size = lmap.getSize();
+    var c = this._canvas;
+    c.width = size.x;
+    c.height = size.y;
+    L.DomUtil.setPosition(c, lmap.containerPointToLayerPoint([0, 0]));
+    var g = c.getContext('2d');
+    g.clearRect(0, 0, size.x, size.y);
+    g.lineWidth = 1;
+    g.strokeStyle = '#000';
+    var groups = [[], []];
+    this._all.forEach(function (m) {
+      var p = lmap.latLngToContainerPoint(m._lmarker.getLatLng());
+      if (p.x < -DOT_RADIUS || p.y < -DOT_RADIUS || p.x > size.x + DOT_RADIUS || p.y > size.y + DOT_RADIUS) return;
+      groups[m.aggregation ? 1 : 0].push(p);
+    });
+    // Aggregation nodes on top, larger and red as their marker.
+    [['#3080ff', DOT_RADIUS], ['#ff2020', DOT_RADIUS + 2]].forEach(function (style, k) {
+      g.fillStyle = style[0];
+      g.beginPath();
+      groups[k].forEach(function (p) { g.moveTo(p.x + style[1], p.y); g.arc(p.x, p.y, style[1], 0, 2 * Math.PI); });
+      g.fill();
+      g.stroke();
+    });
+  };
+  MarkerSet.prototype.bringIntoView = function (marker) {
+    var lmap = this._map._lmap;
+    var pos = marker._lmarker.getLatLng();
+    if (!lmap.getBounds().contains(pos)) lmap.setView(pos, lmap.getZoom(), { animate: false });
+    if (!this._managed) return;
+    // The first zoom at which the view around it holds few enough markers to
+    // place them one by one, counted without placing any: each zoom step
+    // halves the view's span.
+    var b = lmap.getBounds().pad(0.25);
+    var halfLat = (b.getNorth() - b.getSouth()) / 2, halfLng = (b.getEast() - b.getWest()) / 2;
+    var zoom = lmap.getZoom();
+    var all = this._all;
+    function countAround(hLat, hLng) {
+      var n = 0;
+      all.forEach(function (m) {
+        var p = m._lmarker.getLatLng();
+        if (Math.abs(p.lat - pos.lat) <= hLat && Math.abs(p.lng - pos.lng) <= hLng) ++n;
+      });
+      return n;
+    }
+    while (zoom < lmap.getMaxZoom() && countAround(halfLat, halfLng) > MARKER_VIEW_MAX) {
+      ++zoom;
+      halfLat /= 2;
+      halfLng /= 2;
+    }
+    if (zoom !== lmap.getZoom() || !lmap.getBounds().contains(pos)) lmap.setView(pos, zoom, { animate: false });
+    this.refresh();
+    if (!marker._placed) { marker._lmarker.addTo(lmap); marker._placed = true; }
+  };
 
   // --- info window ----------------------------------------------------------
   // content: a string (shown as text) or a DOM node built by the caller.

@@ -78,9 +78,11 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
     const size_t nIndex = static_cast<size_t>(m_pView->NodeOfMarker(static_cast<int32_t>(i)));
 
     CNetworkNode* pNode = nullptr;
+    bool bNew = false;
     if (nIndex < pNetwork->m_aNodes.size() && pNetwork->m_aNodes[nIndex]) {
       pNode = pNetwork->m_aNodes[nIndex].get();
     } else {
+      bNew = true;
       auto pNew = std::make_unique<CNetworkNode>();
       pNew->m_nSerial = static_cast<int32_t>(nIndex) + 1;
       pNew->m_strName = pHost->DefaultNodeName(pNetwork);
@@ -88,7 +90,12 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
       pNetwork->m_aNodes[nIndex] = std::move(pNew);
       pNode = pNetwork->m_aNodes[nIndex].get();
     }
-    m_pView->CallPage("setRFNodeTitle", QJsonArray{static_cast<int>(i), QString::fromStdString(pNode->m_strName)});
+    // A marker the planner placed has no title yet; the others carry their
+    // node's name since they were placed or renamed. One call per marker
+    // made every drag of a large network wait for thousands of them.
+    if (bNew || !pNode->m_hTreeItem) {
+      m_pView->CallPage("setRFNodeTitle", QJsonArray{static_cast<int>(i), QString::fromStdString(pNode->m_strName)});
+    }
     if (pNode->m_hTreeItem && (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng ||
                                pNode->m_dWorldX != dX || pNode->m_dWorldY != dY || pNode->m_pNetwork != pNetwork))
       pHost->SetModified(true);

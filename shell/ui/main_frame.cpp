@@ -1007,8 +1007,9 @@ void CMainFrame::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork,
   }
   // The table was checked as a whole; appending builds every node before it
   // enters any, so a failure leaves the network as it was.
-  const std::vector<CNetworkNode*> aAdded = AppendNodeCsv(*pNetwork, table);
-  for (CNetworkNode* pNode : aAdded) m_pNetworksBar->InsertNodeItem(pNode);
+  AppendNodeCsv(*pNetwork, table);
+  m_pNetworksBar->InsertNodeItems(pNetwork);
+  UpdateAllViews();
   if (pNetwork != m_pDoc->StoredCurrentNetwork()) {
     // Selecting the new network makes it the current one, as a click in the
     // tree does, and shows its markers.
@@ -1433,7 +1434,7 @@ INetworkMapPage* CMainFrame::PlanningMap() { return m_pMapAdapter.get(); }
 bool CMainFrame::HasNetworkPanel() const { return m_pNetworksBar != nullptr && !m_bClosing; }
 void CMainFrame::RemoveNetworkItems(CNetwork* pNetwork) { m_pNetworksBar->RemoveNetworkItems(pNetwork); }
 void CMainFrame::InsertNetworkItem(CNetwork* pNetwork) { m_pNetworksBar->InsertNetworkItem(pNetwork); }
-void CMainFrame::InsertNodeItem(CNetworkNode* pNode) { m_pNetworksBar->InsertNodeItem(pNode); }
+void CMainFrame::InsertNodeItems(CNetwork* pNetwork) { m_pNetworksBar->InsertNodeItems(pNetwork); }
 void CMainFrame::SelectNetwork(CNetwork* pNetwork) { m_pNetworksBar->SelectNetwork(pNetwork); }
 
 void CMainFrame::ShowNetworkPanel() {

@@ -214,7 +214,7 @@ class CMainFrame : public QMainWindow,
   bool HasNetworkPanel() const override;
   void RemoveNetworkItems(CNetwork* pNetwork) override;
   void InsertNetworkItem(CNetwork* pNetwork) override;
-  void InsertNodeItem(CNetworkNode* pNode) override;
+  void InsertNodeItems(CNetwork* pNetwork) override;
   void SelectNetwork(CNetwork* pNetwork) override;
   void ShowNetworkPanel() override;
   void ResetMaps() override;

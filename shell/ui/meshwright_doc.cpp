@@ -187,10 +187,8 @@ void CMeshwrightDoc::InstallProject(std::unique_ptr<CNetworksMap> pRead, double 
     CNetwork* pActive = nullptr;
     for (const auto& [strKey, pNetwork] : *m_pNetworks) {
       m_pHost->InsertNetworkItem(pNetwork.get());
-      for (const auto& pNode : pNetwork->m_aNodes) {
-        pNode->m_pNetwork = pNetwork.get();
-        m_pHost->InsertNodeItem(pNode.get());
-      }
+      for (const auto& pNode : pNetwork->m_aNodes) pNode->m_pNetwork = pNetwork.get();
+      m_pHost->InsertNodeItems(pNetwork.get());
       if (pNetwork->m_bActive) {
         pActive = pNetwork.get();
         m_pHost->SelectNetwork(pActive);
@@ -217,7 +215,7 @@ CNetwork* CMeshwrightDoc::AdoptNetwork(std::unique_ptr<CNetwork> pNetwork) {
   m_pCurrentNetwork = m_pNetworks->SetAt(strName, std::move(pNetwork));
   if (m_pHost->HasNetworkPanel()) {
     m_pHost->InsertNetworkItem(m_pCurrentNetwork);
-    for (const auto& pNode : m_pCurrentNetwork->m_aNodes) m_pHost->InsertNodeItem(pNode.get());
+    m_pHost->InsertNodeItems(m_pCurrentNetwork);
     m_pHost->SelectNetwork(m_pCurrentNetwork);
   }
   m_pHost->UpdateAllViews();

@@ -32,7 +32,8 @@ class IDocumentHost {
   // panel forgets the network as its selected one.
   virtual void RemoveNetworkItems(CNetwork* pNetwork) = 0;
   virtual void InsertNetworkItem(CNetwork* pNetwork) = 0;
-  virtual void InsertNodeItem(CNetworkNode* pNode) = 0;
+  // The items of every node of the network, in list order, in one pass.
+  virtual void InsertNodeItems(CNetwork* pNetwork) = 0;
   // Selects and expands the network's item and shows its name in the title.
   virtual void SelectNetwork(CNetwork* pNetwork) = 0;
   // Brings the network panel's page to the front of the navigation bar.

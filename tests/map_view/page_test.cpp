@@ -608,5 +608,51 @@ TEST_F(PageTest, NoConnectionShowsTheMessageAndABlankPage) {
   EXPECT_EQ(m_pView->ConnDialog(), nullptr);
 }
 
+TEST_F(PageTest, ALargeNetworkPlacesOnlyTheMarkersInViewAndDotsWhenZoomedOut) {
+  // 3,000 nodes on a grid of 0.3 x 0.3 degrees, every 100th a candidate.
+  std::vector<double> aLat, aLng;
+  std::vector<bool> aAgg;
+  std::vector<std::string> aTitles;
+  for (int i = 0; i < 3000; ++i) {
+    aLat.push_back(50.0 + (i / 60) * 0.006);
+    aLng.push_back(8.0 + (i % 60) * 0.005);
+    aAgg.push_back(i % 100 == 0);
+    aTitles.push_back("N" + std::to_string(i));
+    m_host.AddNode(aTitles.back(), aLat.back(), aLng.back(), aAgg.back());
+  }
+  // The page places the network's markers once it has loaded.
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3000; }));
+  // Fitted to all of them: far more than can be placed one by one.
+  ASSERT_TRUE(WaitForScript(view, "map.showsMarkerDots()"));
+  EXPECT_EQ(Js("document.querySelectorAll('.leaflet-marker-icon').length + ''"), "0");
+  EXPECT_TRUE(WaitForScript(view, "document.querySelector('canvas.mw-marker-dots').style.display !== 'none'"));
+  // Every marker keeps its title, position and flag while it is a dot.
+  EXPECT_EQ(Js("markers[2999].getTitle()"), "N2999");
+  EXPECT_EQ(Js("markers[100].aggregation + ''"), "true");
+
+  // Selected in the tree: the map comes to the marker, close enough to
+  // place the markers around it, and it bounces.
+  view.AnimateMarker(1234);
+  ASSERT_TRUE(WaitForScript(view, "!map.showsMarkerDots() && markers[1234].getElement() !== null"));
+  EXPECT_TRUE(WaitForScript(view, "map.getBounds()._b.contains(markers[1234].leaflet().getLatLng())"));
+  EXPECT_TRUE(WaitForScript(view, "markers[1234].getElement().classList.contains('mw-bounce')"));
+  const int nPlaced = Eval(view, "document.querySelectorAll('.leaflet-marker-icon').length").toInt();
+  EXPECT_GT(nPlaced, 0);
+  EXPECT_LE(nPlaced, 400);
+  EXPECT_EQ(Js("markers[1234].getElement().title"), "N1234");
+
+  // A placed marker drags as any other: the host gets its new position.
+  Eval(view, "var p = markers[1234].getPosition(); markers[1234].setPosition(new mapsvc.LatLng(p.lat() + 0.001, p.lng()));"
+             "markers[1234].leaflet().fire('dragstart'); markers[1234].leaflet().fire('dragend');");
+  EXPECT_TRUE(WaitFor([&] { return std::abs(m_host.m_network.Node(1234)->m_dLatitude - (aLat[1234] + 0.001)) < 1e-9; }));
+  EXPECT_DOUBLE_EQ(m_host.m_network.Node(1233)->m_dLatitude, aLat[1233]);
+
+  // Deleting them all leaves no dots and no markers.
+  view.DeleteAllMarkers();
+  EXPECT_TRUE(WaitForScript(view, "markers.length === 0 && !map.showsMarkerDots()"));
+  EXPECT_EQ(Js("document.querySelectorAll('.leaflet-marker-icon').length + ''"), "0");
+}
+
 }  // namespace
 }  // namespace mw::test

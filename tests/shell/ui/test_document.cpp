@@ -27,7 +27,9 @@ class CFakeDocHost : public IDocumentHost {
   bool HasNetworkPanel() const override { return true; }
   void RemoveNetworkItems(CNetwork* p) override { m_aEvents.push_back("remove " + p->m_strName); }
   void InsertNetworkItem(CNetwork* p) override { m_aEvents.push_back("insert " + p->m_strName); }
-  void InsertNodeItem(CNetworkNode* p) override { m_aEvents.push_back("node " + p->m_strName); }
+  void InsertNodeItems(CNetwork* pNetwork) override {
+    for (const auto& p : pNetwork->m_aNodes) m_aEvents.push_back("node " + p->m_strName);
+  }
   void SelectNetwork(CNetwork* p) override { m_aEvents.push_back("select " + p->m_strName); }
   void ShowNetworkPanel() override {}
   void ResetMaps() override { m_aEvents.push_back("reset maps"); }
