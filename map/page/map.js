@@ -280,7 +280,9 @@ function sizeMap() {
   var canvas = document.getElementById('map-canvas');
   var panel = document.getElementById('panel');
   var panelHeight = panel.classList.contains('hidden') ? 0 : panel.offsetHeight;
-  var minH = 512, minW = 700;
+  // The map follows its window down to a size at which it can still be
+  // used; only below that does the page scroll.
+  var minH = 200, minW = 320;
   var h = window.innerHeight - panelHeight;
   var w = window.innerWidth;
   if (h >= minH) { canvas.style.height = h + 'px'; document.body.style.overflowY = 'hidden'; } else { canvas.style.height = minH + 'px'; document.body.style.overflowY = 'auto'; }
@@ -520,9 +522,9 @@ QXMapType.prototype.refreshTiles = function () {
 // --- functions the host calls ------------------------------------------------
 
 function addMarkers(newMarkers) {
+  map.expectMarkers(newMarkers.length);
   var bounds = new mapsvc.LatLngBounds();
   for (var i = 0; i < newMarkers.length; ++i) {
-  map.expectMarkers(newMarkers.length);
     var e = newMarkers[i];
     var pos = new mapsvc.LatLng(e.lat, e.lng);
     placeMarker(pos, e.draggable, e.aggregation, e.title, true);
@@ -554,10 +556,10 @@ function markerFunctionsReady() {
 function animateMarker(index) {
   if (!markerFunctionsReady()) return;
   var m = markers[index];
-  m.setAnimation(mapsvc.Animation.BOUNCE);
-  setTimeout(function () { if (markers.indexOf(m) >= 0) m.setAnimation(null); }, 1500);
   // Selected in the tree: the marker comes into view before it bounces.
   map.bringMarkerIntoView(m);
+  m.setAnimation(mapsvc.Animation.BOUNCE);
+  setTimeout(function () { if (markers.indexOf(m) >= 0) m.setAnimation(null); }, 1500);
 }
 
 function setAggregationStatus(index, aggregation) {
