@@ -58,11 +58,12 @@ CResultsBar::CResultsBar(IResultsBarHost* pHost, QWidget* pParent) : QWidget(pPa
   m_pList->setRootIsDecorated(false);
   m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_pList->setColumnCount(3);
+  m_pList->setColumnCount(4);
   m_pList->header()->setStretchLastSection(false);
   m_pList->setColumnWidth(0, 30);
   m_pList->setColumnWidth(1, 200);
-  m_pList->setColumnWidth(2, 150);
+  m_pList->setColumnWidth(2, 60);
+  m_pList->setColumnWidth(3, 100);
   pResults->addWidget(m_pLoad);
   pResults->addWidget(m_pNext);
   pResults->addWidget(m_pPrevious);
@@ -101,7 +102,8 @@ void CResultsBar::SetLanguage() {
   // The list has no label of its own; its group names it.
   m_pList->setAccessibleName(LocalisedText("IDS_GB_RESULTS"));
   // The "#" column is never translated.
-  m_pList->setHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"), LocalisedText("IDS_LVC_SIMULATION2")});
+  m_pList->setHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"), LocalisedText("IDS_LVC_SIMULATION2"),
+                            LocalisedText("IDS_LVC_SIMULATION3")});
 
   auto tip = [](const char* pszKey) {
     // Rich text wraps; the width keeps tips at about 300 pixels.
@@ -269,6 +271,8 @@ void CResultsBar::RefillList() {
     pItem->setText(0, ToQ(aRows[r].m_strNumber));
     pItem->setText(1, ToQ(aRows[r].m_strAggregation));
     pItem->setText(2, ToQ(aRows[r].m_strRank));
+    pItem->setText(3, ScoreText(aRows[r].m_dScore));
+    pItem->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     pItem->setData(0, Qt::UserRole, static_cast<int>(r));
   }
   if (!aRows.empty()) SelectListItem(static_cast<int>(ShownResultRow(m_nCurrentIndex, aRows.size())));
@@ -314,7 +318,10 @@ void CResultsBar::ShowCurrentResult() {
     pMap->PostDrawLinks(std::make_unique<_tagDrawLinksBlock>(), std::nullopt);
     if (pOutput != nullptr) {
       pOutput->ClearOutputGroup(kOutputGroupAnalysis);
-      pOutput->AddLocalised(kOutputGroupAnalysis, res::IDS_NETWORKUNREALISABLE);
+      // A results file holds at least one row: without rows nothing is
+      // loaded, which says nothing about whether a network can be realised.
+      pOutput->AddLocalised(kOutputGroupAnalysis,
+                            m_results.n_rows == 0 ? res::IDS_NORESULTSLOADED : res::IDS_NETWORKUNREALISABLE);
     }
     m_nShownRow = -1;
     m_pHost->RefreshOutput();

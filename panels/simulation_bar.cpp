@@ -99,7 +99,7 @@ void CSimulationBar::SetLanguage() {
   m_pSave->setToolTip(TipText("IDS_TTIP_SAVE_SIM"));
   m_pList->setToolTip(TipText("IDS_TTIP_LIST_SIM"));
   if (m_pList->columnCount() == 0) {
-    m_pList->setColumnCount(3);
+    m_pList->setColumnCount(4);
     m_pList->setColumnWidth(kColumnNumber, 30);
     m_pList->setColumnWidth(kColumnAggregation, 200);
     m_pList->setColumnWidth(kColumnRank, 150);
@@ -109,10 +109,12 @@ void CSimulationBar::SetLanguage() {
     pHeader->setStretchLastSection(false);
     pHeader->setSectionResizeMode(kColumnAggregation, QHeaderView::Stretch);
     pHeader->setSectionResizeMode(kColumnRank, QHeaderView::ResizeToContents);
+    pHeader->setSectionResizeMode(kColumnScore, QHeaderView::ResizeToContents);
   }
   // "#" is the same in every language.
   m_pList->setHorizontalHeaderLabels(
-      {QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"), LocalisedText("IDS_LVC_SIMULATION2")});
+      {QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"), LocalisedText("IDS_LVC_SIMULATION2"),
+       LocalisedText("IDS_LVC_SIMULATION3")});
   m_bTextsLoaded = true;
 }
 
@@ -203,6 +205,9 @@ void CSimulationBar::RefillList() {
     m_pList->setItem(nRow, kColumnNumber, pNumber);
     m_pList->setItem(nRow, kColumnAggregation, new QTableWidgetItem(ToQ(aRows[r].m_strAggregation)));
     m_pList->setItem(nRow, kColumnRank, new QTableWidgetItem(ToQ(aRows[r].m_strRank)));
+    auto* pScore = new QTableWidgetItem(ScoreText(aRows[r].m_dScore));
+    pScore->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pList->setItem(nRow, kColumnScore, pScore);
   }
   if (!aRows.empty()) SelectRow(m_nCurrentIndex);
 }

@@ -63,7 +63,8 @@ class CSimulationBar : public QWidget {
     kResultsLabel = 1073,
     kList = 1072,
   };
-  enum EColumn : int { kColumnNumber = 0, kColumnAggregation = 1, kColumnRank = 2 };
+  // The score is what the rank orders by (the final longest queue).
+  enum EColumn : int { kColumnNumber = 0, kColumnAggregation = 1, kColumnRank = 2, kColumnScore = 3 };
 
   explicit CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent = nullptr);
   ~CSimulationBar() override;

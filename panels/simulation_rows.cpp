@@ -49,6 +49,9 @@ std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results, c
     // A rank vector shorter than the table (never written by a run) leaves
     // the column empty rather than reading past it.
     if (r < ranks.n_elem) row.m_strRank = FormatText("%1.0f", {CFormatArg(ranks(r))});
+    if (results.n_cols > kResultFinalLongestQueue && results(r, kResultFinalLongestQueue).n_elem > 0) {
+      row.m_dScore = results(r, kResultFinalLongestQueue)(0);
+    }
     aRows.push_back(std::move(row));
   }
   return aRows;

@@ -3,6 +3,7 @@
 // result list, the index rules of Next and Previous, and the display of one
 // result on the planning map and in the output pane.
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,12 +17,15 @@ class CNetwork;
 class IRunOutput;
 
 // One line of the result list: "#" (row + 1), the aggregation nodes (names
-// of the current network, or indices without one, joined by ", ") and the
-// rank without decimals.
+// of the current network, or indices without one, joined by ", "), the
+// rank without decimals and the score the rank comes from (the final
+// longest queue; NaN when the row has none), which the list writes in the
+// planner's number format.
 struct SResultRowText {
   std::string m_strNumber;
   std::string m_strAggregation;
   std::string m_strRank;
+  double m_dScore = std::numeric_limits<double>::quiet_NaN();
 };
 std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results, const ResultRanks& ranks,
                                            const CNetwork* pNetwork);

@@ -8,6 +8,9 @@ namespace mw {
 
 // LoadLocalisedString of a key or a string resource number, as QString.
 QString LocalisedText(const char* pszKey);
+// A score in the planner's number format (the system locale: digit
+// grouping and decimal mark), two decimals; empty for NaN.
+QString ScoreText(double dScore);
 QString LocalisedText(const std::string& strKey);
 QString LocalisedText(int nResourceId);
 // The same with the store's printf-style arguments.

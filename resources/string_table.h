@@ -230,6 +230,8 @@
   X(VIEW_APP_LOOK, 483) \
   X(VIEW_STATUS_BAR, 484) \
   X(VIEW_TOOLBAR, 485) \
+  X(IDS_OUTPUTPANE_TEXT_ONE, 621) \
+  X(IDS_NORESULTSLOADED, 622) \
   /* end of MW_STRING_KEYS */
 
 // T(NAME, NUMBER, TEXT): the resource text of NUMBER is TEXT itself, which has

@@ -324,10 +324,16 @@ TEST_F(ResultsBarTest, ResetEmptiesResultsListAndReport) {
   EXPECT_EQ(m_pBar->CurrentIndex(), 0);
   EXPECT_EQ(m_host.AnalysisText(), "");
   EXPECT_FALSE(m_pBar->NextButton()->isEnabled());
-  // Shown on an analysis map without results: the unrealisable text.
+  // Shown on an analysis map without results: nothing is loaded, which is
+  // no verdict on a network.
   m_pBar->Next();
-  EXPECT_EQ(m_host.AnalysisText(), LoadLocalisedString(res::IDS_NETWORKUNREALISABLE));
-  EXPECT_NE(m_host.AnalysisText().find("No simulation results."), std::string::npos);
+  EXPECT_EQ(m_host.AnalysisText(), LoadLocalisedString(res::IDS_NORESULTSLOADED));
+  EXPECT_EQ(m_host.AnalysisText().find("No simulation results."), std::string::npos);
+  EXPECT_EQ(m_host.AnalysisText().rfind("No results file is loaded", 0), 0u);
+  StringStore().SetLanguage("deu");
+  m_pBar->Next();
+  EXPECT_EQ(m_host.AnalysisText().rfind("Keine Ergebnisdatei geladen", 0), 0u);
+  StringStore().SetLanguage("eng");
   EXPECT_EQ(m_host.m_analysis.m_aPosted.back().m_strKind, "idle");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -79,6 +80,10 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
   EXPECT_EQ(pList->item(2, 1)->text(), QStringLiteral("Na, Nb"));
   EXPECT_EQ(pList->item(1, 2)->text(), QStringLiteral("1"));
   EXPECT_EQ(pList->horizontalHeaderItem(1)->text(), QStringLiteral("Aggregation nodes"));
+  // Beside the rank, the score it comes from, as the planner writes numbers.
+  EXPECT_EQ(pList->horizontalHeaderItem(CSimulationBar::kColumnScore)->text(), QStringLiteral("Score"));
+  EXPECT_EQ(pList->item(0, CSimulationBar::kColumnScore)->text(), QLocale::system().toString(5.0, 'f', 2));
+  EXPECT_EQ(pList->item(1, CSimulationBar::kColumnScore)->text(), QLocale::system().toString(1.0, 'f', 2));
 
   // Index 0 after the hand-over; Next, Next, Next wraps to row 0.
   const std::vector<std::pair<QPushButton*, int>> aSteps = {
@@ -232,6 +237,7 @@ TEST(SimulationBar, LanguageSwitchRelabelsEveryControl) {
   EXPECT_EQ(bar.SaveButton()->text(), QStringLiteral("Ergebnisse speichern"));
   EXPECT_EQ(bar.List()->accessibleName(), QStringLiteral("Aktuelle Ergebnisse:"));
   EXPECT_EQ(bar.List()->horizontalHeaderItem(2)->text(), QStringLiteral("Rang"));
+  EXPECT_EQ(bar.List()->horizontalHeaderItem(3)->text(), QStringLiteral("Bewertung"));
   EXPECT_EQ(bar.List()->horizontalHeaderItem(0)->text(), QStringLiteral("#"));
   StringStore().SetLanguage("eng");
   bar.SetLanguage();

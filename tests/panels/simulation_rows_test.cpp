@@ -26,6 +26,10 @@ TEST(ResultRowTexts, NamesOfTheCurrentNetworkOrIndicesWithoutOne) {
   EXPECT_EQ(aNamed[2].m_strNumber, "3");
   EXPECT_EQ(aNamed[2].m_strAggregation, "Na, Nb");
   EXPECT_EQ(aNamed[2].m_strRank, "2");
+  // The score each rank comes from: the row's final longest queue.
+  EXPECT_EQ(aNamed[0].m_dScore, 5.0);
+  EXPECT_EQ(aNamed[1].m_dScore, 1.0);
+  EXPECT_EQ(aNamed[2].m_dScore, 3.0);
 
   const auto aIndexed = ResultRowTexts(results, ranks, nullptr);
   EXPECT_EQ(aIndexed[2].m_strAggregation, "0, 1");

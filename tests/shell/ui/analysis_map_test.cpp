@@ -400,7 +400,7 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         return view.IsPageLoaded() && OutputGroups().BuildText(kOutputGroupAnalysis) ==
-                                          std::optional<std::string>(LoadLocalisedString(res::IDS_NETWORKUNREALISABLE));
+                                          std::optional<std::string>(LoadLocalisedString(res::IDS_NORESULTSLOADED));
       },
       120000));
   EXPECT_EQ(Eval(view, QStringLiteral("markers.length")).toInt(), 0);
