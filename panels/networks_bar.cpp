@@ -909,7 +909,7 @@ bool CNetworksBar::eventFilter(QObject* pWatched, QEvent* pEvent) {
     }
   } else if (pWatched == m_pTree && pEvent->type() == QEvent::KeyPress) {
     if (static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Delete) {
-      if (CanDelete()) DeleteSelection();
+      if (CanDelete()) DeleteSelectionAsked();
       return true;
     }
   }
@@ -937,7 +937,7 @@ void CNetworksBar::OnTreeContextMenu(const QPoint& pos) {
   QMenu menu(this);
   QAction* pDelete = menu.addAction(LocalisedText("IDS_NODE_DELETE"));
   pDelete->setData(kDeleteCommand);
-  if (menu.exec(m_pTree->viewport()->mapToGlobal(pos)) == pDelete) DeleteSelection();
+  if (menu.exec(m_pTree->viewport()->mapToGlobal(pos)) == pDelete) DeleteSelectionAsked();
 }
 
 void CNetworksBar::DeleteNode(CNetworkNode* pNode) {
@@ -981,6 +981,25 @@ void CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
   RemoveNetworkItems(pNetwork);
   if (bCurrent) m_pHost->SetCurrentNetwork(nullptr);
   if (pNetworks) pNetworks->RemoveKey(strKey);
+}
+
+bool CNetworksBar::DeleteSelectionAsked() {
+  // Metadata typed in by hand is what a slip of the Del key would lose.
+  long long nWithData = 0;
+  auto hasData = [](const CNetworkNode* pNode) {
+    return std::any_of(pNode->m_metaData.m_mapValues.begin(), pNode->m_metaData.m_mapValues.end(),
+                       [](const auto& entry) { return !entry.second.empty(); });
+  };
+  for (QTreeWidgetItem* pItem : SelectedItems()) {
+    if (CNetworkNode* pNode = NodeOf(pItem)) {
+      nWithData += hasData(pNode) ? 1 : 0;
+    } else if (CNetwork* pNetwork = NetworkOf(pItem)) {
+      for (const auto& pNode : pNetwork->m_aNodes) nWithData += pNode && hasData(pNode.get()) ? 1 : 0;
+    }
+  }
+  if (nWithData > 0 && !m_pHost->ConfirmDeletion(LocalisedFormat("IDS_ASK_DELETE_METADATA", nWithData))) return false;
+  DeleteSelection();
+  return true;
 }
 
 void CNetworksBar::DeleteSelection() {

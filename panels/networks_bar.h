@@ -64,6 +64,9 @@ class INetworksBarHost {
   virtual void ShowNodeMetaData(CNetworkNode* /*pNode*/) {}
   virtual void ShowNetworkMetaData(CNetwork* /*pNetwork*/) {}
   virtual void DisableNodeMetaData() {}
+  // A yes/no question before a deletion that cannot be taken back; true
+  // goes on.
+  virtual bool ConfirmDeletion(const QString& /*strQuestion*/) { return true; }
 };
 
 // A balloon tip shown at a field (kept for the record: the last one shown).
@@ -115,13 +118,13 @@ class CNetworksBar : public QWidget {
   // Appends the node under its network's item (adding that when missing),
   // updates all views and marks the project modified.
   QTreeWidgetItem* InsertNodeItem(CNetworkNode* pNode);
-  // Selects and expands the network's item; its name goes to the title line.
-  void SelectNetwork(CNetwork* pNetwork);
-  // Deselects every item; the node's item becomes selected and current.
   // Appends the items of every node of the network that has none, in list
   // order, in one pass; the caller updates the views and the modified mark
   // once for all of them.
   void InsertNodeItems(CNetwork* pNetwork);
+  // Selects and expands the network's item; its name goes to the title line.
+  void SelectNetwork(CNetwork* pNetwork);
+  // Deselects every item; the node's item becomes selected and current.
   // bByPlanner: the selection counts as made by mouse or keyboard.
   void SelectNode(CNetworkNode* pNode, bool bByPlanner = false);
   // Deletes the tree items of the network's nodes and of the network, and
@@ -147,6 +150,9 @@ class CNetworksBar : public QWidget {
   // in the tree), and the command itself.
   bool CanDelete() const;
   void DeleteSelection();
+  // The delete command as the planner gives it: when a node to be deleted
+  // holds metadata, the host asks first. False when the planner said no.
+  bool DeleteSelectionAsked();
 
   // Applying the fields (command 1). False when validation stopped it.
   bool Apply();

@@ -56,7 +56,8 @@ SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nI
 
   if (pOutput != nullptr) {
     pOutput->ClearOutputGroup(kOutputGroupAnalysis);
-    pOutput->AddLocalised(kOutputGroupAnalysis, res::IDS_OUTPUTPANE_TEXT, static_cast<long long>(r + 1),
+    pOutput->AddLocalised(kOutputGroupAnalysis, nMinCutEdges == 1 ? res::IDS_OUTPUTPANE_TEXT_ONE : res::IDS_OUTPUTPANE_TEXT,
+                          static_cast<long long>(r + 1),
                           static_cast<long long>(results.n_rows), static_cast<long long>(nMinCutEdges));
     pOutput->AddPlain(kOutputGroupAnalysis, ": " + AggregationText(A, &network));
     pOutput->AddPlain(kOutputGroupAnalysis, "\n");

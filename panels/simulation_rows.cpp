@@ -85,7 +85,8 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
 
   if (pOutput) {
     pOutput->ClearGroup(kOutputGroupPlanning);
-    pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT,
+    // A cut of one edge is said in the singular.
+    pOutput->AddEntry(kOutputGroupPlanning, true, nMinCutEdges == 1 ? res::IDS_OUTPUTPANE_TEXT_ONE : res::IDS_OUTPUTPANE_TEXT,
                       {CFormatArg(static_cast<int64_t>(r + 1)), CFormatArg(static_cast<int64_t>(results.n_rows)),
                        CFormatArg(static_cast<int64_t>(nMinCutEdges))});
     pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(": " + JoinNames(aAggregation, pNetwork))});

@@ -861,10 +861,10 @@ void CMainFrame::ExecuteCommand(int nCommand) {
       ShowAbout();
       break;
     case ID_HELP_DOC:
-      OpenHelpDocument(UserGuidePath());
+      OpenHelpDocument(UserGuidePath(), MenuCaption(LoadLocalisedString("HELP_DOC")).remove(QLatin1Char('&')));
       break;
     case ID_HELP_LICENSE:
-      OpenHelpDocument(LicencePath());
+      OpenHelpDocument(LicencePath(), MenuCaption(LoadLocalisedString("HELP_LICENSE")).remove(QLatin1Char('&')));
       break;
     case ID_HELP_SHOW_SPLASH:
       if (m_pApp) m_pApp->ShowGuideFromHelp();
@@ -915,14 +915,14 @@ QString CMainFrame::LicencePath() const {
   return QStringLiteral("%1/%2").arg(strInstall, QStringLiteral("Licence-de-en-fr.pdf"));
 }
 
-void CMainFrame::OpenHelpDocument(const QString& strPath) {
+void CMainFrame::OpenHelpDocument(const QString& strPath, const QString& strTitle) {
   if (m_fnOpenDocument) {
     m_fnOpenDocument(strPath);
     return;
   }
   // Shown by the program itself: a desktop without a PDF program would
   // otherwise show nothing. A missing file is reported with its path.
-  ShowHelpDocument(strPath, [this](const QString& strText) { ShowMessageBox(strText); });
+  ShowHelpDocument(strPath, [this](const QString& strText) { ShowMessageBox(strText); }, strTitle);
 }
 
 void CMainFrame::ShowAbout() {
@@ -1426,6 +1426,16 @@ void CMainFrame::UpdateAllViews() {
 void CMainFrame::ShowNodeMetaData(CNetworkNode* pNode) { m_pMetaDataTabs->ShowNode(pNode); }
 void CMainFrame::ShowNetworkMetaData(CNetwork* pNetwork) { m_pMetaDataTabs->ShowNetwork(pNetwork); }
 void CMainFrame::DisableNodeMetaData() { m_pMetaDataTabs->DisableForm(); }
+
+bool CMainFrame::ConfirmDeletion(const QString& strQuestion) {
+  if (m_fnConfirmDeletion) return m_fnConfirmDeletion(strQuestion);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Meshwright"), strQuestion, QMessageBox::Yes | QMessageBox::No,
+                  this);
+  box.button(QMessageBox::Yes)->setText(LocalisedText("IDS_BTN_YES"));
+  box.button(QMessageBox::No)->setText(LocalisedText("IDS_BTN_NO"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
 INetworkMapPage* CMainFrame::PlanningMap() { return m_pMapAdapter.get(); }
 
 // ---------------------------------------------------------------------------

@@ -163,6 +163,8 @@ class CMainFrame : public QMainWindow,
   std::function<IDocumentHost::EAnswer(const QString&)> m_fnAskSaveChanges;
   // Whether an existing export file may be replaced (default: a question box).
   std::function<bool(const QString& strQuestion)> m_fnAskReplace;
+  // Whether nodes with metadata may be deleted (default: a question box).
+  std::function<bool(const QString& strQuestion)> m_fnConfirmDeletion;
   std::function<std::optional<QString>(bool bOpen)> m_fnPromptFileName;
   // Replaces the program's own viewer of the help documents.
   std::function<void(const QString& strPath)> m_fnOpenDocument;
@@ -207,6 +209,7 @@ class CMainFrame : public QMainWindow,
   void ShowNodeMetaData(CNetworkNode* pNode) override;
   void ShowNetworkMetaData(CNetwork* pNetwork) override;
   void DisableNodeMetaData() override;
+  bool ConfirmDeletion(const QString& strQuestion) override;
   bool IsMapReady() const override;
   INetworkMapPage* PlanningMap() override;
 
@@ -300,7 +303,7 @@ class CMainFrame : public QMainWindow,
   void OnTopTabChanged(int nIndex);
   void ShowAbout();
   void ShowAppLookDialog();
-  void OpenHelpDocument(const QString& strPath);
+  void OpenHelpDocument(const QString& strPath, const QString& strTitle = QString());
   void ShowCurrentNetworkInTree();
   bool IsPlanningPageLoading() const;
   void ShowMessageBox(const QString& strText);

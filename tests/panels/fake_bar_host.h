@@ -37,6 +37,12 @@ class CFakeBarHost : public INetworksBarHost {
   void UpdateAllViews() override {}
   bool IsMapReady() const override { return true; }
   INetworkMapPage* PlanningMap() override { return &m_map; }
+  bool ConfirmDeletion(const QString& strQuestion) override {
+    m_aQuestions.push_back(strQuestion.toStdString());
+    return m_bConfirm;
+  }
+  std::vector<std::string> m_aQuestions;
+  bool m_bConfirm = true;
 
   // A network with nodes "Node_#0" ... at made-up positions.
   CNetwork* AddNetwork(const std::string& strName, int nNodes) {

@@ -73,6 +73,22 @@ TEST(ShowSimulationResult, ReportsTheRowMarksItsNodesAndDrawsItsLinks) {
   }
 }
 
+TEST(ShowSimulationResult, ACutOfOneEdgeIsSaidInTheSingular) {
+  for (const char* pszLang : {"eng", "deu"}) {
+    StringStore().SetLanguage(pszLang);
+    const bool bGerman = std::string(pszLang) == "deu";
+    for (const size_t nEdges : {size_t{1}, size_t{2}}) {
+      CFakeSimulationHost host;
+      ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0, host.m_pNetwork.get(), nEdges);
+      const std::string strExpected =
+          bGerman ? (nEdges == 1 ? "Minimaler Schnitt hat 1 Kante." : "Minimaler Schnitt hat 2 Kanten.")
+                  : (nEdges == 1 ? "Minimal cut has 1 edge." : "Minimal cut has 2 edges.");
+      EXPECT_NE(host.m_output.Text().find(strExpected + "\r\n"), std::string::npos) << host.m_output.Text();
+    }
+  }
+  StringStore().SetLanguage("eng");
+}
+
 TEST(ShowSimulationResult, ALinkCarryingOneDataRateIsTwoPixelsWideInItsQualityColour) {
   CFakeSimulationHost host;
   ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0, host.m_pNetwork.get(), 4);

@@ -477,6 +477,33 @@ TEST_F(NetworksBarTest, EditingANodeOfANetworkNotShownLeavesTheMarkersOfTheShown
   EXPECT_TRUE(m_host.m_map.m_aCalls.empty()) << m_host.m_map.m_aCalls.front();
 }
 
+TEST_F(NetworksBarTest, DelAsksBeforeNodesWithMetadataGoAndNotBeforeOthers) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 3);
+  pNetwork->Node(1)->m_metaData.SetValue(kMetaCustomerId, "K-7");
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  // Without metadata: gone at once.
+  SelectItems({pNetwork->Node(0)});
+  QTest::keyClick(m_pBar->Tree(), Qt::Key_Delete);
+  EXPECT_TRUE(m_host.m_aQuestions.empty());
+  ASSERT_EQ(pNetwork->NodeCount(), 2u);
+  // With metadata: asked; No keeps it, Yes deletes it.
+  CNetworkNode* pKept = pNetwork->Node(0);
+  ASSERT_EQ(pKept->m_metaData.GetValue(kMetaCustomerId), "K-7");
+  m_host.m_bConfirm = false;
+  SelectItems({pKept});
+  QTest::keyClick(m_pBar->Tree(), Qt::Key_Delete);
+  ASSERT_EQ(m_host.m_aQuestions.size(), 1u);
+  EXPECT_EQ(m_host.m_aQuestions[0], FormatLocalised("IDS_ASK_DELETE_METADATA", 1LL));
+  EXPECT_EQ(pNetwork->NodeCount(), 2u);
+  EXPECT_EQ(pNetwork->Node(0), pKept);
+  m_host.m_bConfirm = true;
+  SelectItems({pKept});
+  QTest::keyClick(m_pBar->Tree(), Qt::Key_Delete);
+  EXPECT_EQ(m_host.m_aQuestions.size(), 2u);
+  EXPECT_EQ(pNetwork->NodeCount(), 1u);
+}
+
 TEST_F(NetworksBarTest, DeleteIsNotOfferedForTheRootOrASmallTree) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 0);
   ShowProject();

@@ -10,7 +10,9 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QSettings>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "shell/string_store.h"
 #include "shell/ui/help_document.h"
@@ -147,6 +149,38 @@ TEST_F(HelpCommandTest, TheUserGuideAndTheLicenceOpenInTheProgramsOwnViewer) {
   EXPECT_EQ(aPaths, (QStringList{QStringLiteral("Licence-de-en-fr.pdf"), QStringLiteral("SB_Meshwright_DE001.pdf"),
                                  QStringLiteral("SB_Meshwright_EN001.pdf")}));
   EXPECT_TRUE(m_aMessages.empty());
+}
+
+TEST_F(HelpCommandTest, TheViewerIsTitledByItsCommandFindsTextAndClosesFromTheKeyboard) {
+  m_app.MainFrame()->Action(ID_HELP_DOC)->trigger();
+  ASSERT_EQ(Viewers().size(), 1u);
+  CHelpDocumentWindow* pViewer = Viewers()[0];
+  EXPECT_EQ(pViewer->windowTitle(), QStringLiteral("User guide - Meshwright"));
+  pViewer->activateWindow();
+  QApplication::setActiveWindow(pViewer);
+  // Ctrl+F opens the find line; Return goes from place to place and wraps.
+  QTest::keyClick(pViewer, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(pViewer->FindLine()->isVisible());
+  QTest::keyClicks(pViewer->FindLine(), QStringLiteral("aggregation"));
+  QTest::keyClick(pViewer->FindLine(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pViewer->FoundCount() > 1; }, 10000));
+  QTest::keyClick(pViewer->FindLine(), Qt::Key_Return);
+  EXPECT_GE(pViewer->FoundPage(), 0);
+  QTest::keyClicks(pViewer->FindLine(), QStringLiteral("qqqxxq"));
+  QTest::keyClick(pViewer->FindLine(), Qt::Key_Return);
+  QTest::qWait(200);
+  EXPECT_EQ(pViewer->FoundPage(), -1) << "a text that is not in the document shows no place";
+  // Esc closes the find line first, then the window; Ctrl+W closes too.
+  QTest::keyClick(pViewer->FindLine(), Qt::Key_Escape);
+  EXPECT_FALSE(pViewer->FindLine()->isVisible());
+  QTest::keyClick(pViewer, Qt::Key_Escape);
+  EXPECT_TRUE(Viewers().empty());
+  m_app.MainFrame()->Action(ID_HELP_LICENSE)->trigger();
+  ASSERT_EQ(Viewers().size(), 1u);
+  EXPECT_EQ(Viewers()[0]->windowTitle(), QStringLiteral("Licence - Meshwright"));
+  QApplication::setActiveWindow(Viewers()[0]);
+  QTest::keyClick(Viewers()[0], Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(Viewers().empty());
 }
 
 TEST(HelpDocumentTest, AMissingOrBrokenDocumentIsReportedWithItsPath) {
