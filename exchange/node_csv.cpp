@@ -291,10 +291,17 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
   }
   table.m_aHeader = header.m_aFields;
 
-  // Columns by name.
+  // Columns by name: the English names, or the German ones a spreadsheet
+  // of a German planner has (letter case and surrounding blanks aside).
+  static const std::map<std::string, std::string> kGermanNames = {
+      {"seriennummer", "serial"},        {"gebäudetyp", "building_type"},  {"gebaeudetyp", "building_type"},
+      {"aggregationsknoten", "aggregation"}, {"breitengrad", "latitude"},  {"breite", "latitude"},
+      {"längengrad", "longitude"},       {"laengengrad", "longitude"},     {"länge", "longitude"},
+      {"laenge", "longitude"}};
   std::map<std::string, size_t> mapColumns;
   for (size_t c = 0; c < header.m_aFields.size(); ++c) {
-    const std::string strName = FoldCase(header.m_aFields[c]);
+    std::string strName = FoldCase(TrimBlanks(header.m_aFields[c]));
+    if (const auto it = kGermanNames.find(strName); it != kGermanNames.end()) strName = it->second;
     if (!mapColumns.emplace(strName, c).second) problem(header.m_nLine, "IDS_IMPORT_COLUMN_TWICE", {strName});
   }
   for (const char* pszRequired : {"latitude", "longitude", "building_type", "aggregation"}) {

@@ -55,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xEF\xBB\xBFName;Serial;Latitude;Longitude;Building_Type;Aggregation\r\n"
                     "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
                     ';'},
+        SLayoutCase{"german_column_names",
+                    "Name;Seriennummer;Breitengrad;L\xC3\xA4ngengrad;Geb\xC3\xA4udetyp;Aggregation\r\n"
+                    "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
+                    ';'},
+        SLayoutCase{"german_capitals_and_spelled_out_umlauts",
+                    "NAME;SERIENNUMMER;BREITE;LAENGE;GEBAEUDETYP;AGGREGATIONSKNOTEN\r\n"
+                    "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
+                    ';'},
         SLayoutCase{"comma_quoted_decimal_comma",
                     "name,serial,latitude,longitude,building_type,aggregation\r\n"
                     "\"Müller; Haus 1\",7,\"52,52\",\"13,405\",4,1\r\nB,,\"-33,5\",151,0,0\r\n",
