@@ -608,6 +608,26 @@ TEST_F(PageTest, NoConnectionShowsTheMessageAndABlankPage) {
   EXPECT_EQ(m_pView->ConnDialog(), nullptr);
 }
 
+TEST_F(PageTest, TheMapFollowsASmallWindowWithoutScrollBarsAndKeepsTheLegendInSight) {
+  // The planning map of a 1024 x 700 main window.
+  CIEView& view = Open();
+  for (const QSize size : {QSize(760, 420), QSize(1000, 700), QSize(600, 330)}) {
+    view.resize(size);
+    EXPECT_TRUE(WaitForScript(view, QStringLiteral("window.innerWidth === %1 && window.innerHeight === %2")
+                                        .arg(size.width())
+                                        .arg(size.height())));
+    Eval(view, "sizeMap()");
+    // The page keeps its own scroll bars off and the map ends inside it.
+    EXPECT_TRUE(WaitForScript(view, "document.body.style.overflowY === 'hidden' && document.body.style.overflowX === 'hidden' && "
+                                    "document.getElementById('map-canvas').getBoundingClientRect().bottom <= window.innerHeight && "
+                                    "document.getElementById('map-canvas').getBoundingClientRect().right <= window.innerWidth"))
+        << size.width() << " x " << size.height() << ": "
+        << Js("document.body.style.overflowY + ' ' + JSON.stringify(document.getElementById('map-canvas').getBoundingClientRect())");
+    EXPECT_TRUE(WaitForScript(view, "document.getElementById('legend').getBoundingClientRect().bottom <= window.innerHeight"))
+        << size.width() << " x " << size.height();
+  }
+}
+
 TEST_F(PageTest, ALargeNetworkPlacesOnlyTheMarkersInViewAndDotsWhenZoomedOut) {
   // 3,000 nodes on a grid of 0.3 x 0.3 degrees, every 100th a candidate.
   std::vector<double> aLat, aLng;
