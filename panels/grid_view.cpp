@@ -64,6 +64,8 @@ CGridView::CGridView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(pParent),
   // froze the window for minutes with a few hundred nodes.
   m_pGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_pGrid->setWordWrap(false);
+  // Tab leaves the grid for the next control; the arrow keys walk the cells.
+  m_pGrid->setTabKeyNavigation(false);
   pLayout->addWidget(m_pGrid, 1);
   connect(m_pGrid, &QTableWidget::itemChanged, this, &CGridView::OnItemChanged);
   connect(m_pGrid, &QWidget::customContextMenuRequested, this, &CGridView::OnContextMenu);

@@ -427,6 +427,12 @@ void CMainFrame::CreateActions() {
   AddAction(ID_VIEW_TOOLBAR, "VIEW_TOOLBAR", "MYID_VIEW_TOOLBAR")->setCheckable(true);
   AddAction(ID_VIEW_STATUS_BAR, "VIEW_STATUS_BAR", "MYID_VIEW_STATUS_BAR")->setCheckable(true);
   AddAction(ID_VIEW_APP_LOOK, "VIEW_APP_LOOK", "MYID_VIEW_APP_LOOK");
+  // The categories from the keyboard: the navigation bar has no keys of
+  // its own.
+  AddAction(ID_VIEW_CATEGORY_NETWORK, "IDS_NETWORKBARTITLE", "IDS_NETWORKBARTIP", {QKeySequence(Qt::CTRL | Qt::Key_1)});
+  AddAction(ID_VIEW_CATEGORY_SIMULATION, "IDS_SIMULATIONBARTITLE", "IDS_SIMULATIONBARTIP",
+            {QKeySequence(Qt::CTRL | Qt::Key_2)});
+  AddAction(ID_VIEW_CATEGORY_ANALYSIS, "IDS_RESULTSBARTITLE", "IDS_RESULTSBARTIP", {QKeySequence(Qt::CTRL | Qt::Key_3)});
   AddAction(ID_LANG_ENGLISH, "ENGLISH", "")->setCheckable(true);
   AddAction(ID_LANG_DEUTSCH, "DEUTSCH", "")->setCheckable(true);
   AddAction(ID_APP_ABOUT, "APP_ABOUT", "MYID_APP_ABOUT")
@@ -484,6 +490,10 @@ void CMainFrame::CreateMenus() {
   pView->addAction(Action(ID_VIEW_TOOLBAR));
   pView->addAction(Action(ID_VIEW_STATUS_BAR));
   pView->addAction(Action(ID_VIEW_APP_LOOK));
+  pView->addSeparator();
+  pView->addAction(Action(ID_VIEW_CATEGORY_NETWORK));
+  pView->addAction(Action(ID_VIEW_CATEGORY_SIMULATION));
+  pView->addAction(Action(ID_VIEW_CATEGORY_ANALYSIS));
   QMenu* pLang = addMenu("LANGUAGE");
   pLang->addAction(Action(ID_LANG_ENGLISH));
   pLang->addAction(Action(ID_LANG_DEUTSCH));
@@ -781,6 +791,10 @@ void CMainFrame::UpdateCommandUI() {
   Action(ID_FILE_META_EXPORT)->setEnabled(m_pMetaDataTabs->CanExport());
   // Importing adds nodes to the map, as placing them does.
   Action(ID_FILE_IMPORT_NODES)->setEnabled(bFileCommands);
+  // While the warning waits, the other categories are hidden.
+  for (int nCommand : {ID_VIEW_CATEGORY_NETWORK, ID_VIEW_CATEGORY_SIMULATION, ID_VIEW_CATEGORY_ANALYSIS}) {
+    Action(nCommand)->setEnabled(m_nCurrentCategory != kCategoryWarning);
+  }
   {
     const CNetwork* pNetwork = OutputGroup() == kOutputGroupAnalysis && m_pResultsBar && m_pResultsBar->ShownResult()
                                    ? m_pResultsBar->ShownResult()->m_pNetwork
@@ -819,6 +833,20 @@ void CMainFrame::ExecuteCommand(int nCommand) {
     case ID_FILE_OPEN:
       m_pDoc->FileOpen();
       break;
+    case ID_VIEW_CATEGORY_NETWORK:
+    case ID_VIEW_CATEGORY_SIMULATION:
+    case ID_VIEW_CATEGORY_ANALYSIS: {
+      QWidget* pPanel = nCommand == ID_VIEW_CATEGORY_NETWORK      ? static_cast<QWidget*>(m_pNetworksBar)
+                        : nCommand == ID_VIEW_CATEGORY_SIMULATION ? static_cast<QWidget*>(m_pSimulationBar)
+                                                                  : static_cast<QWidget*>(m_pResultsBar);
+      const int nTab = m_pNavBar->IndexOf(pPanel);
+      if (nTab < 0) break;
+      ShowNavigationTab(nTab);
+      // The keyboard goes on in the panel.
+      pPanel->setFocus(Qt::ShortcutFocusReason);
+      if (QWidget* pFirst = pPanel->nextInFocusChain(); pFirst && pPanel->isAncestorOf(pFirst)) pFirst->setFocus();
+      break;
+    }
     case ID_FILE_SAVE:
       m_pDoc->FileSave();
       break;

@@ -73,6 +73,10 @@ enum ECommand : int {
   ID_FILE_EXPORT_KML = 33103,
   ID_FILE_EXPORT_CSV = 33104,
   ID_FILE_EXPORT_REPORT = 33105,
+  // View > the categories of the navigation bar (Ctrl+1, Ctrl+2, Ctrl+3).
+  ID_VIEW_CATEGORY_NETWORK = 33111,
+  ID_VIEW_CATEGORY_SIMULATION = 33112,
+  ID_VIEW_CATEGORY_ANALYSIS = 33113,
 };
 
 // Categories of the navigation bar (the current category's values).

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -180,6 +181,42 @@ TEST_F(MetaDataFrameTest, AfterAMetadataEditNewAsksBeforeTheEditIsDiscarded) {
   // Cancel keeps the edited project.
   EXPECT_EQ(m_pFrame->Document()->GetCurrentNetwork(), m_pNetwork);
   EXPECT_EQ(m_pNetwork->NodeCount(), 2u);
+}
+
+TEST_F(MetaDataFrameTest, TheCategoriesAnswerTheirKeysAndTabLeavesTheGrid) {
+  m_pFrame->Document()->SetModifiedFlag(false);
+  m_pFrame->activateWindow();
+  QApplication::setActiveWindow(m_pFrame);
+  m_pFrame->UpdateCommandUI();
+  // The View menu lists the three categories with their keys.
+  QMenu* pView = m_pFrame->TopMenu("VIEW");
+  ASSERT_NE(pView, nullptr);
+  QStringList aEntries;
+  for (QAction* pAction : pView->actions()) {
+    if (!pAction->isSeparator()) aEntries << pAction->text() + QStringLiteral("|") + pAction->shortcut().toString();
+  }
+  EXPECT_TRUE(aEntries.contains(QStringLiteral("Simulation|Ctrl+2"))) << aEntries.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(aEntries.contains(QStringLiteral("Network analysis|Ctrl+3"))) << aEntries.join(QLatin1Char(',')).toStdString();
+  struct SKey {
+    Qt::Key eKey;
+    int nCategory;
+  };
+  for (const SKey k : {SKey{Qt::Key_2, kCategorySimulation}, SKey{Qt::Key_3, kCategoryAnalysis},
+                       SKey{Qt::Key_1, kCategoryNetwork}}) {
+    QTest::keyClick(m_pFrame, k.eKey, Qt::ControlModifier);
+    EXPECT_EQ(m_pFrame->CurrentCategory(), k.nCategory);
+  }
+  // The grid's cells are walked with the arrow keys; Tab goes on to the
+  // next control.
+  ClickItem(m_pNetwork->m_hTreeItem);
+  QTableWidget* pGrid = Grid()->Grid();
+  pGrid->setFocus();
+  pGrid->setCurrentCell(0, 0);
+  QTest::keyClick(pGrid, Qt::Key_Right);
+  EXPECT_EQ(pGrid->currentColumn(), 1);
+  QTest::keyClick(pGrid, Qt::Key_Tab);
+  EXPECT_FALSE(pGrid->hasFocus());
+  EXPECT_EQ(pGrid->currentColumn(), 1);
 }
 
 TEST_F(MetaDataFrameTest, EditedMetadataIsSavedWithTheProjectAndReadBack) {
