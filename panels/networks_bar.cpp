@@ -74,6 +74,17 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
   m_pTitle->setFont(bold);
   pLayout->addWidget(m_pTitle);
 
+  auto* pFindRow = new QHBoxLayout;
+  m_pFindLabel = new QLabel(this);
+  m_pFind = new QLineEdit(this);
+  m_pFind->setObjectName(QStringLiteral("findNode"));
+  m_pFind->setClearButtonEnabled(true);
+  m_pFindLabel->setBuddy(m_pFind);
+  pFindRow->addWidget(m_pFindLabel);
+  pFindRow->addWidget(m_pFind, 1);
+  pLayout->addLayout(pFindRow);
+  connect(m_pFind, &QLineEdit::returnPressed, this, [this] { FindNode(m_pFind->text()); });
+
   m_pTree = new QTreeWidget(this);
   m_pTree->setObjectName(ControlName(kTree));
   m_pTree->setHeaderHidden(true);
@@ -287,6 +298,42 @@ void CNetworksBar::InsertNodeItems(CNetwork* pNetwork) {
     aItems.append(pItem);
   }
   pParentItem->addChildren(aItems);
+}
+
+bool CNetworksBar::FindNode(const QString& strText) {
+  const QString strWanted = strText.trimmed();
+  if (strWanted.isEmpty()) return false;
+  bool bSerial = false;
+  const qulonglong nSerial = strWanted.toULongLong(&bSerial);
+  // The shown network first, then the others in tree order; from the node
+  // shown last on, so that Return again goes to the next match.
+  std::vector<CNetworkNode*> aNodes;
+  CNetwork* pShown = m_pHost->CurrentNetwork();
+  auto collect = [&aNodes](CNetwork* pNetwork) {
+    for (const auto& pNode : pNetwork->m_aNodes) {
+      if (pNode) aNodes.push_back(pNode.get());
+    }
+  };
+  if (pShown) collect(pShown);
+  for (int i = 0; m_pRootItem && i < m_pRootItem->childCount(); ++i) {
+    CNetwork* pNetwork = NetworkOf(m_pRootItem->child(i));
+    if (pNetwork && pNetwork != pShown) collect(pNetwork);
+  }
+  const auto itLast = std::find(aNodes.begin(), aNodes.end(), NodeOf(m_pLastItem));
+  const size_t nStart = itLast == aNodes.end() ? 0 : static_cast<size_t>(itLast - aNodes.begin()) + 1;
+  for (size_t k = 0; k < aNodes.size(); ++k) {
+    CNetworkNode* pNode = aNodes[(nStart + k) % aNodes.size()];
+    const bool bMatch = ToQ(pNode->m_strName).contains(strWanted, Qt::CaseInsensitive) ||
+                        (bSerial && static_cast<uint32_t>(pNode->m_nSerial) == nSerial);
+    if (!bMatch) continue;
+    // A node of another network: that network is shown first.
+    if (pNode->m_pNetwork != pShown) SelectNetwork(pNode->m_pNetwork);
+    SelectNode(pNode, true);
+    m_pFind->setFocus();
+    return true;
+  }
+  ShowBalloon(m_pFind, LocalisedText("IDS_FIND_NODE"), LocalisedFormat("IDS_FIND_NONE", FromQ(strWanted)));
+  return false;
 }
 
 void CNetworksBar::SelectNetwork(CNetwork* pNetwork) {
@@ -1041,6 +1088,9 @@ void CNetworksBar::DeleteSelection() {
 // Language and fonts
 
 void CNetworksBar::SetLanguage() {
+  m_pFindLabel->setText(LocalisedText("IDS_FIND_NODE"));
+  m_pFind->setAccessibleName(LocalisedText("IDS_FIND_NODE").remove(QLatin1Char(':')).trimmed());
+  m_pFind->setToolTip(LocalisedText("IDS_TTIP_FIND_NODE"));
   m_pNetworkGroup->setTitle(LocalisedText("IDS_STATIC_NETWORK"));
   m_pNetworkNameLabel->setText(LocalisedText("IDS_TEXTNETORK"));
   m_pNodeGroup->setTitle(LocalisedText("IDS_STATIC_NODE"));

@@ -163,6 +163,11 @@ class CNetworksBar : public QWidget {
 
   // Widgets and state for the main window and for tests.
   QTreeWidget* Tree() const { return m_pTree; }
+  // The find line above the tree: Return selects the next node whose name
+  // contains the text (letter case aside) or whose serial number it is, in
+  // the shown network first, and the map shows it.
+  QLineEdit* FindEdit() const { return m_pFind; }
+  bool FindNode(const QString& strText);
   QTreeWidgetItem* RootItem() const { return m_pRootItem; }
   QLabel* TitleLine() const { return m_pTitle; }
   QLineEdit* NetworkNameEdit() const { return m_pNetworkName; }
@@ -247,6 +252,8 @@ class CNetworksBar : public QWidget {
 
   // Form.
   QLabel* m_pTitle = nullptr;
+  QLabel* m_pFindLabel = nullptr;
+  QLineEdit* m_pFind = nullptr;
   QTreeWidget* m_pTree = nullptr;
   QGroupBox* m_pNetworkGroup = nullptr;
   QLabel* m_pNetworkNameLabel = nullptr;

@@ -504,6 +504,39 @@ TEST_F(NetworksBarTest, DelAsksBeforeNodesWithMetadataGoAndNotBeforeOthers) {
   EXPECT_EQ(pNetwork->NodeCount(), 1u);
 }
 
+TEST_F(NetworksBarTest, TheFindLineSelectsANodeByNameOrSerialAndTheMapShowsIt) {
+  CNetwork* pShown = m_host.AddNetwork("A", 3);
+  CNetwork* pOther = m_host.AddNetwork("B", 2);
+  pShown->Node(1)->m_strName = "Pumpe Nord";
+  pShown->Node(2)->m_strName = "Pumpe Süd";
+  pOther->Node(1)->m_nSerial = 4711;
+  ShowProject();
+  m_pBar->SelectNetwork(pShown);
+  m_host.m_map.m_aCalls.clear();
+  // Part of the name, letter case aside; Return again goes to the next one.
+  m_pBar->FindEdit()->setFocus();
+  QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("pumpe"));
+  QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), pShown->Node(1)->m_hTreeItem);
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 1"));
+  QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), pShown->Node(2)->m_hTreeItem);
+  EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 2"));
+  // A serial number of another network: that network is shown, then the node.
+  m_pBar->FindEdit()->clear();
+  QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("4711"));
+  QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
+  EXPECT_EQ(m_host.m_pCurrent, pOther);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), pOther->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_host.m_map.m_aCalls.back(), "animateMarker 1");
+  // Nothing found: said at the field, the selection stays.
+  EXPECT_FALSE(m_pBar->FindNode(QStringLiteral("Kirche")));
+  EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->FindEdit());
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_FIND_NONE", "Kirche"));
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), pOther->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_pBar->FindEdit()->accessibleName(), QStringLiteral("Find node"));
+}
+
 TEST_F(NetworksBarTest, DeleteIsNotOfferedForTheRootOrASmallTree) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 0);
   ShowProject();
