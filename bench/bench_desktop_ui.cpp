@@ -34,7 +34,7 @@
 #include "model/project_file.h"
 #include "panels/import_nodes_dialog.h"
 #include "panels/networks_bar.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 

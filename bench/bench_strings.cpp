@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "resources/string_table.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "runs/di_file.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 #include "model/number_text.h"
 
 namespace mw::cli {

@@ -13,7 +13,7 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "runs/file_messages.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw::cli {
 

@@ -24,7 +24,7 @@
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
 #include "runs/results_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw::cli {
 

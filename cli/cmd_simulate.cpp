@@ -38,7 +38,7 @@
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
 #include "runs/results_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "model/number_text.h"
 
 namespace mw::cli {

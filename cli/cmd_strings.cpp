@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw::cli {
 namespace {

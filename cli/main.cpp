@@ -16,7 +16,7 @@
 #include "runs/file_messages.h"
 #include "mw_version.h"
 #include "shell/language_choice.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw::cli {
 

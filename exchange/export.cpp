@@ -15,7 +15,7 @@
 #include "model/node_position.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -14,7 +14,7 @@
 #include "model/network.h"
 #include "model/number_text.h"
 #include "model/projection.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   using namespace mw;

@@ -26,7 +26,7 @@
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/ui_text.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -17,8 +17,8 @@
 #include "resources/string_table.h"
 #include "runs/file_messages.h"
 #include "runs/results_file.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -11,7 +11,7 @@
 #include "panels/ui_text.h"
 #include "runs/results_file.h"
 #include "runs/run_driver.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw {
 

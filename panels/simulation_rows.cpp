@@ -8,8 +8,8 @@
 #include "resources/string_table.h"
 #include "runs/result_routes.h"
 #include "runs/run_driver.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 

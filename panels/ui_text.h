@@ -26,7 +26,7 @@ inline std::string FromQ(const QString& str) { return str.toStdString(); }
 
 }  // namespace mw
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 template <class... Args>

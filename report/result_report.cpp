@@ -17,7 +17,7 @@
 #include "map/draw_links.h"
 #include "model/network.h"
 #include "runs/result_routes.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's string table: string resource numbers and their resource
 // texts. Nearly every resource text is a key of the string database
-// (strings.xml); LoadLocalisedString (shell/string_store.h) turns a number
+// (strings.xml); LoadLocalisedString (text/string_store.h) turns a number
 // into the text of its key in the current language. A few resource texts are
 // plain texts with no key; they are shown as they are in every language.
 //

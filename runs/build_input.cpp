@@ -11,7 +11,7 @@
 
 #include "model/network.h"
 #include "model/node_position.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -13,8 +13,8 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "resources/string_table.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 

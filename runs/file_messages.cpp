@@ -2,7 +2,7 @@
 
 #include "model/archive.h"
 #include "runs/results_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -7,7 +7,7 @@
 #include "engine/evaluation.h"
 #include "engine/scheduling.h"
 #include "model/number_text.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

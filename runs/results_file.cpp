@@ -10,7 +10,7 @@
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/project_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

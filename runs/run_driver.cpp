@@ -12,7 +12,7 @@
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
 #include "runs/run_state.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw {
 

@@ -24,7 +24,7 @@
 #include "engine/simulation.h"
 #include "map/draw_links.h"
 #include "runs/build_input.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 
@@ -85,7 +85,7 @@ class IRunOutput {
 };
 
 // IRunOutput on the process-wide output groups and refresh hook
-// (shell/output_text.h).
+// (text/output_text.h).
 class CSharedRunOutput : public IRunOutput {
  public:
   void ClearGroup(int nGroup) override;

@@ -22,7 +22,7 @@
 #include "model/archive.h"
 #include "runs/file_messages.h"
 #include "shell/language_choice.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw::cli {
 

@@ -14,7 +14,7 @@
 #include <QTimerEvent>
 
 #include "map/ui/ie_view.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

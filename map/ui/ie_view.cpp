@@ -31,8 +31,8 @@
 #include "model/network.h"
 #include "model/node_position.h"
 #include "mw_version.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -11,7 +11,7 @@
 #include "map/ui/map_host.h"
 #include "map/ui/map_messages.h"
 #include "model/network.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

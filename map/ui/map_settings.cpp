@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

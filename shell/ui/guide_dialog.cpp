@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "panels/ui_text.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/meshwright_app.h"
 

@@ -22,7 +22,7 @@
 #include "mw_version.h"
 #include "shell/desktop_options.h"
 #include "shell/language_choice.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"

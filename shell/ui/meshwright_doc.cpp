@@ -12,8 +12,8 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "runs/file_messages.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTextLayout>
 
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw {
 

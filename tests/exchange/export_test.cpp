@@ -19,7 +19,7 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "ogr_reader.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -11,7 +11,7 @@
 #include "exchange/node_csv.h"
 #include "model/network.h"
 #include "model/projection.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -14,7 +14,7 @@
 #include "map/ui/conn_status.h"
 #include "map/ui/ie_view.h"
 #include "page_driver.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw::test {
 namespace {

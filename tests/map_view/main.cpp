@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "map/ui/map_settings.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

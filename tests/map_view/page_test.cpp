@@ -20,8 +20,8 @@
 #include "map/ui/map_messages.h"
 #include "map/ui/map_settings.h"
 #include "page_driver.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw::test {
 namespace {

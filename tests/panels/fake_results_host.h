@@ -19,7 +19,7 @@
 #include "panels/results_bar.h"
 #include "panels/results_view.h"
 #include "runs/results_file.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw::test {
 

@@ -14,7 +14,7 @@
 #include "fake_meta_host.h"
 #include "model/network.h"
 #include "panels/grid_view.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "model/network.h"
 #include "panels/import_nodes_dialog.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

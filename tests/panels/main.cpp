@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -18,7 +18,7 @@
 #include "panels/results_view.h"
 #include "resources/string_table.h"
 #include "runs/di_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "fake_results_host.h"
 #include "panels/results_view.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -15,7 +15,7 @@
 #include "panels/simulation_bar.h"
 #include "panels/simulation_test_support.h"
 #include "runs/results_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

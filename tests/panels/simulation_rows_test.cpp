@@ -4,7 +4,7 @@
 
 #include "panels/simulation_rows.h"
 #include "panels/simulation_test_support.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -13,7 +13,7 @@
 #include "model/network.h"
 #include "panels/simulation_bar.h"
 #include "runs/run_driver.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw::test {
 

@@ -20,7 +20,7 @@
 #include "panels/edit_field_menu.h"
 #include "panels/networks_bar.h"
 #include "panels/ui_text.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

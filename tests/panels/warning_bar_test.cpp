@@ -11,7 +11,7 @@
 #include "panels/warning_bar.h"
 #include "panels/warning_text.h"
 #include "runs/run_state.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -24,7 +24,7 @@
 #include "report/result_report.h"
 #include "runs/build_input.h"
 #include "runs/result_routes.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -13,7 +13,7 @@
 #include "model/network.h"
 #include "model/node_position.h"
 #include "runs/build_input.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "model/network.h"
 #include "runs/di_file.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -16,7 +16,7 @@
 #include "model/project_file.h"
 #include "runs/file_messages.h"
 #include "runs/results_file.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {

@@ -17,7 +17,7 @@
 #include "runs/precheck.h"
 #include "runs/run_driver.h"
 #include "runs/run_state.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw::test {
 

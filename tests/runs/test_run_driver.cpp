@@ -8,7 +8,7 @@
 
 #include "resources/string_table.h"
 #include "runs/build_input.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "run_driver_fixture.h"
 
 namespace mw::test {

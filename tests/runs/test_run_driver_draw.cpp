@@ -5,7 +5,7 @@
 
 #include "map/draw_links.h"
 #include "resources/string_table.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "run_driver_fixture.h"
 
 namespace mw::test {

@@ -12,7 +12,7 @@
 
 #include "map/ui/map_settings.h"
 #include "mw_version.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/third_party.h"
 #include "shell/ui/about_dialog.h"
 

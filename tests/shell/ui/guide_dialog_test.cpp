@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/ui/guide_dialog.h"
 
 namespace mw {

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/ui/help_document.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"

@@ -29,7 +29,7 @@
 #include "panels/results_bar.h"
 #include "panels/simulation_bar.h"
 #include "runs/results_file.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 #include "panels/import_nodes_dialog.h"
 #include "exchange/node_csv.h"
 #include "shell/ui/export_what_dialog.h"

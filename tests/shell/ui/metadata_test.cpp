@@ -22,7 +22,7 @@
 #include "panels/metadata_export_dialog.h"
 #include "panels/metadata_view.h"
 #include "panels/ui_text.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/metadata_tabs.h"

@@ -16,7 +16,7 @@
 
 #include "model/network.h"
 #include "runs/run_state.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 #include "shell/ui/run_host.h"
 
 namespace mw {

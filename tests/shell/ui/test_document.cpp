@@ -13,8 +13,8 @@
 
 #include "model/network.h"
 #include "model/project_file.h"
-#include "shell/output_text.h"
-#include "shell/string_store.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 #include "shell/ui/meshwright_doc.h"
 
 namespace mw {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/number_text.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

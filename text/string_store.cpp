@@ -1,5 +1,5 @@
 // The localised string store on pugixml.
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 #include <fcntl.h>
 #include <pugixml.hpp>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resources/string_table.h"
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 namespace mw {
 namespace {

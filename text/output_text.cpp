@@ -1,5 +1,5 @@
 // The output pane's text model.
-#include "shell/output_text.h"
+#include "text/output_text.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 

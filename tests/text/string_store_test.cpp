@@ -16,7 +16,7 @@
 
 #include "resources/string_table.h"
 #include "user_locale.h"
-#include "shell/string_store.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
