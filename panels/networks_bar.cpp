@@ -1041,7 +1041,7 @@ bool CNetworksBar::DeleteSelectionAsked() {
     if (CNetworkNode* pNode = NodeOf(pItem)) {
       nWithData += hasData(pNode) ? 1 : 0;
     } else if (CNetwork* pNetwork = NetworkOf(pItem)) {
-      for (const auto& pNode : pNetwork->m_aNodes) nWithData += pNode && hasData(pNode.get()) ? 1 : 0;
+      for (const auto& pMember : pNetwork->m_aNodes) nWithData += pMember && hasData(pMember.get()) ? 1 : 0;
     }
   }
   if (nWithData > 0 && !m_pHost->ConfirmDeletion(LocalisedFormat("IDS_ASK_DELETE_METADATA", nWithData))) return false;

@@ -1,9 +1,12 @@
 #include "shell/third_party.h"
 
+// Armadillo's version header uses std::ostringstream without including it,
+// so <sstream> must come first.
+// clang-format off
 #include <sstream>
 #include <string>
-
 #include <armadillo_bits/arma_version.hpp>
+// clang-format on
 #include <boost/version.hpp>
 #include <pugixml.hpp>
 

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SRunSettingsCase{"MinimumZero", 0, 2, 50, kBand869, 1, 2, 50, kBand869},
                       SRunSettingsCase{"MaximumBelowMinimum", 3, 1, 50, kBand869, 3, 3, 50, kBand869},
                       SRunSettingsCase{"NegativeBoth", -2, -5, -1, -1, 1, 1, 100, kBand869}),
-    [](const ::testing::TestParamInfo<SRunSettingsCase>& info) { return std::string(info.param.m_pszName); });
+    [](const ::testing::TestParamInfo<SRunSettingsCase>& tpi) { return std::string(tpi.param.m_pszName); });
 
 struct SContactCase {
   const char* pszIn;

@@ -116,7 +116,7 @@ TEST_F(GridViewTest, ANameWithoutACommaIsRefusedWithTheMessageAndTheOldTextStays
   EditCell(1, 1, QStringLiteral("Hans Muster"));
   // The message comes through the event queue; a loaded machine may need
   // more than the editor's own wait for it.
-  QTest::qWaitFor([&] { return !m_host.m_aMessages.empty(); }, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_host.m_aMessages.empty(); }, 5000));
   ASSERT_EQ(m_host.m_aMessages.size(), 1u);
   EXPECT_EQ(m_host.m_aMessages[0], QStringLiteral("The element 'name' has the wrong format: (surname, given name)"));
   EXPECT_EQ(Cell(1, 1)->text(), QStringLiteral("Muster,Hans"));
