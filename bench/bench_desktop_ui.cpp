@@ -34,9 +34,9 @@
 #include "model/project_file.h"
 #include "panels/import_nodes_dialog.h"
 #include "panels/networks_bar.h"
-#include "text/string_store.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -114,7 +114,8 @@ class CDesktop {
     out.precision(9);
     for (int i = 0; i < nNodes; ++i) {
       out << "House " << i << ';' << 1000 + i << ';' << aPos[static_cast<size_t>(i)].first << ';'
-          << aPos[static_cast<size_t>(i)].second << ';' << i % 5 << ';' << (i % 97 == 0 ? 1 : 0) << "\r\n";
+          << aPos[static_cast<size_t>(i)].second << ';' << i % 5 << ';' << (i % 97 == 0 ? 1 : 0)
+          << "\r\n";
     }
     std::ofstream(strPath.toStdString(), std::ios::binary) << out.str();
     return strPath;
@@ -126,7 +127,9 @@ class CDesktop {
     m_pFrame->UpdateCommandUI();
     m_pFrame->ExecuteCommand(ID_FILE_NEW);
     WaitFor([] { return CIEView::IsMapReady(); });
-    WaitForScript(Map(), QStringLiteral("typeof markers !== 'undefined' && bIsLoaded && markers.length === 0"));
+    WaitForScript(
+        Map(),
+        QStringLiteral("typeof markers !== 'undefined' && bIsLoaded && markers.length === 0"));
   }
 
  private:
@@ -183,7 +186,8 @@ void BM_Import(benchmark::State& state) {
     desk.NewProject();
     desk.Frame()->m_fnPromptImportFile = [strPath] { return std::optional<QString>(strPath); };
     QTimer::singleShot(0, [] {
-      if (auto* pDlg = qobject_cast<CImportNodesDialog*>(QApplication::activeModalWidget())) pDlg->ImportButton()->click();
+      if (auto* pDlg = qobject_cast<CImportNodesDialog*>(QApplication::activeModalWidget()))
+        pDlg->ImportButton()->click();
     });
     QElapsedTimer timer;
     timer.start();
@@ -216,16 +220,20 @@ void BM_SelectNodeInTree(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const int nNode = (i++ * 7919) % static_cast<int>(pNet->NodeCount());
-    auto* pItem = static_cast<QTreeWidgetItem*>(pNet->Node(static_cast<size_t>(nNode))->m_hTreeItem);
-    Eval(desk.Map(), QStringLiteral("window.__bounced = -1; (function(){ var f = animateMarker; if (f.__timed) return;"
-                                    " animateMarker = function(i){ f(i); window.__bounced = i; };"
-                                    " animateMarker.__timed = true; })();"));
+    auto* pItem =
+        static_cast<QTreeWidgetItem*>(pNet->Node(static_cast<size_t>(nNode))->m_hTreeItem);
+    Eval(desk.Map(),
+         QStringLiteral(
+             "window.__bounced = -1; (function(){ var f = animateMarker; if (f.__timed) return;"
+             " animateMarker = function(i){ f(i); window.__bounced = i; };"
+             " animateMarker.__timed = true; })();"));
     QElapsedTimer timer;
     timer.start();
     // As the keyboard selects it.
     pTree->clearSelection();
     pTree->setCurrentItem(pItem);
-    if (!WaitForScript(desk.Map(), QStringLiteral("window.__bounced === %1").arg(nNode))) state.SkipWithError("no bounce");
+    if (!WaitForScript(desk.Map(), QStringLiteral("window.__bounced === %1").arg(nNode)))
+      state.SkipWithError("no bounce");
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
   }
 }
@@ -241,11 +249,16 @@ void BM_DragMarker(benchmark::State& state) {
     timer.start();
     // The end of a drag: the marker at its new place, then what the page
     // does on dragend.
-    Eval(desk.Map(), QStringLiteral("(function(){ var m = markers[%1]; var p = m.getPosition();"
-                                    " m.setPosition(new mapsvc.LatLng(%2, p.lng())); sendPoints(); })();")
-                         .arg(nNode)
-                         .arg(dLat, 0, 'f', 9));
-    if (!WaitFor([&] { return std::abs(pNet->Node(static_cast<size_t>(nNode))->m_dLatitude - dLat) < 1e-9; }, 60000)) {
+    Eval(desk.Map(),
+         QStringLiteral("(function(){ var m = markers[%1]; var p = m.getPosition();"
+                        " m.setPosition(new mapsvc.LatLng(%2, p.lng())); sendPoints(); })();")
+             .arg(nNode)
+             .arg(dLat, 0, 'f', 9));
+    if (!WaitFor(
+            [&] {
+              return std::abs(pNet->Node(static_cast<size_t>(nNode))->m_dLatitude - dLat) < 1e-9;
+            },
+            60000)) {
       state.SkipWithError("the host did not take the new position");
     }
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
@@ -269,22 +282,34 @@ void BM_DrawResultLinks(benchmark::State& state) {
   const LinkBox box = NetworkBoundingBox(*pNet);
   for (auto _ : state) {
     desk.Map().ClearLinks();
-    WaitForScript(desk.Map(), QStringLiteral("document.querySelectorAll('.tile-links img').length === 0"));
+    WaitForScript(desk.Map(),
+                  QStringLiteral("document.querySelectorAll('.tile-links img').length === 0"));
     QElapsedTimer timer;
     timer.start();
     desk.Map().OnMapDrawLinks(links, {}, {}, box);
-    if (!WaitForScript(desk.Map(), QStringLiteral("document.querySelectorAll('.tile-links img').length > 0"))) {
+    if (!WaitForScript(desk.Map(),
+                       QStringLiteral("document.querySelectorAll('.tile-links img').length > 0"))) {
       state.SkipWithError("no link tiles");
     }
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
   }
 }
 
-BENCHMARK(BM_Open)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Import)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectNodeInTree)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_SelectNodeInTree)
+    ->Arg(10000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragMarker)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawResultLinks)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawResultLinks)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw

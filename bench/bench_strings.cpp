@@ -30,7 +30,8 @@ BENCHMARK(BM_RelabelEveryKey);
 
 void BM_SetLanguage(benchmark::State& state) {
   int i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(mw::StringStore().SetLanguage(++i % 2 ? "eng" : "deu"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mw::StringStore().SetLanguage(++i % 2 ? "eng" : "deu"));
 }
 BENCHMARK(BM_SetLanguage);
 

@@ -32,7 +32,8 @@ const SFixture& Fixture() {
     std::uniform_real_distribution<double> lat(48.0, 48.2);
     std::uniform_real_distribution<double> lng(9.0, 9.3);
     for (int i = 0; i < kNodes; ++i) p->network.PlaceNode(i, lat(rng), lng(rng), 0.0, 0.0);
-    const char* aColours[] = {"#C0C0C0", "#00ff00", "#40ff00", "#80ff00", "#a0ff00", "#c0ff00", "#e0ff00", "#ffff00"};
+    const char* aColours[] = {"#C0C0C0", "#00ff00", "#40ff00", "#80ff00",
+                              "#a0ff00", "#c0ff00", "#e0ff00", "#ffff00"};
     std::uniform_real_distribution<double> weight(1.0, 4.0);
     for (int i = 0; i < kNodes; ++i) {
       const CNetworkNode& a = *p->network.Node(i);
@@ -40,14 +41,15 @@ const SFixture& Fixture() {
       for (int k = 0; k < kNodes; ++k) {
         if (k == i) continue;
         const CNetworkNode& b = *p->network.Node(k);
-        aDistances.emplace_back(std::hypot(a.m_dLatitude - b.m_dLatitude, a.m_dLongitude - b.m_dLongitude), k);
+        aDistances.emplace_back(
+            std::hypot(a.m_dLatitude - b.m_dLatitude, a.m_dLongitude - b.m_dLongitude), k);
       }
       std::partial_sort(aDistances.begin(), aDistances.begin() + kNeighbours, aDistances.end());
       for (int n = 0; n < kNeighbours; ++n) {
         const CNetworkNode& b = *p->network.Node(aDistances[n].second);
         const char* pszColour = (i + n) % 3 == 0 ? aColours[0] : aColours[1 + (i + n) % 7];
-        p->links.Add(_tagDrawLink(a.m_dLatitude, a.m_dLongitude, b.m_dLatitude, b.m_dLongitude, pszColour, 1.0,
-                                  pszColour == aColours[0] ? 1.0 : weight(rng)));
+        p->links.Add(_tagDrawLink(a.m_dLatitude, a.m_dLongitude, b.m_dLatitude, b.m_dLongitude,
+                                  pszColour, 1.0, pszColour == aColours[0] ? 1.0 : weight(rng)));
       }
     }
     p->box = NetworkBoundingBox(p->network);
@@ -65,9 +67,10 @@ std::vector<STile> TilesOfBox(const LinkBox& box, int32_t nZoom) {
   const STilePixel topLeft = TilePixelPosition(box[1] + box[3], box[0], nZoom);
   const STilePixel bottomRight = TilePixelPosition(box[1], box[0] + box[2], nZoom);
   std::vector<STile> aTiles;
-  for (auto y = static_cast<int32_t>(topLeft.y / kTileSize); y <= static_cast<int32_t>(bottomRight.y / kTileSize); ++y) {
-    for (auto x = static_cast<int32_t>(topLeft.x / kTileSize); x <= static_cast<int32_t>(bottomRight.x / kTileSize);
-         ++x) {
+  for (auto y = static_cast<int32_t>(topLeft.y / kTileSize);
+       y <= static_cast<int32_t>(bottomRight.y / kTileSize); ++y) {
+    for (auto x = static_cast<int32_t>(topLeft.x / kTileSize);
+         x <= static_cast<int32_t>(bottomRight.x / kTileSize); ++x) {
       if (TileMeetsBox(box, x, y, nZoom)) aTiles.push_back({x, y});
     }
   }
@@ -89,7 +92,8 @@ void BM_GetTileOneShot(benchmark::State& state) {
     benchmark::DoNotOptimize(strText.data());
   }
   state.counters["tiles_in_box"] = static_cast<double>(aTiles.size());
-  state.counters["text_bytes_per_tile"] = static_cast<double>(nBytes) / static_cast<double>(state.iterations());
+  state.counters["text_bytes_per_tile"] =
+      static_cast<double>(nBytes) / static_cast<double>(state.iterations());
 }
 
 // With the list prepared once (CLinkTileRenderer kept per link list).
@@ -173,7 +177,10 @@ BENCHMARK(BM_GetTilePrepared)
     ->ArgsProduct({{12, 14, 16}, {0, 1}})
     ->ArgNames({"zoom", "skip"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawOnly)->ArgsProduct({{12, 14, 16}, {0, 1}})->ArgNames({"zoom", "skip"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawOnly)
+    ->ArgsProduct({{12, 14, 16}, {0, 1}})
+    ->ArgNames({"zoom", "skip"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetTileOutsideBox)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildResultLinks)->Unit(benchmark::kMillisecond);

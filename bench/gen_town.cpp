@@ -44,18 +44,29 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
-    if (a == "--nodes" && (v = next())) nNodes = std::strtol(v, nullptr, 10);
-    else if (a == "--candidates" && (v = next())) nCandidates = std::strtol(v, nullptr, 10);
-    else if (a == "--radius" && (v = next())) dRadius = std::strtod(v, nullptr);
-    else if (a == "--seed" && (v = next())) nSeed = std::strtoul(v, nullptr, 10);
-    else if (a == "--min" && (v = next())) nMin = std::strtol(v, nullptr, 10);
-    else if (a == "--name" && (v = next())) strName = v;
-    else if (a == "--lat" && (v = next())) dLat = std::strtod(v, nullptr);
-    else if (a == "--lng" && (v = next())) dLng = std::strtod(v, nullptr);
-    else if (a[0] != '-' && strOut.empty()) strOut = a;
-    else return Usage();
+    if (a == "--nodes" && (v = next()))
+      nNodes = std::strtol(v, nullptr, 10);
+    else if (a == "--candidates" && (v = next()))
+      nCandidates = std::strtol(v, nullptr, 10);
+    else if (a == "--radius" && (v = next()))
+      dRadius = std::strtod(v, nullptr);
+    else if (a == "--seed" && (v = next()))
+      nSeed = std::strtoul(v, nullptr, 10);
+    else if (a == "--min" && (v = next()))
+      nMin = std::strtol(v, nullptr, 10);
+    else if (a == "--name" && (v = next()))
+      strName = v;
+    else if (a == "--lat" && (v = next()))
+      dLat = std::strtod(v, nullptr);
+    else if (a == "--lng" && (v = next()))
+      dLng = std::strtod(v, nullptr);
+    else if (a[0] != '-' && strOut.empty())
+      strOut = a;
+    else
+      return Usage();
   }
-  if (strOut.empty() || nNodes < 1 || nNodes > 100000 || nCandidates < 0 || !(dRadius > 0.0)) return Usage();
+  if (strOut.empty() || nNodes < 1 || nNodes > 100000 || nCandidates < 0 || !(dRadius > 0.0))
+    return Usage();
   if (nCandidates > nNodes) nCandidates = nNodes;
 
   std::mt19937_64 rng(nSeed);
@@ -68,7 +79,8 @@ int main(int argc, char** argv) {
   // along one of them, the rest anywhere in the disc.
   const int nStreets = 4;
   std::vector<double> aStreetAngle;
-  for (int s = 0; s < nStreets; ++s) aStreetAngle.push_back(std::numbers::pi * (s + 0.3 * unit(rng)) / nStreets);
+  for (int s = 0; s < nStreets; ++s)
+    aStreetAngle.push_back(std::numbers::pi * (s + 0.3 * unit(rng)) / nStreets);
 
   // Building type shares: overground room, look-out basement, underground
   // cellar, external antenna, roof antenna.
@@ -114,7 +126,8 @@ int main(int argc, char** argv) {
   long nMarked = 0;
   for (size_t i = 0; i < pNet->NodeCount() && nMarked < nCandidates; ++i) {
     mw::CNetworkNode* pNode = pNet->Node(i);
-    if (pNode->m_nBuildingType == mw::kWallRoof || pNode->m_nBuildingType == mw::kWallNoAttenuation) {
+    if (pNode->m_nBuildingType == mw::kWallRoof ||
+        pNode->m_nBuildingType == mw::kWallNoAttenuation) {
       pNode->m_bAggregation = true;
       ++nMarked;
     }

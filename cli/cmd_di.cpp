@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "exchange/text.h"
 #include "cli/json.h"
 #include "cli/network_output.h"
+#include "exchange/text.h"
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 #include "runs/di_file.h"
 #include "text/output_text.h"
-#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -23,13 +23,15 @@ namespace {
 int RunDi(const ParsedArgs& args) {
   const std::vector<std::string>& aFiles = args.Operands();
   const std::optional<std::string> strNetwork = args.Value("--network");
-  const EDiMode eMode = args.Value("--mode").value_or("routes") == "connections" ? EDiMode::kConnections
-                                                                                  : EDiMode::kRoutes;
+  const EDiMode eMode = args.Value("--mode").value_or("routes") == "connections"
+                            ? EDiMode::kConnections
+                            : EDiMode::kRoutes;
   const bool bJson = args.Has("--json");
   if (aFiles.size() != 2) throw UsageError("a project file and a DI file are needed");
   const std::string& strProject = aFiles[0];
   const std::string& strDi = aFiles[1];
-  if (IsStdStream(strDi)) throw UsageError("the DI file is read from a file, not from standard input");
+  if (IsStdStream(strDi))
+    throw UsageError("the DI file is read from a file, not from standard input");
   if (!IsStdStream(strProject) && !IsReadablePath(strProject, kProjectExtension)) {
     std::cerr << "meshwright-cli di: \"" << strProject
               << "\" is not read: a project file name ends in \".mwp\" (in small letters)\n";
@@ -67,7 +69,10 @@ int RunDi(const ParsedArgs& args) {
     }
     w.Key("roots").BeginArray();
     for (const uint32_t n : matrices.aRoots) w.UInt(n);
-    w.EndArray().Member("packetRepetitionCheck", drawing.m_bPacketCheckPassed).Key("links").BeginArray();
+    w.EndArray()
+        .Member("packetRepetitionCheck", drawing.m_bPacketCheckPassed)
+        .Key("links")
+        .BeginArray();
     for (size_t k = 0; k < aLinks.size(); ++k) {
       const _tagDrawLink& link = drawing.m_block.m_aLinks[k];
       w.BeginObject()
@@ -85,7 +90,8 @@ int RunDi(const ParsedArgs& args) {
     return kExitOk;
   }
 
-  std::cout << "network: " << TerminalText(network.m_strName) << " (" << network.NodeCount() << " nodes)\n"
+  std::cout << "network: " << TerminalText(network.m_strName) << " (" << network.NodeCount()
+            << " nodes)\n"
             << "mode: " << (eMode == EDiMode::kRoutes ? "routes" : "connections") << "\n"
             << "lines read: " << lines->size() << "\n";
   if (strMissing) std::cout << "missing: " << *strMissing << "\n";
@@ -93,7 +99,8 @@ int RunDi(const ParsedArgs& args) {
   for (const uint32_t n : matrices.aRoots) {
     std::cout << " " << n << " (" << TerminalText(network.Node(n)->m_strName) << ")";
   }
-  std::cout << "\npacket-repetition check: " << (drawing.m_bPacketCheckPassed ? "passed" : "failed");
+  std::cout << "\npacket-repetition check: "
+            << (drawing.m_bPacketCheckPassed ? "passed" : "failed");
   if (!drawing.m_bPacketCheckPassed) {
     const std::optional<std::string> strReport = output.BuildText(kOutputGroupAnalysis);
     std::cout << " (" << (strReport ? *strReport : std::string()) << ")";
@@ -107,8 +114,8 @@ int RunDi(const ParsedArgs& args) {
   }
   std::cout << "bounding box: longitude " << FormatNumber(box[kBoxMinLongitude]) << " + "
             << FormatNumber(box[kBoxLongitudeSpan]) << ", latitude "
-            << FormatNumber(box[kBoxMinLatitude]) << " + "
-            << FormatNumber(box[kBoxLatitudeSpan]) << "\n";
+            << FormatNumber(box[kBoxMinLatitude]) << " + " << FormatNumber(box[kBoxLatitudeSpan])
+            << "\n";
   return kExitOk;
 }
 
@@ -118,9 +125,11 @@ const CCommandRegistrar g_di(Command{
     "Match a DI file against a network and list the links the map would draw for it.",
     {{"PROJECT.mwp", "The project file (\"-\": standard input).", "mwp"},
      {"DIFILE.csv", "The DI file (route export of a real network).", "csv"}},
-    {{"--network", "NAME", "The network by name (default: the first active network, else the only one)."},
+    {{"--network", "NAME",
+      "The network by name (default: the first active network, else the only one)."},
      {"--mode", "MODE", "Draw the routes (default) or all connections.", {"routes", "connections"}},
-     {"--json", "", "Print one JSON object: lines, missing, roots, packetRepetitionCheck, links, boundingBox."}},
+     {"--json", "",
+      "Print one JSON object: lines, missing, roots, packetRepetitionCheck, links, boundingBox."}},
     &RunDi});
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "exchange/text.h"
 #include "cli/network_output.h"
+#include "exchange/text.h"
 #include "model/archive.h"
 #include "model/metadata_export.h"
 #include "model/network.h"
@@ -38,7 +38,8 @@ const CNetwork* ChooseNetwork(const CNetworksMap& map, const std::string* pName)
 
 std::string NetworkNames(const CNetworksMap& map) {
   std::string str;
-  for (const auto& [strKey, pNet] : map) str += (str.empty() ? "\"" : ", \"") + TerminalText(pNet->m_strName) + "\"";
+  for (const auto& [strKey, pNet] : map)
+    str += (str.empty() ? "\"" : ", \"") + TerminalText(pNet->m_strName) + "\"";
   return str.empty() ? "none" : str;
 }
 
@@ -63,8 +64,10 @@ int RunExportMetadata(const ParsedArgs& args) {
   const CNetwork* pNetwork = ChooseNetwork(map, bNetwork ? &strNetwork : nullptr);
   if (pNetwork == nullptr) {
     std::cerr << "meshwright-cli export-metadata: "
-              << (bNetwork ? "the project has no network \"" + strNetwork + "\""
-                           : std::string("the project marks no network as current; name one with --network"))
+              << (bNetwork
+                      ? "the project has no network \"" + strNetwork + "\""
+                      : std::string(
+                            "the project marks no network as current; name one with --network"))
               << " (networks: " << NetworkNames(map) << ")\n";
     return kExitFileError;
   }
@@ -85,7 +88,8 @@ int RunExportMetadata(const ParsedArgs& args) {
   }
   if (!result.m_aReplacedNodes.empty()) {
     std::string strNodes;
-    for (const std::string& s : result.m_aReplacedNodes) strNodes += (strNodes.empty() ? "" : ", ") + s;
+    for (const std::string& s : result.m_aReplacedNodes)
+      strNodes += (strNodes.empty() ? "" : ", ") + s;
     std::string strWarning = FormatLocalised("IDS_META_EXPORT_REPLACED", strNodes);
     std::erase(strWarning, '\r');
     std::cerr << "meshwright-cli export-metadata: " << strWarning << "\n";
@@ -96,10 +100,14 @@ int RunExportMetadata(const ParsedArgs& args) {
 const CCommandRegistrar g_exportMetadata(Command{
     "export-metadata",
     "export-metadata PROJECT.mwp OUT.txt [--network NAME]",
-    "Write the metadata export file of the current (or the named) network, as File > Export metadata does.",
+    "Write the metadata export file of the current (or the named) network, as File > Export "
+    "metadata does.",
     {{"PROJECT.mwp", "The project file (\"-\": standard input).", "mwp"},
      {"OUT.txt", "The export file, Windows-1252 (\"-\": standard output).", "txt"}},
-    {{"--network", "NAME", "The network by name or key (default: the current network).", {},
+    {{"--network",
+      "NAME",
+      "The network by name or key (default: the current network).",
+      {},
       "--network needs a network name"}},
     &RunExportMetadata});
 

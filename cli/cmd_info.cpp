@@ -10,9 +10,9 @@
 #include "cli/network_output.h"
 #include "model/network.h"
 #include "model/node_position.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 #include "runs/build_input.h"
-#include "model/number_text.h"
 
 namespace mw::cli {
 

@@ -12,9 +12,9 @@
 #include "cli/network_output.h"
 #include "map/draw_links.h"
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 #include "runs/results_file.h"
-#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -35,16 +35,20 @@ void PrintText(std::ostream& os, const std::string& strPath, const SLinksReport&
      << "row: " << r.nRow << " of " << r.nRows << " (0-based)\n"
      << "aggregation nodes:";
   for (const int64_t n : r.aAggregation) os << " " << n;
-  os << "\npacket repetition check: " << (r.bPacketCheck ? "passed" : "failed (the map shows no links)") << "\n"
+  os << "\npacket repetition check: "
+     << (r.bPacketCheck ? "passed" : "failed (the map shows no links)") << "\n"
      << "bounding box: minLongitude " << FormatNumber(r.box[kBoxMinLongitude]) << ", minLatitude "
-     << FormatNumber(r.box[kBoxMinLatitude]) << ", longitudeSpan " << FormatNumber(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
+     << FormatNumber(r.box[kBoxMinLatitude]) << ", longitudeSpan "
+     << FormatNumber(r.box[kBoxLongitudeSpan]) << ", latitudeSpan "
      << FormatNumber(r.box[kBoxLatitudeSpan]) << "\n"
      << "links: " << r.aLinks.GetSize() << "\n";
   for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
     const _tagDrawLink& l = r.aLinks[k];
-    os << "  " << r.aPairs[k].first << " -> " << r.aPairs[k].second << "  " << l.strokeColor << "  weight "
-       << FormatNumber(l.strokeWeight) << "  opacity " << FormatNumber(l.strokeOpacity) << "  (" << FormatNumber(l.lat1) << ", "
-       << FormatNumber(l.lng1) << ") - (" << FormatNumber(l.lat2) << ", " << FormatNumber(l.lng2) << ")\n";
+    os << "  " << r.aPairs[k].first << " -> " << r.aPairs[k].second << "  " << l.strokeColor
+       << "  weight " << FormatNumber(l.strokeWeight) << "  opacity "
+       << FormatNumber(l.strokeOpacity) << "  (" << FormatNumber(l.lat1) << ", "
+       << FormatNumber(l.lng1) << ") - (" << FormatNumber(l.lat2) << ", " << FormatNumber(l.lng2)
+       << ")\n";
   }
 }
 
@@ -56,9 +60,7 @@ void PrintJson(std::ostream& os, const SLinksReport& r) {
       .Key("aggregation")
       .BeginArray();
   for (const int64_t n : r.aAggregation) w.Int(n);
-  w.EndArray()
-      .Member("packetRepetitionCheck", r.bPacketCheck)
-      .Key("boundingBox");
+  w.EndArray().Member("packetRepetitionCheck", r.bPacketCheck).Key("boundingBox");
   WriteBoxJson(w, r.box);
   w.Key("links").BeginArray();
   for (size_t k = 0; k < r.aLinks.GetSize(); ++k) {
@@ -85,7 +87,8 @@ int RunLinks(const ParsedArgs& args) {
   const std::string& strPath = args.Operands()[0];
   const bool bJson = args.Has("--json");
   size_t nRow = 0;
-  if (const auto v = args.Value("--row")) nRow = static_cast<size_t>(ParseIntegerOption("--row", *v, 0, INT32_MAX));
+  if (const auto v = args.Value("--row"))
+    nRow = static_cast<size_t>(ParseIntegerOption("--row", *v, 0, INT32_MAX));
   // The same rule as `results` and the desktop program: only a name ending in
   // ".mwr" is read as a results file.
   if (!IsStdStream(strPath) && !IsReadablePath(strPath, kResultsExtension)) {
@@ -106,7 +109,8 @@ int RunLinks(const ParsedArgs& args) {
                      std::to_string(results.n_rows - 1) + ")");
   }
   if (results.n_cols < kResultColumns || !file.m_pNetwork) {
-    std::cerr << "meshwright-cli links: \"" << strPath << "\" holds no link metrics, flows or network\n";
+    std::cerr << "meshwright-cli links: \"" << strPath
+              << "\" holds no link metrics, flows or network\n";
     return kExitFileError;
   }
   if (!CheckPositions("links", *file.m_pNetwork)) return kExitFileError;
@@ -117,7 +121,8 @@ int RunLinks(const ParsedArgs& args) {
   // Stored indices are doubles; one that is no node index of the stored
   // network (a damaged file) is refused before it is converted.
   for (const double d : results(nRow, kResultApIndices)) {
-    if (!(d >= 0.0 && d < static_cast<double>(file.m_pNetwork->NodeCount())) || d != std::floor(d)) {
+    if (!(d >= 0.0 && d < static_cast<double>(file.m_pNetwork->NodeCount())) ||
+        d != std::floor(d)) {
       std::cerr << "meshwright-cli links: \"" << strPath << "\": row " << nRow
                 << " names an aggregation node that the stored network does not have\n";
       return kExitFileError;
@@ -146,7 +151,8 @@ const CCommandRegistrar g_links(Command{
     "Print the links the map draws for one stored result (row R, 0-based, default 0).",
     {{"RESULTS.mwr", "The results file (\"-\": standard input).", "mwr"}},
     {{"--row", "R", "The result row, counted from 0 (default 0).", {}, "--row needs a row number"},
-     {"--json", "", "Print one JSON object: row, rows, aggregation, packetRepetitionCheck, boundingBox, links."}},
+     {"--json", "",
+      "Print one JSON object: row, rows, aggregation, packetRepetitionCheck, boundingBox, links."}},
     &RunLinks});
 
 }  // namespace

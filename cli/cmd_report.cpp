@@ -4,7 +4,6 @@
 #ifdef MW_HAVE_REPORT
 
 #include <QGuiApplication>
-
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -31,7 +30,8 @@ namespace mw::cli {
 namespace {
 
 bool EndsWith(const std::string& s, const std::string& strEnd) {
-  return s.size() >= strEnd.size() && s.compare(s.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+  return s.size() >= strEnd.size() &&
+         s.compare(s.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
 // Fonts and painting need a GUI application; without a display the
@@ -61,7 +61,8 @@ bool SimulateProject(const std::string& strProject, const std::optional<std::str
   }
   if (!CheckPositions("report", network)) return false;
   bool bAnyAggregation = false;
-  for (const auto& pNode : network.m_aNodes) bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
+  for (const auto& pNode : network.m_aNodes)
+    bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
   if (!bAnyAggregation) {
     std::cerr << "meshwright-cli report: no node of network \"" << network.m_strName
               << "\" is marked as aggregation node\n";
@@ -88,14 +89,17 @@ bool SimulateProject(const std::string& strProject, const std::optional<std::str
   report.weakNodes = outcome.m_aWeakNodes;
   report.nCandidateSets =
       candidateSetCount(input.aggregationIndices.n_elem, input.minSetSize, input.maxSetSize);
-  report.aRejectionSummary = RejectionSummaryLines(rejected, report.nCandidateSets, [&network](arma::uword n) {
-    return n < network.NodeCount() ? network.Node(static_cast<size_t>(n))->m_strName : std::to_string(n);
-  });
+  report.aRejectionSummary =
+      RejectionSummaryLines(rejected, report.nCandidateSets, [&network](arma::uword n) {
+        return n < network.NodeCount() ? network.Node(static_cast<size_t>(n))->m_strName
+                                       : std::to_string(n);
+      });
   return true;
 }
 
 int RunReport(const ParsedArgs& args) {
-  if (args.Operands().size() < 2) throw UsageError("a project or results file and the PDF file are needed");
+  if (args.Operands().size() < 2)
+    throw UsageError("a project or results file and the PDF file are needed");
   if (args.Operands().size() > 2) throw UsageError("more than two files given");
   const std::string& strInput = args.Operands()[0];
   const std::string& strOut = args.Operands()[1];
@@ -114,7 +118,8 @@ int RunReport(const ParsedArgs& args) {
     report.pNetwork = file.m_pNetwork.get();
     report.results = file.m_results;
     report.ranks = file.m_ranks;
-    if (report.results.n_rows > 0) FillPrecheckFromMetrics(report, report.results(0, kResultLinkMetrics));
+    if (report.results.n_rows > 0)
+      FillPrecheckFromMetrics(report, report.results(0, kResultLinkMetrics));
   } else if (IsReadablePath(strInput, kProjectExtension)) {
     if (!SimulateProject(strInput, args.Value("--network"), map, report)) return kExitFileError;
   } else {
@@ -123,8 +128,8 @@ int RunReport(const ParsedArgs& args) {
     return kExitFileError;
   }
   if (report.results.n_rows > 0 && nRow >= report.results.n_rows) {
-    std::cerr << "meshwright-cli report: --row " << nRow + 1 << ": the results have " << report.results.n_rows
-              << " rows\n";
+    std::cerr << "meshwright-cli report: --row " << nRow + 1 << ": the results have "
+              << report.results.n_rows << " rows\n";
     return kExitFileError;
   }
   report.nRow = nRow;

@@ -9,9 +9,9 @@
 #include "cli/json.h"
 #include "cli/network_output.h"
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 #include "runs/results_file.h"
-#include "model/number_text.h"
 
 namespace mw::cli {
 

@@ -12,17 +12,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <set>
 #include <iostream>
 #include <locale>
+#include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
-#include "exchange/text.h"
 #include "cli/json.h"
 #include "cli/network_output.h"
 #include "cli/simulate_run.h"
@@ -30,7 +29,9 @@
 #include "engine/prepared_run.h"
 #include "engine/run_control.h"
 #include "engine/simulation.h"
+#include "exchange/text.h"
 #include "model/network.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 #include "resources/string_table.h"
 #include "runs/batch_plan.h"
@@ -39,7 +40,6 @@
 #include "runs/rejection_summary.h"
 #include "runs/results_file.h"
 #include "text/string_store.h"
-#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -63,7 +63,8 @@ struct SOptions {
 
 SOptions ParseOptions(const ParsedArgs& args) {
   SOptions o;
-  auto integer = [&](const char* pszOption, long long nMin, long long nMax) -> std::optional<long long> {
+  auto integer = [&](const char* pszOption, long long nMin,
+                     long long nMax) -> std::optional<long long> {
     const auto v = args.Value(pszOption);
     if (!v) return std::nullopt;
     return ParseIntegerOption(pszOption, *v, nMin, nMax);
@@ -76,7 +77,8 @@ SOptions ParseOptions(const ParsedArgs& args) {
   if (const auto n = integer("--data-rate", 0, INT32_MAX)) o.nDataRate = static_cast<int32_t>(*n);
   if (const auto n = integer("--band", 0, 1)) o.nBand = static_cast<int32_t>(*n);
   if (const auto n = integer("--threads", 0, 4096)) o.nThreads = static_cast<unsigned>(*n);
-  o.powerSolver = args.Value("--power-solver").value_or("fast") == "eigen" ? PowerSolver::kEigen : PowerSolver::kFast;
+  o.powerSolver = args.Value("--power-solver").value_or("fast") == "eigen" ? PowerSolver::kEigen
+                                                                           : PowerSolver::kFast;
   o.strSaveResults = args.Value("--save-results");
   o.bFirstAsAggregation = args.Has("--first-as-aggregation");
   o.bStopIfWeak = args.Has("--stop-if-weak");
@@ -84,12 +86,14 @@ SOptions ParseOptions(const ParsedArgs& args) {
   o.bMatrices = args.Has("--matrices");
   if (o.aProjects.empty()) throw UsageError("no project file given");
   if (o.bMatrices && !o.bJson) throw UsageError("--matrices needs --json");
-  if (o.bAllNetworks && o.strNetwork) throw UsageError("--network and --all-networks exclude each other");
+  if (o.bAllNetworks && o.strNetwork)
+    throw UsageError("--network and --all-networks exclude each other");
   if (o.Batch() && std::count(o.aProjects.begin(), o.aProjects.end(), std::string("-")) > 0) {
     throw UsageError("a batch reads its project files by name (\"-\" is one network's run only)");
   }
   if (o.strSaveResults && o.Batch()) {
-    if (IsStdStream(*o.strSaveResults)) throw UsageError("--save-results of a batch takes a folder");
+    if (IsStdStream(*o.strSaveResults))
+      throw UsageError("--save-results of a batch takes a folder");
   } else if (o.strSaveResults && !IsReadablePath(*o.strSaveResults, kResultsExtension)) {
     throw UsageError("--save-results takes a file name ending in \".mwr\" (in small letters)");
   }
@@ -168,7 +172,8 @@ class CCliHost : public IEngineHost {
     for (const auto& [a, b] : drawing.m_aCut) os << " (" << a << ", " << b << ")";
     os << "\n  weak nodes:";
     for (const int32_t n : drawing.m_block.m_aHazardIndices) {
-      os << " " << n << " (" << TerminalText(m_pNetwork->Node(static_cast<size_t>(n))->m_strName) << ")";
+      os << " " << n << " (" << TerminalText(m_pNetwork->Node(static_cast<size_t>(n))->m_strName)
+         << ")";
     }
     os << "\n";
     std::cerr << os.str();
@@ -190,31 +195,36 @@ class CCliHost : public IEngineHost {
 
 // Names as they are (JSON escapes them itself), or through pfnText for the
 // terminal.
-std::string SameText(std::string_view s) { return std::string(s); }
+std::string SameText(std::string_view s) {
+  return std::string(s);
+}
 
 std::vector<std::string> NodeNames(const CNetwork& network, const arma::mat& indices,
                                    std::string (*pfnText)(std::string_view) = SameText) {
   std::vector<std::string> aNames;
   for (const double d : indices) {
     const auto n = static_cast<size_t>(d);
-    aNames.push_back(n < network.NodeCount() ? pfnText(network.Node(n)->m_strName) : std::to_string(n));
+    aNames.push_back(n < network.NodeCount() ? pfnText(network.Node(n)->m_strName)
+                                             : std::to_string(n));
   }
   return aNames;
 }
 
-std::function<std::string(arma::uword)> NodeNameOf(const CNetwork& network,
-                                                   std::string (*pfnText)(std::string_view) = SameText) {
+std::function<std::string(arma::uword)> NodeNameOf(
+    const CNetwork& network, std::string (*pfnText)(std::string_view) = SameText) {
   return [&network, pfnText](arma::uword n) {
-    return n < network.NodeCount() ? pfnText(network.Node(static_cast<size_t>(n))->m_strName) : std::to_string(n);
+    return n < network.NodeCount() ? pfnText(network.Node(static_cast<size_t>(n))->m_strName)
+                                   : std::to_string(n);
   };
 }
 
-void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput& input, uint64_t nSets,
-               const SimulationResultSet& results, const ResultRanks& ranks, const NodePairList& cut,
-               const RejectionReport& rejected) {
-  os << "network: " << TerminalText(network.m_strName) << " (" << network.NodeCount() << " nodes, band "
-     << network.m_nBand << ", data rate " << input.dataRate << " bit/s, set sizes " << input.minSetSize
-     << " ... " << input.maxSetSize << ", " << nSets << " candidate sets)\n";
+void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput& input,
+               uint64_t nSets, const SimulationResultSet& results, const ResultRanks& ranks,
+               const NodePairList& cut, const RejectionReport& rejected) {
+  os << "network: " << TerminalText(network.m_strName) << " (" << network.NodeCount()
+     << " nodes, band " << network.m_nBand << ", data rate " << input.dataRate
+     << " bit/s, set sizes " << input.minSetSize << " ... " << input.maxSetSize << ", " << nSets
+     << " candidate sets)\n";
   os << "minimum cut: " << cut.size() << " edges";
   for (const auto& [a, b] : cut) os << " (" << a << ", " << b << ")";
   os << "\nresults: " << results.n_rows << "\n";
@@ -228,7 +238,8 @@ void PrintText(std::ostream& os, const CNetwork& network, const SimulationInput&
        << FormatNumber(results(r, kResultFinalLongestQueue)(0)) << "\n";
   }
   if (results.n_rows == 0) {
-    for (const std::string& s : RejectionSummaryLines(rejected, nSets, NodeNameOf(network, TerminalText))) {
+    for (const std::string& s :
+         RejectionSummaryLines(rejected, nSets, NodeNameOf(network, TerminalText))) {
       os << s << "\n";
     }
   }
@@ -279,9 +290,10 @@ void WriteRejectedJson(CJsonWriter& w, const CNetwork& network, const RejectionR
   w.EndArray().EndObject();
 }
 
-void WriteJson(CJsonWriter& w, const std::string* pProject, const CNetwork& network, const SimulationInput& input,
-               uint64_t nSets, const SimulationResultSet& results, const ResultRanks& ranks,
-               const SPrecheckOutcome& outcome, const std::optional<arma::mat>& linkMetrics, bool bMatrices,
+void WriteJson(CJsonWriter& w, const std::string* pProject, const CNetwork& network,
+               const SimulationInput& input, uint64_t nSets, const SimulationResultSet& results,
+               const ResultRanks& ranks, const SPrecheckOutcome& outcome,
+               const std::optional<arma::mat>& linkMetrics, bool bMatrices,
                const RejectionReport& rejected) {
   w.BeginObject();
   if (pProject) w.Member("project", *pProject);
@@ -309,7 +321,11 @@ void WriteJson(CJsonWriter& w, const std::string* pProject, const CNetwork& netw
   }
   w.Key("results").BeginArray();
   for (arma::uword r = 0; r < results.n_rows; ++r) {
-    w.BeginObject().Member("row", static_cast<uint64_t>(r)).Member("rank", ranks(r)).Key("aggregation").BeginArray();
+    w.BeginObject()
+        .Member("row", static_cast<uint64_t>(r))
+        .Member("rank", ranks(r))
+        .Key("aggregation")
+        .BeginArray();
     for (const double d : results(r, kResultApIndices)) w.UInt(static_cast<uint64_t>(d));
     w.EndArray().Key("names").BeginArray();
     for (const std::string& s : NodeNames(network, results(r, kResultApIndices))) w.String(s);
@@ -359,13 +375,15 @@ int CheckNetwork(const SOptions& o, CNetwork& network, const std::string& strWho
   if (o.nBand) network.m_nBand = *o.nBand;
 
   if (network.NodeCount() == 0) {
-    std::cerr << strWho << ": " << (o.Batch() ? "network \"" + network.m_strName + "\": " : std::string())
+    std::cerr << strWho << ": "
+              << (o.Batch() ? "network \"" + network.m_strName + "\": " : std::string())
               << LoadLocalisedString(res::IDS_NONODES) << "\n";
     return kExitFileError;
   }
   if (!CheckPositions("simulate", network)) return kExitFileError;
   bool bAnyAggregation = false;
-  for (const auto& pNode : network.m_aNodes) bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
+  for (const auto& pNode : network.m_aNodes)
+    bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
   if (!bAnyAggregation) {
     if (!o.bFirstAsAggregation) {
       std::cerr << strWho << ": no node of network \"" << network.m_strName
@@ -380,7 +398,8 @@ int CheckNetwork(const SOptions& o, CNetwork& network, const std::string& strWho
 // Reads the projects and picks their networks (every one with
 // --all-networks, in the project's order; else the one --network names or
 // the current one).
-int LoadNetworks(const SOptions& o, const std::string& strWho, std::vector<std::unique_ptr<CNetworksMap>>& aMaps,
+int LoadNetworks(const SOptions& o, const std::string& strWho,
+                 std::vector<std::unique_ptr<CNetworksMap>>& aMaps,
                  std::vector<SNetworkRun>& aRuns) {
   for (const std::string& strProject : o.aProjects) {
     if (!IsStdStream(strProject) && !IsReadablePath(strProject, kProjectExtension)) {
@@ -397,12 +416,14 @@ int LoadNetworks(const SOptions& o, const std::string& strWho, std::vector<std::
       aNetworks.push_back(&SelectNetwork(*pMap, o.strNetwork));
     }
     for (CNetwork* pNetwork : aNetworks) {
-      if (const int nStatus = CheckNetwork(o, *pNetwork, strWho); nStatus != kExitOk) return nStatus;
+      if (const int nStatus = CheckNetwork(o, *pNetwork, strWho); nStatus != kExitOk)
+        return nStatus;
       SNetworkRun run;
       run.strProject = strProject;
       run.pNetwork = pNetwork;
       run.input = BuildSimulationInput(*pNetwork);
-      run.nSets = candidateSetCount(run.input.aggregationIndices.n_elem, run.input.minSetSize, run.input.maxSetSize);
+      run.nSets = candidateSetCount(run.input.aggregationIndices.n_elem, run.input.minSetSize,
+                                    run.input.maxSetSize);
       aRuns.push_back(std::move(run));
     }
     aMaps.push_back(std::move(pMap));
@@ -430,7 +451,8 @@ std::string SafeFileStem(const std::string& strName) {
 // The results files of a batch in folder strDir: one per network, named
 // after it; names that come out the same (letters compared without case, as
 // some file systems do) get "-2", "-3", ... in network order.
-std::vector<std::string> BatchResultPaths(const std::string& strDir, const std::vector<SNetworkRun>& aRuns) {
+std::vector<std::string> BatchResultPaths(const std::string& strDir,
+                                          const std::vector<SNetworkRun>& aRuns) {
   std::set<std::string> taken;
   std::vector<std::string> aPaths;
   for (const SNetworkRun& run : aRuns) {
@@ -449,7 +471,8 @@ std::vector<std::string> BatchResultPaths(const std::string& strDir, const std::
 
 }  // namespace
 
-int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const std::string& strWho) {
+int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor,
+                    const std::string& strWho) {
   const SOptions o = ParseOptions(args);
   const bool bLeader = distributor.IsLeader();
 
@@ -467,7 +490,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
   }
   if (!distributor.AllLoaded(nStatus == kExitOk)) {
     if (pLoadError) std::rethrow_exception(pLoadError);
-    if (nStatus == kExitOk && bLeader) std::cerr << strWho << ": another process could not read the projects\n";
+    if (nStatus == kExitOk && bLeader)
+      std::cerr << strWho << ": another process could not read the projects\n";
     return nStatus != kExitOk ? nStatus : kExitFileError;
   }
 
@@ -496,7 +520,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
         run.pHost = std::make_unique<CCliHost>(o.bStopIfWeak, run.pNetwork);
         CCliHost& host = *run.pHost;
         const PrecheckFunction precheck = MakePrecheckFunction(
-            host, [&host](const SPrecheckDrawing& drawing) { host.Describe(drawing); }, run.pNetwork, &run.outcome);
+            host, [&host](const SPrecheckDrawing& drawing) { host.Describe(drawing); },
+            run.pNetwork, &run.outcome);
         aGoOn[j] = precheck(run.pRun->LinkMetrics(), run.pRun->Input()) ? 1 : 0;
       }
       distributor.ShareDecisions(aGoOn);
@@ -537,7 +562,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
       std::error_code error;
       std::filesystem::create_directories(*o.strSaveResults, error);
       if (!std::filesystem::is_directory(*o.strSaveResults)) {
-        std::cerr << strWho << ": " << *o.strSaveResults << ": not a folder the results files can go to"
+        std::cerr << strWho << ": " << *o.strSaveResults
+                  << ": not a folder the results files can go to"
                   << (error ? ": " + error.message() : std::string()) << "\n";
         return kExitFileError;
       }
@@ -550,7 +576,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
         // A results file holds at least one row (the reader refuses an empty
         // table), so an empty run saves nothing rather than an unreadable file.
         std::cerr << strWho << ": no set was accepted"
-                  << (o.Batch() ? " in network \"" + aRuns[j].pNetwork->m_strName + "\"" : std::string())
+                  << (o.Batch() ? " in network \"" + aRuns[j].pNetwork->m_strName + "\""
+                                : std::string())
                   << "; nothing saved to " << aPaths[j] << "\n";
         continue;
       }
@@ -567,8 +594,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
     if (o.Batch()) w.BeginArray();
     for (size_t j = 0; j < aRuns.size(); ++j) {
       const SNetworkRun& run = aRuns[j];
-      WriteJson(w, o.Batch() ? &run.strProject : nullptr, *run.pNetwork, run.input, run.nSets, aOrdered[j],
-                aRanks[j], run.outcome, run.linkMetrics, o.bMatrices, run.rejected);
+      WriteJson(w, o.Batch() ? &run.strProject : nullptr, *run.pNetwork, run.input, run.nSets,
+                aOrdered[j], aRanks[j], run.outcome, run.linkMetrics, o.bMatrices, run.rejected);
     }
     if (o.Batch()) w.EndArray();
     std::cout << w.Text() << "\n";
@@ -577,8 +604,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const 
       if (j > 0) std::cout << "\n";
       const SNetworkRun& run = aRuns[j];
       if (o.Batch()) std::cout << "project: " << run.strProject << "\n";
-      PrintText(std::cout, *run.pNetwork, run.input, run.nSets, aOrdered[j], aRanks[j], run.outcome.m_aCut,
-                run.rejected);
+      PrintText(std::cout, *run.pNetwork, run.input, run.nSets, aOrdered[j], aRanks[j],
+                run.outcome.m_aCut, run.rejected);
     }
   }
   return kExitOk;
@@ -592,11 +619,14 @@ class CLocalDistributor : public ISetDistributor {
   bool IsLeader() const override { return true; }
   bool AllLoaded(bool bLoaded) override { return bLoaded; }
   void ShareDecisions(std::vector<uint8_t>&) override {}
-  void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control, IEngineHost& host) override {
+  void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
+                IEngineHost& host) override {
     evaluateItems(
         plan.ItemCount(), nThreads,
-        [&plan](uint64_t k, const SlotObserver& onSlot) { plan.Store(k, plan.Evaluate(k, onSlot)); }, host,
-        control);
+        [&plan](uint64_t k, const SlotObserver& onSlot) {
+          plan.Store(k, plan.Evaluate(k, onSlot));
+        },
+        host, control);
   }
 };
 
@@ -607,30 +637,43 @@ int RunSimulate(const ParsedArgs& args) {
 
 const Command kSimulate{
     "simulate",
-    "simulate PROJECT.mwp... [--network NAME | --all-networks] [--min K] [--max K] [--data-rate R] [--band 0|1] [--threads N]"
-    " [--power-solver fast|eigen] [--first-as-aggregation] [--stop-if-weak] [--json [--matrices]] [--save-results FILE.mwr|DIR]",
+    "simulate PROJECT.mwp... [--network NAME | --all-networks] [--min K] [--max K] [--data-rate R] "
+    "[--band 0|1] [--threads N]"
+    " [--power-solver fast|eigen] [--first-as-aggregation] [--stop-if-weak] [--json [--matrices]] "
+    "[--save-results FILE.mwr|DIR]",
     "Run the simulation of a network, or of several: pre-check, candidate sets, ranked results.",
-    {{"PROJECT.mwp", "The project file (\"-\": standard input); several make a batch.", "mwp", true}},
-    {{"--network", "NAME", "The network by name (default: the first active network, else the only one)."},
+    {{"PROJECT.mwp", "The project file (\"-\": standard input); several make a batch.", "mwp",
+      true}},
+    {{"--network", "NAME",
+      "The network by name (default: the first active network, else the only one)."},
      {"--all-networks", "", "Every network of each project, as one batch."},
      {"--min", "K", "The smallest aggregation set size, for this run only."},
      {"--max", "K", "The largest aggregation set size, for this run only."},
      {"--data-rate", "R", "The data rate in bit/s, for this run only."},
      {"--band", "0|1", "The band: 0 (169 MHz) or 1 (869 MHz), for this run only."},
      {"--threads", "N", "Evaluation threads (0 or absent: all hardware threads)."},
-     {"--power-solver", "SOLVER", "How the power-control test finds its eigenvalues (default fast).",
+     {"--power-solver",
+      "SOLVER",
+      "How the power-control test finds its eigenvalues (default fast).",
       {"fast", "eigen"}},
      {"--first-as-aggregation", "", "Mark node 0 as aggregation node when none is marked."},
      {"--stop-if-weak", "", "Stop with an empty result when the network is not robust."},
      {"--json", "", "Print one JSON document instead of the text list."},
      {"--matrices", "", "With --json: the link metrics and each result's link flows too."},
-     {"--save-results", "FILE.mwr|DIR", "Write the results file of the run (a batch: one per network in DIR).", {}, {}, "mwr"}},
+     {"--save-results",
+      "FILE.mwr|DIR",
+      "Write the results file of the run (a batch: one per network in DIR).",
+      {},
+      {},
+      "mwr"}},
     &RunSimulate};
 
 const CCommandRegistrar g_simulate(kSimulate);
 
 }  // namespace
 
-const Command& SimulateCommand() { return kSimulate; }
+const Command& SimulateCommand() {
+  return kSimulate;
+}
 
 }  // namespace mw::cli

@@ -49,7 +49,7 @@ int RunStrings(const ParsedArgs& parsed) {
         std::string strTranslated;
         const bool bKey = FindStringResourceByKey(*raw).has_value();
         bHasText = !bKey || (StringStore().LookupText(std::string(*raw), strTranslated) &&
-                                !strTranslated.empty());
+                             !strTranslated.empty());
         LoadLocalisedString(strText, nId);
       }
     } else {

@@ -12,7 +12,9 @@ GlobalOptions& MutableGlobals() {
   static GlobalOptions globals;
   return globals;
 }
-const GlobalOptions& Globals() { return MutableGlobals(); }
+const GlobalOptions& Globals() {
+  return MutableGlobals();
+}
 
 std::vector<Command>& CommandTable() {
   static std::vector<Command> table;
@@ -28,10 +30,13 @@ const Command* FindCommand(std::string_view strName) {
 
 const std::vector<OptionSpec>& GlobalOptionTable() {
   static const std::vector<OptionSpec> table = {
-      {"--lang", "LANG",
-       "Language of the texts: eng or deu (default from LANGUAGE, LC_ALL, LC_MESSAGES, LANG: German "
+      {"--lang",
+       "LANG",
+       "Language of the texts: eng or deu (default from LANGUAGE, LC_ALL, LC_MESSAGES, LANG: "
+       "German "
        "for \"de\").",
-       {"eng", "deu"}, "--lang takes eng or deu"},
+       {"eng", "deu"},
+       "--lang takes eng or deu"},
       {"--help", "", "Print the help of the command and exit."},
   };
   return table;
@@ -47,7 +52,8 @@ std::string ChoiceList(const std::vector<std::string>& aChoices) {
 }
 
 bool ParsedArgs::Has(std::string_view strOption) const {
-  return std::any_of(m_aGiven.begin(), m_aGiven.end(), [&](const auto& g) { return g.first == strOption; });
+  return std::any_of(m_aGiven.begin(), m_aGiven.end(),
+                     [&](const auto& g) { return g.first == strOption; });
 }
 
 std::optional<std::string> ParsedArgs::Value(std::string_view strOption) const {
@@ -59,7 +65,8 @@ std::optional<std::string> ParsedArgs::Value(std::string_view strOption) const {
 
 namespace {
 
-const OptionSpec* FindOption(const std::vector<const std::vector<OptionSpec>*>& tables, std::string_view strName) {
+const OptionSpec* FindOption(const std::vector<const std::vector<OptionSpec>*>& tables,
+                             std::string_view strName) {
   for (const auto* pTable : tables) {
     for (const OptionSpec& o : *pTable) {
       if (o.name == strName) return &o;
@@ -70,8 +77,9 @@ const OptionSpec* FindOption(const std::vector<const std::vector<OptionSpec>*>& 
 
 // Reads one option word at args[i] (i moves past a separate value) into
 // rGiven. Returns false when the word is no option of the tables.
-bool ReadOption(const std::vector<const std::vector<OptionSpec>*>& tables, const std::vector<std::string>& args,
-                size_t& i, std::vector<std::pair<std::string, std::optional<std::string>>>& rGiven,
+bool ReadOption(const std::vector<const std::vector<OptionSpec>*>& tables,
+                const std::vector<std::string>& args, size_t& i,
+                std::vector<std::pair<std::string, std::optional<std::string>>>& rGiven,
                 bool& rHelp) {
   const std::string& a = args[i];
   if (a == "-h" || a == "--help") {
@@ -99,19 +107,23 @@ bool ReadOption(const std::vector<const std::vector<OptionSpec>*>& tables, const
   }
   if (!pSpec->choices.empty() &&
       std::find(pSpec->choices.begin(), pSpec->choices.end(), strValue) == pSpec->choices.end()) {
-    throw UsageError(strName + " takes " + ChoiceList(pSpec->choices) + ", not \"" + strValue + "\"");
+    throw UsageError(strName + " takes " + ChoiceList(pSpec->choices) + ", not \"" + strValue +
+                     "\"");
   }
   rGiven.emplace_back(strName, std::move(strValue));
   return true;
 }
 
-bool IsOptionWord(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
+bool IsOptionWord(const std::string& a) {
+  return a.size() > 1 && a[0] == '-';
+}
 
 }  // namespace
 
 ParsedArgs ParseCommandArgs(const Command& command, const std::vector<std::string>& args) {
   ParsedArgs parsed;
-  const std::vector<const std::vector<OptionSpec>*> tables = {&command.options, &GlobalOptionTable()};
+  const std::vector<const std::vector<OptionSpec>*> tables = {&command.options,
+                                                              &GlobalOptionTable()};
   bool bOperandsOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -126,7 +138,8 @@ ParsedArgs ParseCommandArgs(const Command& command, const std::vector<std::strin
   return parsed;
 }
 
-ParsedArgs ParseGlobalArgs(const std::vector<std::string>& args, std::vector<std::string>& rCommandLine) {
+ParsedArgs ParseGlobalArgs(const std::vector<std::string>& args,
+                           std::vector<std::string>& rCommandLine) {
   ParsedArgs parsed;
   const std::vector<const std::vector<OptionSpec>*> tables = {&GlobalOptionTable()};
   size_t i = 0;
@@ -145,11 +158,12 @@ namespace {
 
 std::string OptionTerm(const OptionSpec& o) {
   std::string str = o.name == "--help" ? "-h, --help" : o.name;
-  if (!o.valueName.empty()) str += " " + (o.choices.empty() ? o.valueName : [&] {
-    std::string s;
-    for (const std::string& c : o.choices) s += (s.empty() ? "" : "|") + c;
-    return s;
-  }());
+  if (!o.valueName.empty())
+    str += " " + (o.choices.empty() ? o.valueName : [&] {
+             std::string s;
+             for (const std::string& c : o.choices) s += (s.empty() ? "" : "|") + c;
+             return s;
+           }());
   return str;
 }
 
@@ -166,7 +180,8 @@ void PrintCommandHelp(std::ostream& os, const Command& command) {
   if (!command.operands.empty()) {
     os << "\noperands:\n";
     std::vector<std::pair<std::string, std::string>> aTerms;
-    for (const OperandSpec& o : command.operands) aTerms.emplace_back(o.name + (o.bRepeated ? "..." : ""), o.help);
+    for (const OperandSpec& o : command.operands)
+      aTerms.emplace_back(o.name + (o.bRepeated ? "..." : ""), o.help);
     PrintTerms(os, aTerms);
   }
   os << "\noptions:\n";
@@ -180,8 +195,10 @@ void PrintProgramHelp(std::ostream& os) {
   os << "meshwright-cli " << kVersionText << "\n"
      << "usage: meshwright-cli [--lang eng|deu] COMMAND [ARGS...]\n"
      << "       meshwright-cli help COMMAND | COMMAND --help | --version\n\n"
-     << "An option's value follows it (--network NAME) or an equals sign (--network=NAME); after \"--\"\n"
-     << "every word is an operand; \"-\" as a file is standard input or output where the command says so.\n"
+     << "An option's value follows it (--network NAME) or an equals sign (--network=NAME); after "
+        "\"--\"\n"
+     << "every word is an operand; \"-\" as a file is standard input or output where the command "
+        "says so.\n"
      << "Exit status: 0 success, 1 file or run error, 2 usage error.\n\ncommands:\n";
   for (const Command& c : CommandTable()) {
     os << "  " << c.usage << "\n      " << c.summary << "\n";

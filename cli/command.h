@@ -101,7 +101,8 @@ const std::vector<OptionSpec>& GlobalOptionTable();
 ParsedArgs ParseCommandArgs(const Command& command, const std::vector<std::string>& args);
 // The global options before the command name; rCommandLine gets the command
 // name and everything after it.
-ParsedArgs ParseGlobalArgs(const std::vector<std::string>& args, std::vector<std::string>& rCommandLine);
+ParsedArgs ParseGlobalArgs(const std::vector<std::string>& args,
+                           std::vector<std::string>& rCommandLine);
 
 // "a or b", "a, b or c".
 std::string ChoiceList(const std::vector<std::string>& aChoices);
@@ -121,6 +122,8 @@ GlobalOptions& MutableGlobals();
 
 // "-" as a file operand: standard input (for a file read) or standard output
 // (for a file written).
-inline bool IsStdStream(const std::string& strPath) { return strPath == "-"; }
+inline bool IsStdStream(const std::string& strPath) {
+  return strPath == "-";
+}
 
 }  // namespace mw::cli

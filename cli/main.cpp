@@ -13,8 +13,8 @@
 
 #include "cli/command.h"
 #include "model/archive.h"
-#include "runs/file_messages.h"
 #include "mw_version.h"
+#include "runs/file_messages.h"
 #include "shell/language_choice.h"
 #include "text/string_store.h"
 
@@ -60,7 +60,8 @@ int Run(const std::vector<std::string>& args) {
   try {
     globals = ParseGlobalArgs(args, line);
   } catch (const UsageError& e) {
-    std::cerr << "meshwright-cli: " << e.what() << "\nusage: meshwright-cli [--lang eng|deu] COMMAND [ARGS...]\n";
+    std::cerr << "meshwright-cli: " << e.what()
+              << "\nusage: meshwright-cli [--lang eng|deu] COMMAND [ARGS...]\n";
     return kExitUsage;
   }
   if (globals.Value("--lang")) g_globals.strLang = *globals.Value("--lang");
@@ -80,7 +81,8 @@ int Run(const std::vector<std::string>& args) {
     const Command* pCommand = FindCommand(line[1]);
     if (pCommand == nullptr || line.size() > 2) {
       std::cerr << "meshwright-cli help: "
-                << (pCommand == nullptr ? "unknown command '" + line[1] + "'" : std::string("one command, please"))
+                << (pCommand == nullptr ? "unknown command '" + line[1] + "'"
+                                        : std::string("one command, please"))
                 << "\n";
       return kExitUsage;
     }
@@ -96,7 +98,8 @@ int Run(const std::vector<std::string>& args) {
   const Command& c = *pCommand;
   g_strWho = "meshwright-cli " + c.name;
   try {
-    const ParsedArgs parsed = ParseCommandArgs(c, std::vector<std::string>(line.begin() + 1, line.end()));
+    const ParsedArgs parsed =
+        ParseCommandArgs(c, std::vector<std::string>(line.begin() + 1, line.end()));
     if (parsed.HelpAsked()) {
       PrintCommandHelp(std::cout, c);
       return kExitOk;
@@ -107,13 +110,14 @@ int Run(const std::vector<std::string>& args) {
     mw::StringStore().SetLanguage(g_globals.strLang);
     return c.run(parsed);
   } catch (const UsageError& e) {
-    std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\nusage: meshwright-cli " << c.usage
-              << "\n";
+    std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\nusage: meshwright-cli "
+              << c.usage << "\n";
     return kExitUsage;
   } catch (const mw::CArchiveException& e) {
     // Opening, reading or writing a file (a device, pipe or folder among
     // them): the planner's text names the file.
-    std::cerr << "meshwright-cli " << c.name << ": " << mw::ProjectFileErrorText(e.m_strPath, e) << "\n";
+    std::cerr << "meshwright-cli " << c.name << ": " << mw::ProjectFileErrorText(e.m_strPath, e)
+              << "\n";
     return kExitFileError;
   } catch (const std::exception& e) {
     std::cerr << "meshwright-cli " << c.name << ": " << e.what() << "\n";

@@ -32,8 +32,9 @@ void BindToOneCpuWhileLibrariesLoad(int, char**, char**) {
   }
 }
 
-__attribute__((section(".preinit_array"), used)) void (*const g_bindWhileLoading)(int, char**, char**) =
-    &BindToOneCpuWhileLibrariesLoad;
+__attribute__((section(".preinit_array"),
+               used)) void (*const g_bindWhileLoading)(int, char**,
+                                                       char**) = &BindToOneCpuWhileLibrariesLoad;
 
 // Priority 101: before every other initialiser of the program.
 __attribute__((constructor(101))) void RestoreCpusAfterLibrariesLoad() {

@@ -3,23 +3,22 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
+#include <iostream>
 #include <stdexcept>
 
-#include <iostream>
-
 #include "cli/command.h"
+#include "exchange/text.h"
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/node_position.h"
+#include "model/number_text.h"
 #include "model/project_file.h"
 #include "runs/build_input.h"
 #include "runs/file_messages.h"
-#include "exchange/text.h"
 #include "runs/results_file.h"
-#include "model/number_text.h"
 
 namespace mw::cli {
 
@@ -37,15 +36,15 @@ CNetwork& SelectNetwork(const CNetworksMap& map, const std::optional<std::string
     for (const auto& [strKey, pNet] : map) {
       if (EqualsNoCase(strKey, *strName)) return *pNet;
     }
-    throw std::runtime_error("the project has no network \"" + TerminalText(*strName) + "\" (networks: " + strNames +
-                             ")");
+    throw std::runtime_error("the project has no network \"" + TerminalText(*strName) +
+                             "\" (networks: " + strNames + ")");
   }
   for (const auto& [strKey, pNet] : map) {
     if (pNet->m_bActive) return *pNet;
   }
   if (map.GetCount() == 1) return *map.begin()->second;
-  throw std::runtime_error("the project has no current network; choose one with --network (networks: " +
-                           strNames + ")");
+  throw std::runtime_error(
+      "the project has no current network; choose one with --network (networks: " + strNames + ")");
 }
 
 std::vector<uint8_t> ReadStandardInput() {
@@ -55,14 +54,15 @@ std::vector<uint8_t> ReadStandardInput() {
     const size_t n = std::fread(buf, 1, sizeof buf, stdin);
     if (n > 0) {
       if (bytes.size() + n > kStandardInputLimitBytes) {
-        throw std::runtime_error("standard input holds more than " + std::to_string(kStandardInputLimitBytes >> 20) +
-                                 " MiB");
+        throw std::runtime_error("standard input holds more than " +
+                                 std::to_string(kStandardInputLimitBytes >> 20) + " MiB");
       }
       bytes.insert(bytes.end(), buf, buf + n);
     }
     if (n < sizeof buf) break;
   }
-  if (std::ferror(stdin)) throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(errno));
+  if (std::ferror(stdin))
+    throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(errno));
   return bytes;
 }
 
@@ -70,7 +70,8 @@ void WriteStandardOutput(std::string_view bytes) {
   std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::cout.flush();
   if (!std::cout || std::fflush(stdout) != 0) {
-    throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot write to standard output: ") +
+                             std::strerror(errno));
   }
 }
 
@@ -89,7 +90,8 @@ double ReadProjectForCommand(const std::string& strCommand, const std::string& s
     throw std::runtime_error(ProjectFileErrorText(strPath, e));
   }
   if (nTrailing > 0) {
-    std::cerr << "meshwright-cli " << strCommand << ": " << TrailingBytesText(strPath, nTrailing) << "\n";
+    std::cerr << "meshwright-cli " << strCommand << ": " << TrailingBytesText(strPath, nTrailing)
+              << "\n";
   }
   return dVersion;
 }
@@ -99,7 +101,8 @@ bool ReadResultsForCommand(const std::string& strCommand, const std::string& str
   try {
     rFile = IsStdStream(strPath) ? ReadResultsBytes(ReadStandardInput()) : ReadResultsFile(strPath);
   } catch (const CResultsFileError& e) {
-    std::cerr << "meshwright-cli " << strCommand << ": " << ResultsFileErrorText(strPath, e) << "\n";
+    std::cerr << "meshwright-cli " << strCommand << ": " << ResultsFileErrorText(strPath, e)
+              << "\n";
     return false;
   }
   if (rFile.m_nTrailingBytes > 0) {
@@ -112,7 +115,8 @@ bool ReadResultsForCommand(const std::string& strCommand, const std::string& str
 bool CheckPositions(const std::string& strCommand, const CNetwork& network) {
   const std::optional<size_t> nNode = FirstImpossibleNode(network);
   if (!nNode) return true;
-  std::cerr << "meshwright-cli " << strCommand << ": " << ImpossiblePositionText(network, *nNode) << "\n";
+  std::cerr << "meshwright-cli " << strCommand << ": " << ImpossiblePositionText(network, *nNode)
+            << "\n";
   return false;
 }
 
@@ -124,14 +128,16 @@ void PrintNetworkText(std::ostream& os, const CNetwork& net, const std::string* 
      << "  minAggNodes: " << net.m_nMinAggNodes << "\n"
      << "  maxAggNodes: " << net.m_nMaxAggNodes << "\n"
      << "  dataRate: " << net.m_nDataRate << " bit/s\n"
-     << "  band: " << net.m_nBand << " (" << (net.m_nBand == kBand869 ? "869 MHz" : "169 MHz") << ")\n"
+     << "  band: " << net.m_nBand << " (" << (net.m_nBand == kBand869 ? "869 MHz" : "169 MHz")
+     << ")\n"
      << "  active: " << (net.m_bActive ? "yes" : "no") << "\n"
      << "  nodes: " << net.NodeCount() << "\n";
   for (size_t i = 0; i < net.NodeCount(); ++i) {
     const CNetworkNode& node = *net.Node(i);
     os << "  node " << i << "\n"
        << "    name: " << TerminalText(node.m_strName) << "\n"
-       << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial << ")\n"
+       << "    serial: " << static_cast<uint32_t>(node.m_nSerial) << " (signed " << node.m_nSerial
+       << ")\n"
        << "    buildingType: " << node.m_nBuildingType << "\n"
        << "    aggregation: " << (node.m_bAggregation ? "yes" : "no") << "\n"
        << "    longitude: " << FormatNumber(node.m_dLongitude) << "\n"
@@ -175,10 +181,7 @@ void WriteNetworkJson(CJsonWriter& w, const CNetwork& net, const std::string* pK
         .Member("worldX", node.m_dWorldX)
         .Member("worldY", node.m_dWorldY);
     if (!HasPossiblePosition(node)) w.Member("impossiblePosition", true);
-    w
-        .Member("reserved", node.m_strReserved)
-        .Key("keyOrder")
-        .BeginArray();
+    w.Member("reserved", node.m_strReserved).Key("keyOrder").BeginArray();
     for (const std::string& k : node.m_metaData.m_aKeyOrder) w.String(k);
     w.EndArray().Key("metaData").BeginObject();
     for (const auto& [k, v] : node.m_metaData.m_mapValues) w.Member(k, v);
@@ -206,8 +209,8 @@ void WriteMatrixJson(CJsonWriter& w, const arma::mat& m) {
   w.EndArray();
 }
 
-long long ParseIntegerOption(const std::string& strOption, const std::string& strValue, long long nMin,
-                             long long nMax) {
+long long ParseIntegerOption(const std::string& strOption, const std::string& strValue,
+                             long long nMin, long long nMax) {
   long long n = 0;
   const char* pEnd = strValue.data() + strValue.size();
   auto r = std::from_chars(strValue.data(), pEnd, n);

@@ -3,7 +3,6 @@
 // network of a project, and printing a network (text as `info` prints it,
 // or as a JSON object) and matrices.
 #include <armadillo>
-
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,7 +60,6 @@ void WriteNetworkJson(CJsonWriter& w, const CNetwork& network, const std::string
 void WriteBoxJson(CJsonWriter& w, const LinkBox& box);
 // A matrix as an array of rows; non-finite values as null.
 void WriteMatrixJson(CJsonWriter& w, const arma::mat& m);
-
 
 // Parses a whole decimal integer option value; throws UsageError naming the
 // option otherwise.

@@ -30,7 +30,8 @@ class ISetDistributor {
   // the leader every outcome of the plan is stored when it returns. Throws
   // CUserCancel when control is stopped and the evaluation's error when an
   // item fails. host gets the leader's progress.
-  virtual void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control, IEngineHost& host) = 0;
+  virtual void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
+                        IEngineHost& host) = 0;
   // Whether SIGTERM stops the run like Ctrl+C (a cluster's scheduler ends
   // a job by it); else it keeps its default action.
   virtual bool StopsOnTerminate() const { return false; }
@@ -41,7 +42,8 @@ class ISetDistributor {
 // The simulate command's table entry (options and operands).
 const Command& SimulateCommand();
 // Runs the simulate command. strWho names the program in messages.
-int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor, const std::string& strWho);
+int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor,
+                    const std::string& strWho);
 
 // Exit status of a run stopped by Ctrl+C or SIGTERM: 128 + SIGINT, as
 // shells report it.

@@ -49,8 +49,9 @@ QPalette MakePalette(QColor window, QColor base, QColor button, QColor highlight
   pal.setColor(QPalette::BrightText, Qt::white);
   // Disabled fields look greyed on every look: a base between window and
   // base, and text half-way to it.
-  const QColor disabledBase = QColor((window.red() + base.red()) / 2, (window.green() + base.green()) / 2,
-                                     (window.blue() + base.blue()) / 2);
+  const QColor disabledBase =
+      QColor((window.red() + base.red()) / 2, (window.green() + base.green()) / 2,
+             (window.blue() + base.blue()) / 2);
   pal.setColor(QPalette::Disabled, QPalette::Base, disabledBase);
   pal.setColor(QPalette::Disabled, QPalette::Button, button.darker(105));
   const QColor disabledText = disabledBase.darker(170);
@@ -76,8 +77,9 @@ QPalette LookPalette(int nLook, int nStyle2007) {
   }
   switch (nStyle2007) {
     case kStyleObsidianBlack:
-      return MakePalette(QColor(0x53, 0x53, 0x53), QColor(0xf4, 0xf4, 0xf4), QColor(0x6e, 0x6e, 0x6e),
-                         QColor(0xf0, 0x9a, 0x2a), QColor(0xf0, 0xf0, 0xf0));
+      return MakePalette(QColor(0x53, 0x53, 0x53), QColor(0xf4, 0xf4, 0xf4),
+                         QColor(0x6e, 0x6e, 0x6e), QColor(0xf0, 0x9a, 0x2a),
+                         QColor(0xf0, 0xf0, 0xf0));
     case kStyleAqua:
       return MakePalette(QColor(0xd4, 0xe6, 0xe8), Qt::white, QColor(0xc0, 0xdd, 0xe0),
                          QColor(0x2c, 0x8c, 0x9a), black);

@@ -9,7 +9,12 @@ namespace mw {
 
 enum EAppLook : int { kLookOfficeXP = 0, kLookOffice2003 = 1, kLookOffice2007 = 2 };
 // Colour styles of the Office 2007 look, in list order.
-enum EStyle2007 : int { kStyleLunaBlue = 0, kStyleObsidianBlack = 1, kStyleAqua = 2, kStyleSilver = 3 };
+enum EStyle2007 : int {
+  kStyleLunaBlue = 0,
+  kStyleObsidianBlack = 1,
+  kStyleAqua = 2,
+  kStyleSilver = 3
+};
 inline constexpr int kStyle2007Count = 4;
 
 // The look actually in force after start-up's rule: 0 and 1 select their

@@ -39,7 +39,8 @@ int CMyOutlookBar::AddCategory(QWidget* pPage, const QString& strTitle, const QS
   m_aCategories.push_back({pPage, pButton});
   const int nIndex = CategoryCount() - 1;
   SetCategoryText(nIndex, strTitle, strToolTip);
-  connect(pButton, &QToolButton::clicked, this, [this, pPage] { SetActiveCategory(IndexOf(pPage)); });
+  connect(pButton, &QToolButton::clicked, this,
+          [this, pPage] { SetActiveCategory(IndexOf(pPage)); });
   ApplyLook();
   if (m_nActive < 0) {
     SetActiveCategory(nIndex);
@@ -86,7 +87,8 @@ QString CMyOutlookBar::CategoryTitle(int nIndex) const {
   return m_aCategories[static_cast<size_t>(nIndex)].m_pButton->text();
 }
 
-void CMyOutlookBar::SetCategoryText(int nIndex, const QString& strTitle, const QString& strToolTip) {
+void CMyOutlookBar::SetCategoryText(int nIndex, const QString& strTitle,
+                                    const QString& strToolTip) {
   if (nIndex < 0 || nIndex >= CategoryCount()) return;
   QToolButton* pButton = m_aCategories[static_cast<size_t>(nIndex)].m_pButton;
   // A literal '&' in a title is text, not a mnemonic.
@@ -145,15 +147,16 @@ void CMyOutlookBar::ApplyLook() {
   if (m_bLook2003) {
     setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid palette(mid); padding: 4px; text-align: left;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 palette(light), stop:1 palette(button)); }"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 palette(light), stop:1 "
+        "palette(button)); }"
         "QToolButton:checked { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
         " stop:0 palette(highlight), stop:1 palette(button)); font-weight: bold; }"
         "QLabel#navCaption { background: palette(dark); color: palette(bright-text); }"));
   } else {
-    setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 4px; }"
-        "QToolButton:checked { font-weight: bold; }"
-        "QLabel#navCaption { background: palette(mid); }"));
+    setStyleSheet(
+        QStringLiteral("QToolButton { padding: 4px; }"
+                       "QToolButton:checked { font-weight: bold; }"
+                       "QLabel#navCaption { background: palette(mid); }"));
   }
 }
 

@@ -45,7 +45,9 @@ CScopedRunControl::CScopedRunControl(const CRunControl& control) : m_pPrevious(t
   t_pControl = &control;
 }
 
-CScopedRunControl::~CScopedRunControl() { t_pControl = m_pPrevious; }
+CScopedRunControl::~CScopedRunControl() {
+  t_pControl = m_pPrevious;
+}
 
 CStepProgress::CStepProgress(IEngineHost& host, CRunControl* pControl)
     : m_host(host), m_pControl(pControl), m_start(std::chrono::steady_clock::now()) {}

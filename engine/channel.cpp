@@ -198,7 +198,8 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
   // a symmetric metric: each pair is computed once.
   std::atomic<bool> bAsymmetric{false};
   parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t j0, uint64_t j1) {
-    for (arma::uword i0 = j0; i0 < n && !bAsymmetric.load(std::memory_order_relaxed); i0 += kTileRows) {
+    for (arma::uword i0 = j0; i0 < n && !bAsymmetric.load(std::memory_order_relaxed);
+         i0 += kTileRows) {
       const arma::uword i1 = std::min<arma::uword>(n, i0 + kTileRows);
       for (arma::uword j = j0; j < j1; ++j) {
         const double* pCol = channelMatrix.colptr(j);

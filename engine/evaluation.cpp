@@ -140,8 +140,9 @@ void diagnoseApSet(const arma::urowvec& apSet, uint32_t dataRate, const CSinkRou
     report.backlogLinks.push_back(BacklogLink{activeLinks(l, 0), activeLinks(l, 1), finalBacklog(l),
                                               hopFlows(activeLinks(l, 1)), aLinkSlots[l]});
   }
-  std::stable_sort(report.backlogLinks.begin(), report.backlogLinks.end(),
-                   [](const BacklogLink& a, const BacklogLink& b) { return a.dBacklog > b.dBacklog; });
+  std::stable_sort(
+      report.backlogLinks.begin(), report.backlogLinks.end(),
+      [](const BacklogLink& a, const BacklogLink& b) { return a.dBacklog > b.dBacklog; });
   if (report.backlogLinks.size() > kKeptBottlenecks) report.backlogLinks.resize(kKeptBottlenecks);
 
   std::vector<NodeLoad> aLoads(n);

@@ -79,7 +79,6 @@ void diagnoseApSet(const arma::urowvec& apSet, uint32_t dataRate, const CSinkRou
 
 // The nodes without a finite path (entries of linkMetrics below +inf) to
 // any node of apSet, ascending.
-std::vector<arma::uword> nodesWithoutPath(const arma::mat& linkMetrics,
-                                          const arma::urowvec& apSet);
+std::vector<arma::uword> nodesWithoutPath(const arma::mat& linkMetrics, const arma::urowvec& apSet);
 
 }  // namespace mw

@@ -24,7 +24,8 @@ template <class Fn>
 void parallelChunks(unsigned nThreads, uint64_t nItems, uint64_t nChunk, const Fn& fn) {
   nChunk = std::max<uint64_t>(1, nChunk);
   const uint64_t nChunks = (nItems + nChunk - 1) / nChunk;
-  nThreads = static_cast<unsigned>(std::clamp<uint64_t>(nThreads, 1, std::max<uint64_t>(1, nChunks)));
+  nThreads =
+      static_cast<unsigned>(std::clamp<uint64_t>(nThreads, 1, std::max<uint64_t>(1, nChunks)));
   std::atomic<uint64_t> nNext{0};
   std::atomic<bool> bAbandon{false};
   auto run = [&](bool bCaller) {

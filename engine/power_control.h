@@ -9,8 +9,8 @@
 namespace mw {
 
 struct PowerControlResult {
-  arma::vec p;       // mW per link; link k is at maxTxPowerMw
-  double rho = 0.0;  // feasible when <= 1
+  arma::vec p;        // mW per link; link k is at maxTxPowerMw
+  double rho = 0.0;   // feasible when <= 1
   arma::uword k = 0;  // the link whose matrix A_k gave the powers
 };
 

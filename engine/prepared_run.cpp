@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -81,7 +81,8 @@ void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome) {
   AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_cols));
   const double* p = outcome.linkFlows.memptr();
   uint64_t nStored = 0;
-  for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k) nStored += IsPositiveZero(p[k]) ? 0 : 1;
+  for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k)
+    nStored += IsPositiveZero(p[k]) ? 0 : 1;
   AppendPod(strBytes, nStored);
   for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k) {
     if (IsPositiveZero(p[k])) continue;
@@ -112,7 +113,8 @@ SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
   for (uint64_t k = 0; k < nStored; ++k) {
     const auto nIndex = ReadPod<uint64_t>(strBytes, nPos);
     const auto dValue = ReadPod<double>(strBytes, nPos);
-    if (nIndex >= outcome.linkFlows.n_elem) throw std::runtime_error("a candidate set's outcome is damaged");
+    if (nIndex >= outcome.linkFlows.n_elem)
+      throw std::runtime_error("a candidate set's outcome is damaged");
     p[nIndex] = dValue;
   }
   return outcome;
@@ -141,7 +143,8 @@ void CPreparedRun::PrepareSets(IEngineHost& host, CRunControl& control, unsigned
       enumerateApCandidates(m_input.aggregationIndices, m_input.minSetSize, m_input.maxSetSize);
   m_nSets = m_apIndicesAll.n_elem > 0 ? m_apIndicesAll.n_elem - 1 : 0;
   CStepProgress routingProgress(host, &control);
-  m_pRouting = std::make_unique<CSinkRouting>(m_linkMetrics, std::max(1u, nThreads), std::ref(routingProgress));
+  m_pRouting = std::make_unique<CSinkRouting>(m_linkMetrics, std::max(1u, nThreads),
+                                              std::ref(routingProgress));
 }
 
 const arma::urowvec& CPreparedRun::Set(uint64_t i) const {
@@ -173,8 +176,8 @@ RejectionReport CPreparedRun::Rejections(const std::vector<SSetOutcome>& aOutcom
   report.best = rejected.Best();
   if (!report.best.empty()) {
     yieldAndCheckCancel();
-    diagnoseApSet(report.best.front().apSet, m_input.dataRate, *m_pRouting, m_linkMetrics, m_channelMatrix,
-                  m_radio, m_slots, report);
+    diagnoseApSet(report.best.front().apSet, m_input.dataRate, *m_pRouting, m_linkMetrics,
+                  m_channelMatrix, m_radio, m_slots, report);
   }
   return report;
 }

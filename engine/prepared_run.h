@@ -10,7 +10,6 @@
 // The table depends only on the outcomes, so it is the same whichever thread
 // or process evaluated which set.
 #include <armadillo>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,9 +25,9 @@
 namespace mw {
 
 // What the evaluation of one candidate set gives. Everything the result
-// table and the report of the rejected sets take from a set is here, so the outcome is what travels between
-// processes (AppendSetOutcome / ReadSetOutcome); a field added to the
-// outcome must be added to both.
+// table and the report of the rejected sets take from a set is here, so the outcome is what travels
+// between processes (AppendSetOutcome / ReadSetOutcome); a field added to the outcome must be added
+// to both.
 struct SSetOutcome {
   // finalLongestQueue of the set, bits; may be NaN (never accepted).
   double dQueue = 0.0;

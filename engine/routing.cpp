@@ -4,11 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace mw {
@@ -147,8 +147,8 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads,
   // Called by the calling thread only, now and then; may throw.
   auto report = [&] {
     if (progress) {
-      progress(std::min(1.0, static_cast<double>(nRowPassesDone.load(std::memory_order_relaxed)) /
-                                 dRowPasses));
+      progress(std::min(
+          1.0, static_cast<double>(nRowPassesDone.load(std::memory_order_relaxed)) / dRowPasses));
     }
   };
 

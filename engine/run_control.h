@@ -36,11 +36,14 @@ class CRunControl {
 
   // Last progress percentage (0 ... 100) the engine reported. The engine
   // stores it before it calls IEngineHost::ReportProgress.
-  void SetProgress(int nPercent) noexcept { m_nProgress.store(nPercent, std::memory_order_relaxed); }
+  void SetProgress(int nPercent) noexcept {
+    m_nProgress.store(nPercent, std::memory_order_relaxed);
+  }
   int Progress() const noexcept { return m_nProgress.load(std::memory_order_relaxed); }
 
  private:
-  static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from signal handlers");
+  static_assert(std::atomic<bool>::is_always_lock_free,
+                "the stop flag is set from signal handlers");
   std::atomic<bool> m_bStop{false};
   std::atomic<int> m_nProgress{0};
 };

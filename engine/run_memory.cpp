@@ -53,8 +53,9 @@ void requireRunFits(uint64_t nNodes, std::optional<uint64_t> nAvailable) {
   const uint64_t nNeeded = runBytesNeeded(nNodes);
   if (nNeeded <= *nAvailable) return;
   throw CRunTooLargeError("simulateNetwork: a network of " + std::to_string(nNodes) +
-                          " nodes needs " + std::to_string(nNeeded) + " bytes of memory for its run, " +
-                          std::to_string(*nAvailable) + " bytes are available");
+                          " nodes needs " + std::to_string(nNeeded) +
+                          " bytes of memory for its run, " + std::to_string(*nAvailable) +
+                          " bytes are available");
 }
 
 }  // namespace mw

@@ -38,7 +38,8 @@ void EvaluateSequential(uint64_t m, const ItemEvaluator& fnEvaluate, IEngineHost
     yieldAndCheckCancel();
     const int64_t b = control.Progress();
     fnEvaluate(i, [&](int t) {
-      Report(host, control, static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
+      Report(host, control,
+             static_cast<int>(b + static_cast<int64_t>(t) / static_cast<int64_t>(m)));
     });
   }
 }
@@ -168,13 +169,14 @@ SimulationResultSet simulateNetwork(const SimulationInput& input, IEngineHost& h
   const CScopedRunControl runControl(control);
   if (options.pRejected) *options.pRejected = RejectionReport();
   CPreparedRun run(input, options);
-  if (options.precheck && !options.precheck(run.LinkMetrics(), run.Input())) return SimulationResultSet();
+  if (options.precheck && !options.precheck(run.LinkMetrics(), run.Input()))
+    return SimulationResultSet();
   run.PrepareSets(host, control, runThreadCount(options.nThreads));
   std::vector<SSetOutcome> aOutcomes(run.SetCount());
   evaluateItems(
       run.SetCount(), runThreadCount(options.nThreads),
-      [&](uint64_t i, const SlotObserver& onSlot) { aOutcomes[i] = run.EvaluateSet(i, onSlot); }, host,
-      control);
+      [&](uint64_t i, const SlotObserver& onSlot) { aOutcomes[i] = run.EvaluateSet(i, onSlot); },
+      host, control);
   if (options.pRejected) *options.pRejected = run.Rejections(aOutcomes);
   return run.Assemble(aOutcomes);
 }

@@ -94,9 +94,9 @@ struct RejectedSet {
 struct BacklogLink {
   arma::uword nReceiver = 0;
   arma::uword nTransmitter = 0;
-  double dBacklog = 0.0;     // bits owed after slot 100
-  double dFlow = 0.0;        // bit/s routed over the link
-  int nSlotsScheduled = 0;   // slots in which it transmitted, of 100
+  double dBacklog = 0.0;    // bits owed after slot 100
+  double dFlow = 0.0;       // bit/s routed over the link
+  int nSlotsScheduled = 0;  // slots in which it transmitted, of 100
 };
 
 // A node of the best rejected set by the slots it spent on its links. A
@@ -116,10 +116,10 @@ struct RejectionReport {
   // whatever the number of threads.
   std::vector<RejectedSet> best;
   // Of best[0]; empty when no set was rejected.
-  std::vector<BacklogLink> backlogLinks;  // largest backlog first, backlog > 0 only
-  std::vector<NodeLoad> busyNodes;        // most busy slots first, busy > 0 only
-  std::vector<arma::uword> unroutedNodes; // no finite path to the set, ascending
-  arma::mat linkFlows;                    // N x N flows of best[0], bit/s, as column 2
+  std::vector<BacklogLink> backlogLinks;   // largest backlog first, backlog > 0 only
+  std::vector<NodeLoad> busyNodes;         // most busy slots first, busy > 0 only
+  std::vector<arma::uword> unroutedNodes;  // no finite path to the set, ascending
+  arma::mat linkFlows;                     // N x N flows of best[0], bit/s, as column 2
 };
 
 // Decisions of the robustness warning (ProceedAnyway).

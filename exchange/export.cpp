@@ -1,10 +1,9 @@
 #include "exchange/export.h"
 
-#include <pugixml.hpp>
-
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,21 +27,28 @@ struct SMetaField {
   const char* pszName;
 };
 constexpr SMetaField kMetaFields[] = {
-    {kMetaCustomerId, "customer_id"}, {kMetaName, "customer_name"},     {kMetaAddress, "address"},
+    {kMetaCustomerId, "customer_id"}, {kMetaName, "customer_name"},      {kMetaAddress, "address"},
     {kMetaContact, "contacts"},       {kMetaStation, "station_address"}, {kMetaActive, "active"},
 };
 
-bool WantsNodes(EExportWhat e) { return e != EExportWhat::kLinks; }
-bool WantsLinks(EExportWhat e) { return e != EExportWhat::kNodes; }
+bool WantsNodes(EExportWhat e) {
+  return e != EExportWhat::kLinks;
+}
+bool WantsLinks(EExportWhat e) {
+  return e != EExportWhat::kNodes;
+}
 
-uint32_t ShownSerial(const CNetworkNode& node) { return static_cast<uint32_t>(node.m_nSerial); }
+uint32_t ShownSerial(const CNetworkNode& node) {
+  return static_cast<uint32_t>(node.m_nSerial);
+}
 
 // The nodes marked on the map: the result's aggregation nodes while a result
 // is shown, else the planner's own marks.
 std::vector<bool> MarkedAggregation(const CNetwork& network, const SExportResult* pResult) {
   std::vector<bool> aMarked(network.NodeCount(), false);
   for (size_t i = 0; i < network.NodeCount(); ++i) {
-    if (pResult == nullptr && network.Node(i) != nullptr) aMarked[i] = network.Node(i)->m_bAggregation;
+    if (pResult == nullptr && network.Node(i) != nullptr)
+      aMarked[i] = network.Node(i)->m_bAggregation;
   }
   if (pResult != nullptr) {
     for (const uint32_t n : pResult->m_aAggregation) {
@@ -56,12 +62,17 @@ std::vector<bool> MarkedAggregation(const CNetwork& network, const SExportResult
 // numbers are written shortest: the double of the rounded text has at most
 // 7 decimals there.
 constexpr int kCoordinateDecimals = 7;
-std::string CoordinateText(double dDegrees) { return FormatFixed(dDegrees, kCoordinateDecimals); }
-double Coordinate(double dDegrees) { return ParseNumber(CoordinateText(dDegrees)).value_or(dDegrees); }
+std::string CoordinateText(double dDegrees) {
+  return FormatFixed(dDegrees, kCoordinateDecimals);
+}
+double Coordinate(double dDegrees) {
+  return ParseNumber(CoordinateText(dDegrees)).value_or(dDegrees);
+}
 
 const CNetworkNode& NodeAt(const CNetwork& network, uint32_t n) {
   const CNetworkNode* pNode = n < network.NodeCount() ? network.Node(n) : nullptr;
-  if (pNode == nullptr) throw std::invalid_argument("a link names a node that the network does not have");
+  if (pNode == nullptr)
+    throw std::invalid_argument("a link names a node that the network does not have");
   return *pNode;
 }
 
@@ -80,15 +91,27 @@ void WriteNumberOrNull(CJsonWriter& w, double d) {
 
 std::string GeoJsonBytes(const CNetwork& network, const SExportResult* pResult, EExportWhat eWhat) {
   CJsonWriter w(1);
-  w.BeginObject().Member("type", "FeatureCollection").Member("name", network.m_strName).Key("features").BeginArray();
+  w.BeginObject()
+      .Member("type", "FeatureCollection")
+      .Member("name", network.m_strName)
+      .Key("features")
+      .BeginArray();
   if (WantsNodes(eWhat)) {
     const std::vector<bool> aMarked = MarkedAggregation(network, pResult);
     for (size_t i = 0; i < network.NodeCount(); ++i) {
       const CNetworkNode* pNode = network.Node(i);
       if (pNode == nullptr) continue;
       // RFC 7946: positions are longitude, latitude.
-      w.BeginObject().Member("type", "Feature").Key("geometry").BeginObject().Member("type", "Point");
-      w.Key("coordinates").BeginArray().Number(Coordinate(pNode->m_dLongitude)).Number(Coordinate(pNode->m_dLatitude)).EndArray();
+      w.BeginObject()
+          .Member("type", "Feature")
+          .Key("geometry")
+          .BeginObject()
+          .Member("type", "Point");
+      w.Key("coordinates")
+          .BeginArray()
+          .Number(Coordinate(pNode->m_dLongitude))
+          .Number(Coordinate(pNode->m_dLatitude))
+          .EndArray();
       w.EndObject().Key("properties").BeginObject();
       w.Member("kind", "node")
           .Member("index", static_cast<uint64_t>(i))
@@ -97,7 +120,8 @@ std::string GeoJsonBytes(const CNetwork& network, const SExportResult* pResult, 
           .Member("building_type", pNode->m_nBuildingType)
           .Member("aggregation", pNode->m_bAggregation);
       if (pResult != nullptr) w.Member("result_aggregation", static_cast<bool>(aMarked[i]));
-      for (const SMetaField& f : kMetaFields) w.Member(f.pszName, pNode->m_metaData.GetValue(f.pszKey));
+      for (const SMetaField& f : kMetaFields)
+        w.Member(f.pszName, pNode->m_metaData.GetValue(f.pszKey));
       w.EndObject().EndObject();
     }
   }
@@ -105,10 +129,20 @@ std::string GeoJsonBytes(const CNetwork& network, const SExportResult* pResult, 
     for (const SExportLink& l : pResult->m_aLinks) {
       const CNetworkNode& from = NodeAt(network, l.m_nFrom);
       const CNetworkNode& to = NodeAt(network, l.m_nTo);
-      w.BeginObject().Member("type", "Feature").Key("geometry").BeginObject().Member("type", "LineString");
+      w.BeginObject()
+          .Member("type", "Feature")
+          .Key("geometry")
+          .BeginObject()
+          .Member("type", "LineString");
       w.Key("coordinates").BeginArray();
-      w.BeginArray().Number(Coordinate(from.m_dLongitude)).Number(Coordinate(from.m_dLatitude)).EndArray();
-      w.BeginArray().Number(Coordinate(to.m_dLongitude)).Number(Coordinate(to.m_dLatitude)).EndArray();
+      w.BeginArray()
+          .Number(Coordinate(from.m_dLongitude))
+          .Number(Coordinate(from.m_dLatitude))
+          .EndArray();
+      w.BeginArray()
+          .Number(Coordinate(to.m_dLongitude))
+          .Number(Coordinate(to.m_dLatitude))
+          .EndArray();
       w.EndArray().EndObject().Key("properties").BeginObject();
       w.Member("kind", "link")
           .Member("from", from.m_strName)
@@ -167,11 +201,11 @@ constexpr const char* kLinkSchema = "link";
 constexpr SKmlField kKmlNodeFields[] = {
     {"index", "uint"}, {"serial", "uint"}, {"building_type", "int"}, {"aggregation", "bool"}};
 constexpr SKmlField kKmlResultNodeField = {"result_aggregation", "bool"};
-constexpr SKmlField kKmlLinkFields[] = {
-    {"from", "string"},         {"to", "string"},           {"from_index", "uint"},
-    {"to_index", "uint"},       {"metric", "double"},       {"flow_from_to", "double"},
-    {"flow_to_from", "double"}, {"mean_flow", "double"},    {"colour", "string"},
-    {"width", "double"}};
+constexpr SKmlField kKmlLinkFields[] = {{"from", "string"},         {"to", "string"},
+                                        {"from_index", "uint"},     {"to_index", "uint"},
+                                        {"metric", "double"},       {"flow_from_to", "double"},
+                                        {"flow_to_from", "double"}, {"mean_flow", "double"},
+                                        {"colour", "string"},       {"width", "double"}};
 
 void AddSchema(pugi::xml_node doc, const char* pszId, const std::vector<SKmlField>& aFields) {
   pugi::xml_node schema = doc.append_child("Schema");
@@ -230,7 +264,8 @@ std::string KmlBytes(const CNetwork& network, const SExportResult* pResult, EExp
   AddIconStyle(doc, kAggregationStyle, "ff0000ff", 1.3);
   if (WantsNodes(eWhat)) AddSchema(doc, kNodeSchema, KmlNodeFields(pResult != nullptr));
   if (WantsLinks(eWhat)) {
-    AddSchema(doc, kLinkSchema, std::vector<SKmlField>(std::begin(kKmlLinkFields), std::end(kKmlLinkFields)));
+    AddSchema(doc, kLinkSchema,
+              std::vector<SKmlField>(std::begin(kKmlLinkFields), std::end(kKmlLinkFields)));
   }
 
   if (WantsNodes(eWhat)) {
@@ -249,8 +284,10 @@ std::string KmlBytes(const CNetwork& network, const SExportResult* pResult, EExp
       AddData(extended, "building_type", std::to_string(pNode->m_nBuildingType));
       AddData(extended, "aggregation", pNode->m_bAggregation ? "1" : "0");
       if (pResult != nullptr) AddData(extended, "result_aggregation", aMarked[i] ? "1" : "0");
-      for (const SMetaField& f : kMetaFields) AddData(extended, f.pszName, pNode->m_metaData.GetValue(f.pszKey));
-      AddText(mark.append_child("Point"), "coordinates", KmlCoordinate(pNode->m_dLongitude, pNode->m_dLatitude));
+      for (const SMetaField& f : kMetaFields)
+        AddData(extended, f.pszName, pNode->m_metaData.GetValue(f.pszKey));
+      AddText(mark.append_child("Point"), "coordinates",
+              KmlCoordinate(pNode->m_dLongitude, pNode->m_dLatitude));
     }
   }
   if (WantsLinks(eWhat)) {
@@ -301,7 +338,8 @@ namespace {
 std::string CsvField(const std::string& strRaw) {
   const std::string s = ValidUtf8(strRaw);
   const bool bQuote = s.find_first_of(",\"\r\n;") != std::string::npos ||
-                      (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t'));
+                      (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' ||
+                                      s.back() == '\t'));
   if (!bQuote) return s;
   std::string out = "\"";
   for (const char c : s) {
@@ -327,8 +365,9 @@ std::string CsvHeader(const std::vector<std::string>& aNames) {
 }
 
 std::string WktLineString(const CNetworkNode& from, const CNetworkNode& to) {
-  return "LINESTRING (" + CoordinateText(from.m_dLongitude) + " " + CoordinateText(from.m_dLatitude) + ", " +
-         CoordinateText(to.m_dLongitude) + " " + CoordinateText(to.m_dLatitude) + ")";
+  return "LINESTRING (" + CoordinateText(from.m_dLongitude) + " " +
+         CoordinateText(from.m_dLatitude) + ", " + CoordinateText(to.m_dLongitude) + " " +
+         CoordinateText(to.m_dLatitude) + ")";
 }
 
 }  // namespace
@@ -338,7 +377,8 @@ std::string CsvText(const std::string& strText) {
   // formula (and some also after a leading tab or carriage return); a
   // leading apostrophe makes it plain text there and is shown by no
   // spreadsheet.
-  if (!strText.empty() && std::string_view("=+-@\t\r").find(strText.front()) != std::string_view::npos) {
+  if (!strText.empty() &&
+      std::string_view("=+-@\t\r").find(strText.front()) != std::string_view::npos) {
     return "'" + strText;
   }
   return strText;
@@ -349,14 +389,16 @@ std::string CsvBytes(const CNetwork& network, const SExportResult* pResult, EExp
   // header and rows of the same columns.
   const bool bLinks = eWhat == EExportWhat::kLinks;
   if (eWhat == EExportWhat::kAll && pResult != nullptr) {
-    throw std::invalid_argument("a CSV file holds one table: the nodes and the links go to two files");
+    throw std::invalid_argument(
+        "a CSV file holds one table: the nodes and the links go to two files");
   }
   // The byte-order mark lets spreadsheets take the text as UTF-8; the node
   // importer and GDAL skip it.
   std::string out = "\xEF\xBB\xBF";
   if (!bLinks) {
     // The node table uses the importer's column names, so it reads back.
-    std::vector<std::string> aHeader = {"name", "serial", "latitude", "longitude", "building_type", "aggregation"};
+    std::vector<std::string> aHeader = {"name",      "serial",        "latitude",
+                                        "longitude", "building_type", "aggregation"};
     if (pResult != nullptr) aHeader.push_back("result_aggregation");
     for (const SMetaField& f : kMetaFields) aHeader.push_back(f.pszName);
     out += CsvHeader(aHeader);
@@ -371,24 +413,28 @@ std::string CsvBytes(const CNetwork& network, const SExportResult* pResult, EExp
                                           std::to_string(pNode->m_nBuildingType),
                                           pNode->m_bAggregation ? "1" : "0"};
       if (pResult != nullptr) aFields.push_back(aMarked[i] ? "1" : "0");
-      for (const SMetaField& f : kMetaFields) aFields.push_back(CsvText(pNode->m_metaData.GetValue(f.pszKey)));
+      for (const SMetaField& f : kMetaFields)
+        aFields.push_back(CsvText(pNode->m_metaData.GetValue(f.pszKey)));
       CsvLine(out, aFields);
     }
     return out;
   }
   // The link table: both ends by name, index and position, and the line as
   // WKT, which GDAL and QGIS take as the geometry of a column named "WKT".
-  out += CsvHeader({"from", "to", "from_index", "to_index", "from_latitude", "from_longitude", "to_latitude",
-                    "to_longitude", "metric", "flow_from_to", "flow_to_from", "mean_flow", "colour", "width", "WKT"});
+  out += CsvHeader({"from", "to", "from_index", "to_index", "from_latitude", "from_longitude",
+                    "to_latitude", "to_longitude", "metric", "flow_from_to", "flow_to_from",
+                    "mean_flow", "colour", "width", "WKT"});
   if (pResult != nullptr) {
     for (const SExportLink& l : pResult->m_aLinks) {
       const CNetworkNode& from = NodeAt(network, l.m_nFrom);
       const CNetworkNode& to = NodeAt(network, l.m_nTo);
       CsvLine(out, {CsvText(from.m_strName), CsvText(to.m_strName), std::to_string(l.m_nFrom),
-                    std::to_string(l.m_nTo), CoordinateText(from.m_dLatitude), CoordinateText(from.m_dLongitude),
-                    CoordinateText(to.m_dLatitude), CoordinateText(to.m_dLongitude), FormatNumber(l.m_dMetric),
-                    FormatNumber(l.m_dFlowFromTo), FormatNumber(l.m_dFlowToFrom), FormatNumber(l.m_dMeanFlow),
-                    l.m_strColour, FormatNumber(l.m_dWidth), WktLineString(from, to)});
+                    std::to_string(l.m_nTo), CoordinateText(from.m_dLatitude),
+                    CoordinateText(from.m_dLongitude), CoordinateText(to.m_dLatitude),
+                    CoordinateText(to.m_dLongitude), FormatNumber(l.m_dMetric),
+                    FormatNumber(l.m_dFlowFromTo), FormatNumber(l.m_dFlowToFrom),
+                    FormatNumber(l.m_dMeanFlow), l.m_strColour, FormatNumber(l.m_dWidth),
+                    WktLineString(from, to)});
     }
   }
   return out;
@@ -399,7 +445,8 @@ std::string CsvBytes(const CNetwork& network, const SExportResult* pResult, EExp
 std::optional<EExportFormat> ExportFormatOfPath(const std::string& strPath) {
   const size_t nDot = strPath.find_last_of('.');
   const size_t nSlash = strPath.find_last_of('/');
-  if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash)) return std::nullopt;
+  if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash))
+    return std::nullopt;
   std::string strExt = strPath.substr(nDot + 1);
   for (char& c : strExt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (strExt == "geojson" || strExt == "json") return EExportFormat::kGeoJson;
@@ -415,7 +462,8 @@ std::optional<EExportWhat> ParseExportWhat(const std::string& strText) {
   return std::nullopt;
 }
 
-std::vector<SExportLink> BuildExportLinks(const arma::mat& M, const arma::mat& F, const CNetwork& network) {
+std::vector<SExportLink> BuildExportLinks(const arma::mat& M, const arma::mat& F,
+                                          const CNetwork& network) {
   // The map's own rule gives colours and widths; the pairs come in the same
   // order.
   const CQXDrawLinkArray aDrawn = BuildResultLinks(M, F, network, 1.0);
@@ -438,19 +486,21 @@ std::vector<SExportLink> BuildExportLinks(const arma::mat& M, const arma::mat& F
   return aLinks;
 }
 
-SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow, const CNetwork& network) {
+SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow,
+                                const CNetwork& network) {
   if (results.n_rows == 0) throw std::invalid_argument("the result table has no rows");
   if (nRow >= results.n_rows) {
     throw std::invalid_argument("row " + std::to_string(nRow) + " is beyond the last row (" +
                                 std::to_string(results.n_rows - 1) + ")");
   }
-  if (results.n_cols < kResultColumns) throw std::invalid_argument("the result table holds no link metrics or flows");
+  if (results.n_cols < kResultColumns)
+    throw std::invalid_argument("the result table holds no link metrics or flows");
   return BuildExportResult(nRow, results(nRow, kResultApIndices), results(nRow, kResultLinkMetrics),
                            results(nRow, kResultLinkFlows), network);
 }
 
-SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& M, const arma::mat& F,
-                                const CNetwork& network) {
+SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& M,
+                                const arma::mat& F, const CNetwork& network) {
   SExportResult result;
   result.m_nRow = nRow;
   // Stored indices are doubles; one that is no node index of the network
@@ -480,8 +530,8 @@ std::optional<std::string> ImpossibleExportPosition(const CNetwork& network) {
   return std::nullopt;
 }
 
-std::string ExportBytes(EExportFormat eFormat, const CNetwork& network, const SExportResult* pResult,
-                        EExportWhat eWhat) {
+std::string ExportBytes(EExportFormat eFormat, const CNetwork& network,
+                        const SExportResult* pResult, EExportWhat eWhat) {
   // A point without a place would be written as null or "nan", which GIS
   // tools drop or refuse: the export stops and names the node.
   if (const std::optional<std::string> strProblem = ImpossibleExportPosition(network)) {
@@ -501,14 +551,16 @@ std::string ExportBytes(EExportFormat eFormat, const CNetwork& network, const SE
 void WriteExportFile(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
                      const SExportResult* pResult, EExportWhat eWhat) {
   const std::string strBytes = ExportBytes(eFormat, network, pResult, eWhat);
-  WriteTextExportFile(strPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(strBytes.data()),
-                                                        strBytes.size()));
+  WriteTextExportFile(
+      strPath,
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(strBytes.data()), strBytes.size()));
 }
 
 std::string ExportPartPath(const std::string& strPath, const char* pszPart) {
   const size_t nSlash = strPath.find_last_of('/');
   const size_t nDot = strPath.find_last_of('.');
-  const size_t nStem = nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash) || nDot == nSlash + 1
+  const size_t nStem = nDot == std::string::npos ||
+                               (nSlash != std::string::npos && nDot < nSlash) || nDot == nSlash + 1
                            ? strPath.size()
                            : nDot;
   return strPath.substr(0, nStem) + "_" + pszPart + strPath.substr(nStem);
@@ -518,8 +570,9 @@ bool ExportNeedsTwoFiles(EExportFormat eFormat, const SExportResult* pResult, EE
   return eWhat == EExportWhat::kAll && pResult != nullptr && eFormat != EExportFormat::kKml;
 }
 
-std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
-                                          const SExportResult* pResult, EExportWhat eWhat) {
+std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFormat eFormat,
+                                          const CNetwork& network, const SExportResult* pResult,
+                                          EExportWhat eWhat) {
   std::vector<SExportFile> aFiles;
   if (ExportNeedsTwoFiles(eFormat, pResult, eWhat)) {
     aFiles.push_back({ExportPartPath(strPath, "nodes"), EExportWhat::kNodes,
@@ -532,13 +585,16 @@ std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFor
   return aFiles;
 }
 
-std::vector<std::string> WriteExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
-                                          const SExportResult* pResult, EExportWhat eWhat) {
+std::vector<std::string> WriteExportFiles(const std::string& strPath, EExportFormat eFormat,
+                                          const CNetwork& network, const SExportResult* pResult,
+                                          EExportWhat eWhat) {
   // Every file's bytes exist before the first is written: a refused export
   // (a node without a position) writes nothing.
-  const std::vector<SExportFile> aFiles = BuildExportFiles(strPath, eFormat, network, pResult, eWhat);
+  const std::vector<SExportFile> aFiles =
+      BuildExportFiles(strPath, eFormat, network, pResult, eWhat);
   auto bytesOf = [](const SExportFile& f) {
-    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(f.m_strBytes.data()), f.m_strBytes.size());
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(f.m_strBytes.data()),
+                                    f.m_strBytes.size());
   };
   // A refused target (a project or results file) stops the export before
   // the first of its files is written: the writer reports the refusal.

@@ -4,7 +4,6 @@
 // command line and the desktop program both call ExportBytes, so the same
 // network and result give the same bytes from either.
 #include <armadillo>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,11 +58,13 @@ std::vector<SExportLink> BuildExportLinks(const arma::mat& linkMetrics, const ar
 // Row nRow of a result table over the network it was computed for. Throws
 // std::invalid_argument naming the fault for a row beyond the table, a table
 // without metrics and flows, or aggregation indices the network lacks.
-SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow, const CNetwork& network);
+SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow,
+                                const CNetwork& network);
 // The same for one row given by its matrices (aggregation node indices as
 // doubles, metrics, flows), as a panel holds the row it shows.
-SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& linkMetrics,
-                                const arma::mat& linkFlows, const CNetwork& network);
+SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation,
+                                const arma::mat& linkMetrics, const arma::mat& linkFlows,
+                                const CNetwork& network);
 
 // The text naming the first node whose position is no place on the earth
 // (not finite, or outside the ranges of latitude and longitude); nullopt
@@ -75,8 +76,8 @@ std::optional<std::string> ImpossibleExportPosition(const CNetwork& network);
 // Throws std::invalid_argument naming the node when a node has no valid
 // position (ImpossibleExportPosition), and for CSV nodes and links of a
 // result together (a CSV file holds one table).
-std::string ExportBytes(EExportFormat eFormat, const CNetwork& network, const SExportResult* pResult,
-                        EExportWhat eWhat = EExportWhat::kAll);
+std::string ExportBytes(EExportFormat eFormat, const CNetwork& network,
+                        const SExportResult* pResult, EExportWhat eWhat = EExportWhat::kAll);
 // Writes them through WriteFileAtomically (an earlier file survives a failed
 // write). Throws CArchiveException with the system's reason.
 void WriteExportFile(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
@@ -96,13 +97,15 @@ bool ExportNeedsTwoFiles(EExportFormat eFormat, const SExportResult* pResult, EE
 std::string ExportPartPath(const std::string& strPath, const char* pszPart);
 // The files of an export named strPath: that file, or NAME_nodes.EXT and
 // NAME_links.EXT beside it when ExportNeedsTwoFiles. Throws as ExportBytes.
-std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
-                                          const SExportResult* pResult, EExportWhat eWhat);
+std::vector<SExportFile> BuildExportFiles(const std::string& strPath, EExportFormat eFormat,
+                                          const CNetwork& network, const SExportResult* pResult,
+                                          EExportWhat eWhat);
 // Builds them all, then writes each through WriteTextExportFile; returns the
 // paths written. Nothing is written when building fails or a target is a
 // project or results file.
-std::vector<std::string> WriteExportFiles(const std::string& strPath, EExportFormat eFormat, const CNetwork& network,
-                                          const SExportResult* pResult, EExportWhat eWhat);
+std::vector<std::string> WriteExportFiles(const std::string& strPath, EExportFormat eFormat,
+                                          const CNetwork& network, const SExportResult* pResult,
+                                          EExportWhat eWhat);
 
 // A CSV text cell as a spreadsheet shows it and never runs it: a text that
 // starts with "=", "+", "-", "@", a tab or a carriage return gets a leading

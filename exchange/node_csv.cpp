@@ -1,12 +1,12 @@
 #include "exchange/node_csv.h"
 
 #include <charconv>
-#include <cstdio>
-#include <unordered_map>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "exchange/text.h"
@@ -170,7 +170,8 @@ class CRecordReader {
 // number rule is that of every file's numbers: one sign at most ("+-7" is
 // none), and a value too small for a double is 0; one too large is refused.
 std::optional<double> ParseCoordinate(std::string t) {
-  if (const size_t nComma = t.find(','); nComma != std::string::npos && t.find('.') == std::string::npos &&
+  if (const size_t nComma = t.find(','); nComma != std::string::npos &&
+                                         t.find('.') == std::string::npos &&
                                          t.find(',', nComma + 1) == std::string::npos) {
     t[nComma] = '.';
   }
@@ -220,7 +221,9 @@ std::string SCsvProblem::Reason() const {
   return FormatText(LoadLocalisedString(m_strKey), aArgs);
 }
 
-std::string SCsvProblem::Describe() const { return std::to_string(m_nLine) + ": " + Reason(); }
+std::string SCsvProblem::Describe() const {
+  return std::to_string(m_nLine) + ": " + Reason();
+}
 
 std::vector<std::string> DescribeProblems(const std::vector<SCsvProblem>& aProblems, size_t nMore) {
   // A lookup in the string store is a query over the whole database: each
@@ -230,11 +233,13 @@ std::vector<std::string> DescribeProblems(const std::vector<SCsvProblem>& aProbl
   aLines.reserve(aProblems.size() + 1);
   for (const SCsvProblem& p : aProblems) {
     auto it = mapTexts.find(p.m_strKey);
-    if (it == mapTexts.end()) it = mapTexts.emplace(p.m_strKey, LoadLocalisedString(p.m_strKey)).first;
+    if (it == mapTexts.end())
+      it = mapTexts.emplace(p.m_strKey, LoadLocalisedString(p.m_strKey)).first;
     std::vector<CFormatArg> aArgs(p.m_aArgs.begin(), p.m_aArgs.end());
     aLines.push_back(std::to_string(p.m_nLine) + ": " + FormatText(it->second, aArgs));
   }
-  if (nMore > 0) aLines.push_back(FormatLocalised("IDS_IMPORT_MORE_PROBLEMS", static_cast<long long>(nMore)));
+  if (nMore > 0)
+    aLines.push_back(FormatLocalised("IDS_IMPORT_MORE_PROBLEMS", static_cast<long long>(nMore)));
   return aLines;
 }
 
@@ -294,18 +299,21 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
   // Columns by name: the English names, or the German ones a spreadsheet
   // of a German planner has (letter case and surrounding blanks aside).
   static const std::map<std::string, std::string> kGermanNames = {
-      {"seriennummer", "serial"},        {"gebäudetyp", "building_type"},  {"gebaeudetyp", "building_type"},
-      {"aggregationsknoten", "aggregation"}, {"breitengrad", "latitude"},  {"breite", "latitude"},
-      {"längengrad", "longitude"},       {"laengengrad", "longitude"},     {"länge", "longitude"},
-      {"laenge", "longitude"}};
+      {"seriennummer", "serial"},       {"gebäudetyp", "building_type"},
+      {"gebaeudetyp", "building_type"}, {"aggregationsknoten", "aggregation"},
+      {"breitengrad", "latitude"},      {"breite", "latitude"},
+      {"längengrad", "longitude"},      {"laengengrad", "longitude"},
+      {"länge", "longitude"},           {"laenge", "longitude"}};
   std::map<std::string, size_t> mapColumns;
   for (size_t c = 0; c < header.m_aFields.size(); ++c) {
     std::string strName = FoldCase(TrimBlanks(header.m_aFields[c]));
     if (const auto it = kGermanNames.find(strName); it != kGermanNames.end()) strName = it->second;
-    if (!mapColumns.emplace(strName, c).second) problem(header.m_nLine, "IDS_IMPORT_COLUMN_TWICE", {strName});
+    if (!mapColumns.emplace(strName, c).second)
+      problem(header.m_nLine, "IDS_IMPORT_COLUMN_TWICE", {strName});
   }
   for (const char* pszRequired : {"latitude", "longitude", "building_type", "aggregation"}) {
-    if (!mapColumns.count(pszRequired)) problem(header.m_nLine, "IDS_IMPORT_COLUMN_MISSING", {pszRequired});
+    if (!mapColumns.count(pszRequired))
+      problem(header.m_nLine, "IDS_IMPORT_COLUMN_MISSING", {pszRequired});
   }
   auto column = [&](const char* pszName) -> std::optional<size_t> {
     auto it = mapColumns.find(pszName);
@@ -314,7 +322,8 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
   const bool bColumnsOk = nProblems == 0;
   const std::optional<size_t> nName = column("name"), nSerial = column("serial");
   const size_t nLat = column("latitude").value_or(0), nLng = column("longitude").value_or(0),
-               nType = column("building_type").value_or(0), nAgg = column("aggregation").value_or(0);
+               nType = column("building_type").value_or(0),
+               nAgg = column("aggregation").value_or(0);
 
   // The serials the target network holds: a serial given again is a warning.
   std::unordered_map<uint32_t, size_t> mapSerialLines;  // serial -> line (0: the target network)
@@ -352,7 +361,8 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
         row.m_strName = rec.m_aFields[*nName];
         if (!IsValidUtf8(row.m_strName)) {
           problem(nLine, "IDS_IMPORT_NAME_UTF8");
-        } else if (const std::string strControl = FirstControlCharacter(row.m_strName); !strControl.empty()) {
+        } else if (const std::string strControl = FirstControlCharacter(row.m_strName);
+                   !strControl.empty()) {
           problem(nLine, "IDS_IMPORT_NAME_CONTROL", {strControl});
         } else if (!row.m_strName.empty()) {
           auto [it, bNew] = mapNameLines.emplace(FoldCase(row.m_strName), nLine);
@@ -374,7 +384,8 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
             if (it->second == 0) {
               warning(nLine, "IDS_IMPORT_SERIAL_TAKEN", {std::to_string(*n)});
             } else {
-              warning(nLine, "IDS_IMPORT_SERIAL_REPEATS", {std::to_string(*n), std::to_string(it->second)});
+              warning(nLine, "IDS_IMPORT_SERIAL_REPEATS",
+                      {std::to_string(*n), std::to_string(it->second)});
             }
           }
         }
@@ -393,7 +404,8 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
       } else {
         row.m_dLongitude = *lng;
       }
-      if (auto type = ParseInteger(rec.m_aFields[nType]); !type || *type < 0 || *type >= kBuildingTypeCount) {
+      if (auto type = ParseInteger(rec.m_aFields[nType]);
+          !type || *type < 0 || *type >= kBuildingTypeCount) {
         problem(nLine, "IDS_IMPORT_BUILDING_TYPE", {rec.m_aFields[nType]});
       } else {
         row.m_nBuildingType = static_cast<int32_t>(*type);

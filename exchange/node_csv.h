@@ -35,9 +35,10 @@ class CNetwork;
 class CNetworkNode;
 
 // Limits of a node table that no real one comes near.
-inline constexpr size_t kCsvMaxColumns = 256;         // fields of the header row
-inline constexpr size_t kCsvMaxFieldBytes = 1024;     // bytes of one field, a name included
-inline constexpr size_t kCsvMaxListedProblems = 100;  // problems (and warnings) kept; the rest counted
+inline constexpr size_t kCsvMaxColumns = 256;      // fields of the header row
+inline constexpr size_t kCsvMaxFieldBytes = 1024;  // bytes of one field, a name included
+inline constexpr size_t kCsvMaxListedProblems =
+    100;  // problems (and warnings) kept; the rest counted
 // Data records of a table: ten times the largest network the program plans.
 // Reading stops at the first record beyond, with a problem there; so an
 // accepted table never makes more nodes than this (each costs about 1.3 KiB
@@ -71,7 +72,7 @@ struct SCsvRecord {
 // One accepted node row.
 struct SNodeCsvRow {
   size_t m_nLine = 0;
-  std::string m_strName;            // empty: the default name
+  std::string m_strName;             // empty: the default name
   std::optional<int32_t> m_nSerial;  // absent: index + 1
   double m_dLatitude = 0.0;
   double m_dLongitude = 0.0;
@@ -81,10 +82,10 @@ struct SNodeCsvRow {
 
 struct SNodeCsvTable {
   char m_cSeparator = ',';
-  bool m_bWindows1252 = false;          // the file was read as Windows-1252
-  std::vector<std::string> m_aHeader;   // as written in the file
-  std::vector<SCsvRecord> m_aRecords;   // the data records (without the header), when kept
-  std::vector<SNodeCsvRow> m_aRows;     // the records without problems, in file order
+  bool m_bWindows1252 = false;           // the file was read as Windows-1252
+  std::vector<std::string> m_aHeader;    // as written in the file
+  std::vector<SCsvRecord> m_aRecords;    // the data records (without the header), when kept
+  std::vector<SNodeCsvRow> m_aRows;      // the records without problems, in file order
   std::vector<SCsvProblem> m_aProblems;  // the first problems, in line order; empty: placeable
   size_t m_nMoreProblems = 0;            // problems after those listed
   // Things that do not stop the import (a serial given twice: DI matching
@@ -100,7 +101,8 @@ struct SNodeCsvTable {
 // network, compared without regard to case) and serials against theirs.
 // bKeepRecords keeps every record for a preview. Never throws for bad
 // content.
-SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget = nullptr, bool bKeepRecords = false);
+SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget = nullptr,
+                          bool bKeepRecords = false);
 
 // "LINE: reason" of each listed problem, then, when more were counted, the
 // line saying how many more; every text of the string store is fetched once.

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (e.m_eKind == CResultsFileError::kUnexpected) std::abort();
     return 0;
   }
-  if (file.m_results.n_rows == 0 || file.m_ranks.n_elem != file.m_results.n_rows || !file.m_pNetwork)
+  if (file.m_results.n_rows == 0 || file.m_ranks.n_elem != file.m_results.n_rows ||
+      !file.m_pNetwork)
     std::abort();
   if (file.m_nTrailingBytes > nSize) std::abort();
   return 0;

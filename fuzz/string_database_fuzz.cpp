@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   if (!s_pStore->OpenBytes(bytes, "fuzz.xml")) return 0;
   std::string strText;
   for (const char* pszKey : {"IDS_LANGUAGE", "\"]|//*[", "", "K"}) {
-    for (const char* pszLanguage : {"eng", "DEU", "fra"}) s_pStore->LookupText(pszKey, strText, pszLanguage);
+    for (const char* pszLanguage : {"eng", "DEU", "fra"})
+      s_pStore->LookupText(pszKey, strText, pszLanguage);
   }
   // A key taken from the input itself, so that present keys are looked up too.
   s_pStore->LookupText(std::string(bytes.substr(0, 40)), strText, "eng");

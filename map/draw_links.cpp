@@ -51,15 +51,19 @@ int QualityColourIndex(double dMetric) {
   return static_cast<int>(dIndex);  // truncation toward zero; at most 6 below 5
 }
 
-std::string QualityColour(double dMetric) { return kQualityColours[QualityColourIndex(dMetric)]; }
+std::string QualityColour(double dMetric) {
+  return kQualityColours[QualityColourIndex(dMetric)];
+}
 
 namespace {
 
 void CheckResultShapes(const arma::mat& M, const arma::mat& F) {
   const arma::uword n = M.n_cols;
-  if (M.n_rows != n) throw std::invalid_argument("BuildResultLinks: the link metric matrix is not square");
+  if (M.n_rows != n)
+    throw std::invalid_argument("BuildResultLinks: the link metric matrix is not square");
   if (F.n_rows < n || F.n_cols < n)
-    throw std::invalid_argument("BuildResultLinks: the link flow matrix is smaller than the metric matrix");
+    throw std::invalid_argument(
+        "BuildResultLinks: the link flow matrix is smaller than the metric matrix");
 }
 
 }  // namespace
@@ -90,22 +94,24 @@ CQXDrawLinkArray BuildResultLinks(const arma::mat& M, const arma::mat& F, const 
   for (const auto& [j, i] : ResultLinkPairs(M, F)) {
     const double mji = M(j, i);
     const double mij = M(i, j);
-    const double m = (mij > mji) ? mji : mij;  // the better direction
+    const double m = (mij > mji) ? mji : mij;    // the better direction
     const double g = (F(j, i) + F(i, j)) * 0.5;  // mean flow of both directions
     const CNetworkNode& from = *network.m_aNodes[j];
     const CNetworkNode& to = *network.m_aNodes[i];
     const double dWeight = dDataRate > 0.0 ? g / dDataRate + 1.0 : 1.0;
     aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
-                            g == 0.0 ? std::string(kUnusedLinkColour) : QualityColour(m), dStrokeOpacity,
-                            dWeight));
+                            g == 0.0 ? std::string(kUnusedLinkColour) : QualityColour(m),
+                            dStrokeOpacity, dWeight));
   }
   return aLinks;
 }
 
-CQXDrawLinkArray BuildRejectedLinks(const arma::mat& F, const CNetwork& network,
-                                    const std::vector<std::pair<uint32_t, uint32_t>>& aBottlenecks) {
+CQXDrawLinkArray BuildRejectedLinks(
+    const arma::mat& F, const CNetwork& network,
+    const std::vector<std::pair<uint32_t, uint32_t>>& aBottlenecks) {
   const arma::uword n = std::min(F.n_rows, F.n_cols);
-  if (network.NodeCount() < n) throw std::invalid_argument("BuildRejectedLinks: the network has fewer nodes than the set");
+  if (network.NodeCount() < n)
+    throw std::invalid_argument("BuildRejectedLinks: the network has fewer nodes than the set");
   const double dDataRate = static_cast<double>(network.m_nDataRate);
   CQXDrawLinkArray aLinks;
   for (arma::uword t = 0; t < n; ++t) {
@@ -113,10 +119,12 @@ CQXDrawLinkArray BuildRejectedLinks(const arma::mat& F, const CNetwork& network,
       if (r == t || !(F(r, t) > 0.0)) continue;
       const bool bBottleneck =
           std::find(aBottlenecks.begin(), aBottlenecks.end(),
-                    std::make_pair(static_cast<uint32_t>(t), static_cast<uint32_t>(r))) != aBottlenecks.end();
+                    std::make_pair(static_cast<uint32_t>(t), static_cast<uint32_t>(r))) !=
+          aBottlenecks.end();
       const CNetworkNode& from = *network.m_aNodes[t];
       const CNetworkNode& to = *network.m_aNodes[r];
-      const double dWeight = (dDataRate > 0.0 ? F(r, t) / dDataRate + 1.0 : 1.0) + (bBottleneck ? 2.0 : 0.0);
+      const double dWeight =
+          (dDataRate > 0.0 ? F(r, t) / dDataRate + 1.0 : 1.0) + (bBottleneck ? 2.0 : 0.0);
       _tagDrawLink link(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
                         bBottleneck ? kBottleneckLinkColour : kRejectedLinkColour, 1.0, dWeight);
       link.bDashed = true;
@@ -134,8 +142,8 @@ CQXDrawLinkArray BuildRouteLinks(const std::vector<uint32_t>& aPath, const CNetw
     }
     const CNetworkNode& from = *network.m_aNodes[aPath[k]];
     const CNetworkNode& to = *network.m_aNodes[aPath[k + 1]];
-    aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude, kRouteLinkColour,
-                            1.0, 7.0));
+    aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
+                            kRouteLinkColour, 1.0, 7.0));
   }
   return aLinks;
 }

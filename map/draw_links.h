@@ -5,7 +5,6 @@
 // result (metrics and flows) into links. No Qt; the tile renderer of map/ui
 // draws what is built here.
 #include <armadillo>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +83,8 @@ class CQXDrawLinkArray {
   // Iteration over the records (as references).
   class const_iterator {
    public:
-    explicit const_iterator(std::vector<std::unique_ptr<_tagDrawLink>>::const_iterator it) : m_it(it) {}
+    explicit const_iterator(std::vector<std::unique_ptr<_tagDrawLink>>::const_iterator it)
+        : m_it(it) {}
     const _tagDrawLink& operator*() const { return **m_it; }
     const _tagDrawLink* operator->() const { return m_it->get(); }
     const_iterator& operator++() {
@@ -159,7 +159,7 @@ CQXDrawLinkArray BuildResultLinks(const arma::mat& linkMetrics, const arma::mat&
 // The node pairs (from j, to i) of those links, in the same order; throws
 // like BuildResultLinks for mismatched matrices.
 std::vector<std::pair<uint32_t, uint32_t>> ResultLinkPairs(const arma::mat& linkMetrics,
-                                                          const arma::mat& linkFlows);
+                                                           const arma::mat& linkFlows);
 
 // The links of the best set a run rejected, in a style of their own: every
 // hop that carries traffic (linkFlows(r, t) > 0, N x N) as a dashed link

@@ -30,17 +30,17 @@ class CObject;
 class CArchiveException : public std::runtime_error {
  public:
   enum ECause {
-    kEndOfFile,     // read past the end of the input
-    kUnknownClass,  // a class name that no registered class carries
-    kBadSchema,     // a registered class with a different schema number
-    kBadReference,  // a class or object tag that names nothing read before
-    kBadCount,      // a count or length larger than the bytes left
-    kBadText,       // text that cannot be converted
-    kWriteFailed,   // the output could not be written
-    kCreateFailed,  // the output file could not be created (nothing was written)
-    kReadFailed,    // the input could not be read (I/O error)
-    kWrongMode,     // a read on a storing archive or a write on a loading one
-    kNotRegularFile,  // a path that names a device, pipe, socket or folder
+    kEndOfFile,        // read past the end of the input
+    kUnknownClass,     // a class name that no registered class carries
+    kBadSchema,        // a registered class with a different schema number
+    kBadReference,     // a class or object tag that names nothing read before
+    kBadCount,         // a count or length larger than the bytes left
+    kBadText,          // text that cannot be converted
+    kWriteFailed,      // the output could not be written
+    kCreateFailed,     // the output file could not be created (nothing was written)
+    kReadFailed,       // the input could not be read (I/O error)
+    kWrongMode,        // a read on a storing archive or a write on a loading one
+    kNotRegularFile,   // a path that names a device, pipe, socket or folder
     kProtectedTarget,  // a text export aimed at a project or results file
   };
   CArchiveException(ECause eCause, const std::string& strWhat, std::string strPath = {})

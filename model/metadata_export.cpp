@@ -12,7 +12,8 @@ namespace mw {
 namespace {
 
 std::string FieldText(std::string str) {
-  std::replace_if(str.begin(), str.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      str.begin(), str.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
   return str;
 }
 
@@ -98,13 +99,15 @@ SMetaExport WriteMetaDataExport(const std::string& strPath, const CNetwork* pNet
 
 EMetaFileNameError CheckMetaDataFileName(std::string_view strTyped) {
   std::string_view name = strTyped;
-  if (const size_t nSlash = name.rfind('/'); nSlash != std::string_view::npos) name.remove_prefix(nSlash + 1);
+  if (const size_t nSlash = name.rfind('/'); nSlash != std::string_view::npos)
+    name.remove_prefix(nSlash + 1);
   const size_t nDot = name.rfind('.');
   std::string_view base = name;
   if (nDot != std::string_view::npos) {
     std::string strExt(name.substr(nDot + 1));
-    std::transform(strExt.begin(), strExt.end(), strExt.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(strExt.begin(), strExt.end(), strExt.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     if (strExt != "txt") return EMetaFileNameError::kExtMustBeTxt;
     base = name.substr(0, nDot);
   }

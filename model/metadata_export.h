@@ -14,7 +14,8 @@ namespace mw {
 class CNetwork;
 class CNetworkNode;
 
-inline constexpr std::string_view kMetaExportHeader = "#NodeName\t#Serial\t#Client\t#Details\t#Contact\n";
+inline constexpr std::string_view kMetaExportHeader =
+    "#NodeName\t#Serial\t#Client\t#Details\t#Contact\n";
 
 // One node's line, in UTF-8: name, serial ("%d", so -1 stays -1), customer
 // ID ("154"), address ("157") with every ";" as ",", contacts ("156") with

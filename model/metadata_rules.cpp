@@ -17,10 +17,13 @@ std::string_view TrimBlanks(std::string_view s) {
 SMetaName SplitMetaName(std::string_view strValue) {
   const size_t nComma = strValue.find(',');
   if (nComma == std::string_view::npos) return {};
-  return {std::string(TrimBlanks(strValue.substr(0, nComma))), std::string(TrimBlanks(strValue.substr(nComma + 1)))};
+  return {std::string(TrimBlanks(strValue.substr(0, nComma))),
+          std::string(TrimBlanks(strValue.substr(nComma + 1)))};
 }
 
-std::string JoinMetaName(const SMetaName& name) { return name.m_strSurname + "," + name.m_strFirstName; }
+std::string JoinMetaName(const SMetaName& name) {
+  return name.m_strSurname + "," + name.m_strFirstName;
+}
 
 SMetaAddress SplitMetaAddress(std::string_view strValue) {
   const size_t nFirst = strValue.find(';');
@@ -45,7 +48,8 @@ std::string JoinMetaAddress(const SMetaAddress& address) {
 std::vector<SMetaContact> SplitMetaContacts(std::string_view strValue) {
   std::vector<std::string_view> aPieces;
   std::string_view rest = strValue;
-  for (size_t nSep; (nSep = rest.find(';')) != std::string_view::npos; rest.remove_prefix(nSep + 1)) {
+  for (size_t nSep; (nSep = rest.find(';')) != std::string_view::npos;
+       rest.remove_prefix(nSep + 1)) {
     aPieces.push_back(TrimBlanks(rest.substr(0, nSep)));
   }
   if (!rest.empty()) aPieces.push_back(rest);
@@ -54,9 +58,11 @@ std::vector<SMetaContact> SplitMetaContacts(std::string_view strValue) {
   for (auto it = aPieces.rbegin(); it != aPieces.rend(); ++it) {
     const std::string_view piece = *it;
     if (const size_t nColon = piece.find(':'); nColon != std::string_view::npos) {
-      aContacts.push_back({std::string(piece.substr(0, nColon)), std::string(piece.substr(nColon + 1))});
+      aContacts.push_back(
+          {std::string(piece.substr(0, nColon)), std::string(piece.substr(nColon + 1))});
     } else {
-      aContacts.push_back({piece.find('@') != std::string_view::npos ? "Email" : "Mobile", std::string(piece)});
+      aContacts.push_back(
+          {piece.find('@') != std::string_view::npos ? "Email" : "Mobile", std::string(piece)});
     }
   }
   return aContacts;
@@ -75,7 +81,9 @@ std::string JoinMetaContacts(const std::vector<SMetaContact>& aContacts) {
 
 bool IsMetaActive(std::string_view strValue) {
   size_t i = 0;
-  while (i < strValue.size() && (strValue[i] == ' ' || (strValue[i] >= '\t' && strValue[i] <= '\r'))) ++i;
+  while (i < strValue.size() &&
+         (strValue[i] == ' ' || (strValue[i] >= '\t' && strValue[i] <= '\r')))
+    ++i;
   if (i < strValue.size() && (strValue[i] == '+' || strValue[i] == '-')) ++i;
   for (; i < strValue.size() && strValue[i] >= '0' && strValue[i] <= '9'; ++i) {
     if (strValue[i] != '0') return true;
@@ -83,7 +91,9 @@ bool IsMetaActive(std::string_view strValue) {
   return false;
 }
 
-bool IsMetaNameFormat(std::string_view strText) { return strText.find(',') != std::string_view::npos; }
+bool IsMetaNameFormat(std::string_view strText) {
+  return strText.find(',') != std::string_view::npos;
+}
 
 bool IsDigitsOnly(std::string_view strText) {
   for (char c : strText) {

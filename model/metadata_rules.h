@@ -51,7 +51,9 @@ std::string JoinMetaContacts(const std::vector<SMetaContact>& aContacts);
 // Key "159": ticked when the value's leading number (blanks, sign, digits,
 // as the C library reads it) is not 0. Text without a number is 0.
 bool IsMetaActive(std::string_view strValue);
-inline std::string MetaActiveValue(bool bActive) { return bActive ? "1" : "0"; }
+inline std::string MetaActiveValue(bool bActive) {
+  return bActive ? "1" : "0";
+}
 
 // The name check of the grid's Name column: the text must hold a "," (any
 // text, a comma, blanks or tabs, any text).

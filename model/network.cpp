@@ -8,7 +8,8 @@
 namespace mw {
 
 CMetaDataOb::CMetaDataOb()
-    : m_aKeyOrder{kMetaCustomerId, kMetaName, kMetaAddress, kMetaContact, kMetaStation, kMetaActive} {
+    : m_aKeyOrder{kMetaCustomerId, kMetaName,    kMetaAddress,
+                  kMetaContact,    kMetaStation, kMetaActive} {
   for (const std::string& k : m_aKeyOrder) m_mapValues[k];
 }
 
@@ -31,8 +32,9 @@ int32_t CNetwork::IndexOfNode(const CNetworkNode* pNode) const {
 CNetworkNode* CNetwork::PlaceNode(int32_t nIndex, double dLatitude, double dLongitude,
                                   double dWorldX, double dWorldY) {
   if (nIndex < 0 || static_cast<size_t>(nIndex) > m_aNodes.size()) {
-    throw std::invalid_argument("node index " + std::to_string(nIndex) + " outside the node list of " +
-                                std::to_string(m_aNodes.size()) + " nodes");
+    throw std::invalid_argument("node index " + std::to_string(nIndex) +
+                                " outside the node list of " + std::to_string(m_aNodes.size()) +
+                                " nodes");
   }
   CNetworkNode* pNode;
   if (static_cast<size_t>(nIndex) < m_aNodes.size()) {
@@ -55,8 +57,9 @@ CNetworkNode* CNetwork::PlaceNode(int32_t nIndex, double dLatitude, double dLong
 
 static void CheckIndex(const CNetwork& net, int32_t nIndex) {
   if (nIndex < 0 || static_cast<size_t>(nIndex) >= net.m_aNodes.size()) {
-    throw std::invalid_argument("node index " + std::to_string(nIndex) + " outside the node list of " +
-                                std::to_string(net.m_aNodes.size()) + " nodes");
+    throw std::invalid_argument("node index " + std::to_string(nIndex) +
+                                " outside the node list of " + std::to_string(net.m_aNodes.size()) +
+                                " nodes");
   }
 }
 
@@ -85,7 +88,8 @@ std::string CNetwork::MakeDefaultNodeName() const {
   }
 }
 
-CNetworkNode* CNetwork::FindNodeByName(const std::string& strName, const CNetworkNode* pExcept) const {
+CNetworkNode* CNetwork::FindNodeByName(const std::string& strName,
+                                       const CNetworkNode* pExcept) const {
   for (const auto& p : m_aNodes) {
     if (p && p.get() != pExcept && EqualsNoCase(p->m_strName, strName)) return p.get();
   }
@@ -103,7 +107,9 @@ CNetwork* CNetworksMap::Lookup(const std::string& strKey) const {
   return it == m_map.end() ? nullptr : it->second.get();
 }
 
-bool CNetworksMap::RemoveKey(const std::string& strKey) { return m_map.erase(strKey) > 0; }
+bool CNetworksMap::RemoveKey(const std::string& strKey) {
+  return m_map.erase(strKey) > 0;
+}
 
 std::string CNetworksMap::KeyOf(const CNetwork* pNetwork) const {
   for (const auto& [k, v] : m_map) {

@@ -17,11 +17,11 @@ class CNetwork;
 
 // Building type codes of CNetworkNode::m_nBuildingType, in list order.
 enum EBuildingType : int32_t {
-  kWallLow = 0,           // IDS_WALL_LOW "Overground room"
-  kWallMiddle = 1,        // IDS_WALL_MIDDLE "Look-out basement"
-  kWallHigh = 2,          // IDS_WALL_HIGH "Underground cellar"
-  kWallNoAttenuation = 3, // IDS_WALL_NOATTENUATION "External antenna"
-  kWallRoof = 4,          // IDS_WALL_ROOF "Roof antenna"
+  kWallLow = 0,            // IDS_WALL_LOW "Overground room"
+  kWallMiddle = 1,         // IDS_WALL_MIDDLE "Look-out basement"
+  kWallHigh = 2,           // IDS_WALL_HIGH "Underground cellar"
+  kWallNoAttenuation = 3,  // IDS_WALL_NOATTENUATION "External antenna"
+  kWallRoof = 4,           // IDS_WALL_ROOF "Roof antenna"
 };
 inline constexpr int32_t kBuildingTypeCount = 5;
 
@@ -134,7 +134,8 @@ class CNetwork : public CObject {
   // compared without regard to case so that node names stay unique.
   std::string MakeDefaultNodeName() const;
   // The node with this name, compared without regard to case; nullptr if none.
-  CNetworkNode* FindNodeByName(const std::string& strName, const CNetworkNode* pExcept = nullptr) const;
+  CNetworkNode* FindNodeByName(const std::string& strName,
+                               const CNetworkNode* pExcept = nullptr) const;
 
   size_t NodeCount() const { return m_aNodes.size(); }
   CNetworkNode* Node(size_t i) const { return m_aNodes.at(i).get(); }

@@ -1,13 +1,13 @@
 #include "model/number_text.h"
 
-#include <clocale>
+#include <locale.h>
+
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
-
-#include <locale.h>
 
 namespace mw {
 
@@ -33,7 +33,8 @@ std::optional<std::pair<double, size_t>> ReadNumber(std::string_view s) {
   double d = 0.0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
   const auto nUsed = static_cast<size_t>(r.ptr - s.data());
-  if (r.ec == std::errc::result_out_of_range) return std::pair{OutOfRangeValue(s.substr(0, nUsed)), nUsed};
+  if (r.ec == std::errc::result_out_of_range)
+    return std::pair{OutOfRangeValue(s.substr(0, nUsed)), nUsed};
   if (r.ec != std::errc()) return std::nullopt;
   return std::pair{d, nUsed};
 }
@@ -52,7 +53,8 @@ std::string FormatFixed(double d, int nDecimals) {
   if (nDecimals < 0) nDecimals = 0;
   // The largest double has 309 digits before the point.
   std::string out(320 + static_cast<size_t>(nDecimals), '\0');
-  const auto r = std::to_chars(out.data(), out.data() + out.size(), d, std::chars_format::fixed, nDecimals);
+  const auto r =
+      std::to_chars(out.data(), out.data() + out.size(), d, std::chars_format::fixed, nDecimals);
   out.resize(r.ec == std::errc() ? static_cast<size_t>(r.ptr - out.data()) : 0);
   return out;
 }
@@ -67,7 +69,8 @@ std::optional<double> ParseNumber(std::string_view s) {
 }
 
 double ParseLeadingNumber(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
+  while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r')))
+    s.remove_prefix(1);
   const bool bPlus = !s.empty() && s.front() == '+';
   if (bPlus) s.remove_prefix(1);
   if (s.empty() || (bPlus && s.front() == '-')) return 0.0;

@@ -1,8 +1,8 @@
 #include "model/project_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +27,7 @@ constexpr size_t kProbeTextBytes = 70;  // byte 70 is set to zero before the sea
 CArchiveException WriteError(const std::string& strPath, const std::string& strWhat, int nErr,
                              CArchiveException::ECause eCause = CArchiveException::kWriteFailed) {
   return CArchiveException(
-      eCause,
-      "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr), strPath);
+      eCause, "cannot write \"" + strPath + "\": " + strWhat + ": " + std::strerror(nErr), strPath);
 }
 
 }  // namespace
@@ -150,11 +149,10 @@ void AtStage(const char* pszStage) {
 }
 
 CArchiveException ReadError(const std::string& strPath, const std::string& strWhat, int nErr) {
-  return CArchiveException(
-      CArchiveException::kReadFailed,
-      "cannot read \"" + strPath + "\": " + strWhat +
-          (nErr != 0 ? std::string(": ") + std::strerror(nErr) : ""),
-      strPath);
+  return CArchiveException(CArchiveException::kReadFailed,
+                           "cannot read \"" + strPath + "\": " + strWhat +
+                               (nErr != 0 ? std::string(": ") + std::strerror(nErr) : ""),
+                           strPath);
 }
 
 const char* KindOfFile(mode_t nMode) {
@@ -237,8 +235,12 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-void SetWriteStageHook(WriteStageHook pfnHook) { g_pfnWriteStageHook = pfnHook; }
-void SetUnnamedTemporariesEnabled(bool bEnabled) { g_bUnnamedTemporaries = bEnabled; }
+void SetWriteStageHook(WriteStageHook pfnHook) {
+  g_pfnWriteStageHook = pfnHook;
+}
+void SetUnnamedTemporariesEnabled(bool bEnabled) {
+  g_bUnnamedTemporaries = bEnabled;
+}
 
 std::vector<uint8_t> ReadWholeFile(const std::string& strPath) {
   // O_NONBLOCK: opening a pipe for reading must not wait for a writer before
@@ -306,7 +308,8 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
     // socket would put a plain file where the system expects the node.
     if (!S_ISREG(st.st_mode)) {
       throw CArchiveException(CArchiveException::kNotRegularFile,
-                              "cannot write \"" + strPath + "\": " + KindOfFile(st.st_mode), strPath);
+                              "cannot write \"" + strPath + "\": " + KindOfFile(st.st_mode),
+                              strPath);
     }
     nMode = st.st_mode & 07777;
   }
@@ -335,7 +338,8 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
       if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-      throw WriteError(strPath, "cannot create a temporary file beside it", errno, CArchiveException::kCreateFailed);
+      throw WriteError(strPath, "cannot create a temporary file beside it", errno,
+                       CArchiveException::kCreateFailed);
     }
   }
   auto fail = [&](const char* pszWhat) {
@@ -396,8 +400,9 @@ bool IsProjectOrResultsTarget(const std::string& strPath) {
   namespace fs = std::filesystem;
   auto hasProtectedName = [](const fs::path& p) {
     std::string strName = p.filename().string();
-    std::transform(strName.begin(), strName.end(), strName.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(strName.begin(), strName.end(), strName.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return IsReadablePath(strName, kProjectExtension) || IsReadablePath(strName, kResultsExtension);
   };
   if (hasProtectedName(fs::path(strPath))) return true;
@@ -418,15 +423,17 @@ bool IsProjectOrResultsTarget(const std::string& strPath) {
   ssize_t n = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, buf, 1 + strMark.size());
   ::close(fd);
-  return n == static_cast<ssize_t>(1 + strMark.size()) && std::string_view(buf + 1, strMark.size()) == strMark;
+  return n == static_cast<ssize_t>(1 + strMark.size()) &&
+         std::string_view(buf + 1, strMark.size()) == strMark;
 }
 
 void WriteTextExportFile(const std::string& strPath, std::span<const uint8_t> bytes) {
   if (IsProjectOrResultsTarget(strPath)) {
-    throw CArchiveException(CArchiveException::kProtectedTarget,
-                            "cannot write \"" + strPath +
-                                "\": it is a project or results file, and an export never replaces one",
-                            strPath);
+    throw CArchiveException(
+        CArchiveException::kProtectedTarget,
+        "cannot write \"" + strPath +
+            "\": it is a project or results file, and an export never replaces one",
+        strPath);
   }
   WriteFileAtomically(strPath, bytes);
 }

@@ -76,9 +76,9 @@ void CMetaDataOb::Serialize(CArchive& ar) {
   auto checkLimit = [&](uint32_t n, const char* pszWhat) {
     if (n > kMaxMetaDataKeys) {
       throw CArchiveException(CArchiveException::kBadCount,
-                              "a node's metadata record of " + std::to_string(n) + " " + pszWhat + " before byte " +
-                                  std::to_string(ar.Position()) + ": a record holds at most " +
-                                  std::to_string(kMaxMetaDataKeys));
+                              "a node's metadata record of " + std::to_string(n) + " " + pszWhat +
+                                  " before byte " + std::to_string(ar.Position()) +
+                                  ": a record holds at most " + std::to_string(kMaxMetaDataKeys));
     }
   };
   uint32_t nKeys = ar.ReadCount(1);

@@ -47,8 +47,12 @@ CBalloonTip::CBalloonTip(QWidget* pOwner)
   connect(&m_timer, &QTimer::timeout, this, &CBalloonTip::Dismiss);
 }
 
-QString CBalloonTip::Title() const { return m_pTitle->text(); }
-QString CBalloonTip::Text() const { return m_pText->text(); }
+QString CBalloonTip::Title() const {
+  return m_pTitle->text();
+}
+QString CBalloonTip::Text() const {
+  return m_pText->text();
+}
 
 void CBalloonTip::ShowAt(QWidget* pField, const QString& strTitle, const QString& strText) {
   if (m_pField && m_pField != pField) m_pField->removeEventFilter(this);
@@ -62,7 +66,8 @@ void CBalloonTip::ShowAt(QWidget* pField, const QString& strTitle, const QString
   m_pText->setFont(font());
   m_pText->setText(strText);
   // A short text stays on one line; a long one wraps at the maximum width.
-  m_pText->setMinimumWidth(std::min(m_pText->maximumWidth(), m_pText->fontMetrics().horizontalAdvance(strText) + 2));
+  m_pText->setMinimumWidth(
+      std::min(m_pText->maximumWidth(), m_pText->fontMetrics().horizontalAdvance(strText) + 2));
   setAccessibleName(strTitle);
   setAccessibleDescription(strText);
   pField->installEventFilter(this);
@@ -71,7 +76,8 @@ void CBalloonTip::ShowAt(QWidget* pField, const QString& strTitle, const QString
   show();
   raise();
   const int nLength = static_cast<int>(strTitle.size() + strText.size());
-  m_timer.start(std::clamp(kMinimumShowMs + kMsPerCharacter * nLength, kMinimumShowMs, kMaximumShowMs));
+  m_timer.start(
+      std::clamp(kMinimumShowMs + kMsPerCharacter * nLength, kMinimumShowMs, kMaximumShowMs));
 }
 
 void CBalloonTip::Dismiss() {
@@ -86,8 +92,10 @@ void CBalloonTip::Place() {
   QPoint pos = m_pField->mapToGlobal(QPoint(m_pField->width() / 4, m_pField->height()));
   if (const QScreen* pScreen = m_pField->screen()) {
     const QRect rcScreen = pScreen->availableGeometry();
-    pos.setX(std::clamp(pos.x(), rcScreen.left(), std::max(rcScreen.left(), rcScreen.right() - width())));
-    if (pos.y() + height() > rcScreen.bottom()) pos.setY(m_pField->mapToGlobal(QPoint(0, 0)).y() - height());
+    pos.setX(std::clamp(pos.x(), rcScreen.left(),
+                        std::max(rcScreen.left(), rcScreen.right() - width())));
+    if (pos.y() + height() > rcScreen.bottom())
+      pos.setY(m_pField->mapToGlobal(QPoint(0, 0)).y() - height());
   }
   move(pos);
 }
@@ -100,8 +108,9 @@ bool CBalloonTip::eventFilter(QObject* pWatched, QEvent* pEvent) {
         // Return, or the caret keys, leaves the explanation standing.
         const auto* pKey = static_cast<const QKeyEvent*>(pEvent);
         const int nKey = pKey->key();
-        const bool bNavigation = nKey == Qt::Key_Tab || nKey == Qt::Key_Backtab || nKey == Qt::Key_Return ||
-                                 nKey == Qt::Key_Enter || nKey == Qt::Key_Escape;
+        const bool bNavigation = nKey == Qt::Key_Tab || nKey == Qt::Key_Backtab ||
+                                 nKey == Qt::Key_Return || nKey == Qt::Key_Enter ||
+                                 nKey == Qt::Key_Escape;
         const bool bEdits = nKey == Qt::Key_Backspace || nKey == Qt::Key_Delete ||
                             (!pKey->text().isEmpty() && pKey->text().at(0).isPrint());
         if (bEdits && !bNavigation) Dismiss();

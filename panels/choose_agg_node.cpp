@@ -39,6 +39,8 @@ CChooseAggNode::CChooseAggNode(QWidget* pParent) : QDialog(pParent) {
   connect(m_pBack, &QPushButton::clicked, this, [this] { done(kAnswerBack); });
 }
 
-void CChooseAggNode::reject() { done(kAnswerBack); }
+void CChooseAggNode::reject() {
+  done(kAnswerBack);
+}
 
 }  // namespace mw

@@ -25,7 +25,8 @@ QMenu* CreateEditFieldMenu(QLineEdit* pEdit, QWidget* pParent) {
   pMenu->addSeparator();
   QAction* pCopy = pMenu->addAction(EditMenuCaption(LoadLocalisedString(std::string("EDIT_COPY"))));
   QAction* pCut = pMenu->addAction(EditMenuCaption(LoadLocalisedString(std::string("EDIT_CUT"))));
-  QAction* pPaste = pMenu->addAction(EditMenuCaption(LoadLocalisedString(std::string("EDIT_PASTE"))));
+  QAction* pPaste =
+      pMenu->addAction(EditMenuCaption(LoadLocalisedString(std::string("EDIT_PASTE"))));
   pMenu->addSeparator();
   pCopy->setObjectName(QStringLiteral("copy"));
   pCut->setObjectName(QStringLiteral("cut"));

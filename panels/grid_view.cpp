@@ -10,7 +10,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <algorithm>
 #include <map>
 
 #include "model/metadata_rules.h"
@@ -27,14 +26,16 @@ namespace mw {
 class CNameFormatDelegate : public QStyledItemDelegate {
  public:
   CNameFormatDelegate(CGridView* pView) : QStyledItemDelegate(pView), m_pView(pView) {}
-  void setModelData(QWidget* pEditor, QAbstractItemModel* pModel, const QModelIndex& index) const override {
+  void setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
+                    const QModelIndex& index) const override {
     auto* pEdit = qobject_cast<QLineEdit*>(pEditor);
     if (pEdit == nullptr) {
       QStyledItemDelegate::setModelData(pEditor, pModel, index);
       return;
     }
     if (pEdit->text() == index.data(Qt::EditRole).toString()) return;  // unchanged
-    if (m_pView->ColumnKey(index.column()) == kMetaName && !IsMetaNameFormat(FromQ(pEdit->text()))) {
+    if (m_pView->ColumnKey(index.column()) == kMetaName &&
+        !IsMetaNameFormat(FromQ(pEdit->text()))) {
       m_pView->ReportNameFormat();
       return;
     }
@@ -79,7 +80,8 @@ std::string CGridView::ColumnKey(int nColumn) const {
 
 CNetworkNode* CGridView::RowNode(int nRow) const {
   const QTableWidgetItem* pHeader = m_pGrid->verticalHeaderItem(nRow);
-  return pHeader ? reinterpret_cast<CNetworkNode*>(pHeader->data(kRoleNode).value<quintptr>()) : nullptr;
+  return pHeader ? reinterpret_cast<CNetworkNode*>(pHeader->data(kRoleNode).value<quintptr>())
+                 : nullptr;
 }
 
 void CGridView::ShowNetwork(CNetwork* pNetwork) {
@@ -150,8 +152,9 @@ bool CGridView::StoreCell(int nRow, int nColumn, const QString& strText) {
     return false;
   }
   const std::string strValue = FromQ(strText);
-  const bool bListed = std::find(pNode->m_metaData.m_aKeyOrder.begin(), pNode->m_metaData.m_aKeyOrder.end(),
-                                 strKey) != pNode->m_metaData.m_aKeyOrder.end();
+  const bool bListed =
+      std::find(pNode->m_metaData.m_aKeyOrder.begin(), pNode->m_metaData.m_aKeyOrder.end(),
+                strKey) != pNode->m_metaData.m_aKeyOrder.end();
   if (bListed && pNode->m_metaData.GetValue(strKey) == strValue) return true;
   pNode->m_metaData.SetValue(strKey, strValue);
   m_pHost->MetaDataEdited();
@@ -161,7 +164,8 @@ bool CGridView::StoreCell(int nRow, int nColumn, const QString& strText) {
 void CGridView::OnItemChanged(QTableWidgetItem* pItem) {
   if (m_bFilling) return;
   if (pItem->flags() & Qt::ItemIsUserCheckable) {
-    StoreCell(pItem->row(), pItem->column(), ToQ(MetaActiveValue(pItem->checkState() == Qt::Checked)));
+    StoreCell(pItem->row(), pItem->column(),
+              ToQ(MetaActiveValue(pItem->checkState() == Qt::Checked)));
     return;
   }
   if (StoreCell(pItem->row(), pItem->column(), pItem->text())) {
@@ -174,7 +178,8 @@ void CGridView::ReportNameFormat() {
   // Shown once the editor has closed, so that the message box does not
   // end the editing a second time.
   QMetaObject::invokeMethod(
-      this, [this] { m_pHost->ShowMetaDataMessage(LocalisedText("IDS_ERR_NAMEFORMAT")); }, Qt::QueuedConnection);
+      this, [this] { m_pHost->ShowMetaDataMessage(LocalisedText("IDS_ERR_NAMEFORMAT")); },
+      Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,8 +191,9 @@ void CGridView::CopySelection() {
   std::map<int, std::map<int, QString>> rows;
   for (const QTableWidgetItem* pItem : aItems) {
     rows[pItem->row()][pItem->column()] =
-        (pItem->flags() & Qt::ItemIsUserCheckable) ? ToQ(MetaActiveValue(pItem->checkState() == Qt::Checked))
-                                                   : pItem->text();
+        (pItem->flags() & Qt::ItemIsUserCheckable)
+            ? ToQ(MetaActiveValue(pItem->checkState() == Qt::Checked))
+            : pItem->text();
   }
   QStringList aLines;
   for (const auto& [nRow, cells] : rows) {

@@ -23,8 +23,8 @@ namespace {
 const QColor kProblemRowColour(255, 224, 224);
 }  // namespace
 
-CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& strFileName, std::string strText,
-                                       QWidget* pParent)
+CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& strFileName,
+                                       std::string strText, QWidget* pParent)
     : QDialog(pParent), m_pHost(pHost), m_strText(std::move(strText)) {
   setObjectName(QStringLiteral("CImportNodesDialog"));
   setWindowTitle(LocalisedText("IDS_IMPORT_TITLE"));
@@ -38,7 +38,8 @@ CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& s
 
   CNetwork* pCurrent = m_pHost->CurrentNetwork();
   m_pIntoCurrent = new QRadioButton(
-      LocalisedFormat("IDS_IMPORT_INTO_CURRENT", pCurrent ? pCurrent->m_strName : std::string()), this);
+      LocalisedFormat("IDS_IMPORT_INTO_CURRENT", pCurrent ? pCurrent->m_strName : std::string()),
+      this);
   m_pIntoCurrent->setObjectName(QStringLiteral("intoCurrentNetwork"));
   m_pIntoNew = new QRadioButton(LocalisedText("IDS_IMPORT_INTO_NEW"), this);
   m_pIntoNew->setObjectName(QStringLiteral("intoNewNetwork"));
@@ -80,7 +81,8 @@ CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& s
   auto* pButtons = new QDialogButtonBox(this);
   m_pImport = pButtons->addButton(LocalisedText("IDS_IMPORT_BUTTON"), QDialogButtonBox::AcceptRole);
   m_pImport->setObjectName(QStringLiteral("importButton"));
-  QPushButton* pCancel = pButtons->addButton(LocalisedText("IDS_BTN_CANCEL"), QDialogButtonBox::RejectRole);
+  QPushButton* pCancel =
+      pButtons->addButton(LocalisedText("IDS_BTN_CANCEL"), QDialogButtonBox::RejectRole);
   pCancel->setObjectName(QStringLiteral("cancelButton"));
   pLayout->addWidget(pButtons);
   connect(m_pImport, &QPushButton::clicked, this, &CImportNodesDialog::OnImport);
@@ -101,7 +103,9 @@ CImportNodesDialog::CImportNodesDialog(IImportNodesHost* pHost, const QString& s
   Recheck();
 }
 
-bool CImportNodesDialog::IntoNewNetwork() const { return m_pIntoNew->isChecked(); }
+bool CImportNodesDialog::IntoNewNetwork() const {
+  return m_pIntoNew->isChecked();
+}
 
 void CImportNodesDialog::Recheck() {
   // Names must not repeat those of the target network; a new network has
@@ -131,9 +135,10 @@ void CImportNodesDialog::UpdateSummary() {
     }
   }
   if (!m_table.m_aProblems.empty()) strBlock = LocalisedText("IDS_IMPORT_BLOCKED");
-  m_pSummary->setText(strBlock.isEmpty() && m_table.IsPlaceable()
-                          ? LocalisedFormat("IDS_IMPORT_READY", static_cast<long long>(m_table.m_aRows.size()))
-                          : strBlock);
+  m_pSummary->setText(
+      strBlock.isEmpty() && m_table.IsPlaceable()
+          ? LocalisedFormat("IDS_IMPORT_READY", static_cast<long long>(m_table.m_aRows.size()))
+          : strBlock);
   m_pImport->setEnabled(strBlock.isEmpty() && m_table.IsPlaceable());
 }
 
@@ -153,7 +158,8 @@ void CImportNodesDialog::FillRows() {
       m_pRows->setItem(r, c, pItem);
     };
     cell(0, QString::number(rec.m_nLine));
-    for (size_t c = 0; c < rec.m_aFields.size() && c + 1 < static_cast<size_t>(aHeader.size()); ++c) {
+    for (size_t c = 0; c < rec.m_aFields.size() && c + 1 < static_cast<size_t>(aHeader.size());
+         ++c) {
       cell(static_cast<int>(c + 1), ToQ(rec.m_aFields[c]));
     }
   }
@@ -163,8 +169,8 @@ void CImportNodesDialog::FillRows() {
 void CImportNodesDialog::OnImport() {
   Recheck();
   if (!m_pImport->isEnabled()) return;
-  m_pHost->PlaceNodes(IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork(), FromQ(m_pNewName->text().trimmed()),
-                      m_table);
+  m_pHost->PlaceNodes(IntoNewNetwork() ? nullptr : m_pHost->CurrentNetwork(),
+                      FromQ(m_pNewName->text().trimmed()), m_table);
   accept();
 }
 

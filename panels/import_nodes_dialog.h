@@ -36,7 +36,8 @@ class IImportNodesHost {
   // Places the checked table: into pTarget, or (pTarget null) into a new
   // network named strNewNetwork that becomes the current one. The project is
   // marked modified.
-  virtual void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) = 0;
+  virtual void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork,
+                          const SNodeCsvTable& table) = 0;
 };
 
 class CImportNodesDialog : public QDialog {

@@ -15,11 +15,13 @@ QString ExportFileFilter() {
   std::string strTemplate;
   LoadStringResource(res::IDR_METADATAEXPORT, strTemplate);
   const QStringList aFields = ToQ(strTemplate).split(QLatin1Char('\n'));
-  return aFields.size() > 3 && !aFields[3].isEmpty() ? aFields[3] : QStringLiteral("Meshwright (*.txt)");
+  return aFields.size() > 3 && !aFields[3].isEmpty() ? aFields[3]
+                                                     : QStringLiteral("Meshwright (*.txt)");
 }
 }  // namespace
 
-CMetaDataExportDialog::CMetaDataExportDialog(QWidget* pParent, std::function<void(const QString&)> fnMessage,
+CMetaDataExportDialog::CMetaDataExportDialog(QWidget* pParent,
+                                             std::function<void(const QString&)> fnMessage,
                                              std::function<bool(const QString&)> fnAskReplace)
     : QFileDialog(pParent, LocalisedText("MY_IDS_SAVEFILECOPY")),
       m_fnMessage(std::move(fnMessage)),
@@ -37,7 +39,9 @@ CMetaDataExportDialog::CMetaDataExportDialog(QWidget* pParent, std::function<voi
   selectFile(QString());  // starts with an empty name
 }
 
-QLineEdit* CMetaDataExportDialog::FileNameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QLineEdit* CMetaDataExportDialog::FileNameField() const {
+  return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
 
 void CMetaDataExportDialog::accept() {
   // A name that cannot be read from the dialog is not checked.
@@ -58,7 +62,8 @@ void CMetaDataExportDialog::accept() {
   }
   const QString strPath = ToQ(AdjustMetaDataExportPath(FromQ(aFiles.front())));
   if (QFileInfo::exists(strPath) && m_fnAskReplace &&
-      !m_fnAskReplace(LocalisedFormat("IDS_META_EXPORT_REPLACE", FromQ(QFileInfo(strPath).fileName())))) {
+      !m_fnAskReplace(
+          LocalisedFormat("IDS_META_EXPORT_REPLACE", FromQ(QFileInfo(strPath).fileName())))) {
     return;
   }
   m_strChosenPath = strPath;

@@ -32,7 +32,8 @@ QLineEdit* NewEdit(QWidget* pParent, int nControl) {
 
 }  // namespace
 
-CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(pParent), m_pHost(pHost) {
+CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent)
+    : QWidget(pParent), m_pHost(pHost) {
   setObjectName(QStringLiteral("CMetaDataView"));
   auto* pOuter = new QVBoxLayout(this);
   pOuter->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +88,8 @@ CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(p
   pGrid->setColumnStretch(4, 2);
   pGrid->setRowStretch(4, 1);
   // Wide enough for a street or a name as typed; the postcode for five digits.
-  for (QLineEdit* pEdit : {m_pCustomerId, m_pSurname, m_pFirstName, m_pStreet, m_pTown, m_pStation}) {
+  for (QLineEdit* pEdit :
+       {m_pCustomerId, m_pSurname, m_pFirstName, m_pStreet, m_pTown, m_pStation}) {
     pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 6);
   }
   m_pPostcode->setMinimumWidth(m_pPostcode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 7);
@@ -154,13 +156,15 @@ CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(p
   pDialogButtons->addStretch(1);
   pRow->addLayout(pDialogButtons);
 
-  connect(m_pContacts, &QTableWidget::itemSelectionChanged, this, &CMetaDataView::OnContactSelectionChanged);
+  connect(m_pContacts, &QTableWidget::itemSelectionChanged, this,
+          &CMetaDataView::OnContactSelectionChanged);
   connect(m_pAdd, &QPushButton::clicked, this, [this] { AddContact(); });
   connect(m_pSave, &QPushButton::clicked, this, [this] { SaveContact(); });
   connect(m_pDelete, &QPushButton::clicked, this, [this] { DeleteContact(); });
   connect(m_pOk, &QPushButton::clicked, this, [this] { Store(); });
   // The idle update runs whenever a field or the check box changes.
-  for (QLineEdit* pEdit : TextFields()) connect(pEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+  for (QLineEdit* pEdit : TextFields())
+    connect(pEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
   for (QLineEdit* pEdit : {m_pContactLabel, m_pContactValue}) {
     connect(pEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
   }
@@ -176,27 +180,43 @@ std::vector<QLineEdit*> CMetaDataView::TextFields() const {
 
 QLineEdit* CMetaDataView::Field(EControl eControl) const {
   switch (eControl) {
-    case kCustomerId: return m_pCustomerId;
-    case kSurname: return m_pSurname;
-    case kFirstName: return m_pFirstName;
-    case kStreet: return m_pStreet;
-    case kPostcode: return m_pPostcode;
-    case kTown: return m_pTown;
-    case kStation: return m_pStation;
-    case kContactLabel: return m_pContactLabel;
-    case kContactValue: return m_pContactValue;
-    default: return nullptr;
+    case kCustomerId:
+      return m_pCustomerId;
+    case kSurname:
+      return m_pSurname;
+    case kFirstName:
+      return m_pFirstName;
+    case kStreet:
+      return m_pStreet;
+    case kPostcode:
+      return m_pPostcode;
+    case kTown:
+      return m_pTown;
+    case kStation:
+      return m_pStation;
+    case kContactLabel:
+      return m_pContactLabel;
+    case kContactValue:
+      return m_pContactValue;
+    default:
+      return nullptr;
   }
 }
 
 QPushButton* CMetaDataView::Button(EControl eControl) const {
   switch (eControl) {
-    case kDelete: return m_pDelete;
-    case kAdd: return m_pAdd;
-    case kSave: return m_pSave;
-    case kOk: return m_pOk;
-    case kCancel: return m_pCancel;
-    default: return nullptr;
+    case kDelete:
+      return m_pDelete;
+    case kAdd:
+      return m_pAdd;
+    case kSave:
+      return m_pSave;
+    case kOk:
+      return m_pOk;
+    case kCancel:
+      return m_pCancel;
+    default:
+      return nullptr;
   }
 }
 
@@ -205,7 +225,8 @@ std::vector<SMetaContact> CMetaDataView::Contacts() const {
   for (int r = 0; r < m_pContacts->rowCount(); ++r) {
     const QTableWidgetItem* pLabel = m_pContacts->item(r, 0);
     const QTableWidgetItem* pValue = m_pContacts->item(r, 1);
-    aContacts.push_back({pLabel ? FromQ(pLabel->text()) : std::string(), pValue ? FromQ(pValue->text()) : std::string()});
+    aContacts.push_back({pLabel ? FromQ(pLabel->text()) : std::string(),
+                         pValue ? FromQ(pValue->text()) : std::string()});
   }
   return aContacts;
 }
@@ -244,7 +265,8 @@ void CMetaDataView::ShowNode(CNetworkNode* pNode) {
     m_pActive->setChecked(IsMetaActive(record.GetValue(kMetaActive)));
     const QSignalBlocker block(m_pContacts);
     const std::vector<SMetaContact> aContacts = SplitMetaContacts(record.GetValue(kMetaContact));
-    for (size_t i = 0; i < aContacts.size(); ++i) InsertContactRow(static_cast<int>(i), aContacts[i]);
+    for (size_t i = 0; i < aContacts.size(); ++i)
+      InsertContactRow(static_cast<int>(i), aContacts[i]);
   }
   m_bStoredActive = m_pActive->isChecked();
   m_pTitle->setText(pNode ? ToQ(pNode->m_strName) : QString());
@@ -273,11 +295,13 @@ void CMetaDataView::Store() {
   const CMetaDataOb before = record;
   record.SetValue(kMetaActive, MetaActiveValue(m_pActive->isChecked()));
   record.SetValue(kMetaCustomerId, FromQ(m_pCustomerId->text()));
-  record.SetValue(kMetaName, JoinMetaName({FromQ(m_pSurname->text()), FromQ(m_pFirstName->text())}));
+  record.SetValue(kMetaName,
+                  JoinMetaName({FromQ(m_pSurname->text()), FromQ(m_pFirstName->text())}));
   record.SetValue(kMetaStation, FromQ(m_pStation->text()));
   record.SetValue(kMetaContact, JoinMetaContacts(Contacts()));
   record.SetValue(kMetaAddress,
-                  JoinMetaAddress({FromQ(m_pStreet->text()), FromQ(m_pPostcode->text()), FromQ(m_pTown->text())}));
+                  JoinMetaAddress({FromQ(m_pStreet->text()), FromQ(m_pPostcode->text()),
+                                   FromQ(m_pTown->text())}));
   for (QLineEdit* pEdit : TextFields()) pEdit->setModified(false);
   m_bStoredActive = m_pActive->isChecked();
   m_bSaved = true;
@@ -375,13 +399,15 @@ void CMetaDataView::UpdateControls() {
   const int nRow = CurrentContactRow();
   const QString strRowLabel = nRow >= 0 ? m_pContacts->item(nRow, 0)->text() : QString();
   const QString strRowValue = nRow >= 0 ? m_pContacts->item(nRow, 1)->text() : QString();
-  m_bContactChanged = m_pContactLabel->text() != strRowLabel || m_pContactValue->text() != strRowValue;
+  m_bContactChanged =
+      m_pContactLabel->text() != strRowLabel || m_pContactValue->text() != strRowValue;
   const bool bFieldText = !m_pContactLabel->text().isEmpty() || !m_pContactValue->text().isEmpty();
   m_pAdd->setEnabled(m_bContactChanged && bFieldText);
   m_pSave->setEnabled(m_bContactChanged && m_nContactRow != -1);
   m_pDelete->setEnabled(nRow >= 0);
   const auto aFields = TextFields();
-  const bool bModified = std::any_of(aFields.begin(), aFields.end(), [](QLineEdit* p) { return p->isModified(); });
+  const bool bModified =
+      std::any_of(aFields.begin(), aFields.end(), [](QLineEdit* p) { return p->isModified(); });
   m_pOk->setEnabled(m_pNode != nullptr &&
                     (!m_bSaved || bModified || m_pActive->isChecked() != m_bStoredActive));
   m_pCancel->setEnabled(false);
@@ -400,7 +426,8 @@ void CMetaDataView::SetLanguage() {
   m_pStationLabel->setText(LocalisedText("IDS_STATIC_STA"));
   m_pActive->setText(LocalisedText("IDS_CHECK_ACTIVE"));
   m_pContactGroup->setTitle(LocalisedText("IDS_STATIC_GB_CONTACT"));
-  m_pContacts->setHorizontalHeaderLabels({LocalisedText("IDS_CONTACT_LV_COL0"), LocalisedText("IDS_CONTACT_LV_COL1")});
+  m_pContacts->setHorizontalHeaderLabels(
+      {LocalisedText("IDS_CONTACT_LV_COL0"), LocalisedText("IDS_CONTACT_LV_COL1")});
   m_pContactLabelLabel->setText(LocalisedText("IDS_STATIC_DESCRIPTION"));
   m_pContactValueLabel->setText(LocalisedText("IDS_STATIC_ADRORNO"));
   m_pDelete->setText(LocalisedText("IDS_BUTTON_DELETE"));
@@ -410,9 +437,11 @@ void CMetaDataView::SetLanguage() {
   m_pCancel->setText(LocalisedText("IDS_BTN_CANCEL"));
   // Every field is named as its label reads; postcode and town share one.
   const std::pair<QLineEdit*, QLabel*> aNamed[] = {
-      {m_pCustomerId, m_pCustomerIdLabel}, {m_pSurname, m_pSurnameLabel},         {m_pFirstName, m_pFirstNameLabel},
-      {m_pStreet, m_pStreetLabel},         {m_pPostcode, m_pPostcodeLabel},       {m_pTown, m_pPostcodeLabel},
-      {m_pStation, m_pStationLabel},       {m_pContactLabel, m_pContactLabelLabel}, {m_pContactValue, m_pContactValueLabel}};
+      {m_pCustomerId, m_pCustomerIdLabel},    {m_pSurname, m_pSurnameLabel},
+      {m_pFirstName, m_pFirstNameLabel},      {m_pStreet, m_pStreetLabel},
+      {m_pPostcode, m_pPostcodeLabel},        {m_pTown, m_pPostcodeLabel},
+      {m_pStation, m_pStationLabel},          {m_pContactLabel, m_pContactLabelLabel},
+      {m_pContactValue, m_pContactValueLabel}};
   for (const auto& [pEdit, pLabel] : aNamed) pEdit->setAccessibleName(pLabel->text());
   m_pContacts->setAccessibleName(m_pContactGroup->title());
 }

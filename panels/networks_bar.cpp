@@ -12,9 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -51,18 +51,20 @@ enum EItemKind : int { kItemRoot = 0, kItemNetwork = 1, kItemNode = 2 };
 constexpr const char* kBuildingTypeKeys[kBuildingTypeCount] = {
     "IDS_WALL_LOW", "IDS_WALL_MIDDLE", "IDS_WALL_HIGH", "IDS_WALL_NOATTENUATION", "IDS_WALL_ROOF"};
 
-
 bool AllDigits(const QString& str) {
   return !str.isEmpty() && std::all_of(str.begin(), str.end(), [](QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
   });
 }
 
-QString FormatSerial(uint32_t nSerial) { return QString::number(nSerial); }
+QString FormatSerial(uint32_t nSerial) {
+  return QString::number(nSerial);
+}
 
 }  // namespace
 
-CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(pParent), m_pHost(pHost) {
+CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent)
+    : QWidget(pParent), m_pHost(pHost) {
   setObjectName(QStringLiteral("CNetworksBar"));
   auto* pLayout = new QVBoxLayout(this);
   pLayout->setContentsMargins(6, 6, 6, 6);
@@ -176,9 +178,9 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent) : QWidget(
     InstallEditFieldMenu(pEdit);
     pEdit->installEventFilter(this);
   }
-  for (QWidget* pTipped : std::initializer_list<QWidget*>{m_pTree, m_pNetworkName, m_pNodeName, m_pSerial,
-                                                          m_pBuildingType, m_pAggregation, m_pBand,
-                                                          m_pDataRate, m_pMinAgg, m_pMaxAgg}) {
+  for (QWidget* pTipped : std::initializer_list<QWidget*>{
+           m_pTree, m_pNetworkName, m_pNodeName, m_pSerial, m_pBuildingType, m_pAggregation,
+           m_pBand, m_pDataRate, m_pMinAgg, m_pMaxAgg}) {
     pTipped->setToolTipDuration(20000);
   }
 
@@ -212,10 +214,13 @@ CNetworksBar::~CNetworksBar() {
   disconnect(m_pTree, nullptr, this, nullptr);
 }
 
-QCheckBox* CNetworksBar::AggregationCheck() const { return m_pAggregation; }
+QCheckBox* CNetworksBar::AggregationCheck() const {
+  return m_pAggregation;
+}
 
 std::vector<QLineEdit*> CNetworksBar::EditFields() const {
-  return {m_pNetworkName, m_pNodeName, m_pSerial, m_pDataRate, m_pMinAgg, m_pMaxAgg, m_pLongitude, m_pLatitude};
+  return {m_pNetworkName, m_pNodeName, m_pSerial,    m_pDataRate,
+          m_pMinAgg,      m_pMaxAgg,   m_pLongitude, m_pLatitude};
 }
 
 void CNetworksBar::InitialUpdate() {
@@ -320,7 +325,8 @@ bool CNetworksBar::FindNode(const QString& strText) {
     if (pNetwork && pNetwork != pShown) collect(pNetwork);
   }
   const auto itLast = std::find(aNodes.begin(), aNodes.end(), NodeOf(m_pLastItem));
-  const size_t nStart = itLast == aNodes.end() ? 0 : static_cast<size_t>(itLast - aNodes.begin()) + 1;
+  const size_t nStart =
+      itLast == aNodes.end() ? 0 : static_cast<size_t>(itLast - aNodes.begin()) + 1;
   for (size_t k = 0; k < aNodes.size(); ++k) {
     CNetworkNode* pNode = aNodes[(nStart + k) % aNodes.size()];
     const bool bMatch = ToQ(pNode->m_strName).contains(strWanted, Qt::CaseInsensitive) ||
@@ -332,7 +338,8 @@ bool CNetworksBar::FindNode(const QString& strText) {
     m_pFind->setFocus();
     return true;
   }
-  ShowBalloon(m_pFind, LocalisedText("IDS_FIND_NODE"), LocalisedFormat("IDS_FIND_NONE", FromQ(strWanted)));
+  ShowBalloon(m_pFind, LocalisedText("IDS_FIND_NODE"),
+              LocalisedFormat("IDS_FIND_NONE", FromQ(strWanted)));
   return false;
 }
 
@@ -422,7 +429,8 @@ std::vector<QTreeWidgetItem*> CNetworksBar::SelectedItems() const {
 CNetworksBar::ESelection CNetworksBar::ClassifySelection() const {
   const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
   if (aSelected.empty()) return ESelection::kNone;
-  if (std::all_of(aSelected.begin(), aSelected.end(), [](auto* p) { return NodeOf(p) != nullptr; })) {
+  if (std::all_of(aSelected.begin(), aSelected.end(),
+                  [](auto* p) { return NodeOf(p) != nullptr; })) {
     return ESelection::kNodes;
   }
   if (aSelected.size() == 1 && NetworkOf(aSelected.front()) != nullptr) return ESelection::kNetwork;
@@ -436,7 +444,8 @@ void CNetworksBar::OnSelectionChanged() {
   const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
   QTreeWidgetItem* pNew = nullptr;
   for (QTreeWidgetItem* pItem : aSelected) {
-    if (std::find(m_aPreviousSelection.begin(), m_aPreviousSelection.end(), pItem) == m_aPreviousSelection.end()) {
+    if (std::find(m_aPreviousSelection.begin(), m_aPreviousSelection.end(), pItem) ==
+        m_aPreviousSelection.end()) {
       pNew = pItem;
       if (pItem == m_pTree->currentItem()) break;
     }
@@ -488,7 +497,8 @@ void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
   }
   // Only the shown network's nodes have markers on the map.
   if (bByPlanner && pNetwork != nullptr && pNetwork == m_pHost->CurrentNetwork()) {
-    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->AnimateMarker(pNetwork->IndexOfNode(pNode));
+    if (INetworkMapPage* pMap = m_pHost->PlanningMap())
+      pMap->AnimateMarker(pNetwork->IndexOfNode(pNode));
   }
   ShowValues();
   RecordBaseline();
@@ -561,7 +571,8 @@ void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
     dLng += aLng[i];
     ++nPlaced;
   }
-  if (nPlaced > 0) pMap->CentreOn(dLat / static_cast<double>(nPlaced), dLng / static_cast<double>(nPlaced));
+  if (nPlaced > 0)
+    pMap->CentreOn(dLat / static_cast<double>(nPlaced), dLng / static_cast<double>(nPlaced));
 }
 
 void CNetworksBar::ClearNodeFields() {
@@ -582,7 +593,8 @@ void CNetworksBar::ClearNodeFields() {
 
 void CNetworksBar::EnableNetworkFields(bool bEnable) {
   m_pNetworkGroup->setEnabled(bEnable);
-  for (QWidget* pField : std::initializer_list<QWidget*>{m_pNetworkName, m_pBand, m_pDataRate, m_pMinAgg, m_pMaxAgg}) {
+  for (QWidget* pField : std::initializer_list<QWidget*>{m_pNetworkName, m_pBand, m_pDataRate,
+                                                         m_pMinAgg, m_pMaxAgg}) {
     pField->setEnabled(bEnable);
   }
 }
@@ -631,7 +643,10 @@ void CNetworksBar::UpdateApplyButton() {
 
 void CNetworksBar::SetTitleLine(const QString& strName) {
   QString strCaption = LocalisedText("IDS_STATIC_NETWORK");
-  if (!strName.isEmpty()) strCaption += (strCaption.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral(": ")) + strName;
+  if (!strName.isEmpty())
+    strCaption +=
+        (strCaption.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral(": ")) +
+        strName;
   m_pTitle->setText(strCaption);
 }
 
@@ -653,7 +668,8 @@ void CNetworksBar::FitBuildingTypeWidth() {
   for (const char* pszKey : kBuildingTypeKeys) {
     for (const char* pszLang : {"eng", "deu"}) {
       std::string strLabel = pszKey;
-      if (StringStore().LookupText(pszKey, strLabel, pszLang)) nText = std::max(nText, fm.horizontalAdvance(ToQ(strLabel)));
+      if (StringStore().LookupText(pszKey, strLabel, pszLang))
+        nText = std::max(nText, fm.horizontalAdvance(ToQ(strLabel)));
     }
     nText = std::max(nText, fm.horizontalAdvance(LocalisedText(pszKey)));
   }
@@ -686,7 +702,8 @@ bool CNetworksBar::Apply() {
   // own handlers, which check them; numbers are taken when they parse.
   CNetwork* pEdited = EditedNetwork();
   if (IsNameKeyOfOtherNetwork(m_strNetworkName, pEdited)) {
-    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORLUNIQUE"));
+    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"),
+                LocalisedText("IDS_NETWORLUNIQUE"));
     return false;
   }
   // A file may hold limits above the candidates marked now (the run takes
@@ -785,16 +802,18 @@ void CNetworksBar::ShowBalloon(QWidget* pField, const QString& strTitle, const Q
   });
 }
 
-bool CNetworksBar::CheckNumber(QLineEdit* pField, const QString& strText, long long nMin, long long nMax,
-                               long long& rValue) {
+bool CNetworksBar::CheckNumber(QLineEdit* pField, const QString& strText, long long nMin,
+                               long long nMax, long long& rValue) {
   if (!AllDigits(strText)) {
     ShowBalloon(pField, LocalisedText("IDS_INVALIDCHAR"), LocalisedText("IDS_NUMBERSONLY"));
     return false;
   }
   bool bOk = false;
   const qulonglong nValue = strText.toULongLong(&bOk);
-  if (!bOk || nValue < static_cast<qulonglong>(std::max(0LL, nMin)) || nValue > static_cast<qulonglong>(nMax)) {
-    ShowBalloon(pField, LocalisedText("IDS_INPUTERROR"), LocalisedFormat("IDS_ERRORMINMAX", nMin, nMax));
+  if (!bOk || nValue < static_cast<qulonglong>(std::max(0LL, nMin)) ||
+      nValue > static_cast<qulonglong>(nMax)) {
+    ShowBalloon(pField, LocalisedText("IDS_INPUTERROR"),
+                LocalisedFormat("IDS_ERRORMINMAX", nMin, nMax));
     return false;
   }
   rValue = static_cast<long long>(nValue);
@@ -805,7 +824,8 @@ void CNetworksBar::OnNetworkNameChanged(const QString& strText) {
   if (strText.isEmpty()) return;
   const std::string strName = FromQ(strText);
   if (IsNameKeyOfOtherNetwork(strName, EditedNetwork())) {
-    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORLUNIQUE"));
+    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"),
+                LocalisedText("IDS_NETWORLUNIQUE"));
     m_pNetworkName->setText(ToQ(m_strNetworkName));
     return;
   }
@@ -816,7 +836,8 @@ void CNetworksBar::OnNetworkNameChanged(const QString& strText) {
 void CNetworksBar::OnNetworkNameLeft() {
   // A network cannot go without a name; the field gets back the stored one.
   if (m_pNetworkName->isEnabled() && m_pNetworkName->text().isEmpty()) {
-    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NETWORKNAMEEMPTY"));
+    ShowBalloon(m_pNetworkName, LocalisedText("IDS_INPUTERROR"),
+                LocalisedText("IDS_NETWORKNAMEEMPTY"));
   }
   m_pNetworkName->setText(ToQ(m_strNetworkName));
 }
@@ -838,9 +859,11 @@ void CNetworksBar::OnNodeNameLeft() {
   CNetworkNode* pNode = NodeOf(m_pLastItem);
   if (pNode == nullptr || SelectedItems().size() != 1) return;
   const std::string strName = FromQ(strText);
-  if (pNode->m_pNetwork != nullptr && pNode->m_pNetwork->FindNodeByName(strName, pNode) != nullptr) {
+  if (pNode->m_pNetwork != nullptr &&
+      pNode->m_pNetwork->FindNodeByName(strName, pNode) != nullptr) {
     // These two texts are the same in every language.
-    ShowBalloon(m_pNodeName, QStringLiteral("Data Error"), QStringLiteral("Node name must be unique"));
+    ShowBalloon(m_pNodeName, QStringLiteral("Data Error"),
+                QStringLiteral("Node name must be unique"));
     m_pNodeName->setText(ToQ(m_strNodeName));
     return;
   }
@@ -882,7 +905,9 @@ int32_t CNetworksBar::CandidateLimit() const {
   return std::max(nCandidates, 1);
 }
 
-void CNetworksBar::OnBandChosen(int /*nIndex*/) { Apply(); }
+void CNetworksBar::OnBandChosen(int /*nIndex*/) {
+  Apply();
+}
 
 void CNetworksBar::OnDataRateChanged(const QString& strText) {
   if (strText.isEmpty()) return;
@@ -903,7 +928,8 @@ void CNetworksBar::OnMinAggChanged(const QString& strText) {
     return;
   }
   if (nValue > m_nMaxAggNodes) {
-    ShowBalloon(m_pMinAgg, LocalisedText("IDS_INPUTERROR"), LocalisedFormat("IDS_LESSOREQUAL", m_nMaxAggNodes));
+    ShowBalloon(m_pMinAgg, LocalisedText("IDS_INPUTERROR"),
+                LocalisedFormat("IDS_LESSOREQUAL", m_nMaxAggNodes));
     m_pMinAgg->setText(QString::number(m_nMinAggNodes));
     return;
   }
@@ -919,7 +945,8 @@ void CNetworksBar::OnMaxAggChanged(const QString& strText) {
     return;
   }
   if (nValue < m_nMinAggNodes) {
-    ShowBalloon(m_pMaxAgg, LocalisedText("IDS_INPUTERROR"), LocalisedFormat("IDS_GREATEROREQUAL", m_nMinAggNodes));
+    ShowBalloon(m_pMaxAgg, LocalisedText("IDS_INPUTERROR"),
+                LocalisedFormat("IDS_GREATEROREQUAL", m_nMinAggNodes));
     m_pMaxAgg->setText(QString::number(m_nMaxAggNodes));
     return;
   }
@@ -1010,7 +1037,8 @@ void CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
   if (bCurrent && pMap) pMap->DeleteAllMarkers();
   m_pHost->SetModifiedFlag(true);
   QTreeWidgetItem* pItem = ItemOf(pNetwork);
-  const bool bLast = pItem == nullptr || m_pRootItem->indexOfChild(pItem) == m_pRootItem->childCount() - 1;
+  const bool bLast =
+      pItem == nullptr || m_pRootItem->indexOfChild(pItem) == m_pRootItem->childCount() - 1;
   if (bLast) {
     // The last network of the tree stays; when it is the current one it is
     // emptied.
@@ -1041,10 +1069,13 @@ bool CNetworksBar::DeleteSelectionAsked() {
     if (CNetworkNode* pNode = NodeOf(pItem)) {
       nWithData += hasData(pNode) ? 1 : 0;
     } else if (CNetwork* pNetwork = NetworkOf(pItem)) {
-      for (const auto& pMember : pNetwork->m_aNodes) nWithData += pMember && hasData(pMember.get()) ? 1 : 0;
+      for (const auto& pMember : pNetwork->m_aNodes)
+        nWithData += pMember && hasData(pMember.get()) ? 1 : 0;
     }
   }
-  if (nWithData > 0 && !m_pHost->ConfirmDeletion(LocalisedFormat("IDS_ASK_DELETE_METADATA", nWithData))) return false;
+  if (nWithData > 0 &&
+      !m_pHost->ConfirmDeletion(LocalisedFormat("IDS_ASK_DELETE_METADATA", nWithData)))
+    return false;
   DeleteSelection();
   return true;
 }
@@ -1058,7 +1089,8 @@ void CNetworksBar::DeleteSelection() {
   }
   for (QTreeWidgetItem* pItem : aSelected) {
     CNetworkNode* pNode = NodeOf(pItem);
-    if (pNode && std::find(aNetworks.begin(), aNetworks.end(), pNode->m_pNetwork) == aNetworks.end()) {
+    if (pNode &&
+        std::find(aNetworks.begin(), aNetworks.end(), pNode->m_pNetwork) == aNetworks.end()) {
       aNodes.push_back(pNode);
     }
   }
@@ -1104,13 +1136,15 @@ void CNetworksBar::SetLanguage() {
   m_pMaxAggLabel->setText(LocalisedText("IDS_TEXTCOUNTAGGNODEMAX"));
   m_pDataRateUnit->setText(LocalisedText("IDS_UNIT_BITS"));
   m_pApplyButton->setText(LocalisedText("IDS_BTN_OK"));
-  m_pAllButton->setText(LocalisedText(m_pAllButton->isChecked() ? "IDS_BUTTON_NONE" : "IDS_BUTTON_ALL"));
+  m_pAllButton->setText(
+      LocalisedText(m_pAllButton->isChecked() ? "IDS_BUTTON_NONE" : "IDS_BUTTON_ALL"));
   SetTitleLine(m_pSelectedNetwork ? ToQ(m_pSelectedNetwork->m_strName) : QString());
   if (m_pRootItem) m_pRootItem->setText(0, LocalisedText("IDS_NETWORKS"));
   FillBuildingTypes(m_pBuildingType->currentIndex());
   auto tip = [](const char* pszKey) {
     // Rich text wraps; the width keeps tips at about 300 pixels.
-    return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());
+    return QStringLiteral("<div style='width:300px'>%1</div>")
+        .arg(LocalisedText(pszKey).toHtmlEscaped());
   };
   m_pTree->setToolTip(tip("IDS_TTIP_TREE_NET"));
   m_pNetworkName->setToolTip(tip("IDS_TTIP_NETWORKNAME_NET"));
@@ -1124,10 +1158,12 @@ void CNetworksBar::SetLanguage() {
   m_pMaxAgg->setToolTip(tip("IDS_TTIP_MAXAGG_NET"));
   // Every control is named as its caption or its label reads.
   const std::pair<QWidget*, QLabel*> aLabelled[] = {
-      {m_pNetworkName, m_pNetworkNameLabel}, {m_pBand, m_pBandLabel},   {m_pDataRate, m_pDataRateLabel},
-      {m_pMinAgg, m_pMinAggLabel},           {m_pMaxAgg, m_pMaxAggLabel}, {m_pNodeName, m_pNodeNameLabel},
+      {m_pNetworkName, m_pNetworkNameLabel}, {m_pBand, m_pBandLabel},
+      {m_pDataRate, m_pDataRateLabel},       {m_pMinAgg, m_pMinAggLabel},
+      {m_pMaxAgg, m_pMaxAggLabel},           {m_pNodeName, m_pNodeNameLabel},
       {m_pSerial, m_pSerialLabel},           {m_pBuildingType, m_pTypeLabel}};
-  for (const auto& [pField, pLabel] : aLabelled) pField->setAccessibleName(pLabel->text().remove(QLatin1Char(':')).trimmed());
+  for (const auto& [pField, pLabel] : aLabelled)
+    pField->setAccessibleName(pLabel->text().remove(QLatin1Char(':')).trimmed());
   m_pAggregation->setAccessibleName(m_pAggregation->text());
   m_pTree->setAccessibleName(LocalisedText("IDS_NETWORKS"));
 }

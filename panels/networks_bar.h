@@ -38,9 +38,10 @@ class INetworkMapPage {
   virtual void AnimateMarker(int32_t nIndex) = 0;
   virtual void RemoveMarker(int32_t nIndex) = 0;
   virtual void DeleteAllMarkers() = 0;
-  virtual void AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
-                          const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
-                          bool bDraggable) = 0;
+  virtual void AddMarkers(const std::vector<double>& aLatitudes,
+                          const std::vector<double>& aLongitudes,
+                          const std::vector<bool>& aAggregation,
+                          const std::vector<std::string>& aTitles, bool bDraggable) = 0;
   virtual void CentreOn(double dLatitude, double dLongitude) = 0;
 };
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <initializer_list>
 #include <stdexcept>
 
@@ -33,7 +32,8 @@ QPushButton* MakeButton(QWidget* pParent, int nControl) {
 
 }  // namespace
 
-CResultsBar::CResultsBar(IResultsBarHost* pHost, QWidget* pParent) : QWidget(pParent), m_pHost(pHost) {
+CResultsBar::CResultsBar(IResultsBarHost* pHost, QWidget* pParent)
+    : QWidget(pParent), m_pHost(pHost) {
   setObjectName(QStringLiteral("CResultsBar"));
   auto* pLayout = new QVBoxLayout(this);
 
@@ -71,7 +71,8 @@ CResultsBar::CResultsBar(IResultsBarHost* pHost, QWidget* pParent) : QWidget(pPa
   pLayout->addWidget(m_pResultsGroup, 1);
 
   connect(m_pShowDags, &QPushButton::clicked, this, [this] { ShowDiFile(EDiMode::kRoutes); });
-  connect(m_pShowAllDags, &QPushButton::clicked, this, [this] { ShowDiFile(EDiMode::kConnections); });
+  connect(m_pShowAllDags, &QPushButton::clicked, this,
+          [this] { ShowDiFile(EDiMode::kConnections); });
   connect(m_pLoad, &QPushButton::clicked, this, [this] { LoadResults(); });
   connect(m_pNext, &QPushButton::clicked, this, [this] { Next(); });
   connect(m_pPrevious, &QPushButton::clicked, this, [this] { Previous(); });
@@ -102,12 +103,14 @@ void CResultsBar::SetLanguage() {
   // The list has no label of its own; its group names it.
   m_pList->setAccessibleName(LocalisedText("IDS_GB_RESULTS"));
   // The "#" column is never translated.
-  m_pList->setHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"), LocalisedText("IDS_LVC_SIMULATION2"),
+  m_pList->setHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"),
+                            LocalisedText("IDS_LVC_SIMULATION2"),
                             LocalisedText("IDS_LVC_SIMULATION3")});
 
   auto tip = [](const char* pszKey) {
     // Rich text wraps; the width keeps tips at about 300 pixels.
-    return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());
+    return QStringLiteral("<div style='width:300px'>%1</div>")
+        .arg(LocalisedText(pszKey).toHtmlEscaped());
   };
   m_pShowDags->setToolTip(tip("IDS_TTIP_DAGS_RES"));
   m_pShowAllDags->setToolTip(tip("IDS_TTIP_ALLDAGS_RES"));
@@ -146,7 +149,8 @@ void CResultsBar::ShowDiFile(EDiMode eMode) {
     // A file that cannot be opened or read shows nothing; one beyond the
     // limits of a DI file says which.
     std::string strLimit;
-    const std::optional<std::vector<ClientDAGInfos>> aLines = ReadDiFile(*strPath, nullptr, &strLimit);
+    const std::optional<std::vector<ClientDAGInfos>> aLines =
+        ReadDiFile(*strPath, nullptr, &strLimit);
     if (!strLimit.empty()) m_pHost->ShowMessage(strLimit);
     if (aLines) {
       const DiLinkMatrices matrices = BuildDiMatrices(*aLines, *pNetwork);
@@ -161,7 +165,8 @@ void CResultsBar::ShowDiFile(EDiMode eMode) {
         // until the roots replace them.
         pMap->PostDrawLinks(std::make_unique<_tagDrawLinksBlock>(), std::nullopt);
         if (drawing.m_bDrawn) {
-          pMap->PostDrawLinks(std::make_unique<_tagDrawLinksBlock>(std::move(drawing.m_block)), drawing.m_box);
+          pMap->PostDrawLinks(std::make_unique<_tagDrawLinksBlock>(std::move(drawing.m_block)),
+                              drawing.m_box);
         }
       }
       m_pHost->RefreshOutput();
@@ -173,9 +178,13 @@ void CResultsBar::ShowDiFile(EDiMode eMode) {
 // ---------------------------------------------------------------------------
 // Saved results
 
-void CResultsBar::LoadResults() { Load(std::nullopt); }
+void CResultsBar::LoadResults() {
+  Load(std::nullopt);
+}
 
-bool CResultsBar::LoadGivenFile(const std::string& strPath) { return Load(strPath); }
+bool CResultsBar::LoadGivenFile(const std::string& strPath) {
+  return Load(strPath);
+}
 
 bool CResultsBar::Load(const std::optional<std::string>& strGiven) {
   // One load at a time: a second request while the first one still asks or
@@ -265,7 +274,8 @@ void CResultsBar::Reset() {
 
 void CResultsBar::RefillList() {
   m_pList->clear();
-  const std::vector<SResultRowText> aRows = ResultRowTexts(m_results, m_ranks, m_pHost->AnalysisNetwork());
+  const std::vector<SResultRowText> aRows =
+      ResultRowTexts(m_results, m_ranks, m_pHost->AnalysisNetwork());
   for (size_t r = 0; r < aRows.size(); ++r) {
     auto* pItem = new QTreeWidgetItem(m_pList);
     pItem->setText(0, ToQ(aRows[r].m_strNumber));
@@ -275,7 +285,8 @@ void CResultsBar::RefillList() {
     pItem->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     pItem->setData(0, Qt::UserRole, static_cast<int>(r));
   }
-  if (!aRows.empty()) SelectListItem(static_cast<int>(ShownResultRow(m_nCurrentIndex, aRows.size())));
+  if (!aRows.empty())
+    SelectListItem(static_cast<int>(ShownResultRow(m_nCurrentIndex, aRows.size())));
 }
 
 void CResultsBar::OnAnalysisMarkersLoaded() {
@@ -320,8 +331,9 @@ void CResultsBar::ShowCurrentResult() {
       pOutput->ClearOutputGroup(kOutputGroupAnalysis);
       // A results file holds at least one row: without rows nothing is
       // loaded, which says nothing about whether a network can be realised.
-      pOutput->AddLocalised(kOutputGroupAnalysis,
-                            m_results.n_rows == 0 ? res::IDS_NORESULTSLOADED : res::IDS_NETWORKUNREALISABLE);
+      pOutput->AddLocalised(kOutputGroupAnalysis, m_results.n_rows == 0
+                                                      ? res::IDS_NORESULTSLOADED
+                                                      : res::IDS_NETWORKUNREALISABLE);
     }
     m_nShownRow = -1;
     m_pHost->RefreshOutput();
@@ -330,8 +342,8 @@ void CResultsBar::ShowCurrentResult() {
     return;
   }
 
-  SAnalysisDisplay display =
-      BuildAnalysisDisplay(m_results, m_nCurrentIndex, *pNetwork, m_nMinCutEdges, m_strResultsPath, pOutput);
+  SAnalysisDisplay display = BuildAnalysisDisplay(m_results, m_nCurrentIndex, *pNetwork,
+                                                  m_nMinCutEdges, m_strResultsPath, pOutput);
   m_nShownRow = static_cast<int>(display.m_nRow);
   auto pMarks = std::make_unique<_tagDrawLinksBlock>();
   pMarks->m_aAggregationIndices = display.m_aAggregation;
@@ -355,7 +367,8 @@ void CResultsBar::ShowCurrentResult() {
 
 std::optional<SShownAnalysisResult> CResultsBar::ShownResult() const {
   const CNetwork* pNetwork = m_pHost->AnalysisNetwork();
-  if (m_nShownRow < 0 || pNetwork == nullptr || static_cast<arma::uword>(m_nShownRow) >= m_results.n_rows ||
+  if (m_nShownRow < 0 || pNetwork == nullptr ||
+      static_cast<arma::uword>(m_nShownRow) >= m_results.n_rows ||
       m_results.n_cols <= kResultLinkFlows) {
     return std::nullopt;
   }

@@ -6,7 +6,6 @@
 // through there. The panel owns the results it loaded; the analysis map
 // owns the network that came with them (the project gets a copy).
 #include <QWidget>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,7 +36,8 @@ class IResultsMapPage {
   virtual void PostIdle() = 0;
   // An empty block without aggregation indices drops links and hazards and
   // keeps the aggregation marks.
-  virtual void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) = 0;
+  virtual void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                             std::optional<LinkBox> box) = 0;
   // The view's page-loaded flag.
   virtual bool IsPageLoaded() const = 0;
 };

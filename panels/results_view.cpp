@@ -39,8 +39,9 @@ size_t ShownResultRow(int nIndex, size_t nRows) {
   return nIndex < 0 || static_cast<size_t>(nIndex) >= nRows ? 0 : static_cast<size_t>(nIndex);
 }
 
-SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nIndex, const CNetwork& network,
-                                      size_t nMinCutEdges, const std::string& strPath, COutputGroups* pOutput) {
+SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nIndex,
+                                      const CNetwork& network, size_t nMinCutEdges,
+                                      const std::string& strPath, COutputGroups* pOutput) {
   SAnalysisDisplay display;
   if (results.n_rows == 0) throw std::invalid_argument("BuildAnalysisDisplay: no results");
   const size_t r = ShownResultRow(nIndex, results.n_rows);
@@ -50,19 +51,23 @@ SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nI
   const arma::mat& M = results.n_cols > kResultLinkMetrics ? results(r, kResultLinkMetrics) : empty;
   const arma::mat& F = results.n_cols > kResultLinkFlows ? results(r, kResultLinkFlows) : empty;
   for (const int64_t n : AggregationIndices(A)) {
-    if (n >= 0 && static_cast<size_t>(n) < network.NodeCount()) display.m_aAggregation.push_back(static_cast<int32_t>(n));
+    if (n >= 0 && static_cast<size_t>(n) < network.NodeCount())
+      display.m_aAggregation.push_back(static_cast<int32_t>(n));
   }
   display.m_box = NetworkBoundingBox(network);
 
   if (pOutput != nullptr) {
     pOutput->ClearOutputGroup(kOutputGroupAnalysis);
-    pOutput->AddLocalised(kOutputGroupAnalysis, nMinCutEdges == 1 ? res::IDS_OUTPUTPANE_TEXT_ONE : res::IDS_OUTPUTPANE_TEXT,
-                          static_cast<long long>(r + 1),
-                          static_cast<long long>(results.n_rows), static_cast<long long>(nMinCutEdges));
+    pOutput->AddLocalised(
+        kOutputGroupAnalysis,
+        nMinCutEdges == 1 ? res::IDS_OUTPUTPANE_TEXT_ONE : res::IDS_OUTPUTPANE_TEXT,
+        static_cast<long long>(r + 1), static_cast<long long>(results.n_rows),
+        static_cast<long long>(nMinCutEdges));
     pOutput->AddPlain(kOutputGroupAnalysis, ": " + AggregationText(A, &network));
     pOutput->AddPlain(kOutputGroupAnalysis, "\n");
-    pOutput->AddLocalised(kOutputGroupAnalysis, res::IDS_OUTPUTPANE_TEXT2, strPath, network.m_strName,
-                          network.m_nMinAggNodes, network.m_nMaxAggNodes, network.m_nDataRate);
+    pOutput->AddLocalised(kOutputGroupAnalysis, res::IDS_OUTPUTPANE_TEXT2, strPath,
+                          network.m_strName, network.m_nMinAggNodes, network.m_nMaxAggNodes,
+                          network.m_nDataRate);
   }
   display.m_bPacketCheckPassed = PassesPacketRepetitionCheck(M, F);
   if (!display.m_bPacketCheckPassed && pOutput != nullptr) {

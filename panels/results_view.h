@@ -5,7 +5,6 @@
 // for the planning map, and the copy of a loaded network that the project
 // gets (the analysis map keeps the one read from the file).
 #include <armadillo>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,8 +58,9 @@ inline constexpr double kAnalysisLinkOpacity = 0.1;
 // packet-repetition check then replaces the group by IDS_HIGHPACKETCOUNT
 // and no links are drawn. Matrices that do not fit the network (a damaged
 // file) draw no links either.
-SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nIndex, const CNetwork& network,
-                                      size_t nMinCutEdges, const std::string& strPath, COutputGroups* pOutput);
+SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nIndex,
+                                      const CNetwork& network, size_t nMinCutEdges,
+                                      const std::string& strPath, COutputGroups* pOutput);
 
 // Whether every row of a results file fits its stored network: a link
 // metric matrix (and a flow matrix, where the table has one) of n x n for

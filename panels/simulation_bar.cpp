@@ -19,7 +19,8 @@ namespace {
 
 // Tool tips wrap at about 300 pixels and stay 20 s.
 QString TipText(const char* pszKey) {
-  return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());
+  return QStringLiteral("<div style='width:300px'>%1</div>")
+      .arg(LocalisedText(pszKey).toHtmlEscaped());
 }
 
 // The list's data value of a row: its row index in the result table.
@@ -27,7 +28,8 @@ constexpr int kRoleRow = Qt::UserRole;
 
 }  // namespace
 
-CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent) : QWidget(pParent), m_pHost(pHost) {
+CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent)
+    : QWidget(pParent), m_pHost(pHost) {
   setObjectName(QStringLiteral("CSimulationBar"));
   auto* pLayout = new QVBoxLayout(this);
   pLayout->setContentsMargins(10, 10, 10, 10);
@@ -67,7 +69,8 @@ CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent) : QW
   connect(m_pNext, &QPushButton::clicked, this, &CSimulationBar::OnNext);
   connect(m_pPrevious, &QPushButton::clicked, this, &CSimulationBar::OnPrevious);
   connect(m_pSave, &QPushButton::clicked, this, &CSimulationBar::OnSaveResults);
-  connect(m_pList, &QTableWidget::cellDoubleClicked, this, [this](int nRow, int) { OnListDoubleClicked(nRow); });
+  connect(m_pList, &QTableWidget::cellDoubleClicked, this,
+          [this](int nRow, int) { OnListDoubleClicked(nRow); });
   SetLanguage();
   UpdateCommandUI();
 }
@@ -112,9 +115,9 @@ void CSimulationBar::SetLanguage() {
     pHeader->setSectionResizeMode(kColumnScore, QHeaderView::ResizeToContents);
   }
   // "#" is the same in every language.
-  m_pList->setHorizontalHeaderLabels(
-      {QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"), LocalisedText("IDS_LVC_SIMULATION2"),
-       LocalisedText("IDS_LVC_SIMULATION3")});
+  m_pList->setHorizontalHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"),
+                                      LocalisedText("IDS_LVC_SIMULATION2"),
+                                      LocalisedText("IDS_LVC_SIMULATION3")});
   m_bTextsLoaded = true;
 }
 
@@ -169,7 +172,8 @@ void CSimulationBar::OnListDoubleClicked(int nRow) {
 
 void CSimulationBar::OnSaveResults() {
   if (!HasResults() || m_pHost->IsSimulationRunning()) return;
-  const std::optional<std::string> strPath = m_pHost->PromptResultsFileName(m_pHost->DataFolder() + "test.mwr");
+  const std::optional<std::string> strPath =
+      m_pHost->PromptResultsFileName(m_pHost->DataFolder() + "test.mwr");
   if (!strPath || strPath->empty()) return;
   try {
     WriteResultsFile(*strPath, m_results, m_ranks, m_pResultsNetwork.get());
@@ -196,14 +200,16 @@ void CSimulationBar::HandOverResults(const SimulationResultSet& results, const R
 void CSimulationBar::RefillList() {
   m_pList->clearContents();
   m_pList->setRowCount(0);
-  const std::vector<SResultRowText> aRows = ResultRowTexts(m_results, m_ranks, m_pHost->CurrentNetwork());
+  const std::vector<SResultRowText> aRows =
+      ResultRowTexts(m_results, m_ranks, m_pHost->CurrentNetwork());
   m_pList->setRowCount(static_cast<int>(aRows.size()));
   for (size_t r = 0; r < aRows.size(); ++r) {
     const int nRow = static_cast<int>(r);
     auto* pNumber = new QTableWidgetItem(ToQ(aRows[r].m_strNumber));
     pNumber->setData(kRoleRow, nRow);
     m_pList->setItem(nRow, kColumnNumber, pNumber);
-    m_pList->setItem(nRow, kColumnAggregation, new QTableWidgetItem(ToQ(aRows[r].m_strAggregation)));
+    m_pList->setItem(nRow, kColumnAggregation,
+                     new QTableWidgetItem(ToQ(aRows[r].m_strAggregation)));
     m_pList->setItem(nRow, kColumnRank, new QTableWidgetItem(ToQ(aRows[r].m_strRank)));
     auto* pScore = new QTableWidgetItem(ScoreText(aRows[r].m_dScore));
     pScore->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -238,7 +244,7 @@ void CSimulationBar::ShowNodeRoute(uint32_t nNode) {
   // The result's own report first, so that the route's line follows it.
   if (m_bRouteShown) ShowResult();
   m_bRouteShown = mw::ShowNodeRoute(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
-                                     m_pHost->CurrentNetwork(), nNode);
+                                    m_pHost->CurrentNetwork(), nNode);
 }
 
 void CSimulationBar::ClearNodeRoute() {
@@ -249,8 +255,9 @@ void CSimulationBar::ClearNodeRoute() {
 
 void CSimulationBar::ShowResult() {
   m_bRouteShown = false;
-  const std::optional<size_t> shown = ShowSimulationResult(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
-                                                           m_pHost->CurrentNetwork(), m_pHost->MinCutEdgeCount());
+  const std::optional<size_t> shown =
+      ShowSimulationResult(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
+                           m_pHost->CurrentNetwork(), m_pHost->MinCutEdgeCount());
   // A double-click leaves the selection where the planner clicked.
   if (shown && !m_bInvokedFromList) SelectRow(m_nCurrentIndex);
 }

@@ -64,7 +64,12 @@ class CSimulationBar : public QWidget {
     kList = 1072,
   };
   // The score is what the rank orders by (the final longest queue).
-  enum EColumn : int { kColumnNumber = 0, kColumnAggregation = 1, kColumnRank = 2, kColumnScore = 3 };
+  enum EColumn : int {
+    kColumnNumber = 0,
+    kColumnAggregation = 1,
+    kColumnRank = 2,
+    kColumnScore = 3
+  };
 
   explicit CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent = nullptr);
   ~CSimulationBar() override;

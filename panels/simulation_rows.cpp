@@ -38,8 +38,8 @@ std::string JoinNames(const std::vector<int32_t>& aIndices, const CNetwork* pNet
 
 }  // namespace
 
-std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results, const ResultRanks& ranks,
-                                           const CNetwork* pNetwork) {
+std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results,
+                                           const ResultRanks& ranks, const CNetwork* pNetwork) {
   std::vector<SResultRowText> aRows;
   if (results.n_cols <= kResultApIndices) return aRows;
   for (arma::uword r = 0; r < results.n_rows; ++r) {
@@ -49,7 +49,8 @@ std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results, c
     // A rank vector shorter than the table (never written by a run) leaves
     // the column empty rather than reading past it.
     if (r < ranks.n_elem) row.m_strRank = FormatText("%1.0f", {CFormatArg(ranks(r))});
-    if (results.n_cols > kResultFinalLongestQueue && results(r, kResultFinalLongestQueue).n_elem > 0) {
+    if (results.n_cols > kResultFinalLongestQueue &&
+        results(r, kResultFinalLongestQueue).n_elem > 0) {
       row.m_dScore = results(r, kResultFinalLongestQueue)(0);
     }
     aRows.push_back(std::move(row));
@@ -62,10 +63,13 @@ int NextResultIndex(int nCurrent, size_t nRows) {
   return n > static_cast<int>(nRows) - 1 ? 0 : n;
 }
 
-int PreviousResultIndex(int nCurrent, size_t nRows) { return NextResultIndex(std::max(nCurrent - 2, -1), nRows); }
+int PreviousResultIndex(int nCurrent, size_t nRows) {
+  return NextResultIndex(std::max(nCurrent - 2, -1), nRows);
+}
 
-std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results,
-                                           int nIndex, const CNetwork* pNetwork, size_t nMinCutEdges) {
+std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
+                                           const SimulationResultSet& results, int nIndex,
+                                           const CNetwork* pNetwork, size_t nMinCutEdges) {
   map.MapBusy();
   if (results.n_rows == 0 || results.n_cols < kResultColumns) {
     map.MapDrawLinks(_tagDrawLinksBlock{}, std::nullopt);
@@ -78,7 +82,9 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
     return std::nullopt;
   }
 
-  const size_t r = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows ? 0 : static_cast<size_t>(nIndex);
+  const size_t r = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows
+                       ? 0
+                       : static_cast<size_t>(nIndex);
   const std::vector<int32_t> aAggregation = AggregationIndices(results(r, kResultApIndices));
   const arma::mat& M = results(r, kResultLinkMetrics);
   const arma::mat& F = results(r, kResultLinkFlows);
@@ -86,10 +92,13 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
   if (pOutput) {
     pOutput->ClearGroup(kOutputGroupPlanning);
     // A cut of one edge is said in the singular.
-    pOutput->AddEntry(kOutputGroupPlanning, true, nMinCutEdges == 1 ? res::IDS_OUTPUTPANE_TEXT_ONE : res::IDS_OUTPUTPANE_TEXT,
-                      {CFormatArg(static_cast<int64_t>(r + 1)), CFormatArg(static_cast<int64_t>(results.n_rows)),
-                       CFormatArg(static_cast<int64_t>(nMinCutEdges))});
-    pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(": " + JoinNames(aAggregation, pNetwork))});
+    pOutput->AddEntry(
+        kOutputGroupPlanning, true,
+        nMinCutEdges == 1 ? res::IDS_OUTPUTPANE_TEXT_ONE : res::IDS_OUTPUTPANE_TEXT,
+        {CFormatArg(static_cast<int64_t>(r + 1)), CFormatArg(static_cast<int64_t>(results.n_rows)),
+         CFormatArg(static_cast<int64_t>(nMinCutEdges))});
+    pOutput->AddEntry(kOutputGroupPlanning, false, 0,
+                      {CFormatArg(": " + JoinNames(aAggregation, pNetwork))});
     pOutput->Refresh();
   }
 
@@ -120,13 +129,15 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
   return r;
 }
 
-bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results, int nIndex,
-                   const CNetwork* pNetwork, uint32_t nNode) {
+bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results,
+                   int nIndex, const CNetwork* pNetwork, uint32_t nNode) {
   if (results.n_rows == 0 || results.n_cols < kResultColumns || pNetwork == nullptr ||
       nNode >= pNetwork->NodeCount()) {
     return false;
   }
-  const size_t r = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows ? 0 : static_cast<size_t>(nIndex);
+  const size_t r = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows
+                       ? 0
+                       : static_cast<size_t>(nIndex);
   const arma::mat& M = results(r, kResultLinkMetrics);
   const arma::mat& F = results(r, kResultLinkFlows);
   std::vector<uint32_t> aSet;
@@ -143,9 +154,10 @@ bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultS
   } else {
     std::string strPath;
     for (const uint32_t n : route->aPath) strPath += (strPath.empty() ? "" : " → ") + name(n);
-    strText = FormatLocalised("IDS_ROUTE_TEXT", name(nNode), strPath, static_cast<unsigned long long>(route->Hops()),
-                              FormatFixed(route->dMetricSum, 3), name(route->weakestHop->first),
-                              name(route->weakestHop->second), FormatFixed(route->dWeakestMetric, 3));
+    strText = FormatLocalised(
+        "IDS_ROUTE_TEXT", name(nNode), strPath, static_cast<unsigned long long>(route->Hops()),
+        FormatFixed(route->dMetricSum, 3), name(route->weakestHop->first),
+        name(route->weakestHop->second), FormatFixed(route->dWeakestMetric, 3));
   }
   if (pOutput) {
     pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(strText)});
@@ -155,7 +167,8 @@ bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultS
   try {
     _tagDrawLinksBlock block;
     block.m_aLinks = BuildResultLinks(M, F, *pNetwork, 1.0);
-    for (const _tagDrawLink& link : BuildRouteLinks(route->aPath, *pNetwork)) block.m_aLinks.Add(link);
+    for (const _tagDrawLink& link : BuildRouteLinks(route->aPath, *pNetwork))
+      block.m_aLinks.Add(link);
     block.m_aAggregationIndices = AggregationIndices(results(r, kResultApIndices));
     map.MapDrawLinks(block, NetworkBoundingBox(*pNetwork));
   } catch (const std::invalid_argument&) {

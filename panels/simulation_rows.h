@@ -27,8 +27,8 @@ struct SResultRowText {
   std::string m_strRank;
   double m_dScore = std::numeric_limits<double>::quiet_NaN();
 };
-std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results, const ResultRanks& ranks,
-                                           const CNetwork* pNetwork);
+std::vector<SResultRowText> ResultRowTexts(const SimulationResultSet& results,
+                                           const ResultRanks& ranks, const CNetwork* pNetwork);
 
 // Index rules. The current index is the row shown last; -1 stands for the
 // position before the first row. Next wraps from the last row to row 0;
@@ -54,8 +54,9 @@ class IResultMap {
 // shown with its links, or nullopt when nothing was drawn (no results, or
 // the packet-repetition check failed); the caller selects that row in its
 // list.
-std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results,
-                                           int nIndex, const CNetwork* pNetwork, size_t nMinCutEdges);
+std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
+                                           const SimulationResultSet& results, int nIndex,
+                                           const CNetwork* pNetwork, size_t nMinCutEdges);
 
 // One node's route in the shown result nIndex (a row beyond the last counts
 // as row 0): the result's links are drawn again with the node's path to its
@@ -63,7 +64,7 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
 // output pane says the path, the hops, the summed metric and the weakest
 // hop. A node without a route, or an aggregation node of the row, is said
 // so and nothing is highlighted. Returns whether a route was drawn.
-bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results, int nIndex,
-                   const CNetwork* pNetwork, uint32_t nNode);
+bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultSet& results,
+                   int nIndex, const CNetwork* pNetwork, uint32_t nNode);
 
 }  // namespace mw

@@ -5,9 +5,15 @@
 
 namespace mw {
 
-QString LocalisedText(const char* pszKey) { return ToQ(LoadLocalisedString(std::string(pszKey))); }
-QString LocalisedText(const std::string& strKey) { return ToQ(LoadLocalisedString(strKey)); }
-QString LocalisedText(int nResourceId) { return ToQ(LoadLocalisedString(nResourceId)); }
+QString LocalisedText(const char* pszKey) {
+  return ToQ(LoadLocalisedString(std::string(pszKey)));
+}
+QString LocalisedText(const std::string& strKey) {
+  return ToQ(LoadLocalisedString(strKey));
+}
+QString LocalisedText(int nResourceId) {
+  return ToQ(LoadLocalisedString(nResourceId));
+}
 
 QString ScoreText(double dScore) {
   if (std::isnan(dScore)) return QString();

@@ -19,10 +19,16 @@ QString LocalisedFormat(const char* pszKey, Args&&... args);
 
 // Object name of a control: "ctl" and the control's dialog id, by which
 // tests and the guide's picture tool find it.
-inline QString ControlName(int nControl) { return QStringLiteral("ctl%1").arg(nControl); }
+inline QString ControlName(int nControl) {
+  return QStringLiteral("ctl%1").arg(nControl);
+}
 
-inline QString ToQ(const std::string& str) { return QString::fromStdString(str); }
-inline std::string FromQ(const QString& str) { return str.toStdString(); }
+inline QString ToQ(const std::string& str) {
+  return QString::fromStdString(str);
+}
+inline std::string FromQ(const QString& str) {
+  return str.toStdString();
+}
 
 }  // namespace mw
 

@@ -12,14 +12,17 @@
 
 // Resources of a static library are registered by hand, outside any
 // namespace.
-static void InitPictureResources() { Q_INIT_RESOURCE(pictures); }
+static void InitPictureResources() {
+  Q_INIT_RESOURCE(pictures);
+}
 
 namespace mw {
 
 namespace {
 
 QString TipText(const char* pszKey) {
-  return QStringLiteral("<div style='width:300px'>%1</div>").arg(LocalisedText(pszKey).toHtmlEscaped());
+  return QStringLiteral("<div style='width:300px'>%1</div>")
+      .arg(LocalisedText(pszKey).toHtmlEscaped());
 }
 
 // Dark red of the warning, dark grey of the details.
@@ -33,7 +36,8 @@ QString Paragraphs(const std::string& strText, const char* pszColour) {
     QString strClean = strLine;
     if (strClean.endsWith(QLatin1Char('\r'))) strClean.chop(1);
     if (strClean.isEmpty()) continue;
-    strHtml += QStringLiteral("<p style='color:%1'>%2</p>").arg(QLatin1String(pszColour), strClean.toHtmlEscaped());
+    strHtml += QStringLiteral("<p style='color:%1'>%2</p>")
+                   .arg(QLatin1String(pszColour), strClean.toHtmlEscaped());
   }
   return strHtml;
 }
@@ -67,7 +71,9 @@ void CWarningPicture::StopAnimation() {
   update();
 }
 
-bool CWarningPicture::IsAnimating() const { return m_pTimer->isActive(); }
+bool CWarningPicture::IsAnimating() const {
+  return m_pTimer->isActive();
+}
 
 void CWarningPicture::paintEvent(QPaintEvent* pEvent) {
   QFrame::paintEvent(pEvent);
@@ -75,7 +81,8 @@ void CWarningPicture::paintEvent(QPaintEvent* pEvent) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRect area = contentsRect();
   if (!m_picture.isNull()) {
-    const QPixmap scaled = m_picture.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap scaled =
+        m_picture.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter.drawPixmap(area.center() - scaled.rect().center(), scaled);
   }
   if (m_pTimer->isActive()) {
@@ -160,11 +167,13 @@ void CWarningBar::ShowText() {
     const SWarningText text = SplitWarningText(m_strText);
     strHtml = Paragraphs(text.m_strBefore, kWarningColour);
     if (!text.m_strLink.empty()) {
-      strHtml += QStringLiteral("<p><a href='details'>%1</a></p>").arg(ToQ(text.m_strLink).toHtmlEscaped());
+      strHtml += QStringLiteral("<p><a href='details'>%1</a></p>")
+                     .arg(ToQ(text.m_strLink).toHtmlEscaped());
     }
   } else {
     const SWarningText text = SplitWarningText(LoadLocalisedString("IDS_WARNING_TEXT"));
-    const std::string strDetails = m_strText.substr(std::min(m_strText.size(), text.m_strBefore.size()));
+    const std::string strDetails =
+        m_strText.substr(std::min(m_strText.size(), text.m_strBefore.size()));
     strHtml = Paragraphs(text.m_strBefore, kWarningColour) + Paragraphs(strDetails, kDetailsColour);
   }
   m_pTextBox->setHtml(QStringLiteral("<body>%1</body>").arg(strHtml));
@@ -177,8 +186,12 @@ void CWarningBar::ShowDetails() {
   ShowText();
 }
 
-void CWarningBar::OnPerformNevertheless() { DecidePrecheck(kDecisionPerformNevertheless); }
+void CWarningBar::OnPerformNevertheless() {
+  DecidePrecheck(kDecisionPerformNevertheless);
+}
 
-void CWarningBar::OnBackToPlanning() { DecidePrecheck(kDecisionBackToPlanning); }
+void CWarningBar::OnBackToPlanning() {
+  DecidePrecheck(kDecisionBackToPlanning);
+}
 
 }  // namespace mw

@@ -11,7 +11,8 @@ SWarningText SplitWarningText(const std::string& strText) {
   }
   text.m_strBefore = strText.substr(0, nMarker);
   // The line break before the marker ("\n" or "\r\n").
-  while (!text.m_strBefore.empty() && (text.m_strBefore.back() == '\n' || text.m_strBefore.back() == '\r')) {
+  while (!text.m_strBefore.empty() &&
+         (text.m_strBefore.back() == '\n' || text.m_strBefore.back() == '\r')) {
     text.m_strBefore.pop_back();
   }
   size_t nLink = nMarker + std::char_traits<char>::length(kWarningLinkMarker);

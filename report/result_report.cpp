@@ -9,7 +9,6 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QUrl>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -73,7 +72,8 @@ std::vector<uint32_t> SetOfRow(const SimulationResultSet& results, arma::uword r
 QString SetNames(const CNetwork& network, const std::vector<uint32_t>& aSet) {
   QStringList names;
   for (const uint32_t n : aSet) {
-    names << (n < network.NodeCount() ? QString::fromStdString(network.Node(n)->m_strName) : QString::number(n));
+    names << (n < network.NodeCount() ? QString::fromStdString(network.Node(n)->m_strName)
+                                      : QString::number(n));
   }
   return names.join(QStringLiteral(", "));
 }
@@ -86,17 +86,20 @@ QString BuildingTypeText(int32_t nType) {
 }
 
 QString Cell(const QString& s, bool bRight = false) {
-  return QStringLiteral("<td%1>%2</td>").arg(bRight ? QStringLiteral(" align=\"right\"") : QString(), s);
+  return QStringLiteral("<td%1>%2</td>")
+      .arg(bRight ? QStringLiteral(" align=\"right\"") : QString(), s);
 }
 
 QString HeaderRow(std::initializer_list<const char*> aKeys) {
   QString s = QStringLiteral("<tr>");
-  for (const char* k : aKeys) s += QStringLiteral("<th align=\"left\">%1</th>").arg(Text(k).toHtmlEscaped());
+  for (const char* k : aKeys)
+    s += QStringLiteral("<th align=\"left\">%1</th>").arg(Text(k).toHtmlEscaped());
   return s + QStringLiteral("</tr>");
 }
 
 const QString kTable = QStringLiteral(
-    "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" style=\"border-color:#999999\">");
+    "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
+    "style=\"border-color:#999999\">");
 
 // World pixels of the map page's Mercator projection at zoom 0 (256 units).
 QPointF WorldPixel(double dLatitude, double dLongitude) {
@@ -115,8 +118,9 @@ void FillPrecheckFromMetrics(SReportInput& input, const arma::mat& linkMetrics) 
   input.weakNodes = WeakNodes(linkMetrics, input.minCut.size());
 }
 
-QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics, const arma::mat& linkFlows,
-                     const std::vector<uint32_t>& apSet, int nWidth, int nHeight) {
+QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
+                     const arma::mat& linkFlows, const std::vector<uint32_t>& apSet, int nWidth,
+                     int nHeight) {
   QImage img(nWidth, nHeight, QImage::Format_RGB32);
   img.fill(QColor(236, 236, 230));
   const size_t n = network.NodeCount();
@@ -141,7 +145,9 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics, cons
   const double dScale = std::ldexp(1.0, nZoom);
   const QPointF offset(nWidth / 2.0 - (dMinX + dMaxX) / 2.0 * dScale,
                        nHeight / 2.0 - (dMinY + dMaxY) / 2.0 * dScale);
-  auto toPicture = [&](const QPointF& w) { return QPointF(w.x() * dScale, w.y() * dScale) + offset; };
+  auto toPicture = [&](const QPointF& w) {
+    return QPointF(w.x() * dScale, w.y() * dScale) + offset;
+  };
 
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
@@ -172,7 +178,8 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics, cons
     const double dWidth = std::min(l.strokeWeight, 12.0) * 1.5;
     p.setPen(QPen(QColor(90, 90, 90), dWidth + 2.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(a, b);
-    p.setPen(QPen(QColor(QString::fromStdString(l.strokeColor)), dWidth, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(
+        QPen(QColor(QString::fromStdString(l.strokeColor)), dWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(a, b);
   }
   QFont font(QString::fromLatin1(kReportFontFamily));
@@ -198,12 +205,14 @@ QString BuildReportHtml(const SReportInput& in) {
   QString h;
   h += QStringLiteral("<h1>%1</h1>").arg(Text("IDS_RPT_TITLE").toHtmlEscaped());
   h += QStringLiteral("<p>%1<br/>%2</p>")
-           .arg(Format("IDS_RPT_NETWORK", net.m_strName, static_cast<unsigned long long>(net.NodeCount()))
+           .arg(Format("IDS_RPT_NETWORK", net.m_strName,
+                       static_cast<unsigned long long>(net.NodeCount()))
                     .toHtmlEscaped(),
-                Format("IDS_RPT_DATE", QLocale(StringStore().LanguageId() == kLangIdGerman ? QLocale::German
-                                                                                           : QLocale::English)
-                                           .toString(QDate::currentDate(), QLocale::LongFormat)
-                                           .toStdString())
+                Format("IDS_RPT_DATE",
+                       QLocale(StringStore().LanguageId() == kLangIdGerman ? QLocale::German
+                                                                           : QLocale::English)
+                           .toString(QDate::currentDate(), QLocale::LongFormat)
+                           .toStdString())
                     .toHtmlEscaped());
 
   h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_SETTINGS").toHtmlEscaped());
@@ -211,34 +220,41 @@ QString BuildReportHtml(const SReportInput& in) {
   auto settingRow = [&](const char* pszKey, const QString& value) {
     h += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(Text(pszKey).toHtmlEscaped(), value);
   };
-  settingRow("IDS_RPT_BAND", net.m_nBand == kBand869 ? QStringLiteral("869 MHz") : QStringLiteral("169 MHz"));
+  settingRow("IDS_RPT_BAND",
+             net.m_nBand == kBand869 ? QStringLiteral("869 MHz") : QStringLiteral("169 MHz"));
   settingRow("IDS_RPT_DATARATE", QStringLiteral("%1 bit/s").arg(net.m_nDataRate));
-  settingRow("IDS_RPT_SETSIZES", QStringLiteral("%1 … %2").arg(net.m_nMinAggNodes).arg(net.m_nMaxAggNodes));
+  settingRow("IDS_RPT_SETSIZES",
+             QStringLiteral("%1 … %2").arg(net.m_nMinAggNodes).arg(net.m_nMaxAggNodes));
   if (in.nCandidateSets > 0) settingRow("IDS_RPT_CANDSETS", QString::number(in.nCandidateSets));
   h += QStringLiteral("</table>");
 
   h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_PRECHECK").toHtmlEscaped());
-  h += QStringLiteral("<p>%1<br/>").arg(Format("IDS_RPT_CUT", static_cast<unsigned long long>(in.minCut.size()),
-                                               static_cast<unsigned long long>(kRequiredCutSize))
-                                            .toHtmlEscaped());
+  h += QStringLiteral("<p>%1<br/>")
+           .arg(Format("IDS_RPT_CUT", static_cast<unsigned long long>(in.minCut.size()),
+                       static_cast<unsigned long long>(kRequiredCutSize))
+                    .toHtmlEscaped());
   QStringList weak;
   for (const uint32_t w : in.weakNodes) weak << NodeName(net, w);
   h += QStringLiteral("%1: %2</p>")
-           .arg(Text("IDS_RPT_WEAK").toHtmlEscaped(), weak.isEmpty() ? Text("IDS_RPT_NONE") : weak.join(", "));
+           .arg(Text("IDS_RPT_WEAK").toHtmlEscaped(),
+                weak.isEmpty() ? Text("IDS_RPT_NONE") : weak.join(", "));
 
   h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_RESULTS").toHtmlEscaped());
   if (in.results.n_rows == 0) {
     h += QStringLiteral("<p>%1</p>").arg(Text("IDS_RPT_NORESULTS").toHtmlEscaped());
     if (!in.aRejectionSummary.empty()) {
       h += QStringLiteral("<ul>");
-      for (const std::string& s : in.aRejectionSummary) h += QStringLiteral("<li>%1</li>").arg(Esc(s));
+      for (const std::string& s : in.aRejectionSummary)
+        h += QStringLiteral("<li>%1</li>").arg(Esc(s));
       h += QStringLiteral("</ul>");
     }
     return h;
   }
-  h += kTable + HeaderRow({"IDS_RPT_COL_NO", "IDS_RPT_COL_AGG", "IDS_RPT_COL_RANK", "IDS_RPT_COL_QUEUE"});
+  h += kTable +
+       HeaderRow({"IDS_RPT_COL_NO", "IDS_RPT_COL_AGG", "IDS_RPT_COL_RANK", "IDS_RPT_COL_QUEUE"});
   for (arma::uword r = 0; r < in.results.n_rows; ++r) {
-    const QString strStyle = r == in.nRow ? QStringLiteral(" style=\"background-color:#e8f0ff\"") : QString();
+    const QString strStyle =
+        r == in.nRow ? QStringLiteral(" style=\"background-color:#e8f0ff\"") : QString();
     h += QStringLiteral("<tr%1>").arg(strStyle) + Cell(QString::number(r + 1), true) +
          Cell(SetNames(net, SetOfRow(in.results, r)).toHtmlEscaped()) +
          Cell(r < in.ranks.n_elem ? Number(in.ranks(r), 0) : QStringLiteral("–"), true) +
@@ -254,11 +270,12 @@ QString BuildReportHtml(const SReportInput& in) {
            .arg(Format("IDS_RPT_ROW", static_cast<unsigned long long>(row + 1),
                        SetNames(net, aSet).toStdString())
                     .toHtmlEscaped());
-  h += QStringLiteral("<p><img src=\"%1\" width=\"640\"/></p>").arg(QString::fromLatin1(kMapResource));
+  h += QStringLiteral("<p><img src=\"%1\" width=\"640\"/></p>")
+           .arg(QString::fromLatin1(kMapResource));
 
   h += QStringLiteral("<h3>%1</h3>").arg(Text("IDS_RPT_LINKS").toHtmlEscaped());
-  h += kTable +
-       HeaderRow({"IDS_RPT_COL_FROM", "IDS_RPT_COL_TO", "IDS_RPT_COL_METRIC", "IDS_RPT_COL_FLOW", "IDS_RPT_COL_COLOUR"});
+  h += kTable + HeaderRow({"IDS_RPT_COL_FROM", "IDS_RPT_COL_TO", "IDS_RPT_COL_METRIC",
+                           "IDS_RPT_COL_FLOW", "IDS_RPT_COL_COLOUR"});
   size_t nUnused = 0;
   for (const auto& [j, i] : ResultLinkPairs(m, f)) {
     // Good links without traffic are drawn grey on the map; the table
@@ -277,17 +294,19 @@ QString BuildReportHtml(const SReportInput& in) {
     const QString strColour = QString::fromStdString(QualityColour(dMetric));
     h += QStringLiteral("<tr>") + Cell(NodeName(net, nFrom)) + Cell(NodeName(net, nTo)) +
          Cell(Number(dMetric), true) + Cell(Number(dFlow, 1), true) +
-         Cell(QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
+         Cell(QStringLiteral(
+                  "<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
                   .arg(strColour, strClass)) +
          QStringLiteral("</tr>");
   }
   h += QStringLiteral("</table>");
-  h += QStringLiteral("<p>%1</p>").arg(Format("IDS_RPT_UNUSED_COUNT", static_cast<unsigned long long>(nUnused))
-                                           .toHtmlEscaped());
+  h += QStringLiteral("<p>%1</p>")
+           .arg(Format("IDS_RPT_UNUSED_COUNT", static_cast<unsigned long long>(nUnused))
+                    .toHtmlEscaped());
 
   h += QStringLiteral("<h3>%1</h3>").arg(Text("IDS_RPT_NODES").toHtmlEscaped());
-  h += kTable + HeaderRow({"IDS_RPT_COL_NAME", "IDS_RPT_COL_SERIAL", "IDS_RPT_COL_BUILDING", "IDS_RPT_COL_AGGNODE",
-                           "IDS_RPT_COL_HOPS"});
+  h += kTable + HeaderRow({"IDS_RPT_COL_NAME", "IDS_RPT_COL_SERIAL", "IDS_RPT_COL_BUILDING",
+                           "IDS_RPT_COL_AGGNODE", "IDS_RPT_COL_HOPS"});
   for (size_t k = 0; k < net.NodeCount(); ++k) {
     const CNetworkNode& node = *net.Node(k);
     const auto nNode = static_cast<uint32_t>(k);
@@ -319,13 +338,14 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
   QFont font(QString::fromLatin1(kReportFontFamily));
   font.setPointSizeF(9.0);
   doc.setDefaultFont(font);
-  doc.setDefaultStyleSheet(QStringLiteral("h1 { font-size: 18pt; } h2 { font-size: 13pt; } h3 { font-size: 11pt; }"
-                                          " th { background-color: #eeeeee; }"));
+  doc.setDefaultStyleSheet(
+      QStringLiteral("h1 { font-size: 18pt; } h2 { font-size: 13pt; } h3 { font-size: 11pt; }"
+                     " th { background-color: #eeeeee; }"));
   if (in.results.n_rows > 0) {
     doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kMapResource)),
                     DrawResultMap(*in.pNetwork, in.results(in.nRow, kResultLinkMetrics),
-                                  in.results(in.nRow, kResultLinkFlows), SetOfRow(in.results, in.nRow),
-                                  kMapWidthPx, kMapHeightPx));
+                                  in.results(in.nRow, kResultLinkFlows),
+                                  SetOfRow(in.results, in.nRow), kMapWidthPx, kMapHeightPx));
   }
   doc.setHtml(BuildReportHtml(in));
 
@@ -356,7 +376,8 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
     if (k > 0) writer.newPage();
     painter.save();
     painter.scale(dScale, dScale);
-    const QRectF clip(0, k * doc.pageSize().height(), doc.pageSize().width(), doc.pageSize().height());
+    const QRectF clip(0, k * doc.pageSize().height(), doc.pageSize().width(),
+                      doc.pageSize().height());
     painter.translate(0, -clip.top());
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = clip;
@@ -366,9 +387,11 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
     painter.setFont(footerFont);
     painter.setPen(QColor(80, 80, 80));
     const QRectF footer(0, page.height() - dFooter * 0.7, page.width(), dFooter * 0.7);
-    painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(in.pNetwork->m_strName) + QStringLiteral(" · ") + strDate);
-    painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, Format("IDS_RPT_PAGE", k + 1, nPages));
+    painter.drawText(
+        footer, Qt::AlignLeft | Qt::AlignVCenter,
+        QString::fromStdString(in.pNetwork->m_strName) + QStringLiteral(" · ") + strDate);
+    painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
+                     Format("IDS_RPT_PAGE", k + 1, nPages));
   }
   if (!painter.end()) throw CReportError("\"" + strPath.toStdString() + "\" cannot be written");
 }

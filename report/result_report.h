@@ -8,7 +8,6 @@
 // Needs a QGuiApplication (the offscreen platform is enough) for fonts.
 #include <QImage>
 #include <QString>
-
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,13 +25,13 @@ struct SReportInput {
   const CNetwork* pNetwork = nullptr;  // the network the rows were computed for
   SimulationResultSet results;         // rows in display order (may be 0 x 0)
   ResultRanks ranks;
-  NodePairList minCut;                 // of the good links of the run
+  NodePairList minCut;  // of the good links of the run
   std::vector<uint32_t> weakNodes;
   // Candidate sets of the run; 0 when not known (a results file).
   uint64_t nCandidateSets = 0;
   // The planner's answer when no set was accepted (RejectionSummaryLines).
   std::vector<std::string> aRejectionSummary;
-  arma::uword nRow = 0;                // the row shown in detail
+  arma::uword nRow = 0;  // the row shown in detail
 };
 
 class CReportError : public std::runtime_error {
@@ -45,8 +44,9 @@ void FillPrecheckFromMetrics(SReportInput& input, const arma::mat& linkMetrics);
 
 // The map picture of row nRow: the offline grid ground, the row's links in
 // the map's quality colours and widths, the nodes, aggregation nodes marked.
-QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics, const arma::mat& linkFlows,
-                     const std::vector<uint32_t>& apSet, int nWidth, int nHeight);
+QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
+                     const arma::mat& linkFlows, const std::vector<uint32_t>& apSet, int nWidth,
+                     int nHeight);
 
 // The report as rich text (what the PDF shows, without page furniture).
 QString BuildReportHtml(const SReportInput& input);

@@ -36,7 +36,9 @@ constexpr auto kTable = SortedTable();
 
 }  // namespace
 
-std::span<const SStringResource> StringTable() { return kTable; }
+std::span<const SStringResource> StringTable() {
+  return kTable;
+}
 
 std::optional<std::string_view> FindStringResource(int nId) {
   auto it = std::lower_bound(kTable.begin(), kTable.end(), nId,

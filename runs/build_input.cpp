@@ -8,16 +8,13 @@
 #include <numeric>
 #include <vector>
 
-
 #include "model/network.h"
 #include "model/node_position.h"
 #include "text/string_store.h"
 
 namespace mw {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ImpossiblePositionText(const CNetwork& network, size_t nNode) {
   const CNetworkNode& node = *network.Node(nNode);
@@ -32,8 +29,8 @@ void RequirePossiblePositions(const CNetwork& network) {
 }
 
 double WorldScaleAtLatitude(double dLatitudeDeg) {
-  return 2.0 * std::numbers::pi * kEarthRadiusM * std::cos(dLatitudeDeg * std::numbers::pi / 180.0) /
-         kWorldUnits;
+  return 2.0 * std::numbers::pi * kEarthRadiusM *
+         std::cos(dLatitudeDeg * std::numbers::pi / 180.0) / kWorldUnits;
 }
 
 SimulationInput BuildSimulationInput(const CNetwork& network) {
@@ -106,7 +103,8 @@ void KeepRowOrderWithinTies(std::vector<SRowEntry>& aEntries, SameGroup fSameGro
            QueuesTie(aEntries[nHead].dQueue, aEntries[nEnd].dQueue)) {
       ++nEnd;
     }
-    std::sort(aEntries.begin() + static_cast<std::ptrdiff_t>(nHead), aEntries.begin() + static_cast<std::ptrdiff_t>(nEnd),
+    std::sort(aEntries.begin() + static_cast<std::ptrdiff_t>(nHead),
+              aEntries.begin() + static_cast<std::ptrdiff_t>(nEnd),
               [](const SRowEntry& a, const SRowEntry& b) { return a.nRow < b.nRow; });
     nHead = nEnd;
   }
@@ -121,7 +119,8 @@ std::vector<SRowEntry> RowEntries(const SimulationResultSet& results) {
       const arma::mat& queue = results(r, kResultFinalLongestQueue);
       if (queue.n_elem > 0) dQueue = queue(0);
     }
-    const arma::uword nCount = results.n_cols > kResultApIndices ? results(r, kResultApIndices).n_elem : 0;
+    const arma::uword nCount =
+        results.n_cols > kResultApIndices ? results(r, kResultApIndices).n_elem : 0;
     aEntries.push_back({r, nCount, dQueue});
   }
   return aEntries;
@@ -133,7 +132,8 @@ SimulationResultSet OrderResultRows(const SimulationResultSet& results) {
   if (results.n_rows == 0) return SimulationResultSet();
   std::vector<SRowEntry> aEntries = RowEntries(results);
   std::stable_sort(aEntries.begin(), aEntries.end(), [](const SRowEntry& a, const SRowEntry& b) {
-    if (a.nAggregationCount != b.nAggregationCount) return a.nAggregationCount < b.nAggregationCount;
+    if (a.nAggregationCount != b.nAggregationCount)
+      return a.nAggregationCount < b.nAggregationCount;
     return QueueLess(a.dQueue, b.dQueue);
   });
   KeepRowOrderWithinTies(aEntries, [](const SRowEntry& a, const SRowEntry& b) {

@@ -2,7 +2,6 @@
 // From the network model to the engine's input, and from the engine's result
 // table to the order and ranks in which the simulation panel lists it.
 #include <armadillo>
-
 #include <cstddef>
 #include <stdexcept>
 #include <string>

@@ -2,12 +2,12 @@
 #include "runs/di_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <stdexcept>
-#include <unordered_map>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "engine/debug_output.h"
 #include "model/network.h"
@@ -21,7 +21,8 @@ namespace mw {
 int32_t DiTokenToInt(std::string_view strToken) {
   size_t i = 0;
   // The C locale's white space: blank, \t, \n, \v, \f, \r.
-  while (i < strToken.size() && (strToken[i] == ' ' || (strToken[i] >= '\t' && strToken[i] <= '\r'))) {
+  while (i < strToken.size() &&
+         (strToken[i] == ' ' || (strToken[i] >= '\t' && strToken[i] <= '\r'))) {
     ++i;
   }
   bool bNegative = false;
@@ -39,10 +40,10 @@ int32_t DiTokenToInt(std::string_view strToken) {
   if (bNegative) {
     nValue = -nValue;
     return nValue < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
-                                                         : static_cast<int32_t>(nValue);
+                                                        : static_cast<int32_t>(nValue);
   }
   return nValue > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                       : static_cast<int32_t>(nValue);
+                                                      : static_cast<int32_t>(nValue);
 }
 
 namespace {
@@ -107,7 +108,8 @@ std::vector<ClientDAGInfos> ParseDiText(std::string_view strText) {
   const size_t nBreaks = static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n'));
   const size_t nLines = nBreaks + (!strText.empty() && strText.back() != '\n' ? 1 : 0);
   if (nLines > kDiMaxLines) {
-    throw std::length_error(FormatLocalised("IDS_DI_TOO_MANY_LINES", static_cast<long long>(kDiMaxLines)));
+    throw std::length_error(
+        FormatLocalised("IDS_DI_TOO_MANY_LINES", static_cast<long long>(kDiMaxLines)));
   }
   aLines.reserve(nLines);
   size_t nBlank = 0;
@@ -126,8 +128,8 @@ std::vector<ClientDAGInfos> ParseDiText(std::string_view strText) {
   return aLines;
 }
 
-std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath, std::string* pReason,
-                                                      std::string* pLimit) {
+std::optional<std::vector<ClientDAGInfos>> ReadDiFile(const std::string& strPath,
+                                                      std::string* pReason, std::string* pLimit) {
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(strPath);
@@ -160,7 +162,8 @@ DiLinkMatrices BuildDiMatrices(const std::vector<ClientDAGInfos>& aLines, const 
   // The first node of each serial (MatchSerial for every lookup would cost
   // the node count per neighbour).
   std::unordered_map<int32_t, int32_t> mapFirst;
-  for (size_t i = network.NodeCount(); i-- > 0;) mapFirst[network.Node(i)->m_nSerial] = static_cast<int32_t>(i);
+  for (size_t i = network.NodeCount(); i-- > 0;)
+    mapFirst[network.Node(i)->m_nSerial] = static_cast<int32_t>(i);
   auto match = [&](int32_t nSerial) {
     const auto it = mapFirst.find(nSerial);
     return it == mapFirst.end() ? -1 : it->second;
@@ -271,8 +274,8 @@ CQXDrawLinkArray DiDrawLinks(const std::vector<SDiLink>& aLinks, const CNetwork&
     const CNetworkNode& from = *network.Node(link.m_nFrom);
     const CNetworkNode& to = *network.Node(link.m_nTo);
     aDraw.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
-                           link.m_bColoured ? QualityColour(link.m_dMetric) : kUnusedLinkColour, 1.0,
-                           static_cast<double>(link.m_nWeight)));
+                           link.m_bColoured ? QualityColour(link.m_dMetric) : kUnusedLinkColour,
+                           1.0, static_cast<double>(link.m_nWeight)));
   }
   return aDraw;
 }

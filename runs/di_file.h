@@ -5,7 +5,6 @@
 // Raw metrics are link metrics in units of 1/128. The nodes of the current
 // network, found by serial number, give the matrix indices and positions.
 #include <armadillo>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +25,7 @@ struct NodeItemWithMetric {
 
 struct ClientDAGInfos {
   int32_t m_nClientSerial = 0;
-  int32_t m_nParentSerial = 0;  // 0: no parent (an aggregation node)
+  int32_t m_nParentSerial = 0;                    // 0: no parent (an aggregation node)
   std::vector<NodeItemWithMetric> m_aNeighbours;  // file order
 };
 

@@ -1,17 +1,15 @@
 // Minimum cut of the good-link graph and the pre-check decision flow.
 #include "runs/precheck.h"
 
+#include <algorithm>
 #include <boost/config.hpp>
 #include <boost/graph/exception.hpp>
-
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <queue>
 #include <stdexcept>
 #include <string>
 #include <tuple>
-
 
 #include "engine/cancellation.h"
 #include "engine/debug_output.h"
@@ -21,7 +19,9 @@ namespace mw {
 
 namespace {
 
-bool IsGood(double dThreshold, double dMetric) { return dThreshold > dMetric; }  // NaN: false
+bool IsGood(double dThreshold, double dMetric) {
+  return dThreshold > dMetric;
+}  // NaN: false
 
 // Disjoint sets of vertices with path halving; the root of a set is its
 // smallest-index vertex after every union, which keeps the contraction's
@@ -240,8 +240,7 @@ std::vector<char> MinimumCutSide(const SGoodLinkGraph& g, uint32_t n, uint64_t& 
   CUnionFind merge(n);
   std::vector<std::tuple<uint32_t, uint32_t, uint64_t>> aEdges;
   {
-    const auto aCertificate =
-        ScanUnweighted(g, n, static_cast<uint32_t>(nCut), merge, progress);
+    const auto aCertificate = ScanUnweighted(g, n, static_cast<uint32_t>(nCut), merge, progress);
     aEdges.reserve(aCertificate.size());
     for (const auto& [a, b] : aCertificate) aEdges.emplace_back(a, b, 1);
   }
@@ -317,7 +316,8 @@ std::vector<char> MinimumCutSide(const SGoodLinkGraph& g, uint32_t n, uint64_t& 
 
 }  // namespace
 
-NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold, const CutProgress& progress) {
+NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold,
+                        const CutProgress& progress) {
   const arma::uword n = linkMetrics.n_rows;
   // Only the lower triangle decides: columns 0 ... n-2 are read. A matrix
   // with fewer columns is out of bounds, found before the graph is built (a
@@ -419,8 +419,9 @@ SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& 
         if (k >= pNetwork->NodeCount()) continue;
         const CNetworkNode& from = *pNetwork->Node(j);
         const CNetworkNode& to = *pNetwork->Node(k);
-        drawing.m_block.m_aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude,
-                                                  to.m_dLongitude, kUnusedLinkColour, 1.0, 1.0));
+        drawing.m_block.m_aLinks.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude,
+                                                  to.m_dLatitude, to.m_dLongitude,
+                                                  kUnusedLinkColour, 1.0, 1.0));
       }
     }
     draw(drawing);
@@ -435,7 +436,7 @@ SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& 
 PrecheckFunction MakePrecheckFunction(IEngineHost& host, PrecheckDrawFunction draw,
                                       const CNetwork* pNetwork, SPrecheckOutcome* pOutcome) {
   return [&host, draw = std::move(draw), pNetwork, pOutcome](const arma::mat& linkMetrics,
-                                                            const SimulationInput& input) {
+                                                             const SimulationInput& input) {
     SPrecheckOutcome outcome =
         RunPrecheck(linkMetrics, input.aggregationIndices, host, draw, pNetwork);
     const bool bProceed = outcome.m_bProceed;

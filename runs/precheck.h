@@ -7,7 +7,6 @@
 // transmissions per packet on average). The mesh counts as robust when at
 // least 5 good links must fail before it falls apart.
 #include <armadillo>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,8 +88,8 @@ using PrecheckDrawFunction = std::function<void(const SPrecheckDrawing&)>;
 struct SPrecheckOutcome {
   NodePairList m_aCut;
   std::vector<uint32_t> m_aWeakNodes;
-  bool m_bWarned = false;   // the cut was below kRequiredCutSize
-  bool m_bProceed = true;   // false: the planner chose "Back to planning"
+  bool m_bWarned = false;  // the cut was below kRequiredCutSize
+  bool m_bProceed = true;  // false: the planner chose "Back to planning"
 };
 
 // The pre-check of one run on the run worker:

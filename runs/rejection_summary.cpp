@@ -46,8 +46,8 @@ SRejectionFindings FindingsOf(const RejectionReport& report) {
                     [](const BacklogLink& l) { return l.nSlotsScheduled == 0; }));
   // The backlog of a node without a path is charged to node 0's link, which
   // says nothing about the speed of the links.
-  const bool bRoutedBacklog =
-      std::any_of(report.backlogLinks.begin(), report.backlogLinks.end(), [&](const BacklogLink& l) {
+  const bool bRoutedBacklog = std::any_of(
+      report.backlogLinks.begin(), report.backlogLinks.end(), [&](const BacklogLink& l) {
         return !std::binary_search(report.unroutedNodes.begin(), report.unroutedNodes.end(),
                                    l.nTransmitter);
       });
@@ -63,7 +63,8 @@ std::vector<std::string> RejectionSummaryLines(
   if (report.best.empty()) return aLines;
   const RejectedSet& best = report.best.front();
   std::vector<arma::uword> aSet(best.apSet.begin(), best.apSet.end());
-  aLines.push_back(FormatLocalised("IDS_REJ_COUNT", static_cast<unsigned long long>(report.nRejected),
+  aLines.push_back(FormatLocalised("IDS_REJ_COUNT",
+                                   static_cast<unsigned long long>(report.nRejected),
                                    static_cast<unsigned long long>(nSets)));
   aLines.push_back(FormatLocalised("IDS_REJ_BEST", NameList(aSet, nodeName), Bits(best.dQueue),
                                    Bits(kMaxAcceptedQueue)));
@@ -81,7 +82,8 @@ std::vector<std::string> RejectionSummaryLines(
   }
   const SRejectionFindings f = FindingsOf(report);
   if (f.nNeverScheduled > 0) {
-    aLines.push_back(FormatLocalised("IDS_REJ_NEVER", static_cast<unsigned long long>(f.nNeverScheduled),
+    aLines.push_back(FormatLocalised("IDS_REJ_NEVER",
+                                     static_cast<unsigned long long>(f.nNeverScheduled),
                                      static_cast<unsigned long long>(report.backlogLinks.size())));
   }
   if (f.bUnrouted) {

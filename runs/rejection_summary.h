@@ -4,7 +4,6 @@
 // held it back, and the remedy the figures point to). Shared by the command
 // line, the simulation panel's output and the result report.
 #include <armadillo>
-
 #include <cstdint>
 #include <functional>
 #include <string>

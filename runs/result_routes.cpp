@@ -19,7 +19,8 @@ std::vector<int64_t> ResultParents(const arma::mat& linkFlows) {
 }
 
 std::optional<SNodeRoute> RouteOfNode(uint32_t nNode, const arma::mat& linkMetrics,
-                                      const arma::mat& linkFlows, const std::vector<uint32_t>& apSet) {
+                                      const arma::mat& linkFlows,
+                                      const std::vector<uint32_t>& apSet) {
   const std::vector<int64_t> aParents = ResultParents(linkFlows);
   if (nNode >= aParents.size()) return std::nullopt;
   auto inSet = [&](uint32_t n) { return std::find(apSet.begin(), apSet.end(), n) != apSet.end(); };
@@ -31,7 +32,8 @@ std::optional<SNodeRoute> RouteOfNode(uint32_t nNode, const arma::mat& linkMetri
     // A route is never longer than the node count; a longer one is a loop.
     if (p < 0 || route.aPath.size() > aParents.size()) return std::nullopt;
     const auto r = static_cast<uint32_t>(p);
-    const double m = (r < linkMetrics.n_rows && n < linkMetrics.n_cols) ? linkMetrics(r, n) : arma::datum::nan;
+    const double m =
+        (r < linkMetrics.n_rows && n < linkMetrics.n_cols) ? linkMetrics(r, n) : arma::datum::nan;
     route.dMetricSum += m;
     if (!route.weakestHop || m > route.dWeakestMetric) {
       route.weakestHop = std::make_pair(n, r);

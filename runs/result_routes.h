@@ -4,7 +4,6 @@
 // the hops with traffic form a tree rooted at the set's aggregation nodes.
 // Used by the result report's node table and by the map's route highlight.
 #include <armadillo>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +30,7 @@ struct SNodeRoute {
 // its metrics and flows; nullopt when the node is out of range or its hops do
 // not reach a node of the set (no path, or a loop in damaged flows).
 std::optional<SNodeRoute> RouteOfNode(uint32_t nNode, const arma::mat& linkMetrics,
-                                      const arma::mat& linkFlows, const std::vector<uint32_t>& apSet);
+                                      const arma::mat& linkFlows,
+                                      const std::vector<uint32_t>& apSet);
 
 }  // namespace mw

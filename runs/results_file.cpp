@@ -100,10 +100,12 @@ size_t ReadRunSettings(std::span<const uint8_t> rest, CNetwork& rNetwork) {
   const size_t nSize = 1 + strTag.size() + 3 * 4;
   if (!rest.empty() && rest.size() < nSize && rest[0] == strTag.size()) {
     const size_t nTagBytes = std::min(rest.size() - 1, strTag.size());
-    if (std::string_view(reinterpret_cast<const char*>(rest.data()) + 1, nTagBytes) == strTag.substr(0, nTagBytes)) {
-      throw CResultsFileError(CResultsFileError::kRunSettings,
-                              FormatLocalised("IDS_RESULTS_SETTINGS_CUT", static_cast<long long>(rest.size()),
-                                              static_cast<long long>(nSize)));
+    if (std::string_view(reinterpret_cast<const char*>(rest.data()) + 1, nTagBytes) ==
+        strTag.substr(0, nTagBytes)) {
+      throw CResultsFileError(
+          CResultsFileError::kRunSettings,
+          FormatLocalised("IDS_RESULTS_SETTINGS_CUT", static_cast<long long>(rest.size()),
+                          static_cast<long long>(nSize)));
     }
   }
   if (rest.size() < nSize || rest[0] != strTag.size() ||
@@ -225,10 +227,12 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
       throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
     }
     if (static_cast<uint64_t>(stream.tellg()) != nFieldEnd) {
-      throw CResultsFileError(CResultsFileError::kMatrix, "field::load(): inconsistent matrix stream");
+      throw CResultsFileError(CResultsFileError::kMatrix,
+                              "field::load(): inconsistent matrix stream");
     }
     if (!bRanksOk || !file.m_ranks.load(stream, arma::auto_detect)) {
-      throw CResultsFileError(CResultsFileError::kMatrix, "Mat::load(): incorrect header or truncated data");
+      throw CResultsFileError(CResultsFileError::kMatrix,
+                              "Mat::load(): incorrect header or truncated data");
     }
     // One rank per row, or the panels would look ranks up past the end.
     if (file.m_ranks.n_elem != file.m_results.n_rows || nRankCols > 1) {
@@ -255,7 +259,8 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
   } catch (const CResultsFileError&) {
     throw;
   } catch (const std::bad_alloc&) {
-    throw CResultsFileError(CResultsFileError::kUnexpected, "not enough memory to read the results file");
+    throw CResultsFileError(CResultsFileError::kUnexpected,
+                            "not enough memory to read the results file");
   } catch (const std::exception& e) {
     throw CResultsFileError(CResultsFileError::kUnexpected, e.what());
   }

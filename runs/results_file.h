@@ -8,7 +8,6 @@
 // binary streams "ARMA_FLD_BIN" / "ARMA_MAT_BIN_FN008"), then the network
 // record exactly as the project file holds it.
 #include <armadillo>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -63,7 +62,9 @@ class CResultsFileError : public std::runtime_error {
   // Whether the analysis panel keeps the results it had before the load.
   bool RestoresPreviousResults() const { return m_eKind == kMatrix || m_eKind == kOpenFailed; }
   // A description for logs and the command line (the cause below what()).
-  std::string Describe() const { return m_strDetail.empty() ? what() : std::string(what()) + ": " + m_strDetail; }
+  std::string Describe() const {
+    return m_strDetail.empty() ? what() : std::string(what()) + ": " + m_strDetail;
+  }
 
   EKind m_eKind;
   std::string m_strDetail;

@@ -7,8 +7,8 @@
 #include "engine/debug_output.h"
 #include "model/network.h"
 #include "model/node_position.h"
-#include "runs/build_input.h"
 #include "resources/string_table.h"
+#include "runs/build_input.h"
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
 #include "runs/run_state.h"
@@ -19,14 +19,18 @@ namespace mw {
 // ---------------------------------------------------------------------------
 // CSharedRunOutput
 
-void CSharedRunOutput::ClearGroup(int nGroup) { OutputGroups().ClearOutputGroup(nGroup); }
+void CSharedRunOutput::ClearGroup(int nGroup) {
+  OutputGroups().ClearOutputGroup(nGroup);
+}
 
 void CSharedRunOutput::AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
                                 const std::vector<CFormatArg>& aArgs) {
   OutputGroups().AddOutputEntry(nGroup, bLocalised, nResourceId, aArgs);
 }
 
-void CSharedRunOutput::Refresh() { RefreshOutput(); }
+void CSharedRunOutput::Refresh() {
+  RefreshOutput();
+}
 
 // ---------------------------------------------------------------------------
 // The engine's callbacks, on the run worker's thread.
@@ -63,21 +67,24 @@ class CSimulationThread::CEngineHost : public IEngineHost {
 // CSimulationThread
 
 CSimulationThread::CSimulationThread(IRunHost& host, IRunOutput* pOutput,
-                                     std::unique_ptr<SimulationRunRequest> pRequest, SimulateFunction fnSimulate,
-                                     SimulationOptions options)
+                                     std::unique_ptr<SimulationRunRequest> pRequest,
+                                     SimulateFunction fnSimulate, SimulationOptions options)
     : m_host(host),
       m_pOutput(pOutput),
       m_pRequest(std::move(pRequest)),
       m_fnSimulate(std::move(fnSimulate)),
       m_options(std::move(options)) {
   if (!m_fnSimulate) {
-    m_fnSimulate = [](const SimulationInput& input, IEngineHost& engineHost, const SimulationOptions& opts) {
+    m_fnSimulate = [](const SimulationInput& input, IEngineHost& engineHost,
+                      const SimulationOptions& opts) {
       return simulateNetwork(input, engineHost, opts);
     };
   }
 }
 
-CSimulationThread::~CSimulationThread() { Join(); }
+CSimulationThread::~CSimulationThread() {
+  Join();
+}
 
 bool CSimulationThread::Resume() {
   if (m_thread.joinable()) return false;
@@ -152,7 +159,8 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   debugOutputMatrix("nodeAttenuations", arma::mat(input.nodeAttenuations));
 
   bool bAnyAggregation = false;
-  for (const auto& pNode : pNetwork->m_aNodes) bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
+  for (const auto& pNode : pNetwork->m_aNodes)
+    bAnyAggregation = bAnyAggregation || pNode->m_bAggregation;
   if (!bAnyAggregation) {
     if (m_host.AskAggregationPrompt() != 1) {
       m_bPromptDeclined = true;
@@ -174,7 +182,8 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   if (!options.pRejected) options.pRejected = &m_rejected;
   if (!options.precheck) {
     options.precheck = MakePrecheckFunction(
-        engineHost, [this](const SPrecheckDrawing& drawing) { DrawPrecheckView(drawing); }, pNetwork);
+        engineHost, [this](const SPrecheckDrawing& drawing) { DrawPrecheckView(drawing); },
+        pNetwork);
   }
 
   try {
@@ -211,10 +220,16 @@ void CSimulationThread::DrawPrecheckView(const SPrecheckDrawing& drawing) {
 // ---------------------------------------------------------------------------
 // CDrawLinksThread
 
-CDrawLinksThread::CDrawLinksThread(std::shared_ptr<CSimulationThread> pRun, std::chrono::milliseconds pollInterval)
-    : m_pRun(std::move(pRun)), m_host(m_pRun->Host()), m_pOutput(m_pRun->Output()), m_pollInterval(pollInterval) {}
+CDrawLinksThread::CDrawLinksThread(std::shared_ptr<CSimulationThread> pRun,
+                                   std::chrono::milliseconds pollInterval)
+    : m_pRun(std::move(pRun)),
+      m_host(m_pRun->Host()),
+      m_pOutput(m_pRun->Output()),
+      m_pollInterval(pollInterval) {}
 
-CDrawLinksThread::~CDrawLinksThread() { Join(); }
+CDrawLinksThread::~CDrawLinksThread() {
+  Join();
+}
 
 bool CDrawLinksThread::Resume() {
   if (m_thread.joinable()) return false;
@@ -281,7 +296,8 @@ void CDrawLinksThread::Draw(const SimulationResultSet& results, const RejectionR
     for (size_t k = 0; k < aAggregation.size(); ++k) {
       if (k > 0) strNames += ", ";
       const int32_t n = aAggregation[k];
-      if (n >= 0 && static_cast<size_t>(n) < pNetwork->NodeCount()) strNames += pNetwork->m_aNodes[n]->m_strName;
+      if (n >= 0 && static_cast<size_t>(n) < pNetwork->NodeCount())
+        strNames += pNetwork->m_aNodes[n]->m_strName;
     }
     m_pOutput->ClearGroup(kOutputGroupPlanning);
     m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT,
@@ -324,22 +340,27 @@ void CDrawLinksThread::DrawRejected(const RejectionReport& rejected) {
   if (rejected.linkFlows.n_rows > pNetwork->NodeCount()) return;
   std::vector<std::pair<uint32_t, uint32_t>> aBottlenecks;
   for (const BacklogLink& l : rejected.backlogLinks) {
-    aBottlenecks.emplace_back(static_cast<uint32_t>(l.nTransmitter), static_cast<uint32_t>(l.nReceiver));
+    aBottlenecks.emplace_back(static_cast<uint32_t>(l.nTransmitter),
+                              static_cast<uint32_t>(l.nReceiver));
   }
   auto pBlock = std::make_unique<_tagDrawLinksBlock>();
   pBlock->m_aLinks = BuildRejectedLinks(rejected.linkFlows, *pNetwork, aBottlenecks);
-  for (const arma::uword a : rejected.best.front().apSet) pBlock->m_aAggregationIndices.push_back(static_cast<int32_t>(a));
+  for (const arma::uword a : rejected.best.front().apSet)
+    pBlock->m_aAggregationIndices.push_back(static_cast<int32_t>(a));
   m_host.PostMapDrawLinks(std::move(pBlock), NetworkBoundingBox(*pNetwork));
 }
 
 // ---------------------------------------------------------------------------
 // Start
 
-std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutput, SimulationResultSet* pDestination,
-                                              SimulateFunction fnSimulate, SimulationOptions options,
+std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutput,
+                                              SimulationResultSet* pDestination,
+                                              SimulateFunction fnSimulate,
+                                              SimulationOptions options,
                                               std::chrono::milliseconds pollInterval) {
   const CNetwork* pNetwork = host.CurrentNetwork();
-  if (!host.HasPlanningMapView() || pOutput == nullptr || pNetwork == nullptr || pNetwork->NodeCount() == 0) {
+  if (!host.HasPlanningMapView() || pOutput == nullptr || pNetwork == nullptr ||
+      pNetwork->NodeCount() == 0) {
     host.ShowMessage(LoadLocalisedString(res::IDS_NONODES));
     return std::nullopt;
   }
@@ -355,8 +376,8 @@ std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutpu
   auto pRequest = std::make_unique<SimulationRunRequest>();
   pRequest->m_pResultDestination = pDestination;
   SRunWorkers workers;
-  workers.m_pRun = std::make_shared<CSimulationThread>(host, pOutput, std::move(pRequest), std::move(fnSimulate),
-                                                       std::move(options));
+  workers.m_pRun = std::make_shared<CSimulationThread>(host, pOutput, std::move(pRequest),
+                                                       std::move(fnSimulate), std::move(options));
   if (!workers.m_pRun->Resume()) return std::nullopt;
   workers.m_pDraw = std::make_unique<CDrawLinksThread>(workers.m_pRun, pollInterval);
   workers.m_pDraw->Resume();

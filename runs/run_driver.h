@@ -10,7 +10,6 @@
 // the hand-over) and IRunOutput (the output pane's report). The desktop
 // program implements both with queued calls; tests record them.
 #include <armadillo>
-
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -42,7 +41,8 @@ class IRunHost {
   virtual void PostMapBusy() = 0;
   virtual void PostMapIdle() = 0;
   // The view takes the block and the box (nullopt: zeros).
-  virtual void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) = 0;
+  virtual void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                                std::optional<LinkBox> box) = 0;
   virtual void PostMapProgress(int nPercent) = 0;
   // --- main window (WM_SHOW_WARNING, WM_HIDE_WARNING, WM_SHOW_NETWORK_CONFIG) ---
   virtual void PostShowWarning() = 0;
@@ -80,7 +80,8 @@ class IRunOutput {
   virtual void ClearGroup(int nGroup) = 0;
   // A localised entry keeps the string resource number and the arguments; a
   // plain entry takes its text from the first argument.
-  virtual void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId, const std::vector<CFormatArg>& aArgs) = 0;
+  virtual void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
+                        const std::vector<CFormatArg>& aArgs) = 0;
   virtual void Refresh() = 0;
 };
 
@@ -89,7 +90,8 @@ class IRunOutput {
 class CSharedRunOutput : public IRunOutput {
  public:
   void ClearGroup(int nGroup) override;
-  void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId, const std::vector<CFormatArg>& aArgs) override;
+  void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
+                const std::vector<CFormatArg>& aArgs) override;
   void Refresh() override;
 };
 
@@ -100,8 +102,8 @@ struct SimulationRunRequest {
   SimulationResultSet* m_pResultDestination = nullptr;
 };
 
-using SimulateFunction =
-    std::function<SimulationResultSet(const SimulationInput&, IEngineHost&, const SimulationOptions&)>;
+using SimulateFunction = std::function<SimulationResultSet(const SimulationInput&, IEngineHost&,
+                                                           const SimulationOptions&)>;
 
 // The run worker. Created idle; Resume starts its thread. The object
 // outlives its thread: the drawing worker reads its results afterwards, and
@@ -110,7 +112,8 @@ class CSimulationThread {
  public:
   // host must outlive the thread; pOutput may be null (no output pane).
   // An empty fnSimulate runs the engine (simulateNetwork).
-  CSimulationThread(IRunHost& host, IRunOutput* pOutput, std::unique_ptr<SimulationRunRequest> pRequest,
+  CSimulationThread(IRunHost& host, IRunOutput* pOutput,
+                    std::unique_ptr<SimulationRunRequest> pRequest,
                     SimulateFunction fnSimulate = {}, SimulationOptions options = {});
   ~CSimulationThread();
   CSimulationThread(const CSimulationThread&) = delete;
@@ -167,8 +170,9 @@ class CSimulationThread {
 // no set was accepted, why, and the best rejected set).
 class CDrawLinksThread {
  public:
-  explicit CDrawLinksThread(std::shared_ptr<CSimulationThread> pRun,
-                            std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
+  explicit CDrawLinksThread(
+      std::shared_ptr<CSimulationThread> pRun,
+      std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
   ~CDrawLinksThread();
   CDrawLinksThread(const CDrawLinksThread&) = delete;
   CDrawLinksThread& operator=(const CDrawLinksThread&) = delete;
@@ -205,9 +209,9 @@ struct SRunWorkers {
 // brings the output pane forward, creates the request
 // (destination pDestination), starts the run worker and then the drawing
 // worker. nullopt also when the run worker's thread cannot be created.
-std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutput,
-                                              SimulationResultSet* pDestination, SimulateFunction fnSimulate = {},
-                                              SimulationOptions options = {},
-                                              std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
+std::optional<SRunWorkers> StartSimulationRun(
+    IRunHost& host, IRunOutput* pOutput, SimulationResultSet* pDestination,
+    SimulateFunction fnSimulate = {}, SimulationOptions options = {},
+    std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
 
 }  // namespace mw

@@ -6,9 +6,13 @@ namespace mw {
 
 const std::vector<SDesktopOption>& DesktopOptionTable() {
   static const std::vector<SDesktopOption> table = {
-      {"--map-source", "SOURCE", {"offline", "online"},
+      {"--map-source",
+       "SOURCE",
+       {"offline", "online"},
        "Map tiles: \"offline\" shows the program's own grid tiles instead of the imagery service."},
-      {"--lang", "LANG", {"eng", "deu"},
+      {"--lang",
+       "LANG",
+       {"eng", "deu"},
        "Language of this start, above the one chosen in the Language menu and the environment "
        "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG)."},
       {"--help", "", {}, "Print this help and exit."},
@@ -40,11 +44,12 @@ std::string DesktopSynopsis() {
 void PrintDesktopHelp(std::ostream& os) {
   os << "meshwright " << kVersionText << "\n"
      << "usage: " << DesktopSynopsis() << "\n       meshwright --help | --version\n\n"
-     << "The planning tool for wireless mesh networks. PROJECT.mwp opens once the map has loaded.\n\n"
+     << "The planning tool for wireless mesh networks. PROJECT.mwp opens once the map has "
+        "loaded.\n\n"
      << "options:\n";
   for (const SDesktopOption& o : DesktopOptionTable()) {
-    os << "  " << (o.name == "--help" ? "-h, " : "") << o.name << (o.valueName.empty() ? "" : " " + ValueText(o))
-       << "\n      " << o.help << "\n";
+    os << "  " << (o.name == "--help" ? "-h, " : "") << o.name
+       << (o.valueName.empty() ? "" : " " + ValueText(o)) << "\n      " << o.help << "\n";
   }
 }
 

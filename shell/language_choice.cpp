@@ -23,7 +23,8 @@ std::string LanguageFromEnvironment(const EnvironmentLookup& lookup) {
     while (!list.empty()) {
       const size_t nColon = list.find(':');
       const std::string_view entry = list.substr(0, nColon);
-      if (const std::string_view code = OfferedLanguage(entry); !code.empty()) return std::string(code);
+      if (const std::string_view code = OfferedLanguage(entry); !code.empty())
+        return std::string(code);
       list = nColon == std::string_view::npos ? std::string_view() : list.substr(nColon + 1);
     }
   }
@@ -36,7 +37,8 @@ std::string LanguageFromEnvironment(const EnvironmentLookup& lookup) {
 }
 
 std::string LanguageFromEnvironment() {
-  return LanguageFromEnvironment([](const char* pszName) -> const char* { return std::getenv(pszName); });
+  return LanguageFromEnvironment(
+      [](const char* pszName) -> const char* { return std::getenv(pszName); });
 }
 
 }  // namespace mw

@@ -35,11 +35,14 @@ void StripTrailingZeros(std::string& s) {
   s.erase(nEnd, nExp - nEnd);
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // One floating-point conversion of printf ("f F e E g G", flags "-+ #0", a
 // width and a precision, -1 for none) as the "C" locale writes it.
-std::string FormatFloating(double d, char conv, std::string_view strFlags, int nWidth, int nPrecision) {
+std::string FormatFloating(double d, char conv, std::string_view strFlags, int nWidth,
+                           int nPrecision) {
   const bool bUpper = conv == 'F' || conv == 'E' || conv == 'G';
   const char lower = bUpper ? static_cast<char>(conv - 'A' + 'a') : conv;
   const bool bAlternate = strFlags.find('#') != std::string_view::npos;
@@ -72,12 +75,14 @@ std::string FormatFloating(double d, char conv, std::string_view strFlags, int n
   if (bUpper) {
     for (char& c : body) c = AsciiUpper(c);
   }
-  const std::string strSign = std::signbit(d)                                   ? "-"
+  const std::string strSign = std::signbit(d)                                ? "-"
                               : strFlags.find('+') != std::string_view::npos ? "+"
                               : strFlags.find(' ') != std::string_view::npos ? " "
-                                                                              : "";
+                                                                             : "";
   const size_t nLength = strSign.size() + body.size();
-  const size_t nPad = nWidth > 0 && static_cast<size_t>(nWidth) > nLength ? static_cast<size_t>(nWidth) - nLength : 0;
+  const size_t nPad = nWidth > 0 && static_cast<size_t>(nWidth) > nLength
+                          ? static_cast<size_t>(nWidth) - nLength
+                          : 0;
   if (strFlags.find('-') != std::string_view::npos) return strSign + body + std::string(nPad, ' ');
   if (strFlags.find('0') != std::string_view::npos && std::isfinite(d)) {
     return strSign + std::string(nPad, '0') + body;
@@ -151,7 +156,8 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
     if (j < n && strFormat[j] == '*') {
       ++j;
     } else {
-      while (j < n && std::isdigit(static_cast<unsigned char>(strFormat[j])) && strWidth.size() < 3) {
+      while (j < n && std::isdigit(static_cast<unsigned char>(strFormat[j])) &&
+             strWidth.size() < 3) {
         strWidth += strFormat[j++];
       }
     }
@@ -175,7 +181,8 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
       strLength += strFormat[j++];
     }
     const char conv = j < n ? strFormat[j] : '\0';
-    const bool bKnown = conv != '\0' && std::string_view("diuxXocsfFeEgG").find(conv) != std::string_view::npos;
+    const bool bKnown =
+        conv != '\0' && std::string_view("diuxXocsfFeEgG").find(conv) != std::string_view::npos;
     if (!bKnown) {
       // "%1" … "%9" of framework prompts: the argument at that position.
       if (strFlags.empty() && strWidth.size() == 1 && strWidth[0] != '0' && !bPrecision &&
@@ -198,11 +205,16 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
       case 'd':
       case 'i': {
         const long long v = pArg->AsInteger();
-        if (strLength == "hh") out += Printf(strSpec + "d", static_cast<int>(static_cast<signed char>(v)));
-        else if (strLength == "h") out += Printf(strSpec + "d", static_cast<int>(static_cast<short>(v)));
-        else if (strLength.empty()) out += Printf(strSpec + "d", static_cast<int>(v));
-        else if (strLength == "l") out += Printf(strSpec + "ld", static_cast<long>(v));
-        else out += Printf(strSpec + "lld", v);
+        if (strLength == "hh")
+          out += Printf(strSpec + "d", static_cast<int>(static_cast<signed char>(v)));
+        else if (strLength == "h")
+          out += Printf(strSpec + "d", static_cast<int>(static_cast<short>(v)));
+        else if (strLength.empty())
+          out += Printf(strSpec + "d", static_cast<int>(v));
+        else if (strLength == "l")
+          out += Printf(strSpec + "ld", static_cast<long>(v));
+        else
+          out += Printf(strSpec + "lld", v);
         break;
       }
       case 'u':
@@ -211,15 +223,21 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
       case 'o': {
         const auto v = static_cast<unsigned long long>(pArg->AsInteger());
         const std::string strConv(1, conv);
-        if (strLength == "hh") out += Printf(strSpec + strConv, static_cast<unsigned>(static_cast<unsigned char>(v)));
-        else if (strLength == "h") out += Printf(strSpec + strConv, static_cast<unsigned>(static_cast<unsigned short>(v)));
-        else if (strLength.empty()) out += Printf(strSpec + strConv, static_cast<unsigned>(v));
-        else if (strLength == "l") out += Printf(strSpec + "l" + strConv, static_cast<unsigned long>(v));
-        else out += Printf(strSpec + "ll" + strConv, v);
+        if (strLength == "hh")
+          out += Printf(strSpec + strConv, static_cast<unsigned>(static_cast<unsigned char>(v)));
+        else if (strLength == "h")
+          out += Printf(strSpec + strConv, static_cast<unsigned>(static_cast<unsigned short>(v)));
+        else if (strLength.empty())
+          out += Printf(strSpec + strConv, static_cast<unsigned>(v));
+        else if (strLength == "l")
+          out += Printf(strSpec + "l" + strConv, static_cast<unsigned long>(v));
+        else
+          out += Printf(strSpec + "ll" + strConv, v);
         break;
       }
       case 'c':
-        out += Printf(strSpec + "c", static_cast<int>(static_cast<unsigned char>(pArg->AsInteger())));
+        out +=
+            Printf(strSpec + "c", static_cast<int>(static_cast<unsigned char>(pArg->AsInteger())));
         break;
       case 's': {
         const std::string strValue = pArg->AsText();
@@ -227,8 +245,9 @@ std::string FormatText(std::string_view strFormat, const std::vector<CFormatArg>
         break;
       }
       default:  // f F e E g G
-        out += FormatFloating(pArg->AsDouble(), conv, strFlags, strWidth.empty() ? 0 : std::stoi(strWidth),
-                              bPrecision ? (strPrecision.empty() ? 0 : std::stoi(strPrecision)) : -1);
+        out += FormatFloating(
+            pArg->AsDouble(), conv, strFlags, strWidth.empty() ? 0 : std::stoi(strWidth),
+            bPrecision ? (strPrecision.empty() ? 0 : std::stoi(strPrecision)) : -1);
         break;
     }
   }
@@ -239,15 +258,20 @@ namespace {
 
 std::string InLanguage(std::string strNeutral) {
   if (LanguageIdentifier(StringStore().LanguageCode()) == kLangIdGerman) {
-    if (const size_t nPoint = strNeutral.find('.'); nPoint != std::string::npos) strNeutral[nPoint] = ',';
+    if (const size_t nPoint = strNeutral.find('.'); nPoint != std::string::npos)
+      strNeutral[nPoint] = ',';
   }
   return strNeutral;
 }
 
 }  // namespace
 
-std::string LocalisedNumber(double d) { return InLanguage(FormatNumber(d)); }
+std::string LocalisedNumber(double d) {
+  return InLanguage(FormatNumber(d));
+}
 
-std::string LocalisedFixed(double d, int nDecimals) { return InLanguage(FormatFixed(d, nDecimals)); }
+std::string LocalisedFixed(double d, int nDecimals) {
+  return InLanguage(FormatFixed(d, nDecimals));
+}
 
 }  // namespace mw

@@ -53,7 +53,8 @@ std::string COutputEntry::Build() {
     // kind; a format of another language that lacks it takes the rest.
     const size_t hit = strFormat.find(pszConv, std::min(nPos, strFormat.size()));
     const size_t end = hit == std::string::npos ? strFormat.size() : hit + std::strlen(pszConv);
-    std::string strPiece = strFormat.substr(std::min(nPos, strFormat.size()), end - std::min(nPos, end));
+    std::string strPiece =
+        strFormat.substr(std::min(nPos, strFormat.size()), end - std::min(nPos, end));
     nPos = end;
     const CFormatArg value = arg.m_nKind == COutputSubEntry::kText
                                  ? CFormatArg(arg.m_strValue)

@@ -39,9 +39,9 @@ struct COutputSubEntry {
 // One piece of a report.
 struct COutputEntry {
   bool m_bLocalised = false;
-  int32_t m_nResourceId = 0;                 // localised: the format's string resource
-  std::string m_strText;                     // plain: the text
-  std::vector<COutputSubEntry> m_aArguments; // localised: arguments in format order
+  int32_t m_nResourceId = 0;                  // localised: the format's string resource
+  std::string m_strText;                      // plain: the text
+  std::vector<COutputSubEntry> m_aArguments;  // localised: arguments in format order
   // Working state of the last build: the format split at its conversions.
   std::vector<std::string> m_aPieces;
   std::string m_strTail;
@@ -90,7 +90,9 @@ class COutputGroups {
 COutputGroups& OutputGroups();
 
 // Shorthands on the process-wide groups.
-inline void ClearOutputGroup(int nGroup) { OutputGroups().ClearOutputGroup(nGroup); }
+inline void ClearOutputGroup(int nGroup) {
+  OutputGroups().ClearOutputGroup(nGroup);
+}
 template <class... Args>
 void AddOutputEntry(int nGroup, bool bLocalised, int32_t nResourceId, Args&&... args) {
   OutputGroups().AddOutputEntry(nGroup, bLocalised, nResourceId,

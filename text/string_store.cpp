@@ -2,7 +2,6 @@
 #include "text/string_store.h"
 
 #include <fcntl.h>
-#include <pugixml.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <pugixml.hpp>
 
 namespace mw {
 namespace {
@@ -51,8 +51,8 @@ bool ReadRegularFile(const std::string& strPath, std::string& rData, std::string
 // library, whose Turkish locale keeps 'I' and 'i' apart.
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // Blanks are the characters a text editor or the XML layout puts around a
@@ -100,8 +100,8 @@ std::string NodeName(const pugi::xml_node& node) {
 // Line (1-based), position (1-based) and text of the line at a byte offset.
 void LocateOffset(std::string_view text, ptrdiff_t nOffset, int& nLine, int& nPos,
                   std::string& strLine) {
-  const size_t off = std::min<size_t>(static_cast<size_t>(std::max<ptrdiff_t>(nOffset, 0)),
-                                      text.size());
+  const size_t off =
+      std::min<size_t>(static_cast<size_t>(std::max<ptrdiff_t>(nOffset, 0)), text.size());
   nLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + off, '\n'));
   const size_t lineStart = text.rfind('\n', off == 0 ? 0 : off - 1);
   const size_t begin = (lineStart == std::string_view::npos || off == 0) ? 0 : lineStart + 1;
@@ -119,11 +119,11 @@ std::string FormatParseError(unsigned nCode, const std::string& strReason,
   // database that failed to parse).
 #define MW_PARSE_ERROR_FORMAT \
   "XML-Parserfehler 0x%x : %s\n in der Datei [%s], Zeile [%d], Position [%d] %s"
-  const int n = std::snprintf(nullptr, 0, MW_PARSE_ERROR_FORMAT, nCode, strReason.c_str(), strSource.c_str(),
-                              nLine, nPos, strSourceText.c_str());
+  const int n = std::snprintf(nullptr, 0, MW_PARSE_ERROR_FORMAT, nCode, strReason.c_str(),
+                              strSource.c_str(), nLine, nPos, strSourceText.c_str());
   std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
-  std::snprintf(out.data(), out.size() + 1, MW_PARSE_ERROR_FORMAT, nCode, strReason.c_str(), strSource.c_str(),
-                nLine, nPos, strSourceText.c_str());
+  std::snprintf(out.data(), out.size() + 1, MW_PARSE_ERROR_FORMAT, nCode, strReason.c_str(),
+                strSource.c_str(), nLine, nPos, strSourceText.c_str());
 #undef MW_PARSE_ERROR_FORMAT
   return out;
 }
@@ -185,15 +185,16 @@ struct CXMLDBase::SImpl {
     CloseLocked();
     // Everything before the first '<' is dropped: the byte order mark.
     const size_t lt = bytes.find('<');
-    const std::string_view body = lt == std::string_view::npos ? std::string_view() : bytes.substr(lt);
+    const std::string_view body =
+        lt == std::string_view::npos ? std::string_view() : bytes.substr(lt);
     const pugi::xml_parse_result r =
         m_doc.load_buffer(body.data(), body.size(), kParseOptions, pugi::encoding_utf8);
     if (!r) {
       int nLine = 0, nPos = 0;
       std::string strLine;
       LocateOffset(body, r.offset, nLine, nPos, strLine);
-      strMessage = FormatParseError(static_cast<unsigned>(r.status), r.description(), strName, nLine,
-                                    nPos, strLine);
+      strMessage = FormatParseError(static_cast<unsigned>(r.status), r.description(), strName,
+                                    nLine, nPos, strLine);
       m_doc.reset();
       return false;
     }
@@ -247,7 +248,6 @@ struct CXMLDBase::SImpl {
     }
     return bFound;
   }
-
 };
 
 // Shows a message of the store through the sink copied under the lock.
@@ -404,7 +404,8 @@ std::string ConvertLineBreaks(std::string strText) {
     std::string out;
     out.reserve(strText.size());
     size_t pos = 0;
-    for (size_t hit; (hit = strText.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    for (size_t hit; (hit = strText.find(from, pos)) != std::string::npos;
+         pos = hit + from.size()) {
       out.append(strText, pos, hit - pos);
       out += to;
     }

@@ -136,11 +136,11 @@ std::string ConvertLineBreaks(std::string strText);
 class CFormatArg {
  public:
   template <class T>
-    requires std::is_integral_v<T>
-  CFormatArg(T n) : m_value(static_cast<long long>(n)) {}  // NOLINT(implicit)
+  requires std::is_integral_v<T> CFormatArg(T n)
+      : m_value(static_cast<long long>(n)) {}  // NOLINT(implicit)
   template <class T>
-    requires std::is_floating_point_v<T>
-  CFormatArg(T d) : m_value(static_cast<double>(d)) {}  // NOLINT(implicit)
+  requires std::is_floating_point_v<T> CFormatArg(T d)
+      : m_value(static_cast<double>(d)) {}                               // NOLINT(implicit)
   CFormatArg(const char* psz) : m_value(std::string(psz ? psz : "")) {}  // NOLINT
   CFormatArg(std::string str) : m_value(std::move(str)) {}               // NOLINT
   CFormatArg(std::string_view str) : m_value(std::string(str)) {}        // NOLINT

@@ -3,20 +3,20 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <optional>
-#include <utility>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "engine/math_library.h"
 #include "engine/prepared_run.h"
@@ -41,22 +41,25 @@ void Check(int nResult, const char* pszWhat) {
   char szText[MPI_MAX_ERROR_STRING];
   int nLength = 0;
   MPI_Error_string(nResult, szText, &nLength);
-  throw std::runtime_error(std::string("MPI ") + pszWhat + " failed: " + std::string(szText, static_cast<size_t>(nLength)));
+  throw std::runtime_error(std::string("MPI ") + pszWhat +
+                           " failed: " + std::string(szText, static_cast<size_t>(nLength)));
 }
 
 void SendBytes(const std::string& strBytes, int nTo, int nTag) {
   if (strBytes.size() > static_cast<size_t>(INT_MAX)) {
     throw std::length_error("a chunk of outcomes exceeds the size of one message");
   }
-  Check(MPI_Send(strBytes.data(), static_cast<int>(strBytes.size()), MPI_BYTE, nTo, nTag, MPI_COMM_WORLD), "send");
+  Check(MPI_Send(strBytes.data(), static_cast<int>(strBytes.size()), MPI_BYTE, nTo, nTag,
+                 MPI_COMM_WORLD),
+        "send");
 }
 
 std::string ReceiveBytes(const MPI_Status& probed) {
   int nCount = 0;
   Check(MPI_Get_count(&probed, MPI_BYTE, &nCount), "message size");
   std::string strBytes(static_cast<size_t>(nCount), '\0');
-  Check(MPI_Recv(strBytes.data(), nCount, MPI_BYTE, probed.MPI_SOURCE, probed.MPI_TAG, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE),
+  Check(MPI_Recv(strBytes.data(), nCount, MPI_BYTE, probed.MPI_SOURCE, probed.MPI_TAG,
+                 MPI_COMM_WORLD, MPI_STATUS_IGNORE),
         "receive");
   return strBytes;
 }
@@ -90,7 +93,8 @@ class CItemPool {
         return n;
       };
     }
-    for (unsigned t = 0; t < std::max(1u, nThreads); ++t) m_aThreads.emplace_back([this] { Work(); });
+    for (unsigned t = 0; t < std::max(1u, nThreads); ++t)
+      m_aThreads.emplace_back([this] { Work(); });
   }
   ~CItemPool() {
     Finish();
@@ -213,7 +217,8 @@ std::string EncodeChunk(const std::vector<std::pair<uint64_t, SSetOutcome>>& aOu
   return strBytes;
 }
 
-std::vector<std::pair<uint64_t, SSetOutcome>> DecodeChunk(const std::string& strBytes, size_t nPos) {
+std::vector<std::pair<uint64_t, SSetOutcome>> DecodeChunk(const std::string& strBytes,
+                                                          size_t nPos) {
   auto readCount = [&]() {
     uint64_t n = 0;
     if (nPos > strBytes.size() || strBytes.size() - nPos < sizeof n) {
@@ -247,10 +252,12 @@ bool CMpiDistributor::AllLoaded(bool bLoaded) {
 
 void CMpiDistributor::ShareDecisions(std::vector<uint8_t>& aGoOn) {
   if (aGoOn.empty()) return;
-  Check(MPI_Bcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD), "broadcast");
+  Check(MPI_Bcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD),
+        "broadcast");
 }
 
-void CMpiDistributor::Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control, IEngineHost&) {
+void CMpiDistributor::Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
+                               IEngineHost&) {
   if (IsLeader()) {
     Lead(plan, nThreads, control);
   } else {
@@ -280,7 +287,8 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
     nShown = nPercent;
     control.SetProgress(nPercent);
     std::fprintf(stderr, "meshwright-mpi: %llu of %llu candidate sets done (%d%%)\n",
-                 static_cast<unsigned long long>(nDone), static_cast<unsigned long long>(nItems), nPercent);
+                 static_cast<unsigned long long>(nDone), static_cast<unsigned long long>(nItems),
+                 nPercent);
     std::fflush(stderr);
   };
 
@@ -307,7 +315,8 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
           ++nDone;
         }
         if (const std::exception_ptr p = local.Error()) std::rethrow_exception(p);
-        const std::optional<MPI_Status> status = nWorking > 0 ? Probe(MPI_ANY_SOURCE) : std::nullopt;
+        const std::optional<MPI_Status> status =
+            nWorking > 0 ? Probe(MPI_ANY_SOURCE) : std::nullopt;
         if (!status) {
           if (control.StopRequested()) throw CUserCancel();
           showProgress();
@@ -317,15 +326,19 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
         const int nFrom = status->MPI_SOURCE;
         if (status->MPI_TAG == kTagReady) {
           uint32_t nThere = 1;
-          Check(MPI_Recv(&nThere, 1, MPI_UINT32_T, nFrom, kTagReady, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
+          Check(MPI_Recv(&nThere, 1, MPI_UINT32_T, nFrom, kTagReady, MPI_COMM_WORLD,
+                         MPI_STATUS_IGNORE),
+                "receive");
           aThreadsOf[static_cast<size_t>(nFrom)] = std::max(1u, nThere);
           sendWork(nFrom);
         } else if (status->MPI_TAG == kTagResult) {
           const std::string strBytes = ReceiveBytes(*status);
-          if (strBytes.empty()) throw std::runtime_error("process " + std::to_string(nFrom) + " sent an empty message");
+          if (strBytes.empty())
+            throw std::runtime_error("process " + std::to_string(nFrom) + " sent an empty message");
           for (auto& [nItem, outcome] : DecodeChunk(strBytes, 1)) {
             if (nItem >= nItems) {
-              throw std::runtime_error("process " + std::to_string(nFrom) + " sent the outcome of an unknown item");
+              throw std::runtime_error("process " + std::to_string(nFrom) +
+                                       " sent the outcome of an unknown item");
             }
             plan.Store(nItem, std::move(outcome));
             ++nDone;
@@ -336,7 +349,8 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
             --nWorking;  // its last outcomes
           }
         } else if (status->MPI_TAG == kTagError) {
-          throw std::runtime_error("process " + std::to_string(nFrom) + ": " + ReceiveBytes(*status));
+          throw std::runtime_error("process " + std::to_string(nFrom) + ": " +
+                                   ReceiveBytes(*status));
         } else {
           throw std::runtime_error("process " + std::to_string(nFrom) + " sent an unknown message");
         }
@@ -397,7 +411,8 @@ void CMpiDistributor::FollowWith(CItemPool& pool, unsigned nThreads, CRunControl
     if (control.StopRequested()) throw CUserCancel();
     if (const std::optional<MPI_Status> status = Probe(0)) {
       uint64_t aWork[2] = {0, 0};
-      Check(MPI_Recv(aWork, 2, MPI_UINT64_T, 0, kTagWork, MPI_COMM_WORLD, MPI_STATUS_IGNORE), "receive");
+      Check(MPI_Recv(aWork, 2, MPI_UINT64_T, 0, kTagWork, MPI_COMM_WORLD, MPI_STATUS_IGNORE),
+            "receive");
       bAsked = false;
       if (aWork[1] == 0) {
         bNoMore = true;

@@ -23,10 +23,12 @@ class CMpiDistributor : public ISetDistributor {
   bool IsLeader() const override { return m_nRank == 0; }
   bool AllLoaded(bool bLoaded) override;
   void ShareDecisions(std::vector<uint8_t>& aGoOn) override;
-  void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control, IEngineHost& host) override;
+  void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
+                IEngineHost& host) override;
   bool StopsOnTerminate() const override { return true; }
   std::string StopText() const override {
-    return "stopped: the job was interrupted or ended (Ctrl+C, SIGTERM from the scheduler, or a process of the "
+    return "stopped: the job was interrupted or ended (Ctrl+C, SIGTERM from the scheduler, or a "
+           "process of the "
            "job died); no results written";
   }
 

@@ -58,7 +58,8 @@ int Run(const std::vector<std::string>& args, CMpiDistributor& distributor) {
     StringStore().SetLanguage(g_globals.strLang);
     return RunSimulateWith(parsed, distributor, kWho);
   } catch (const UsageError& e) {
-    std::cerr << kWho << ": " << e.what() << "\nusage: mpirun -np R " << kWho << " " << command.usage.substr(command.usage.find(' ') + 1) << "\n";
+    std::cerr << kWho << ": " << e.what() << "\nusage: mpirun -np R " << kWho << " "
+              << command.usage.substr(command.usage.find(' ') + 1) << "\n";
     return kExitUsage;
   } catch (const CArchiveException& e) {
     std::cerr << kWho << ": " << ProjectFileErrorText(e.m_strPath, e) << "\n";

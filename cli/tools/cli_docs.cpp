@@ -51,32 +51,45 @@ void OptionEntry(std::ostream& os, const OptionSpec& o) {
 std::string CliManPage() {
   std::ostringstream os;
   os << ".TH MESHWRIGHT\\-CLI 1 \"\" \"meshwright-cli " << kVersionText << "\" \"User Commands\"\n"
-     << ".SH NAME\nmeshwright\\-cli \\- the simulation engine and the file formats of Meshwright from the command "
+     << ".SH NAME\nmeshwright\\-cli \\- the simulation engine and the file formats of Meshwright "
+        "from the command "
         "line\n"
-     << ".SH SYNOPSIS\n.B meshwright\\-cli\n[\\fB\\-\\-lang\\fR \\fIeng|deu\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR...]\n"
-     << ".br\n.B meshwright\\-cli help\n\\fICOMMAND\\fR\n.br\n.B meshwright\\-cli\n\\fICOMMAND\\fR \\fB\\-\\-help\\fR\n"
+     << ".SH SYNOPSIS\n.B meshwright\\-cli\n[\\fB\\-\\-lang\\fR \\fIeng|deu\\fR] \\fICOMMAND\\fR "
+        "[\\fIARGS\\fR...]\n"
+     << ".br\n.B meshwright\\-cli help\n\\fICOMMAND\\fR\n.br\n.B meshwright\\-cli\n\\fICOMMAND\\fR "
+        "\\fB\\-\\-help\\fR\n"
      << ".br\n.B meshwright\\-cli \\-\\-version\n"
-     << ".SH DESCRIPTION\nEach command reads a project (.mwp), results (.mwr) or DI file and prints what the "
-        "desktop program shows of it, runs a simulation, or writes an export. An option's value follows it "
-        "(\\fB\\-\\-network\\fR \\fINAME\\fR) or an equals sign (\\fB\\-\\-network=\\fR\\fINAME\\fR); after "
-        "\\fB\\-\\-\\fR every word is an operand; \\fB\\-\\fR as a file is standard input or output where the "
-        "command says so. Standard output is flushed and closed before the program ends; a write that fails is "
+     << ".SH DESCRIPTION\nEach command reads a project (.mwp), results (.mwr) or DI file and "
+        "prints what the "
+        "desktop program shows of it, runs a simulation, or writes an export. An option's value "
+        "follows it "
+        "(\\fB\\-\\-network\\fR \\fINAME\\fR) or an equals sign "
+        "(\\fB\\-\\-network=\\fR\\fINAME\\fR); after "
+        "\\fB\\-\\-\\fR every word is an operand; \\fB\\-\\fR as a file is standard input or "
+        "output where the "
+        "command says so. Standard output is flushed and closed before the program ends; a write "
+        "that fails is "
         "an error.\n"
      << ".SH GLOBAL OPTIONS\n";
   for (const OptionSpec& o : GlobalOptionTable()) OptionEntry(os, o);
   os << ".TP\n\\fB\\-\\-version\\fR\nPrint the version and exit.\n.SH COMMANDS\n";
   for (const Command& c : CommandTable()) {
-    os << ".SS " << Roff(c.name) << "\n.B meshwright\\-cli " << Roff(c.usage) << "\n.PP\n" << Roff(c.summary) << "\n";
+    os << ".SS " << Roff(c.name) << "\n.B meshwright\\-cli " << Roff(c.usage) << "\n.PP\n"
+       << Roff(c.summary) << "\n";
     for (const OperandSpec& o : c.operands) {
-      os << ".TP\n\\fI" << Roff(o.name) << (o.bRepeated ? "\\fR..." : "\\fR") << "\n" << Roff(o.help) << "\n";
+      os << ".TP\n\\fI" << Roff(o.name) << (o.bRepeated ? "\\fR..." : "\\fR") << "\n"
+         << Roff(o.help) << "\n";
     }
     for (const OptionSpec& o : c.options) OptionEntry(os, o);
   }
-  os << ".SH EXIT STATUS\n0 on success, 1 on a file or run error, 2 on a usage error; \\fBsimulate\\fR exits 130 "
+  os << ".SH EXIT STATUS\n0 on success, 1 on a file or run error, 2 on a usage error; "
+        "\\fBsimulate\\fR exits 130 "
         "when Ctrl+C cancels the run.\n"
-     << ".SH ENVIRONMENT\n.TP\n.B LANGUAGE\nA colon-separated list of languages; its first German (de...) or "
+     << ".SH ENVIRONMENT\n.TP\n.B LANGUAGE\nA colon-separated list of languages; its first German "
+        "(de...) or "
         "English (en...) entry chooses the language of the texts unless \\fB\\-\\-lang\\fR does.\n"
-     << ".TP\n.BR LC_ALL \", \" LC_MESSAGES \", \" LANG\nWithout such an entry the first of them that is set "
+     << ".TP\n.BR LC_ALL \", \" LC_MESSAGES \", \" LANG\nWithout such an entry the first of them "
+        "that is set "
         "and not empty: German for a value starting with \"de\", English for any other.\n"
      << ".SH SEE ALSO\n.BR meshwright (1)\n";
   return os.str();
@@ -85,11 +98,16 @@ std::string CliManPage() {
 std::string DesktopManPage() {
   std::ostringstream os;
   os << ".TH MESHWRIGHT 1 \"\" \"meshwright " << kVersionText << "\" \"User Commands\"\n"
-     << ".SH NAME\nmeshwright \\- planning tool for wireless mesh networks of stationary radio nodes\n"
-     << ".SH SYNOPSIS\n.B " << Roff(DesktopSynopsis()) << "\n.br\n.B meshwright \\-\\-help | \\-\\-version\n"
-     << ".SH DESCRIPTION\nThe planner places nodes on a satellite map, types them by site, marks candidate "
-        "aggregation nodes and runs a simulation; results and route exports of real networks are shown on the "
-        "map. \\fIPROJECT.mwp\\fR opens once the map has loaded. \\fB\\-\\-help\\fR and \\fB\\-\\-version\\fR "
+     << ".SH NAME\nmeshwright \\- planning tool for wireless mesh networks of stationary radio "
+        "nodes\n"
+     << ".SH SYNOPSIS\n.B " << Roff(DesktopSynopsis())
+     << "\n.br\n.B meshwright \\-\\-help | \\-\\-version\n"
+     << ".SH DESCRIPTION\nThe planner places nodes on a satellite map, types them by site, marks "
+        "candidate "
+        "aggregation nodes and runs a simulation; results and route exports of real networks are "
+        "shown on the "
+        "map. \\fIPROJECT.mwp\\fR opens once the map has loaded. \\fB\\-\\-help\\fR and "
+        "\\fB\\-\\-version\\fR "
         "answer without starting the window system.\n"
      << ".SH OPTIONS\n";
   for (const SDesktopOption& o : DesktopOptionTable()) {
@@ -102,7 +120,8 @@ std::string DesktopManPage() {
     os << "\n" << Roff(o.help) << "\n";
   }
   os << ".SH ENVIRONMENT\nThe language of a first start follows \\fBLANGUAGE\\fR, \\fBLC_ALL\\fR, "
-        "\\fBLC_MESSAGES\\fR and \\fBLANG\\fR as \\fBmeshwright\\-cli\\fR(1) describes; a language chosen in the "
+        "\\fBLC_MESSAGES\\fR and \\fBLANG\\fR as \\fBmeshwright\\-cli\\fR(1) describes; a language "
+        "chosen in the "
         "Language menu is kept for the next starts.\n"
      << ".SH SEE ALSO\n.BR meshwright\\-cli (1)\n";
   return os.str();
@@ -167,14 +186,15 @@ std::string Completion() {
     std::vector<std::string> aOptions;
     for (const OptionSpec& o : c.options) aOptions.push_back(o.name);
     for (const OptionSpec& o : GlobalOptionTable()) aOptions.push_back(o.name);
-    os << "      " << c.name << ") COMPREPLY=($(compgen -W '" << Words(aOptions) << "' -- \"$cur\")) ;;\n";
+    os << "      " << c.name << ") COMPREPLY=($(compgen -W '" << Words(aOptions)
+       << "' -- \"$cur\")) ;;\n";
   }
   os << "    esac\n"
      << "    return\n"
      << "  fi\n"
      << "  case $command in\n"
-     << "    help) ((operands == 0)) && COMPREPLY=($(compgen -W '" << Words(std::vector<std::string>(aNames.begin() + 1, aNames.end()))
-     << "' -- \"$cur\")) ;;\n";
+     << "    help) ((operands == 0)) && COMPREPLY=($(compgen -W '"
+     << Words(std::vector<std::string>(aNames.begin() + 1, aNames.end())) << "' -- \"$cur\")) ;;\n";
   for (const Command& c : CommandTable()) {
     os << "    " << c.name << ")\n      case $operands in\n";
     for (size_t k = 0; k < c.operands.size(); ++k) {
@@ -218,9 +238,11 @@ std::string Completion() {
     for (const OptionSpec& o : c.options) {
       if (o.valueName.empty()) continue;
       if (!o.choices.empty()) {
-        cases << "        " << o.name << ") COMPREPLY=($(compgen -W '" << Words(o.choices) << "' -- \"$cur\")) ;;\n";
+        cases << "        " << o.name << ") COMPREPLY=($(compgen -W '" << Words(o.choices)
+              << "' -- \"$cur\")) ;;\n";
       } else if (!o.fileExtensions.empty()) {
-        cases << "        " << o.name << ") _meshwright_cli_files '" << o.fileExtensions << "' ;;\n";
+        cases << "        " << o.name << ") _meshwright_cli_files '" << o.fileExtensions
+              << "' ;;\n";
       }
     }
     if (cases.str().empty()) continue;
@@ -254,7 +276,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  const bool bOk = WriteText(dir / "meshwright-cli.1", CliManPage()) && WriteText(dir / "meshwright.1", DesktopManPage()) &&
+  const bool bOk = WriteText(dir / "meshwright-cli.1", CliManPage()) &&
+                   WriteText(dir / "meshwright.1", DesktopManPage()) &&
                    WriteText(dir / "completions" / "meshwright-cli", Completion());
   return bOk ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cstdio>
 
 namespace {
@@ -40,8 +39,8 @@ QImage Badge(const QColor& fill, const QColor& symbol, bool bHazardRing) {
   p.setBrush(Qt::NoBrush);
   for (const double r : {4.5, 7.5}) {
     const QRectF arc(c.x() - r, c.y() - r, 2 * r, 2 * r);
-    p.drawArc(arc, -45 * 16, 90 * 16);   // right
-    p.drawArc(arc, 135 * 16, 90 * 16);   // left
+    p.drawArc(arc, -45 * 16, 90 * 16);  // right
+    p.drawArc(arc, 135 * 16, 90 * 16);  // left
   }
   p.setPen(QPen(symbol, 1.6, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(13.0, 14.5), QPointF(13.0, 20.0));  // mast

@@ -33,7 +33,8 @@ QString TextOr(const char* pszKey, const char* pszFallback) {
 }  // namespace
 
 CConnStatus::CConnStatus(CIEView* pView, QWidget* pMainWindow)
-    : QDialog(pMainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_pView(pView) {
+    : QDialog(pMainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_pView(pView) {
   setObjectName(QStringLiteral("ConnStatus"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -72,8 +73,8 @@ CConnStatus::CConnStatus(CIEView* pView, QWidget* pMainWindow)
   m_pProgress->setObjectName(QStringLiteral("progress"));
   m_pProgress->setTextVisible(false);
   m_pProgress->setGeometry(rect(14, 96, 384, 6));
-  m_pProgress->setStyleSheet(
-      QStringLiteral("QProgressBar{border:1px solid gray;} QProgressBar::chunk{background:rgb(128,128,200);}"));
+  m_pProgress->setStyleSheet(QStringLiteral(
+      "QProgressBar{border:1px solid gray;} QProgressBar::chunk{background:rgb(128,128,200);}"));
   m_pProgress->setRange(1, 100);
 
   m_pCancel = new QPushButton(this);
@@ -101,9 +102,13 @@ CConnStatus::CConnStatus(CIEView* pView, QWidget* pMainWindow)
   activateWindow();
 }
 
-CConnStatus::~CConnStatus() { StopTimer(); }
+CConnStatus::~CConnStatus() {
+  StopTimer();
+}
 
-void CConnStatus::showEvent(QShowEvent* pEvent) { QDialog::showEvent(pEvent); }
+void CConnStatus::showEvent(QShowEvent* pEvent) {
+  QDialog::showEvent(pEvent);
+}
 
 void CConnStatus::Refresh() {
   m_pStatus->setText(QString::fromStdString(m_strStatus));
@@ -113,7 +118,8 @@ void CConnStatus::Refresh() {
   m_pHint->clear();
   QTextCharFormat chars;
   chars.setForeground(QColor(128, 5, 23));
-  chars.setFontFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+  chars.setFontFamilies(
+      {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
   chars.setFontPointSize(170 / 20.0);
   chars.setFontWeight(900);
   const int nDpiX = logicalDpiX() > 0 ? logicalDpiX() : 96;

@@ -4,7 +4,6 @@
 // to check when the map does not appear, and Cancel, which asks the view to
 // stop loading. One per map view at most; the view owns it.
 #include <QDialog>
-
 #include <string>
 
 class QLabel;
@@ -57,12 +56,12 @@ class CConnStatus : public QDialog {
 
   std::string m_strStatus;
   std::string m_strHint;
-  QLabel* m_pStatus = nullptr;         // control 1014
-  QTextEdit* m_pHint = nullptr;        // control 1059
-  QProgressBar* m_pProgress = nullptr; // control 2017
-  QPushButton* m_pCancel = nullptr;    // control 1024
-  CIEView* m_pView;                    // served view, not owned
-  int m_nTimerId = 0;                  // the dialog's only timer (id 1000 of old)
+  QLabel* m_pStatus = nullptr;          // control 1014
+  QTextEdit* m_pHint = nullptr;         // control 1059
+  QProgressBar* m_pProgress = nullptr;  // control 2017
+  QPushButton* m_pCancel = nullptr;     // control 1024
+  CIEView* m_pView;                     // served view, not owned
+  int m_nTimerId = 0;                   // the dialog's only timer (id 1000 of old)
   int m_nPeriodMs = 0;
   unsigned m_nTicks = 0;
 };

@@ -16,18 +16,17 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-
 #include <algorithm>
 #include <atomic>
 #include <functional>
 
 #include "map/draw_links.h"
 #include "map/ui/conn_status.h"
-#include "map/ui/tile_renderer.h"
 #include "map/ui/map_external.h"
 #include "map/ui/map_host.h"
 #include "map/ui/map_messages.h"
 #include "map/ui/map_settings.h"
+#include "map/ui/tile_renderer.h"
 #include "model/network.h"
 #include "model/node_position.h"
 #include "mw_version.h"
@@ -43,12 +42,16 @@ Q_LOGGING_CATEGORY(lcMapPage, "mw.map.page", QtWarningMsg)
 
 std::atomic<bool> g_bMapReady{false};
 
-QString Text(const char* pszKey) { return QString::fromStdString(LoadLocalisedString(std::string(pszKey))); }
+QString Text(const char* pszKey) {
+  return QString::fromStdString(LoadLocalisedString(std::string(pszKey)));
+}
 
 // Shortest text that reads back as the same double ("nan", "inf", "91"),
 // so the planner sees the stored value itself, with the decimal comma in
 // German.
-std::string CoordinateText(double d) { return LocalisedNumber(d); }
+std::string CoordinateText(double d) {
+  return LocalisedNumber(d);
+}
 
 // The map pages' own profile: nothing stored on disk, and a user agent that
 // names the program, as the public tile and search services ask of clients.
@@ -66,10 +69,13 @@ QWebEngineProfile* MapProfile() {
 // whose console goes to the debug channel only.
 class CMapPage : public QWebEnginePage {
  public:
-  CMapPage(QWebEngineProfile* pProfile, QWidget* pView) : QWebEnginePage(pProfile, pView), m_pView(pView) {}
+  CMapPage(QWebEngineProfile* pProfile, QWidget* pView)
+      : QWebEnginePage(pProfile, pView), m_pView(pView) {}
 
  protected:
-  void javaScriptAlert(const QUrl&, const QString& strMessage) override { ShowMapMessage(m_pView, strMessage); }
+  void javaScriptAlert(const QUrl&, const QString& strMessage) override {
+    ShowMapMessage(m_pView, strMessage);
+  }
   // The page holds the bridge: the frame may show only the program's own
   // pages and the blank page, never a page from elsewhere, which would get
   // the bridge with it.
@@ -94,7 +100,8 @@ std::function<bool()>& ConnectivityProbe() {
 // answers, the computer counts as connected.
 bool IsConnected() {
   if (ConnectivityProbe()) return ConnectivityProbe()();
-  static const bool bLoaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+  static const bool bLoaded =
+      QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
   const QNetworkInformation* pInfo = bLoaded ? QNetworkInformation::instance() : nullptr;
   if (!pInfo) return true;
   return pInfo->reachability() != QNetworkInformation::Reachability::Disconnected;
@@ -102,7 +109,9 @@ bool IsConnected() {
 
 }  // namespace
 
-void SetMapConnectivityProbe(std::function<bool()> probe) { ConnectivityProbe() = std::move(probe); }
+void SetMapConnectivityProbe(std::function<bool()> probe) {
+  ConnectivityProbe() = std::move(probe);
+}
 
 std::string TranslateBrowserStatus(const std::string& strText) {
   if (strText == "Fertig") return LoadLocalisedString(std::string("IDS_DONE"));
@@ -111,19 +120,29 @@ std::string TranslateBrowserStatus(const std::string& strText) {
   return strText;
 }
 
-bool CIEView::IsMapReady() { return g_bMapReady.load(); }
+bool CIEView::IsMapReady() {
+  return g_bMapReady.load();
+}
 
-CConnStatus* CIEView::ConnDialog() const { return m_pConnDialog.data(); }
+CConnStatus* CIEView::ConnDialog() const {
+  return m_pConnDialog.data();
+}
 
 QUrl CIEView::PageUrl() {
-  const bool bGerman = QString::fromStdString(StringStore().LanguageCode()).compare(QLatin1String("deu"), Qt::CaseInsensitive) == 0;
-  return QUrl(bGerman ? QStringLiteral("qrc:/map/map_de.html") : QStringLiteral("qrc:/map/map_en.html"));
+  const bool bGerman = QString::fromStdString(StringStore().LanguageCode())
+                           .compare(QLatin1String("deu"), Qt::CaseInsensitive) == 0;
+  return QUrl(bGerman ? QStringLiteral("qrc:/map/map_de.html")
+                      : QStringLiteral("qrc:/map/map_en.html"));
 }
 
 CIEView::CIEView(EMapRole eRole, IMapHost* pHost, QWidget* pParent)
-    : QWebEngineView(pParent), m_eRole(eRole), m_pHost(pHost), m_pLinks(std::make_unique<CQXDrawLinkArray>()) {
+    : QWebEngineView(pParent),
+      m_eRole(eRole),
+      m_pHost(pHost),
+      m_pLinks(std::make_unique<CQXDrawLinkArray>()) {
   setProperty("mwTabIndex", static_cast<int>(eRole));
-  setObjectName(eRole == EMapRole::kPlanning ? QStringLiteral("PlanningMap") : QStringLiteral("AnalysisMap"));
+  setObjectName(eRole == EMapRole::kPlanning ? QStringLiteral("PlanningMap")
+                                             : QStringLiteral("AnalysisMap"));
   auto* pPage = new CMapPage(MapProfile(), this);
   setPage(pPage);
   QWebEngineSettings* pSettings = pPage->settings();
@@ -172,9 +191,13 @@ CNetwork* CIEView::ShownNetwork() const {
   return m_pHost ? m_pHost->CurrentNetwork() : nullptr;
 }
 
-void CIEView::SetOwnNetwork(std::unique_ptr<CNetwork> pNetwork) { m_pOwnNetwork = std::move(pNetwork); }
+void CIEView::SetOwnNetwork(std::unique_ptr<CNetwork> pNetwork) {
+  m_pOwnNetwork = std::move(pNetwork);
+}
 
-std::unique_ptr<CNetwork> CIEView::TakeOwnNetwork() { return std::move(m_pOwnNetwork); }
+std::unique_ptr<CNetwork> CIEView::TakeOwnNetwork() {
+  return std::move(m_pOwnNetwork);
+}
 
 // --- page loading --------------------------------------------------------
 
@@ -196,8 +219,9 @@ void CIEView::Navigate() {
   config.setRunsOnSubFrames(false);
   QJsonObject o = MapPageConfig(settings);
   o[QStringLiteral("role")] = static_cast<int>(m_eRole);
-  config.setSourceCode(QStringLiteral("window.mwMapConfig = %1;")
-                           .arg(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))));
+  config.setSourceCode(
+      QStringLiteral("window.mwMapConfig = %1;")
+          .arg(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))));
   scripts.insert(config);
 
   m_bNavigating = true;
@@ -244,7 +268,8 @@ void CIEView::OnStatusText(const std::string& strText) {
 
 void CIEView::OnProgress(int nPos, int nMax) {
   if (m_pConnDialog) m_pConnDialog->SetProgress(nPos, nMax);
-  if (m_pHost) m_pHost->ShowLoadProgress(nMax < 0 ? 0 : std::clamp(nPos < 1 ? 0 : nPos, 0, nMax), nMax);
+  if (m_pHost)
+    m_pHost->ShowLoadProgress(nMax < 0 ? 0 : std::clamp(nPos < 1 ? 0 : nPos, 0, nMax), nMax);
 }
 
 void CIEView::OnDocumentComplete(bool) {
@@ -288,13 +313,14 @@ void CIEView::HandleSetLoaded(bool bLoaded) {
 
 void CIEView::CallPage(const char* pszFunction, const QJsonArray& aArgs) {
   const QString strArgs = QString::fromUtf8(QJsonDocument(aArgs).toJson(QJsonDocument::Compact));
-  const QString strName = QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromLatin1(pszFunction)})
-                                                .toJson(QJsonDocument::Compact));
+  const QString strName = QString::fromUtf8(
+      QJsonDocument(QJsonArray{QString::fromLatin1(pszFunction)}).toJson(QJsonDocument::Compact));
   // The lookup by name and the call both fail quietly, as the host ignores
   // failures of page functions.
-  page()->runJavaScript(QStringLiteral("(function(){try{var f=window[%1[0]];"
-                                       "if(typeof f==='function')f.apply(window,%2);}catch(e){}})();")
-                            .arg(strName, strArgs));
+  page()->runJavaScript(
+      QStringLiteral("(function(){try{var f=window[%1[0]];"
+                     "if(typeof f==='function')f.apply(window,%2);}catch(e){}})();")
+          .arg(strName, strArgs));
 }
 
 static QJsonObject MarkerDescription(double dLat, double dLng, bool bDraggable, bool bAggregation,
@@ -328,8 +354,10 @@ void CIEView::LoadMarkers() {
       dSumLng += pNode->m_dLongitude;
       ++nPlaced;
     }
-    if (auto aTexts = PlaceMarkers(aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning)) aUnplaced = *aTexts;
-    if (nPlaced > 0) CenterOn(dSumLat / static_cast<double>(nPlaced), dSumLng / static_cast<double>(nPlaced));
+    if (auto aTexts = PlaceMarkers(aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning))
+      aUnplaced = *aTexts;
+    if (nPlaced > 0)
+      CenterOn(dSumLat / static_cast<double>(nPlaced), dSumLng / static_cast<double>(nPlaced));
   }
   // The analysis panel writes its result into the output group as it
   // refills: the note on nodes left off comes after it, or it would be
@@ -339,22 +367,23 @@ void CIEView::LoadMarkers() {
   if (m_pHost) m_pHost->SetModified(bModified);
 }
 
-bool CIEView::AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
-                         const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
-                         bool bDraggable) {
+bool CIEView::AddMarkers(const std::vector<double>& aLatitudes,
+                         const std::vector<double>& aLongitudes,
+                         const std::vector<bool>& aAggregation,
+                         const std::vector<std::string>& aTitles, bool bDraggable) {
   const auto aTexts = PlaceMarkers(aLatitudes, aLongitudes, aAggregation, aTitles, bDraggable);
   if (!aTexts) return false;
   ReportUnplaced(*aTexts);
   return true;
 }
 
-std::optional<std::vector<std::string>> CIEView::PlaceMarkers(const std::vector<double>& aLatitudes,
-                                                              const std::vector<double>& aLongitudes,
-                                                              const std::vector<bool>& aAggregation,
-                                                              const std::vector<std::string>& aTitles,
-                                                              bool bDraggable) {
+std::optional<std::vector<std::string>> CIEView::PlaceMarkers(
+    const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
+    const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
+    bool bDraggable) {
   if (!m_bPageLoaded) return std::nullopt;
-  const size_t n = std::min({aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
+  const size_t n =
+      std::min({aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
   m_aUnplacedNodes.clear();
   std::vector<std::string> aTexts;
   QJsonArray aMarkers;
@@ -364,11 +393,13 @@ std::optional<std::vector<std::string>> CIEView::PlaceMarkers(const std::vector<
     // place the node is not.
     if (!IsPossibleLatLng(aLatitudes[i], aLongitudes[i])) {
       m_aUnplacedNodes.push_back(static_cast<int32_t>(i));
-      aTexts.push_back(FormatLocalised("IDS_NODE_NOTPLACED", aTitles[i], CoordinateText(aLatitudes[i]),
+      aTexts.push_back(FormatLocalised("IDS_NODE_NOTPLACED", aTitles[i],
+                                       CoordinateText(aLatitudes[i]),
                                        CoordinateText(aLongitudes[i])));
       continue;
     }
-    aMarkers.append(MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
+    aMarkers.append(
+        MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
   }
   CallPage("addMarkers", QJsonArray{aMarkers});
   return aTexts;
@@ -381,7 +412,8 @@ void CIEView::ReportUnplaced(const std::vector<std::string>& aTexts) {
   const int nGroup = m_eRole == EMapRole::kPlanning ? kOutputGroupPlanning : kOutputGroupAnalysis;
   // The group's entries run on as one text: each note is a line of its own.
   const std::string strBefore = OutputGroups().BuildText(nGroup).value_or(std::string());
-  if (!strBefore.empty() && strBefore.back() != '\n') AddOutputEntry(nGroup, false, 0, std::string("\n"));
+  if (!strBefore.empty() && strBefore.back() != '\n')
+    AddOutputEntry(nGroup, false, 0, std::string("\n"));
   for (const std::string& strText : aTexts) AddOutputEntry(nGroup, false, 0, strText + "\n");
   RefreshOutput();
 }
@@ -412,8 +444,9 @@ void CIEView::ForgetNode(int32_t nNode) {
 bool CIEView::CenterOn(double dLatitude, double dLongitude) {
   if (!m_bMapHandedOver) return false;
   const QJsonObject pos{{QStringLiteral("lat"), dLatitude}, {QStringLiteral("lng"), dLongitude}};
-  page()->runJavaScript(QStringLiteral("(function(){try{map.setCenter(%1);}catch(e){}})();")
-                            .arg(QString::fromUtf8(QJsonDocument(pos).toJson(QJsonDocument::Compact))));
+  page()->runJavaScript(
+      QStringLiteral("(function(){try{map.setCenter(%1);}catch(e){}})();")
+          .arg(QString::fromUtf8(QJsonDocument(pos).toJson(QJsonDocument::Compact))));
   return true;
 }
 
@@ -422,12 +455,15 @@ void CIEView::SetNodeTitle(int32_t nIndex, const std::string& strTitle) {
     CallPage("setRFNodeTitle", QJsonArray{*nMarker, QString::fromStdString(strTitle)});
 }
 void CIEView::SetAggregationStatus(int32_t nIndex, bool bAggregation) {
-  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("setAggregationStatus", QJsonArray{*nMarker, bAggregation});
+  if (const auto nMarker = MarkerOfNode(nIndex))
+    CallPage("setAggregationStatus", QJsonArray{*nMarker, bAggregation});
 }
 void CIEView::SetHazard(int32_t nIndex) {
   if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("setHazard", QJsonArray{*nMarker, true});
 }
-void CIEView::RemoveAllHazards() { CallPage("removeAllHazards", {}); }
+void CIEView::RemoveAllHazards() {
+  CallPage("removeAllHazards", {});
+}
 void CIEView::AnimateMarker(int32_t nIndex) {
   if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("animateMarker", QJsonArray{*nMarker});
 }
@@ -435,13 +471,19 @@ void CIEView::RemoveMarker(int32_t nIndex) {
   if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("removeMarker", QJsonArray{*nMarker});
   ForgetNode(nIndex);
 }
-void CIEView::ShowProgress(int32_t nPercent) { CallPage("progressMyBar", QJsonArray{nPercent}); }
+void CIEView::ShowProgress(int32_t nPercent) {
+  CallPage("progressMyBar", QJsonArray{nPercent});
+}
 void CIEView::DeleteAllMarkers() {
   m_aUnplacedNodes.clear();
   CallPage("deleteAllMarkers", {});
 }
-void CIEView::SetBusy() { CallPage("setBusy", {}); }
-void CIEView::RemoveBusy() { CallPage("removeBusy", {}); }
+void CIEView::SetBusy() {
+  CallPage("setBusy", {});
+}
+void CIEView::RemoveBusy() {
+  CallPage("removeBusy", {});
+}
 
 void CIEView::ReplaceLinks(const CQXDrawLinkArray& aLinks, const LinkBox& box) {
   *m_pLinks = aLinks;
@@ -480,8 +522,10 @@ void CIEView::OnMapIdle() {
   RemoveBusy();
 }
 
-void CIEView::OnMapDrawLinks(const CQXDrawLinkArray& aLinks, const std::vector<int32_t>& aAggregation,
-                             const std::vector<int32_t>& aHazards, const std::optional<LinkBox>& box) {
+void CIEView::OnMapDrawLinks(const CQXDrawLinkArray& aLinks,
+                             const std::vector<int32_t>& aAggregation,
+                             const std::vector<int32_t>& aHazards,
+                             const std::optional<LinkBox>& box) {
   const CNetwork* pNetwork = ShownNetwork();
   const int32_t n = pNetwork ? static_cast<int32_t>(pNetwork->NodeCount()) : 0;
   if (!aAggregation.empty()) {
@@ -495,7 +539,9 @@ void CIEView::OnMapDrawLinks(const CQXDrawLinkArray& aLinks, const std::vector<i
   RemoveBusy();
 }
 
-void CIEView::OnMapProgress(int32_t nPercent) { ShowProgress(nPercent); }
+void CIEView::OnMapProgress(int32_t nPercent) {
+  ShowProgress(nPercent);
+}
 
 void CIEView::OnMapStopLoading() {
   if (m_bNavigating) {
@@ -506,9 +552,12 @@ void CIEView::OnMapStopLoading() {
   }
 }
 
-void CIEView::OnMapReload() { ReloadMap(); }
+void CIEView::OnMapReload() {
+  ReloadMap();
+}
 
-void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) {
+void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                      std::optional<LinkBox> box) {
   QPointer<CIEView> pTarget(pView);
   if (!pTarget || !pBlock) return;
   std::shared_ptr<_tagDrawLinksBlock> pShared(std::move(pBlock));
@@ -516,7 +565,8 @@ void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock
       pView,
       [pTarget, pShared, box] {
         if (pTarget)
-          pTarget->OnMapDrawLinks(pShared->m_aLinks, pShared->m_aAggregationIndices, pShared->m_aHazardIndices, box);
+          pTarget->OnMapDrawLinks(pShared->m_aLinks, pShared->m_aAggregationIndices,
+                                  pShared->m_aHazardIndices, box);
       },
       Qt::QueuedConnection);
 }
@@ -529,16 +579,26 @@ void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam) {
       [pTarget, eMessage, nParam] {
         if (!pTarget) return;
         switch (eMessage) {
-          case WM_MAP_BUSY: pTarget->OnMapBusy(); break;
-          case WM_MAP_IDLE: pTarget->OnMapIdle(); break;
-          case WM_MAP_PROGRESS: pTarget->OnMapProgress(nParam); break;
-          case WM_MAP_STOPLOADING: pTarget->OnMapStopLoading(); break;
-          case WM_MAP_RELOAD: pTarget->OnMapReload(); break;
-          case WM_MAP_DRAWLINKS: break;  // carries a block: PostMapDrawLinks
+          case WM_MAP_BUSY:
+            pTarget->OnMapBusy();
+            break;
+          case WM_MAP_IDLE:
+            pTarget->OnMapIdle();
+            break;
+          case WM_MAP_PROGRESS:
+            pTarget->OnMapProgress(nParam);
+            break;
+          case WM_MAP_STOPLOADING:
+            pTarget->OnMapStopLoading();
+            break;
+          case WM_MAP_RELOAD:
+            pTarget->OnMapReload();
+            break;
+          case WM_MAP_DRAWLINKS:
+            break;  // carries a block: PostMapDrawLinks
         }
       },
       Qt::QueuedConnection);
 }
 
 }  // namespace mw
-

@@ -8,10 +8,9 @@
 // thread; workers reach a view only through the Post* functions below.
 #include <QPointer>
 #include <QWebEngineView>
-
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,7 +166,8 @@ class CIEView : public QWebEngineView {
   std::optional<std::vector<std::string>> PlaceMarkers(const std::vector<double>& aLatitudes,
                                                        const std::vector<double>& aLongitudes,
                                                        const std::vector<bool>& aAggregation,
-                                                       const std::vector<std::string>& aTitles, bool bDraggable);
+                                                       const std::vector<std::string>& aTitles,
+                                                       bool bDraggable);
   void ReportUnplaced(const std::vector<std::string>& aTexts);
   // Node nNode left the shown network's list: later nodes move down by one.
   void ForgetNode(int32_t nNode);
@@ -193,14 +193,15 @@ class CIEView : public QWebEngineView {
   // Child objects. A page script could ask the channel to delete the bridge
   // object; the view then only loses it, it never dereferences it.
   QPointer<CMapExternal> m_pExternal;
-  QWebChannel* m_pChannel = nullptr;    // child object
+  QWebChannel* m_pChannel = nullptr;  // child object
 };
 
 // Thread-safe posting of the notifications to a view; the view may be gone
 // by the time they are delivered (then nothing happens).
 void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam = 0);
 // WM_MAP_DRAWLINKS: the block and the box go to the view, which frees them.
-void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box);
+void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                      std::optional<LinkBox> box);
 
 // Tests replace the operating system's connected-state query.
 void SetMapConnectivityProbe(std::function<bool()> probe);

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -28,17 +27,21 @@ std::optional<int32_t> ToInt32(const QJsonValue& v) {
   if (v.isBool()) return v.toBool() ? 1 : 0;
   if (!v.isDouble()) return std::nullopt;
   const double d = std::nearbyint(v.toDouble());
-  if (!std::isfinite(d) || d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max())
+  if (!std::isfinite(d) || d < std::numeric_limits<int32_t>::min() ||
+      d > std::numeric_limits<int32_t>::max())
     return std::nullopt;
   return static_cast<int32_t>(d);
 }
 
 QVariant TypeError(const char* pszMethod) {
-  return Error("TypeError", QStringLiteral("%1: argument is not a 32-bit integer").arg(QLatin1String(pszMethod)));
+  return Error(
+      "TypeError",
+      QStringLiteral("%1: argument is not a 32-bit integer").arg(QLatin1String(pszMethod)));
 }
 
 QVariant RangeError(const char* pszMethod, int32_t n) {
-  return Error("RangeError", QStringLiteral("%1: invalid argument %2").arg(QLatin1String(pszMethod)).arg(n));
+  return Error("RangeError",
+               QStringLiteral("%1: invalid argument %2").arg(QLatin1String(pszMethod)).arg(n));
 }
 
 }  // namespace
@@ -49,9 +52,13 @@ CMapExternal::CMapExternal(CIEView* pView) : QObject(pView), m_pView(pView) {
 
 void CMapExternal::setglobals(const QJsonValue&) {}
 
-void CMapExternal::setmap(const QJsonValue&) { m_pView->m_bMapHandedOver = true; }
+void CMapExternal::setmap(const QJsonValue&) {
+  m_pView->m_bMapHandedOver = true;
+}
 
-void CMapExternal::setprojection(const QJsonValue&) { m_pView->m_bProjectionHandedOver = true; }
+void CMapExternal::setprojection(const QJsonValue&) {
+  m_pView->m_bProjectionHandedOver = true;
+}
 
 void CMapExternal::outputdebugstringjs(const QJsonValue&) {}
 
@@ -94,10 +101,12 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
     // node's name since they were placed or renamed. One call per marker
     // made every drag of a large network wait for thousands of them.
     if (bNew || !pNode->m_hTreeItem) {
-      m_pView->CallPage("setRFNodeTitle", QJsonArray{static_cast<int>(i), QString::fromStdString(pNode->m_strName)});
+      m_pView->CallPage("setRFNodeTitle",
+                        QJsonArray{static_cast<int>(i), QString::fromStdString(pNode->m_strName)});
     }
-    if (pNode->m_hTreeItem && (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng ||
-                               pNode->m_dWorldX != dX || pNode->m_dWorldY != dY || pNode->m_pNetwork != pNetwork))
+    if (pNode->m_hTreeItem &&
+        (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng || pNode->m_dWorldX != dX ||
+         pNode->m_dWorldY != dY || pNode->m_pNetwork != pNetwork))
       pHost->SetModified(true);
     pNode->m_dLatitude = dLat;
     pNode->m_dLongitude = dLng;

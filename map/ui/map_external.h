@@ -11,7 +11,6 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QVariant>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>

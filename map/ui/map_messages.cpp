@@ -10,14 +10,17 @@ MapMessageHandler& Handler() {
 }
 }  // namespace
 
-void SetMapMessageHandler(MapMessageHandler handler) { Handler() = std::move(handler); }
+void SetMapMessageHandler(MapMessageHandler handler) {
+  Handler() = std::move(handler);
+}
 
 void ShowMapMessage(QWidget* pParent, const QString& strText) {
   if (Handler()) {
     Handler()(pParent, strText);
     return;
   }
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Meshwright"), strText, QMessageBox::Ok, pParent);
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Meshwright"), strText, QMessageBox::Ok,
+                  pParent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

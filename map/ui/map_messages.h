@@ -4,7 +4,6 @@
 // box over the given window; tests and the application may route them
 // elsewhere.
 #include <QString>
-
 #include <functional>
 
 class QWidget;

@@ -12,7 +12,8 @@ namespace mw {
 void DisableWebEngineSandboxWhenRoot() {
   if (::geteuid() != 0) return;
   const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+  if (!flags.contains("--no-sandbox"))
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
 }
 namespace {
 
@@ -34,14 +35,19 @@ const char* const kDefaultGeocoder = "https://nominatim.openstreetmap.org";
 constexpr int kDefaultMaxZoom = 19;
 
 QString FillKey(QString strTemplate, const QString& strKey) {
-  return strTemplate.replace(QStringLiteral("{key}"), IsValidServiceKey(strKey) ? strKey : QString());
+  return strTemplate.replace(QStringLiteral("{key}"),
+                             IsValidServiceKey(strKey) ? strKey : QString());
 }
 
 }  // namespace
 
-QString OfflineTileTemplate() { return QStringLiteral("qrc:/map/offline/grid.png?{z}/{x}/{y}"); }
+QString OfflineTileTemplate() {
+  return QStringLiteral("qrc:/map/offline/grid.png?{z}/{x}/{y}");
+}
 
-void SetMapSourceOverride(const QString& strSource) { SourceOverride() = strSource; }
+void SetMapSourceOverride(const QString& strSource) {
+  SourceOverride() = strSource;
+}
 
 bool IsValidServiceKey(const QString& strKey) {
   static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
@@ -53,14 +59,20 @@ SMapServiceSettings LoadMapServiceSettings() {
   settings.beginGroup(QStringLiteral("Settings"));
   SMapServiceSettings s;
   s.strSource = settings.value(QStringLiteral("MapSource"), QStringLiteral("online")).toString();
-  s.strImageryUrl = settings.value(QStringLiteral("MapImageryUrl"), QString::fromUtf8(kDefaultImagery)).toString();
-  s.strLabelsUrl = settings.value(QStringLiteral("MapLabelsUrl"), QString::fromUtf8(kDefaultLabels)).toString();
+  s.strImageryUrl =
+      settings.value(QStringLiteral("MapImageryUrl"), QString::fromUtf8(kDefaultImagery))
+          .toString();
+  s.strLabelsUrl =
+      settings.value(QStringLiteral("MapLabelsUrl"), QString::fromUtf8(kDefaultLabels)).toString();
   s.strAttribution =
-      settings.value(QStringLiteral("MapAttribution"), QString::fromUtf8(kDefaultAttribution)).toString();
+      settings.value(QStringLiteral("MapAttribution"), QString::fromUtf8(kDefaultAttribution))
+          .toString();
   bool bOk = false;
   s.nMaxZoom = settings.value(QStringLiteral("MapMaxZoom"), kDefaultMaxZoom).toInt(&bOk);
   if (!bOk || s.nMaxZoom < 1 || s.nMaxZoom > 22) s.nMaxZoom = kDefaultMaxZoom;
-  s.strGeocoderUrl = settings.value(QStringLiteral("MapGeocoderUrl"), QString::fromUtf8(kDefaultGeocoder)).toString();
+  s.strGeocoderUrl =
+      settings.value(QStringLiteral("MapGeocoderUrl"), QString::fromUtf8(kDefaultGeocoder))
+          .toString();
   s.strKey = settings.value(QStringLiteral("MapKey"), QString()).toString();
   settings.endGroup();
   if (!SourceOverride().isEmpty()) s.strSource = SourceOverride();
@@ -77,7 +89,8 @@ QJsonObject MapPageConfig(const SMapServiceSettings& s) {
     o[QStringLiteral("labels")] = QString();
     // The offline grid is the program's own picture: its name is a text of
     // the program, in the planner's language.
-    o[QStringLiteral("attribution")] = QString::fromStdString(LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID")));
+    o[QStringLiteral("attribution")] =
+        QString::fromStdString(LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID")));
     o[QStringLiteral("maxZoom")] = 22;
     o[QStringLiteral("geocoder")] = QString();
   } else {
@@ -92,8 +105,9 @@ QJsonObject MapPageConfig(const SMapServiceSettings& s) {
 }
 
 QString MapProbeUrl(const SMapServiceSettings& s) {
-  QString strTemplate =
-      s.strSource == QLatin1String("offline") ? OfflineTileTemplate() : FillKey(s.strImageryUrl, s.strKey);
+  QString strTemplate = s.strSource == QLatin1String("offline")
+                            ? OfflineTileTemplate()
+                            : FillKey(s.strImageryUrl, s.strKey);
   return strTemplate.replace(QStringLiteral("{z}"), QStringLiteral("0"))
       .replace(QStringLiteral("{x}"), QStringLiteral("0"))
       .replace(QStringLiteral("{y}"), QStringLiteral("0"))

@@ -10,13 +10,13 @@
 namespace mw {
 
 struct SMapServiceSettings {
-  QString strSource;        // "online" or "offline"
-  QString strImageryUrl;    // template of the imagery tiles
-  QString strLabelsUrl;     // template of the label tiles drawn over it; may be empty
-  QString strAttribution;   // plain text shown in the map's corner
-  int nMaxZoom = 19;        // deepest zoom the imagery delivers
-  QString strGeocoderUrl;   // base address of the geocoder; empty: none
-  QString strKey;           // optional service key, inserted for {key}
+  QString strSource;       // "online" or "offline"
+  QString strImageryUrl;   // template of the imagery tiles
+  QString strLabelsUrl;    // template of the label tiles drawn over it; may be empty
+  QString strAttribution;  // plain text shown in the map's corner
+  int nMaxZoom = 19;       // deepest zoom the imagery delivers
+  QString strGeocoderUrl;  // base address of the geocoder; empty: none
+  QString strKey;          // optional service key, inserted for {key}
 };
 
 // Chromium's sandbox refuses to run as root: it is switched off (through

@@ -6,7 +6,6 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -84,7 +83,8 @@ std::optional<uint32_t> ParseStrokeColour(const std::string& strColour) {
   return nRgb;
 }
 
-CLinkTileRenderer::CLinkTileRenderer(const CQXDrawLinkArray& aLinks, const LinkBox& box) : m_box(box) {
+CLinkTileRenderer::CLinkTileRenderer(const CQXDrawLinkArray& aLinks, const LinkBox& box)
+    : m_box(box) {
   m_aLinks.reserve(aLinks.GetSize());
   for (const _tagDrawLink& link : aLinks) {
     // A link whose colour is no "#rrggbb" has no pen colour and is left out.
@@ -120,12 +120,15 @@ bool TileMeetsBox(const LinkBox& box, int32_t nX, int32_t nY, int32_t nZoom) {
   const double dTileTop = static_cast<double>(kTileSize) * nY;
   const double dTileRight = dTileLeft + kTileSize;
   const double dTileBottom = dTileTop + kTileSize;
-  if (std::min(dTileRight, dBoxRight) - std::max(dTileLeft, dBoxLeft) <= kTileSpanEpsilon) return false;
-  if (std::min(dTileBottom, dBoxBottom) - std::max(dTileTop, dBoxTop) <= kTileSpanEpsilon) return false;
+  if (std::min(dTileRight, dBoxRight) - std::max(dTileLeft, dBoxLeft) <= kTileSpanEpsilon)
+    return false;
+  if (std::min(dTileBottom, dBoxBottom) - std::max(dTileTop, dBoxTop) <= kTileSpanEpsilon)
+    return false;
   return true;
 }
 
-std::optional<QImage> CLinkTileRenderer::Draw(int32_t nX, int32_t nY, int32_t nZoom, bool bSkipDistantLinks) const {
+std::optional<QImage> CLinkTileRenderer::Draw(int32_t nX, int32_t nY, int32_t nZoom,
+                                              bool bSkipDistantLinks) const {
   if (!TileMeetsBox(m_box, nX, nY, nZoom)) return std::nullopt;
   const double dTileLeft = static_cast<double>(kTileSize) * nX;
   const double dTileTop = static_cast<double>(kTileSize) * nY;
@@ -145,8 +148,8 @@ std::optional<QImage> CLinkTileRenderer::Draw(int32_t nX, int32_t nY, int32_t nZ
     // Everything within this margin of the tile may reach into it.
     const double dMargin = std::fabs(dWidth) + 4.0;
     if (bSkipDistantLinks &&
-        (std::max(x1, x2) < -dMargin || std::min(x1, x2) > kTileSize + dMargin || std::max(y1, y2) < -dMargin ||
-         std::min(y1, y2) > kTileSize + dMargin)) {
+        (std::max(x1, x2) < -dMargin || std::min(x1, x2) > kTileSize + dMargin ||
+         std::max(y1, y2) < -dMargin || std::min(y1, y2) > kTileSize + dMargin)) {
       continue;
     }
     // The cut ends lie outside the tile by more than the pen width, so the
@@ -173,14 +176,15 @@ std::optional<QImage> CLinkTileRenderer::Draw(int32_t nX, int32_t nY, int32_t nZ
   return image;
 }
 
-std::string CLinkTileRenderer::Render(int32_t nX, int32_t nY, int32_t nZoom, bool bSkipDistantLinks) const {
+std::string CLinkTileRenderer::Render(int32_t nX, int32_t nY, int32_t nZoom,
+                                      bool bSkipDistantLinks) const {
   const std::optional<QImage> image = Draw(nX, nY, nZoom, bSkipDistantLinks);
   if (!image) return {};
   return EncodeTileImage(*image);
 }
 
-std::string RenderLinkTile(const CQXDrawLinkArray& aLinks, const LinkBox& box, int32_t nX, int32_t nY,
-                           int32_t nZoom) {
+std::string RenderLinkTile(const CQXDrawLinkArray& aLinks, const LinkBox& box, int32_t nX,
+                           int32_t nY, int32_t nZoom) {
   // The box test first, so tiles away from the nodes cost no preparation.
   if (!TileMeetsBox(box, nX, nY, nZoom)) return {};
   return CLinkTileRenderer(aLinks, box).Render(nX, nY, nZoom);

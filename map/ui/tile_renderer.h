@@ -13,7 +13,6 @@
 // Runs on the user-interface thread (inside the page's call); needs Qt GUI
 // but no display and no application object.
 #include <QImage>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,7 +58,8 @@ class CLinkTileRenderer {
   // meet the box (or the box has a zero span, or nZoom is out of range).
   // With bSkipDistantLinks, links whose extent (plus their width) misses the
   // tile are not handed to the painter; the picture is the same.
-  std::optional<QImage> Draw(int32_t nX, int32_t nY, int32_t nZoom, bool bSkipDistantLinks = true) const;
+  std::optional<QImage> Draw(int32_t nX, int32_t nY, int32_t nZoom,
+                             bool bSkipDistantLinks = true) const;
   // The base64 PNG text of that picture, or "".
   std::string Render(int32_t nX, int32_t nY, int32_t nZoom, bool bSkipDistantLinks = true) const;
 
@@ -78,8 +78,8 @@ class CLinkTileRenderer {
 
 // One-shot form for a single tile (what `gettile` answers); the caller checks
 // the page-loaded flag first and answers "" itself while it is clear.
-std::string RenderLinkTile(const CQXDrawLinkArray& aLinks, const LinkBox& box, int32_t nX, int32_t nY,
-                           int32_t nZoom);
+std::string RenderLinkTile(const CQXDrawLinkArray& aLinks, const LinkBox& box, int32_t nX,
+                           int32_t nY, int32_t nZoom);
 
 // PNG encoding of a picture as base64 text (standard alphabet, padded) in
 // lines of 64 characters, each followed by CR LF; "" when encoding fails.

@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
-      std::fprintf(stderr, "meshwright: cannot write to standard output: %s\n", std::strerror(errno));
+      std::fprintf(stderr, "meshwright: cannot write to standard output: %s\n",
+                   std::strerror(errno));
       return 1;
     }
     return 0;

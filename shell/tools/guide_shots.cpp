@@ -37,18 +37,18 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "controls/nav_bar.h"
 #include "map/ui/ie_view.h"
+#include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "panels/networks_bar.h"
 #include "panels/ui_text.h"
-#include "map/ui/map_settings.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/tab_views.h"
@@ -138,7 +138,8 @@ std::vector<QPoint> MarkerPoints(CMainFrame* pFrame, CIEView* pView) {
     for (const auto& value : aAll) {
       const QJsonArray xy = value.toArray();
       // The badge stands above its point; the callout aims at its middle.
-      aPoints.push_back(pView->mapTo(pFrame, QPoint(xy.at(0).toInt(), xy.at(1).toInt() - kBadgeLift)));
+      aPoints.push_back(
+          pView->mapTo(pFrame, QPoint(xy.at(0).toInt(), xy.at(1).toInt() - kBadgeLift)));
     }
     bDone = true;
   });
@@ -152,10 +153,11 @@ void FitMapToMarkers(CIEView* pView) {
   if (pView == nullptr) return;
   bool bDone = false;
   pView->page()->runJavaScript(
-      QStringLiteral("(function(){if(!markers.length)return 0;var b=L.latLngBounds(markers.map(function(m){"
-                     "return m.leaflet().getLatLng();}));var l=map.leaflet();l.options.zoomSnap=0.25;"
-                     "l.fitBounds(b,{paddingTopLeft:[60,140],paddingBottomRight:[260,90],animate:false});"
-                     "return 1;})()"),
+      QStringLiteral(
+          "(function(){if(!markers.length)return 0;var b=L.latLngBounds(markers.map(function(m){"
+          "return m.leaflet().getLatLng();}));var l=map.leaflet();l.options.zoomSnap=0.25;"
+          "l.fitBounds(b,{paddingTopLeft:[60,140],paddingBottomRight:[260,90],animate:false});"
+          "return 1;})()"),
       [&](const QVariant&) { bDone = true; });
   WaitFor([&] { return bDone; }, 10000);
   Settle(800);  // the tiles of the new zoom
@@ -194,8 +196,8 @@ void DrawCallouts(QImage& image, const QString& strTitle, const std::vector<SCal
     title.setPixelSize(26);
     painter.setFont(title);
     const QFontMetrics fm(title);
-    const QRect box(image.width() - fm.horizontalAdvance(strTitle) - 60, 64, fm.horizontalAdvance(strTitle) + 40,
-                    fm.height() + 18);
+    const QRect box(image.width() - fm.horizontalAdvance(strTitle) - 60, 64,
+                    fm.horizontalAdvance(strTitle) + 40, fm.height() + 18);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(153, 0, 0, 235));
     painter.drawRoundedRect(box, 8, 8);
@@ -205,7 +207,8 @@ void DrawCallouts(QImage& image, const QString& strTitle, const std::vector<SCal
   painter.setFont(font);
   const QFontMetrics fm(font);
   for (const SCallout& callout : aCallouts) {
-    const QRect textRect = fm.boundingRect(QRect(0, 0, 330, 400), Qt::TextWordWrap, callout.m_strText);
+    const QRect textRect =
+        fm.boundingRect(QRect(0, 0, 330, 400), Qt::TextWordWrap, callout.m_strText);
     QRect box(0, 0, textRect.width() + 28, textRect.height() + 20);
     box.moveCenter(QPoint(static_cast<int>(callout.m_box.x() * image.width()),
                           static_cast<int>(callout.m_box.y() * image.height())));
@@ -215,8 +218,9 @@ void DrawCallouts(QImage& image, const QString& strTitle, const std::vector<SCal
     QLineF line(from, to);
     const QRectF r = box;
     QPointF start = from;
-    for (const QLineF& edge : {QLineF(r.topLeft(), r.topRight()), QLineF(r.topRight(), r.bottomRight()),
-                               QLineF(r.bottomRight(), r.bottomLeft()), QLineF(r.bottomLeft(), r.topLeft())}) {
+    for (const QLineF& edge :
+         {QLineF(r.topLeft(), r.topRight()), QLineF(r.topRight(), r.bottomRight()),
+          QLineF(r.bottomRight(), r.bottomLeft()), QLineF(r.bottomLeft(), r.topLeft())}) {
       QPointF hit;
       if (line.intersects(edge, &hit) == QLineF::BoundedIntersection) start = hit;
     }
@@ -241,7 +245,8 @@ void DrawCallouts(QImage& image, const QString& strTitle, const std::vector<SCal
     painter.setBrush(QColor(153, 0, 0, 240));
     painter.drawRoundedRect(box, 10, 10);
     painter.setPen(Qt::white);
-    painter.drawText(box.adjusted(14, 10, -14, -10), Qt::TextWordWrap | Qt::AlignCenter, callout.m_strText);
+    painter.drawText(box.adjusted(14, 10, -14, -10), Qt::TextWordWrap | Qt::AlignCenter,
+                     callout.m_strText);
   }
 }
 
@@ -264,11 +269,13 @@ QImage Grab(CMainFrame* pFrame) {
 
 class CShots {
  public:
-  CShots(CMeshwrightApp& app, QString strResults) : m_app(app), m_strResults(std::move(strResults)) {}
+  CShots(CMeshwrightApp& app, QString strResults)
+      : m_app(app), m_strResults(std::move(strResults)) {}
 
   QWidget* Need(QWidget* pRoot, const QString& strName, const char* pszWhat) {
     QWidget* p = FindControl(pRoot, strName);
-    if (p == nullptr) Fail(QStringLiteral("%1: no control named \"%2\"").arg(QLatin1String(pszWhat), strName));
+    if (p == nullptr)
+      Fail(QStringLiteral("%1: no control named \"%2\"").arg(QLatin1String(pszWhat), strName));
     return p;
   }
 
@@ -288,7 +295,8 @@ class CShots {
     CMainFrame* pFrame = Frame();
     pFrame->ShowNavigationTab(0);
     CNetworksBar* pBar = pFrame->NetworksBar();
-    QTreeWidgetItem* pNetworkItem = pBar->RootItem()->childCount() > 0 ? pBar->RootItem()->child(0) : nullptr;
+    QTreeWidgetItem* pNetworkItem =
+        pBar->RootItem()->childCount() > 0 ? pBar->RootItem()->child(0) : nullptr;
     const int nAgg = FirstAggregationNode();
     if (pNetworkItem == nullptr || nAgg < 0 || nAgg >= pNetworkItem->childCount()) {
       Fail(QStringLiteral("step 1: the town has no aggregation node in the tree"));
@@ -301,18 +309,21 @@ class CShots {
     QWidget* pTree = Need(pBar, ControlName(CNetworksBar::kTree), "step 1");
     QWidget* pNodeName = Need(pBar, ControlName(CNetworksBar::kNodeName), "step 1");
     QWidget* pAggregation = Need(pBar, ControlName(CNetworksBar::kAggregation), "step 1");
-    if (static_cast<int>(aMarkers.size()) <= nAgg) Fail(QStringLiteral("step 1: the map shows no markers"));
+    if (static_cast<int>(aMarkers.size()) <= nAgg)
+      Fail(QStringLiteral("step 1: the map shows no markers"));
     if (g_nFailures > 0) return {};
     QImage image = Grab(pFrame);
     const QRect mapRect = RectIn(pFrame, pFrame->PlanningMapView());
     std::vector<SCallout> aCallouts{
         {LocalisedText("IDS_GUIDE_TREE"),
-         pTree->mapTo(pFrame, qobject_cast<QTreeWidget*>(pTree)->visualItemRect(pNetworkItem).center() +
-                                  QPoint(0, qobject_cast<QTreeWidget*>(pTree)->viewport()->y())),
+         pTree->mapTo(pFrame,
+                      qobject_cast<QTreeWidget*>(pTree)->visualItemRect(pNetworkItem).center() +
+                          QPoint(0, qobject_cast<QTreeWidget*>(pTree)->viewport()->y())),
          {0.33, 0.22}},
         {LocalisedText("IDS_GUIDE_NODEDATA"), RectIn(pFrame, pNodeName).center(), {0.36, 0.70}},
         {LocalisedText("IDS_GUIDE_AGGREGATION"), aMarkers[static_cast<size_t>(nAgg)], {0.72, 0.28}},
-        {LocalisedText("IDS_GUIDE_PLACE"), mapRect.center() + QPoint(mapRect.width() / 4, mapRect.height() / 6),
+        {LocalisedText("IDS_GUIDE_PLACE"),
+         mapRect.center() + QPoint(mapRect.width() / 4, mapRect.height() / 6),
          {0.64, 0.70}},
     };
     (void)pAggregation;
@@ -321,7 +332,8 @@ class CShots {
       for (int i = 0; i < pTabs->count(); ++i) {
         if (pTabs->tabText(i) == LocalisedText("IDS_METADATAITEM")) {
           aCallouts.push_back({LocalisedText("IDS_GUIDE_METADATA"),
-                               RectIn(pFrame, pTabs).topLeft() + pTabs->tabRect(i).center(), {0.52, 0.80}});
+                               RectIn(pFrame, pTabs).topLeft() + pTabs->tabRect(i).center(),
+                               {0.52, 0.80}});
         }
       }
     }
@@ -332,7 +344,8 @@ class CShots {
   QImage Step2() {
     CMainFrame* pFrame = Frame();
     const int nCategory = FindCategory(pFrame, "IDS_SIMULATIONBARTITLE");
-    if (nCategory < 0) return MissingPanel("IDS_SIMULATIONBARTITLE", "IDS_GUIDE_STEP2", "IDS_GUIDE_SIMCATEGORY");
+    if (nCategory < 0)
+      return MissingPanel("IDS_SIMULATIONBARTITLE", "IDS_GUIDE_STEP2", "IDS_GUIDE_SIMCATEGORY");
     pFrame->ShowNavigationTab(nCategory);
     QWidget* pPanel = pFrame->NavigationBar()->Page(nCategory);
     Settle(300);
@@ -380,7 +393,8 @@ class CShots {
   QImage Step3() {
     CMainFrame* pFrame = Frame();
     const int nCategory = FindCategory(pFrame, "IDS_RESULTSBARTITLE");
-    if (nCategory < 0) return MissingPanel("IDS_RESULTSBARTITLE", "IDS_GUIDE_STEP3", "IDS_GUIDE_ANALYSISCATEGORY");
+    if (nCategory < 0)
+      return MissingPanel("IDS_RESULTSBARTITLE", "IDS_GUIDE_STEP3", "IDS_GUIDE_ANALYSISCATEGORY");
     pFrame->ShowNavigationTab(nCategory);
     QWidget* pPanel = pFrame->NavigationBar()->Page(nCategory);
     Settle(300);
@@ -388,13 +402,16 @@ class CShots {
     QWidget* pRoutes = Need(pPanel, LocalisedText("IDS_SHOWDAGS"), "step 3");
     if (pLoad == nullptr || pRoutes == nullptr) return {};
     // The results saved from the town, chosen in the file dialog.
-    pFrame->m_fnPromptAnalysisFile = [this](const QString&) { return std::optional<QString>(m_strResults); };
+    pFrame->m_fnPromptAnalysisFile = [this](const QString&) {
+      return std::optional<QString>(m_strResults);
+    };
     if (auto* pButton = qobject_cast<QAbstractButton*>(pLoad)) pButton->click();
     CIEView* pMap = nullptr;
     const bool bShown = WaitFor(
         [&] {
           pMap = pFrame->AnalysisMapView();
-          return pMap && pMap->IsPageLoaded() && !MarkerPoints(pFrame, pMap).empty() && ResultRows(pPanel) > 0;
+          return pMap && pMap->IsPageLoaded() && !MarkerPoints(pFrame, pMap).empty() &&
+                 ResultRows(pPanel) > 0;
         },
         90000);
     if (!bShown) {
@@ -410,8 +427,9 @@ class CShots {
     std::vector<SCallout> aCallouts{
         {LocalisedText("IDS_GUIDE_LOADRESULTS"), ButtonEnd(pFrame, pLoad), {0.36, 0.30}},
         {LocalisedText("IDS_GUIDE_ANALYSISMAP"),
-         nBest >= 0 && nBest < static_cast<int>(aMarkers.size()) ? aMarkers[static_cast<size_t>(nBest)]
-                                                                 : RectIn(pFrame, pMap).center(),
+         nBest >= 0 && nBest < static_cast<int>(aMarkers.size())
+             ? aMarkers[static_cast<size_t>(nBest)]
+             : RectIn(pFrame, pMap).center(),
          {0.64, 0.85}},
     };
     (void)pRoutes;
@@ -427,7 +445,8 @@ class CShots {
     const QString strFirst = strNames.split(QLatin1Char(',')).value(0).trimmed();
     CNetwork* pNetwork = Network();
     for (size_t i = 0; pNetwork && i < pNetwork->NodeCount(); ++i) {
-      if (QString::fromStdString(pNetwork->Node(i)->m_strName) == strFirst) return static_cast<int>(i);
+      if (QString::fromStdString(pNetwork->Node(i)->m_strName) == strFirst)
+        return static_cast<int>(i);
     }
     return -1;
   }
@@ -447,8 +466,10 @@ class CShots {
   // the main window with the step's title and the navigation bar, and the
   // program says so; with --check that is a failure.
   QImage MissingPanel(const char* pszCategory, const char* pszTitle, const char* pszCallout) {
-    const QString strWhat = QStringLiteral("no navigation category \"%1\"").arg(LocalisedText(pszCategory));
-    if (std::find(g_aRequired.begin(), g_aRequired.end(), QLatin1String(pszCategory)) != g_aRequired.end()) {
+    const QString strWhat =
+        QStringLiteral("no navigation category \"%1\"").arg(LocalisedText(pszCategory));
+    if (std::find(g_aRequired.begin(), g_aRequired.end(), QLatin1String(pszCategory)) !=
+        g_aRequired.end()) {
       Fail(strWhat);
       return {};
     }
@@ -458,7 +479,8 @@ class CShots {
     pFrame->ShowNavigationTab(0);
     QImage image = Grab(pFrame);
     DrawCallouts(image, LocalisedText(pszTitle),
-                 {{LocalisedText(pszCallout), RectIn(pFrame, pFrame->NavigationBar()).center() + QPoint(0, 250),
+                 {{LocalisedText(pszCallout),
+                   RectIn(pFrame, pFrame->NavigationBar()).center() + QPoint(0, 250),
                    {0.40, 0.80}}});
     return image;
   }
@@ -473,8 +495,10 @@ QImage DrawLogo() {
   logo.fill(Qt::transparent);
   QPainter painter(&logo);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF aNodes[] = {{70, 230}, {150, 110}, {200, 300}, {290, 190}, {250, 60}, {360, 320}, {380, 90}};
-  const int aLinks[][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {1, 4}, {3, 4}, {3, 5}, {2, 5}, {3, 6}, {4, 6}};
+  const QPointF aNodes[] = {{70, 230}, {150, 110}, {200, 300}, {290, 190},
+                            {250, 60}, {360, 320}, {380, 90}};
+  const int aLinks[][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {1, 4},
+                           {3, 4}, {3, 5}, {2, 5}, {3, 6}, {4, 6}};
   painter.setPen(QPen(QColor(143, 153, 162), 10, Qt::SolidLine, Qt::RoundCap));
   for (const auto& link : aLinks) painter.drawLine(aNodes[link[0]], aNodes[link[1]]);
   painter.setPen(QPen(Qt::white, 6));
@@ -487,9 +511,11 @@ QImage DrawLogo() {
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(kCalloutRed);
-  painter.drawText(QRect(430, 100, 368, 110), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("mesh"));
+  painter.drawText(QRect(430, 100, 368, 110), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("mesh"));
   painter.setPen(QColor(60, 70, 80));
-  painter.drawText(QRect(430, 200, 368, 110), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("wright"));
+  painter.drawText(QRect(430, 200, 368, 110), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("wright"));
   return logo;
 }
 
@@ -501,10 +527,11 @@ int Run(const QString& strOut) {
   }
   const QString strTown = work.filePath(QStringLiteral("town.mwp"));
   QProcess gen;
-  gen.start(QStringLiteral(MW_GEN_TOWN), {strTown, QStringLiteral("--nodes"), QStringLiteral("12"),
-                                          QStringLiteral("--candidates"), QStringLiteral("2"),
-                                          QStringLiteral("--radius"), QStringLiteral("180"), QStringLiteral("--seed"),
-                                          QStringLiteral("7"), QStringLiteral("--name"), QStringLiteral("Lindenau")});
+  gen.start(QStringLiteral(MW_GEN_TOWN),
+            {strTown, QStringLiteral("--nodes"), QStringLiteral("12"),
+             QStringLiteral("--candidates"), QStringLiteral("2"), QStringLiteral("--radius"),
+             QStringLiteral("180"), QStringLiteral("--seed"), QStringLiteral("7"),
+             QStringLiteral("--name"), QStringLiteral("Lindenau")});
   if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
     Fail(QStringLiteral("gen_town failed"));
     return 1;
@@ -512,9 +539,11 @@ int Run(const QString& strOut) {
   // The results the analysis step loads, saved by the command-line companion.
   const QString strResults = work.filePath(QStringLiteral("town.mwr"));
   QProcess cli;
-  cli.start(QStringLiteral(MW_CLI), {QStringLiteral("simulate"), strTown, QStringLiteral("--save-results"), strResults});
+  cli.start(QStringLiteral(MW_CLI),
+            {QStringLiteral("simulate"), strTown, QStringLiteral("--save-results"), strResults});
   if (!cli.waitForFinished(120000) || cli.exitCode() != 0 || !QFileInfo::exists(strResults)) {
-    Fail(QStringLiteral("meshwright-cli simulate gave no results file: ") + QString::fromLocal8Bit(cli.readAllStandardError()));
+    Fail(QStringLiteral("meshwright-cli simulate gave no results file: ") +
+         QString::fromLocal8Bit(cli.readAllStandardError()));
     return 1;
   }
   {
@@ -535,7 +564,9 @@ int Run(const QString& strOut) {
   pFrame->resize(kShotWidth, kShotHeight);
   // Dialogs that would wait for the planner are answered at once.
   pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
-  auto mapShown = [&] { return CIEView::IsMapReady() && !MarkerPoints(pFrame, pFrame->PlanningMapView()).empty(); };
+  auto mapShown = [&] {
+    return CIEView::IsMapReady() && !MarkerPoints(pFrame, pFrame->PlanningMapView()).empty();
+  };
   if (!WaitFor([&] { return pFrame->Document()->Title() == "town.mwp" && mapShown(); }, 90000)) {
     Fail(QStringLiteral("the planning map did not show the town"));
     return 1;
@@ -550,7 +581,8 @@ int Run(const QString& strOut) {
       app.SetLanguage(strLang);
       Settle(500);
       if (!WaitFor(mapShown, 90000)) {
-        Fail(QStringLiteral("the map did not come back after the language switch (title %1, ready %2, markers %3)")
+        Fail(QStringLiteral("the map did not come back after the language switch (title %1, ready "
+                            "%2, markers %3)")
                  .arg(QString::fromStdString(pFrame->Document()->Title()))
                  .arg(CIEView::IsMapReady())
                  .arg(MarkerPoints(pFrame, pFrame->PlanningMapView()).size()));

@@ -30,7 +30,6 @@
 
 namespace {
 
-
 bool ReadText(const QString& strPath, QString& rText) {
   QFile file(strPath);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -41,16 +40,20 @@ bool ReadText(const QString& strPath, QString& rText) {
   return true;
 }
 
-QString Escaped(const std::string& str) { return QString::fromStdString(str).toHtmlEscaped(); }
+QString Escaped(const std::string& str) {
+  return QString::fromStdString(str).toHtmlEscaped();
+}
 
 // The single licences named by an SPDX expression ("A OR B", "(A AND B)").
 std::vector<QString> LicenceIds(const std::string& strExpression) {
   std::vector<QString> aIds;
-  const QStringList aParts = QString::fromStdString(strExpression)
-                                 .split(QRegularExpression(QStringLiteral("[()\\s]+|\\bOR\\b|\\bAND\\b|\\bWITH\\b")),
-                                        Qt::SkipEmptyParts);
+  const QStringList aParts =
+      QString::fromStdString(strExpression)
+          .split(QRegularExpression(QStringLiteral("[()\\s]+|\\bOR\\b|\\bAND\\b|\\bWITH\\b")),
+                 Qt::SkipEmptyParts);
   for (const QString& strPart : aParts) {
-    if (strPart != QStringLiteral("OR") && strPart != QStringLiteral("AND") && strPart != QStringLiteral("WITH")) {
+    if (strPart != QStringLiteral("OR") && strPart != QStringLiteral("AND") &&
+        strPart != QStringLiteral("WITH")) {
       aIds.push_back(strPart);
     }
   }
@@ -74,13 +77,17 @@ bool ThirdPartyMarkdown(const QString& strSourceDir, QString& rMarkdown) {
     }
   }
   // The LGPL is a set of additions to the GPL; both texts go with it.
-  if (seen.count(QStringLiteral("LGPL-3.0-only")) || seen.count(QStringLiteral("LGPL-3.0-or-later"))) {
-    if (seen.insert(QStringLiteral("GPL-3.0-only")).second) aOrder.push_back(QStringLiteral("GPL-3.0-only"));
+  if (seen.count(QStringLiteral("LGPL-3.0-only")) ||
+      seen.count(QStringLiteral("LGPL-3.0-or-later"))) {
+    if (seen.insert(QStringLiteral("GPL-3.0-only")).second)
+      aOrder.push_back(QStringLiteral("GPL-3.0-only"));
   }
   QString strTexts = QStringLiteral("\n\n## Lizenztexte / Licence texts / Textes des licences\n\n");
   for (const QString& strId : aOrder) {
     QString strText;
-    if (!ReadText(strSourceDir + QStringLiteral("/licences/") + strId + QStringLiteral(".txt"), strText)) return false;
+    if (!ReadText(strSourceDir + QStringLiteral("/licences/") + strId + QStringLiteral(".txt"),
+                  strText))
+      return false;
     strTexts += QStringLiteral("### %1\n\n```\n%2\n```\n\n").arg(strId, strText.trimmed());
   }
   rMarkdown += strTable + strTexts;
@@ -94,7 +101,8 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(10.0);
   doc.setDefaultFont(font);
-  doc.setDefaultStyleSheet(QStringLiteral("h1 { color: #990000; } h2 { color: #990000; } h3 { color: #333333; }"));
+  doc.setDefaultStyleSheet(
+      QStringLiteral("h1 { color: #990000; } h2 { color: #990000; } h3 { color: #333333; }"));
   // Pictures named in the text are taken from the picture folder: their
   // names become file addresses, which the copy of the document that
   // printing lays out loads again by itself.
@@ -116,8 +124,8 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
   QPdfWriter writer(strOut);
   writer.setTitle(strTitle);
   writer.setCreator(QStringLiteral("Meshwright"));
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 16, 18, 16),
-                                   QPageLayout::Millimeter));
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(18, 16, 18, 16), QPageLayout::Millimeter));
   // The document is laid out in pixels of the screen's resolution, which
   // printing scales onto the page; its pages are the page's text area.
   const QScreen* pScreen = QGuiApplication::primaryScreen();
@@ -131,7 +139,8 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
       const QTextFragment fragment = it.fragment();
       if (!fragment.charFormat().isImageFormat()) continue;
       QTextImageFormat format = fragment.charFormat().toImageFormat();
-      const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+      const QImage image =
+          doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
       if (image.isNull()) continue;
       const double dWidth = dTextWidth - 4.0;
       format.setWidth(dWidth);

@@ -27,7 +27,8 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   pIcon->setAccessibleName(LocalisedText("IDS_APP_ABOUT"));
   pRow->addWidget(pIcon, 0, Qt::AlignTop);
   auto* pTexts = new QVBoxLayout();
-  m_pVersion = new QLabel(QStringLiteral("Meshwright Version ") + CMeshwrightApp::VersionText(), this);
+  m_pVersion =
+      new QLabel(QStringLiteral("Meshwright Version ") + CMeshwrightApp::VersionText(), this);
   m_pVersion->setObjectName(QStringLiteral("ctl1112"));
   m_pRights = new QLabel(LocalisedText("IDS_ALL_RIGHTS"), this);
   m_pRights->setObjectName(QStringLiteral("ctl1113"));
@@ -80,13 +81,16 @@ CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
   m_pLibraries->horizontalHeader()->setStretchLastSection(true);
   // Rows as high as their text, and room for all of them.
   m_pLibraries->resizeRowsToContents();
-  int nHeight = m_pLibraries->horizontalHeader()->sizeHint().height() + 2 * m_pLibraries->frameWidth();
-  for (int nRow = 0; nRow < m_pLibraries->rowCount(); ++nRow) nHeight += m_pLibraries->rowHeight(nRow);
+  int nHeight =
+      m_pLibraries->horizontalHeader()->sizeHint().height() + 2 * m_pLibraries->frameWidth();
+  for (int nRow = 0; nRow < m_pLibraries->rowCount(); ++nRow)
+    nHeight += m_pLibraries->rowHeight(nRow);
   m_pLibraries->setMinimumHeight(std::min(nHeight, 420));
   pLayout->addWidget(m_pLibraries, 1);
 
   // Whose map the planner looks at: the attribution of the source in use.
-  const QString strAttribution = MapPageConfig(LoadMapServiceSettings()).value(QStringLiteral("attribution")).toString();
+  const QString strAttribution =
+      MapPageConfig(LoadMapServiceSettings()).value(QStringLiteral("attribution")).toString();
   m_pMapData = new QLabel(LocalisedFormat("IDS_ABOUT_MAPDATA", FromQ(strAttribution)), this);
   m_pMapData->setObjectName(QStringLiteral("aboutMapData"));
   m_pMapData->setTextFormat(Qt::PlainText);

@@ -17,10 +17,13 @@
 namespace mw {
 
 namespace {
-QString Key(const char* pszValue) { return QStringLiteral("Main Frame Settings/") + QLatin1String(pszValue); }
+QString Key(const char* pszValue) {
+  return QStringLiteral("Main Frame Settings/") + QLatin1String(pszValue);
+}
 }  // namespace
 
-CAppLookDialog::CAppLookDialog(QSettings& settings, QWidget* pParent) : QDialog(pParent), m_settings(settings) {
+CAppLookDialog::CAppLookDialog(QSettings& settings, QWidget* pParent)
+    : QDialog(pParent), m_settings(settings) {
   setObjectName(QStringLiteral("CAppLookDialog"));
   setWindowTitle(LocalisedText("IDS_APP_LOOK"));
   auto* pLayout = new QVBoxLayout(this);
@@ -35,11 +38,12 @@ CAppLookDialog::CAppLookDialog(QSettings& settings, QWidget* pParent) : QDialog(
   m_p2007->setObjectName(QStringLiteral("ctl1014"));
   m_pStyle = new QComboBox(this);
   m_pStyle->setObjectName(QStringLiteral("ctl1033"));
-  m_pStyle->addItems({QStringLiteral("Luna - blue"), QStringLiteral("Obsidian - black"), QStringLiteral("Aqua"),
-                      QStringLiteral("Silver")});
+  m_pStyle->addItems({QStringLiteral("Luna - blue"), QStringLiteral("Obsidian - black"),
+                      QStringLiteral("Aqua"), QStringLiteral("Silver")});
   m_pNavBar2003 = new QCheckBox(QStringLiteral("OutlookBar Office 2003-style"), this);
   m_pNavBar2003->setObjectName(QStringLiteral("ctl1044"));
-  for (QWidget* p : std::initializer_list<QWidget*>{m_pXP, m_p2003, m_p2007, m_pStyle, m_pNavBar2003}) {
+  for (QWidget* p :
+       std::initializer_list<QWidget*>{m_pXP, m_p2003, m_p2007, m_pStyle, m_pNavBar2003}) {
     pLayout->addWidget(p);
   }
   auto* pButtons = new QDialogButtonBox(this);
@@ -60,12 +64,15 @@ CAppLookDialog::CAppLookDialog(QSettings& settings, QWidget* pParent) : QDialog(
     // Applied changes are not undone by closing.
     m_pCancel->setText(QStringLiteral("Close"));
   });
-  for (QRadioButton* p : {m_pXP, m_p2003, m_p2007}) connect(p, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
+  for (QRadioButton* p : {m_pXP, m_p2003, m_p2007})
+    connect(p, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
 
   const int nLook = m_settings.value(Key("AppLook"), kLookOffice2007).toInt();
   SetLook(nLook);
-  m_pStyle->setCurrentIndex(std::clamp(m_settings.value(Key("Style2007"), 0).toInt(), 0, kStyle2007Count - 1));
-  m_pNavBar2003->setChecked(m_settings.value(Key("OutlookBar2003"), nLook == kLookOffice2007).toBool());
+  m_pStyle->setCurrentIndex(
+      std::clamp(m_settings.value(Key("Style2007"), 0).toInt(), 0, kStyle2007Count - 1));
+  m_pNavBar2003->setChecked(
+      m_settings.value(Key("OutlookBar2003"), nLook == kLookOffice2007).toBool());
   m_bShowAtStartup = m_settings.value(Key("ShowAppLookAtStartup"), 1).toBool();
   UpdateEnabled();
   Apply();
@@ -93,7 +100,8 @@ void CAppLookDialog::Apply() {
   SAppLookChoice choice;
   choice.m_nLook = nLook;
   choice.m_nStyle2007 = m_pStyle->currentIndex();
-  if (auto* pApp = qobject_cast<QApplication*>(QCoreApplication::instance())) ApplyAppLook(*pApp, choice);
+  if (auto* pApp = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    ApplyAppLook(*pApp, choice);
   m_settings.setValue(Key("AppLook"), nLook);
   m_settings.setValue(Key("Style2007"), m_pStyle->currentIndex());
   m_settings.setValue(Key("ShowAppLookAtStartup"), m_bShowAtStartup ? 1 : 0);

@@ -8,7 +8,8 @@ namespace mw {
 
 std::unique_ptr<QSettings> OpenUserSettings(const QString& strFile) {
   if (!strFile.isEmpty()) return std::make_unique<QSettings>(strFile, QSettings::IniFormat);
-  return std::make_unique<QSettings>(QString::fromLatin1(kCompanyName), QString::fromLatin1(kApplicationName));
+  return std::make_unique<QSettings>(QString::fromLatin1(kCompanyName),
+                                     QString::fromLatin1(kApplicationName));
 }
 
 std::unique_ptr<QSettings> OpenDefaults(const QString& strFile) {
@@ -56,7 +57,8 @@ QString TextValue(QSettings& settings, const QString& strKey) {
 
 }  // namespace
 
-SInstallAndLanguage ReadInstallPathAndLanguage(QSettings& user, QSettings* pDefaults, const QString& strDataFolder) {
+SInstallAndLanguage ReadInstallPathAndLanguage(QSettings& user, QSettings* pDefaults,
+                                               const QString& strDataFolder) {
   SInstallAndLanguage result;
   const QString strInstallKey = QStringLiteral("Settings/InstallPath");
   const QString strLangKey = QStringLiteral("Settings/Lang");
@@ -66,8 +68,9 @@ SInstallAndLanguage ReadInstallPathAndLanguage(QSettings& user, QSettings* pDefa
     result.m_strLanguage = user.value(strLangKey, QStringLiteral("enu")).toString();
     // A folder that is gone (a moved or removed installation, an old build)
     // counts as no install path.
-    const bool bGone = !result.m_strInstallPath.isEmpty() &&
-                       !QFileInfo(ResolveInstallPath(result.m_strInstallPath, strDataFolder)).isDir();
+    const bool bGone =
+        !result.m_strInstallPath.isEmpty() &&
+        !QFileInfo(ResolveInstallPath(result.m_strInstallPath, strDataFolder)).isDir();
     if ((result.m_strInstallPath.isEmpty() || bGone) && bDefaults) {
       result.m_strInstallPath = TextValue(*pDefaults, strInstallKey);
       if (!result.m_strInstallPath.isEmpty()) user.setValue(strInstallKey, result.m_strInstallPath);
@@ -99,7 +102,8 @@ QString ExecProgram(const QString& strValue) {
 
 }  // namespace
 
-std::optional<QString> RepairedDesktopEntry(const QString& strEntry, const QString& strProgram, bool bBuildTree,
+std::optional<QString> RepairedDesktopEntry(const QString& strEntry, const QString& strProgram,
+                                            bool bBuildTree,
                                             const std::function<bool(const QString&)>& fnFound) {
   QStringList aLines = strEntry.split(QLatin1Char('\n'));
   const QString strExec = bBuildTree ? QStringLiteral("Exec=\"%1\" %f").arg(strProgram)
@@ -117,7 +121,8 @@ std::optional<QString> RepairedDesktopEntry(const QString& strEntry, const QStri
 }
 
 QString NormaliseLanguage(const QString& strCode) {
-  if (strCode.compare(QStringLiteral("deu"), Qt::CaseInsensitive) == 0) return QStringLiteral("deu");
+  if (strCode.compare(QStringLiteral("deu"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("deu");
   return QStringLiteral("eng");
 }
 

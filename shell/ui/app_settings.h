@@ -53,7 +53,8 @@ QString ResolveInstallPath(const QString& strStored, const QString& strDataFolde
 // a build tree (bBuildTree) and the installed program by its name on the
 // search path otherwise, so that an installed program writes no path of its
 // own place. fnFound tells whether a named program exists.
-std::optional<QString> RepairedDesktopEntry(const QString& strEntry, const QString& strProgram, bool bBuildTree,
+std::optional<QString> RepairedDesktopEntry(const QString& strEntry, const QString& strProgram,
+                                            bool bBuildTree,
                                             const std::function<bool(const QString&)>& fnFound);
 
 struct SInstallAndLanguage {
@@ -72,6 +73,5 @@ SInstallAndLanguage ReadInstallPathAndLanguage(QSettings& user, QSettings* pDefa
 
 // "deu" or "eng" (compared without regard to case); anything else is "eng".
 QString NormaliseLanguage(const QString& strCode);
-
 
 }  // namespace mw

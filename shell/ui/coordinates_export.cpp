@@ -5,8 +5,8 @@
 #include <numbers>
 #include <span>
 
-#include "model/network.h"
 #include "model/archive.h"
+#include "model/network.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
 #include "runs/file_messages.h"
@@ -40,9 +40,11 @@ SCoordinatesWrite WriteNodeCoordinates(const std::string& strPath, const CNetwor
   const std::string strText = FormatNodeCoordinates(network);
   SCoordinatesWrite outcome;
   try {
-    WriteTextExportFile(strPath, std::span(reinterpret_cast<const uint8_t*>(strText.data()), strText.size()));
+    WriteTextExportFile(
+        strPath, std::span(reinterpret_cast<const uint8_t*>(strText.data()), strText.size()));
   } catch (const CArchiveException& e) {
-    if (e.m_eCause == CArchiveException::kCreateFailed || e.m_eCause == CArchiveException::kNotRegularFile) {
+    if (e.m_eCause == CArchiveException::kCreateFailed ||
+        e.m_eCause == CArchiveException::kNotRegularFile) {
       outcome.m_eOutcome = SCoordinatesWrite::kNotCreated;
     } else {
       outcome.m_eOutcome = SCoordinatesWrite::kWriteFailed;

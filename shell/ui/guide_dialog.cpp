@@ -18,9 +18,9 @@
 #include <cmath>
 
 #include "panels/ui_text.h"
-#include "text/string_store.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/meshwright_app.h"
+#include "text/string_store.h"
 
 namespace mw {
 
@@ -53,13 +53,17 @@ struct STemplateControl {
 // Every control with its place in the template, in the order in which the
 // fit to the screen moves (and logs) them.
 const STemplateControl kFitOrder[] = {
-    {CSplashScreen::kClose, {287, 494, 172, 17}},   {CSplashScreen::kDot1, {336, 469, 16, 10}},
-    {CSplashScreen::kDot2, {365, 469, 16, 10}},     {CSplashScreen::kDot3, {394, 469, 16, 10}},
-    {CSplashScreen::kNext, {437, 469, 21, 20}},     {CSplashScreen::kStepLine, {534, 494, 184, 13}},
-    {CSplashScreen::kDontShow, {13, 494, 219, 13}}, {CSplashScreen::kPrevious, {287, 469, 21, 20}},
-    {CSplashScreen::kPictureArea, {13, 13, 720, 447}}, {CSplashScreen::kLaunch, {561, 494, 172, 17}},
+    {CSplashScreen::kClose, {287, 494, 172, 17}},
+    {CSplashScreen::kDot1, {336, 469, 16, 10}},
+    {CSplashScreen::kDot2, {365, 469, 16, 10}},
+    {CSplashScreen::kDot3, {394, 469, 16, 10}},
+    {CSplashScreen::kNext, {437, 469, 21, 20}},
+    {CSplashScreen::kStepLine, {534, 494, 184, 13}},
+    {CSplashScreen::kDontShow, {13, 494, 219, 13}},
+    {CSplashScreen::kPrevious, {287, 469, 21, 20}},
+    {CSplashScreen::kPictureArea, {13, 13, 720, 447}},
+    {CSplashScreen::kLaunch, {561, 494, 172, 17}},
 };
-
 
 QPixmap ArrowPixmap(bool bRight) {
   QPixmap pixmap(32, 32);
@@ -116,7 +120,8 @@ SGuideEnvironment ApplicationGuideEnvironment() {
   };
   env.m_fnWriteShowSplash = [](int nValue) {
     if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) {
-      pApp->Settings().setValue(QLatin1String(kSettingsGroup) + QStringLiteral("/ShowSplash"), nValue);
+      pApp->Settings().setValue(QLatin1String(kSettingsGroup) + QStringLiteral("/ShowSplash"),
+                                nValue);
       pApp->Settings().sync();
     }
   };
@@ -143,7 +148,9 @@ void CSplashStepStatic::SetStep(int nStep, int nCount) {
   update();
 }
 
-QString CSplashStepStatic::Text() const { return LocalisedFormat("IDS_SPLASH_STEPS", m_nStep, m_nCount); }
+QString CSplashStepStatic::Text() const {
+  return LocalisedFormat("IDS_SPLASH_STEPS", m_nStep, m_nCount);
+}
 
 void CSplashStepStatic::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -160,7 +167,8 @@ CSplashLeftRightStatic::CSplashLeftRightStatic(bool bRight, QWidget* pParent) : 
 
 void CSplashLeftRightStatic::mouseReleaseEvent(QMouseEvent* pEvent) {
   QLabel::mouseReleaseEvent(pEvent);
-  if (pEvent->button() == Qt::LeftButton && rect().contains(pEvent->position().toPoint())) emit Clicked();
+  if (pEvent->button() == Qt::LeftButton && rect().contains(pEvent->position().toPoint()))
+    emit Clicked();
 }
 
 // Controls 1133 to 1135: display only, they take no clicks and no focus.
@@ -202,8 +210,10 @@ class CSplashPictureArea : public QWidget {
 
 // ---------------------------------------------------------------------------
 
-CSplashScreen::CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures> pictures, QWidget* pParent)
-    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+CSplashScreen::CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures> pictures,
+                             QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowStaysOnTopHint),
       m_env(std::move(env)),
       m_pictures(std::move(pictures)),
       m_pSlideClock(std::make_unique<QElapsedTimer>()) {
@@ -227,7 +237,8 @@ CSplashScreen::CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures
   const int nShort = static_cast<int>(std::min(screen.width(), screen.height()) * 0.8);
   // Centred on the screen.
   move((screen.width() - templateSize.width()) / 2, (screen.height() - templateSize.height()) / 2);
-  if (nLong < templateSize.width() || nShort < templateSize.height()) FitToScreen(QSize(nLong, nShort));
+  if (nLong < templateSize.width() || nShort < templateSize.height())
+    FitToScreen(QSize(nLong, nShort));
 
   m_pSlideTimer = new QTimer(this);
   m_pSlideTimer->setInterval(kSlideTickMs);
@@ -329,10 +340,11 @@ void CSplashScreen::FitToScreen(QSize screen) {
   for (const STemplateControl& control : kFitOrder) {
     QWidget* pWidget = Control(control.m_nId);
     const QRect r = pWidget->geometry();
-    log(QString::asprintf("control=%d  x=%d   rc.left=%d  (rc.left-x)=%d \n", nIndex++, nLeft, nLeft + r.left(),
-                          r.left()));
-    aMoves.emplace_back(pWidget, QRect(static_cast<int>(r.x() * s), static_cast<int>(r.y() * s),
-                                       static_cast<int>(r.width() * s), static_cast<int>(r.height() * s)));
+    log(QString::asprintf("control=%d  x=%d   rc.left=%d  (rc.left-x)=%d \n", nIndex++, nLeft,
+                          nLeft + r.left(), r.left()));
+    aMoves.emplace_back(pWidget,
+                        QRect(static_cast<int>(r.x() * s), static_cast<int>(r.y() * s),
+                              static_cast<int>(r.width() * s), static_cast<int>(r.height() * s)));
   }
   resize(static_cast<int>(templateSize.width() * s), static_cast<int>(templateSize.height() * s));
   for (const auto& [pWidget, rect] : aMoves) pWidget->setGeometry(rect);
@@ -359,7 +371,8 @@ void CSplashScreen::PlaceStepRow() {
   CentreOn(m_aDots[2], c + hd, nRow);
   CentreOn(m_pPrevious, c - ha, nRow);
   CentreOn(m_pNext, c + ha, nRow);
-  m_pStepLine->move(p.x() + p.width() - m_pStepLine->width(), p.y() + p.height() + g - m_pStepLine->height() / 2);
+  m_pStepLine->move(p.x() + p.width() - m_pStepLine->width(),
+                    p.y() + p.height() + g - m_pStepLine->height() / 2);
 }
 
 void CSplashScreen::Relabel() {
@@ -370,7 +383,8 @@ void CSplashScreen::Relabel() {
   m_pPrevious->setAccessibleName(LocalisedText("IDS_SPLASH_PREVIOUS"));
   m_pNext->setAccessibleName(LocalisedText("IDS_SPLASH_NEXT"));
   for (int i = 0; i < 3; ++i) {
-    m_aDots[static_cast<size_t>(i)]->setAccessibleName(LocalisedFormat("IDS_SPLASH_STEPS", i + 1, 3));
+    m_aDots[static_cast<size_t>(i)]->setAccessibleName(
+        LocalisedFormat("IDS_SPLASH_STEPS", i + 1, 3));
   }
   m_pArea->setAccessibleName(LocalisedText("IDS_SHORT_HELP"));
   m_pStepLine->SetStep(ShownStep(), 3);
@@ -378,7 +392,8 @@ void CSplashScreen::Relabel() {
 }
 
 QString CSplashScreen::Language() const {
-  return m_env.m_fnLanguage ? m_env.m_fnLanguage() : QString::fromStdString(StringStore().LanguageCode());
+  return m_env.m_fnLanguage ? m_env.m_fnLanguage()
+                            : QString::fromStdString(StringStore().LanguageCode());
 }
 
 int CSplashScreen::CheckedDot() const {
@@ -388,16 +403,21 @@ int CSplashScreen::CheckedDot() const {
   return -1;
 }
 
-void CSplashScreen::CheckDot(int nIndex) { m_aDots[static_cast<size_t>(nIndex)]->setChecked(true); }
+void CSplashScreen::CheckDot(int nIndex) {
+  m_aDots[static_cast<size_t>(nIndex)]->setChecked(true);
+}
 
 const QImage* CSplashScreen::StepPicture() const {
   if (!m_pictures || !m_bStepsMode) return nullptr;
-  const auto& aSet = Language().compare(QStringLiteral("deu"), Qt::CaseInsensitive) == 0 ? m_pictures->m_aGerman
-                                                                                         : m_pictures->m_aOther;
+  const auto& aSet = Language().compare(QStringLiteral("deu"), Qt::CaseInsensitive) == 0
+                         ? m_pictures->m_aGerman
+                         : m_pictures->m_aOther;
   return &aSet[static_cast<size_t>(m_nCounter % 3)];
 }
 
-bool CSplashScreen::IsSliding() const { return m_pSlideTimer->isActive(); }
+bool CSplashScreen::IsSliding() const {
+  return m_pSlideTimer->isActive();
+}
 
 void CSplashScreen::CaptureOldPicture() {
   // What the area shows now, inset by the 5-pixel border: the picture that
@@ -502,7 +522,8 @@ QImage CSplashScreen::ComposeTitlePage(QSize size) const {
   painter.setFont(tagline);
   const QFontMetrics fm(tagline);
   const int nRedMiddle = (12 * hp / 13 + hp) / 2;
-  painter.drawText(x0, nRedMiddle + (fm.ascent() - fm.descent()) / 2, LocalisedText("IDS_SPLASH_TAGLINE"));
+  painter.drawText(x0, nRedMiddle + (fm.ascent() - fm.descent()) / 2,
+                   LocalisedText("IDS_SPLASH_TAGLINE"));
   const int nBand = hp / 2 - hp / 5;
   painter.setFont(font(54, QFont::Bold));
   painter.drawText(x0, hp / 5 + nBand / 3, QStringLiteral("Meshwright"));

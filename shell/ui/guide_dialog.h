@@ -34,14 +34,15 @@ struct SGuidePictures {
 // Decodes step1_deu.png ... step3_deu.png, logo.png, step1_eng.png ...
 // step3_eng.png below strFolder, in that order; nothing when one of them is
 // missing or does not decode.
-std::optional<SGuidePictures> LoadGuidePictures(const QString& strFolder = QStringLiteral(":/guide"));
+std::optional<SGuidePictures> LoadGuidePictures(
+    const QString& strFolder = QStringLiteral(":/guide"));
 
 // What the guide takes from the program; tests replace each part.
 struct SGuideEnvironment {
-  std::function<QString()> m_fnLanguage;                // "deu" or "eng"; read at every repaint
+  std::function<QString()> m_fnLanguage;  // "deu" or "eng"; read at every repaint
   std::function<void(int nShowSplash)> m_fnWriteShowSplash;  // the "ShowSplash" setting
-  std::function<void(const QString& strLine)> m_fnLog;  // the diagnostic log
-  std::function<QSize()> m_fnScreenSize;                // pixels; unset: the primary screen
+  std::function<void(const QString& strLine)> m_fnLog;       // the diagnostic log
+  std::function<QSize()> m_fnScreenSize;                     // pixels; unset: the primary screen
 };
 // The environment of the desktop program: the application's language code,
 // settings and log file.
@@ -99,7 +100,8 @@ class CSplashScreen : public QDialog {
 
   // pPictures empty: the pictures could not be loaded; the window then stays
   // as its template has it (no labels, no step controls).
-  CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures> pictures, QWidget* pParent = nullptr);
+  CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures> pictures,
+                QWidget* pParent = nullptr);
   ~CSplashScreen() override;
 
   // Sets the four labels again in the current language and repaints.

@@ -2,7 +2,8 @@
 
 namespace mw {
 
-CQuickStartGuide::CQuickStartGuide(SGuideEnvironment env, QString strPictureFolder, QObject* pParent)
+CQuickStartGuide::CQuickStartGuide(SGuideEnvironment env, QString strPictureFolder,
+                                   QObject* pParent)
     : QObject(pParent), m_env(std::move(env)), m_strPictureFolder(std::move(strPictureFolder)) {}
 
 CQuickStartGuide::~CQuickStartGuide() {
@@ -28,7 +29,8 @@ void CQuickStartGuide::StartDecoding() {
       std::lock_guard lock(m_mutex);
       m_decoded = std::move(pictures);
     }
-    QMetaObject::invokeMethod(this, [this] { PicturesDecoded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { PicturesDecoded(); }, Qt::QueuedConnection);
   });
 }
 
@@ -74,7 +76,9 @@ void CQuickStartGuide::ShowRequest() {
   }
 }
 
-bool CQuickStartGuide::IsOpen() const { return m_pDialog && m_pDialog->isVisible(); }
+bool CQuickStartGuide::IsOpen() const {
+  return m_pDialog && m_pDialog->isVisible();
+}
 
 void CQuickStartGuide::Relabel() {
   if (m_pDialog) m_pDialog->Relabel();

@@ -23,7 +23,8 @@ namespace mw {
 class CQuickStartGuide : public QObject {
   Q_OBJECT
  public:
-  explicit CQuickStartGuide(SGuideEnvironment env, QString strPictureFolder = QStringLiteral(":/guide"),
+  explicit CQuickStartGuide(SGuideEnvironment env,
+                            QString strPictureFolder = QStringLiteral(":/guide"),
                             QObject* pParent = nullptr);
   ~CQuickStartGuide() override;
 

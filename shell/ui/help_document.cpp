@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <map>
 
@@ -73,10 +73,12 @@ CHelpDocumentWindow::CHelpDocumentWindow(QWidget* pParent) : QWidget(pParent, Qt
 
 bool CHelpDocumentWindow::Load(const QString& strPath, const QString& strTitle) {
 #ifdef MW_HAVE_QT_PDF
-  if (m_pDocument->load(strPath) != QPdfDocument::Error::None || m_pDocument->pageCount() < 1) return false;
+  if (m_pDocument->load(strPath) != QPdfDocument::Error::None || m_pDocument->pageCount() < 1)
+    return false;
   m_strPath = strPath;
   QString strShown = strTitle;
-  if (strShown.isEmpty()) strShown = m_pDocument->metaData(QPdfDocument::MetaDataField::Title).toString();
+  if (strShown.isEmpty())
+    strShown = m_pDocument->metaData(QPdfDocument::MetaDataField::Title).toString();
   if (strShown.isEmpty()) strShown = QFileInfo(strPath).fileName();
   setWindowTitle(strShown + QStringLiteral(" - Meshwright"));
   setAccessibleName(windowTitle());
@@ -134,13 +136,15 @@ int CHelpDocumentWindow::PageCount() const {
 #endif
 }
 
-CHelpDocumentWindow* ShowHelpDocument(const QString& strPath, const std::function<void(const QString&)>& fnMessage,
+CHelpDocumentWindow* ShowHelpDocument(const QString& strPath,
+                                      const std::function<void(const QString&)>& fnMessage,
                                       const QString& strTitle) {
   const QString strFull = QFileInfo(strPath).absoluteFilePath();
   auto report = [&](const char* pszKey) {
     // The store writes its line breaks as carriage return + line feed; a Qt
     // message needs only the line feed.
-    if (fnMessage) fnMessage(LocalisedFormat(pszKey, strFull.toStdString()).remove(QLatin1Char('\r')));
+    if (fnMessage)
+      fnMessage(LocalisedFormat(pszKey, strFull.toStdString()).remove(QLatin1Char('\r')));
   };
   if (!QFileInfo(strFull).isFile()) {
     report("IDS_HELPDOC_MISSING");

@@ -51,7 +51,8 @@ class CHelpDocumentWindow : public QWidget {
 // otherwise a new one opens. When the file is missing or cannot be shown,
 // fnMessage receives a text naming the file's full path. Returns the window,
 // or nullptr when none could show the document.
-CHelpDocumentWindow* ShowHelpDocument(const QString& strPath, const std::function<void(const QString&)>& fnMessage,
+CHelpDocumentWindow* ShowHelpDocument(const QString& strPath,
+                                      const std::function<void(const QString&)>& fnMessage,
                                       const QString& strTitle = QString());
 
 }  // namespace mw

@@ -1,7 +1,6 @@
 #include "shell/ui/main_frame.h"
 
 #include <QAction>
-#include <QShortcut>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -14,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -26,29 +26,29 @@
 #include "controls/loading_animation.h"
 #include "controls/nav_bar.h"
 #include "model/network.h"
-#include "report/result_report.h"
-#include "panels/results_view.h"
 #include "model/project_file.h"
 #include "panels/choose_agg_node.h"
+#include "panels/results_view.h"
 #include "panels/simulation_bar.h"
 #include "panels/ui_text.h"
 #include "panels/warning_bar.h"
+#include "report/result_report.h"
+#include "runs/file_messages.h"
 #include "runs/precheck.h"
 #include "runs/run_state.h"
-#include "text/output_text.h"
-#include "text/string_store.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/app_look_dialog.h"
 #include "shell/ui/app_settings.h"
-#include "runs/file_messages.h"
 #include "shell/ui/coordinates_export.h"
 #include "shell/ui/export_what_dialog.h"
 #include "shell/ui/help_document.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/metadata_tabs.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/run_host.h"
-#include "shell/ui/metadata_tabs.h"
 #include "shell/ui/tab_views.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 #ifdef MW_HAVE_IE_VIEW
 #include "map/ui/ie_view.h"
@@ -66,7 +66,9 @@ class CPlanningMapAdapter : public INetworkMapPage {
  public:
   explicit CPlanningMapAdapter(CMainFrame* pFrame) : m_pFrame(pFrame) {}
 #ifdef MW_HAVE_IE_VIEW
-  CIEView* View() const { return m_pFrame->PlanningMapView(); }
+  CIEView* View() const {
+    return m_pFrame->PlanningMapView();
+  }
   void SetRFNodeTitle(int32_t n, const std::string& s) override {
     if (auto* p = View()) p->SetNodeTitle(n, s);
   }
@@ -82,8 +84,9 @@ class CPlanningMapAdapter : public INetworkMapPage {
   void DeleteAllMarkers() override {
     if (auto* p = View()) p->DeleteAllMarkers();
   }
-  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>& aLng, const std::vector<bool>& aAgg,
-                  const std::vector<std::string>& aTitles, bool bDraggable) override {
+  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>& aLng,
+                  const std::vector<bool>& aAgg, const std::vector<std::string>& aTitles,
+                  bool bDraggable) override {
     if (auto* p = View()) p->AddMarkers(aLat, aLng, aAgg, aTitles, bDraggable);
   }
   void CentreOn(double dLat, double dLng) override {
@@ -110,9 +113,14 @@ class CResultsMapAdapter : public IResultsMapPage {
  public:
 #ifdef MW_HAVE_IE_VIEW
   explicit CResultsMapAdapter(std::function<CIEView*()> fnView) : m_fnView(std::move(fnView)) {}
-  void PostBusy() override { PostMapMessage(m_fnView(), WM_MAP_BUSY); }
-  void PostIdle() override { PostMapMessage(m_fnView(), WM_MAP_IDLE); }
-  void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) override {
+  void PostBusy() override {
+    PostMapMessage(m_fnView(), WM_MAP_BUSY);
+  }
+  void PostIdle() override {
+    PostMapMessage(m_fnView(), WM_MAP_IDLE);
+  }
+  void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                     std::optional<LinkBox> box) override {
     PostMapDrawLinks(m_fnView(), std::move(pBlock), box);
   }
   bool IsPageLoaded() const override {
@@ -126,7 +134,9 @@ class CResultsMapAdapter : public IResultsMapPage {
   void PostBusy() override {}
   void PostIdle() override {}
   void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock>, std::optional<LinkBox>) override {}
-  bool IsPageLoaded() const override { return false; }
+  bool IsPageLoaded() const override {
+    return false;
+  }
 #endif
 };
 
@@ -172,29 +182,50 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
   }
 
   // --- both ---
-  CNetwork* CurrentNetwork() override { return m_pFrame->m_pDoc->GetCurrentNetwork(); }
+  CNetwork* CurrentNetwork() override {
+    return m_pFrame->m_pDoc->GetCurrentNetwork();
+  }
 
   // --- ISimulationBarHost ---
-  const CNetwork* RunNetwork() override { return m_pFrame->m_pRunHost ? m_pFrame->m_pRunHost->RunNetwork() : nullptr; }
-  bool IsSimulationRunning() const override { return m_pFrame->IsSimulationRunning(); }
+  const CNetwork* RunNetwork() override {
+    return m_pFrame->m_pRunHost ? m_pFrame->m_pRunHost->RunNetwork() : nullptr;
+  }
+  bool IsSimulationRunning() const override {
+    return m_pFrame->IsSimulationRunning();
+  }
   void StartSimulation(SimulationResultSet* pDestination) override {
     m_pFrame->m_pRunHost->Start(pDestination);
     m_pFrame->UpdateCommandUI();
   }
-  void CancelSimulation() override { m_pFrame->m_pRunHost->Cancel(); }
-  IRunOutput* Output() override { return m_pFrame->m_pPreviewPane ? &m_output : nullptr; }
-  size_t MinCutEdgeCount() const override { return MinCutEdges().size(); }
+  void CancelSimulation() override {
+    m_pFrame->m_pRunHost->Cancel();
+  }
+  IRunOutput* Output() override {
+    return m_pFrame->m_pPreviewPane ? &m_output : nullptr;
+  }
+  size_t MinCutEdgeCount() const override {
+    return MinCutEdges().size();
+  }
   std::optional<std::string> PromptResultsFileName(const std::string& strProposed) override {
     return m_pFrame->PromptResultsFileName(strProposed);
   }
-  std::string DataFolder() override { return m_pFrame->m_pApp ? FromQ(m_pFrame->m_pApp->DataFolder()) : std::string(); }
-  void ShowMessage(const std::string& strText) override { m_pFrame->ShowMessageBox(ToQ(strText)); }
+  std::string DataFolder() override {
+    return m_pFrame->m_pApp ? FromQ(m_pFrame->m_pApp->DataFolder()) : std::string();
+  }
+  void ShowMessage(const std::string& strText) override {
+    m_pFrame->ShowMessageBox(ToQ(strText));
+  }
 
   // --- IRunWindow ---
-  bool HasPlanningMapView() override { return m_pFrame->PlanningMapView() != nullptr; }
-  void ClearMapLinks() override { m_pFrame->ClearPlanningLinks(); }
+  bool HasPlanningMapView() override {
+    return m_pFrame->PlanningMapView() != nullptr;
+  }
+  void ClearMapLinks() override {
+    m_pFrame->ClearPlanningLinks();
+  }
   void ShowOutputPane() override {
-    if (m_pFrame->m_pPreviewPane) m_pFrame->m_pBottomView->setCurrentWidget(m_pFrame->m_pPreviewPane);
+    if (m_pFrame->m_pPreviewPane)
+      m_pFrame->m_pBottomView->setCurrentWidget(m_pFrame->m_pPreviewPane);
   }
   void ShowWarningCategory() override {
     // A run cancelled before it reached the pre-check asks nothing: it
@@ -205,9 +236,15 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
     }
     m_pFrame->ShowWarningCategory();
   }
-  void HideWarningCategory() override { m_pFrame->HideWarningCategory(); }
-  void ShowNetworkConfigCategory() override { m_pFrame->ShowNavigationTab(0); }
-  void ShowRunMessage(const std::string& strText) override { m_pFrame->ShowMessageBox(ToQ(strText)); }
+  void HideWarningCategory() override {
+    m_pFrame->HideWarningCategory();
+  }
+  void ShowNetworkConfigCategory() override {
+    m_pFrame->ShowNavigationTab(0);
+  }
+  void ShowRunMessage(const std::string& strText) override {
+    m_pFrame->ShowMessageBox(ToQ(strText));
+  }
   int AskAggregationPrompt() override {
     CChooseAggNode dlg(m_pFrame);
     return dlg.exec();
@@ -233,7 +270,8 @@ QString ProjectFileFilter() {
   std::string strTemplate;
   LoadStringResource(res::IDR_MAINFRAME, strTemplate);
   const QStringList aFields = ToQ(strTemplate).split(QLatin1Char('\n'));
-  return aFields.size() > 3 && !aFields[3].isEmpty() ? aFields[3] : QStringLiteral("Meshwright(*.mwp)");
+  return aFields.size() > 3 && !aFields[3].isEmpty() ? aFields[3]
+                                                     : QStringLiteral("Meshwright(*.mwp)");
 }
 }  // namespace
 
@@ -300,10 +338,13 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
   FitNavigationBar();
   resize(1280, 800);
   if (m_pApp) {
-    restoreGeometry(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/Geometry")).toByteArray());
-    restoreState(m_pApp->Settings().value(QStringLiteral("Main Frame Settings/WindowState")).toByteArray());
+    restoreGeometry(
+        m_pApp->Settings().value(QStringLiteral("Main Frame Settings/Geometry")).toByteArray());
+    restoreState(
+        m_pApp->Settings().value(QStringLiteral("Main Frame Settings/WindowState")).toByteArray());
   }
-  m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
+  m_focusConnection =
+      connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
   // Idle processing: command states follow the model; skipped while the
   // planning page loads.
   auto* pIdle = new QTimer(this);
@@ -327,7 +368,9 @@ CMainFrame::~CMainFrame() {
   SetRefreshOutputHook({});
 }
 
-CMainFrame* CMainFrame::Instance() { return g_pMainFrame; }
+CMainFrame* CMainFrame::Instance() {
+  return g_pMainFrame;
+}
 
 CIEView* CMainFrame::PlanningMapView() const {
 #ifdef MW_HAVE_IE_VIEW
@@ -365,7 +408,9 @@ CIEView* CMainFrame::EnsureAnalysisMapView() {
 #endif
 }
 
-void CMainFrame::ShowNavigationTab(int nTab) { m_pNavBar->SetActiveCategory(nTab); }
+void CMainFrame::ShowNavigationTab(int nTab) {
+  m_pNavBar->SetActiveCategory(nTab);
+}
 
 QAction* CMainFrame::Action(int nCommand) const {
   auto it = m_mapActions.find(nCommand);
@@ -380,8 +425,8 @@ QMenu* CMainFrame::TopMenu(const std::string& strKey) const {
 // ---------------------------------------------------------------------------
 // Creation
 
-QAction* CMainFrame::AddAction(int nCommand, const std::string& strCaptionKey, const std::string& strPromptKey,
-                               const QList<QKeySequence>& aKeys) {
+QAction* CMainFrame::AddAction(int nCommand, const std::string& strCaptionKey,
+                               const std::string& strPromptKey, const QList<QKeySequence>& aKeys) {
   auto* pAction = new QAction(this);
   pAction->setObjectName(QStringLiteral("cmd%1").arg(nCommand));
   pAction->setData(nCommand);
@@ -429,10 +474,12 @@ void CMainFrame::CreateActions() {
   AddAction(ID_VIEW_APP_LOOK, "VIEW_APP_LOOK", "MYID_VIEW_APP_LOOK");
   // The categories from the keyboard: the navigation bar has no keys of
   // its own.
-  AddAction(ID_VIEW_CATEGORY_NETWORK, "IDS_NETWORKBARTITLE", "IDS_NETWORKBARTIP", {QKeySequence(Qt::CTRL | Qt::Key_1)});
+  AddAction(ID_VIEW_CATEGORY_NETWORK, "IDS_NETWORKBARTITLE", "IDS_NETWORKBARTIP",
+            {QKeySequence(Qt::CTRL | Qt::Key_1)});
   AddAction(ID_VIEW_CATEGORY_SIMULATION, "IDS_SIMULATIONBARTITLE", "IDS_SIMULATIONBARTIP",
             {QKeySequence(Qt::CTRL | Qt::Key_2)});
-  AddAction(ID_VIEW_CATEGORY_ANALYSIS, "IDS_RESULTSBARTITLE", "IDS_RESULTSBARTIP", {QKeySequence(Qt::CTRL | Qt::Key_3)});
+  AddAction(ID_VIEW_CATEGORY_ANALYSIS, "IDS_RESULTSBARTITLE", "IDS_RESULTSBARTIP",
+            {QKeySequence(Qt::CTRL | Qt::Key_3)});
   AddAction(ID_LANG_ENGLISH, "ENGLISH", "")->setCheckable(true);
   AddAction(ID_LANG_DEUTSCH, "DEUTSCH", "")->setCheckable(true);
   AddAction(ID_APP_ABOUT, "APP_ABOUT", "MYID_APP_ABOUT")
@@ -441,7 +488,8 @@ void CMainFrame::CreateActions() {
             StandardKeys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
   AddAction(ID_HELP_LICENSE, "HELP_LICENSE", "MYIDHELP_LICENSE");
   AddAction(ID_HELP_SHOW_SPLASH, "HELP_SHOW_SPLASH", "MYIDHELP_SHOW_SPLASH");
-  AddAction(ID_WEB_REFRESH, "", "MYID_WEB_REFRESH")->setIcon(pStyle->standardIcon(QStyle::SP_BrowserReload));
+  AddAction(ID_WEB_REFRESH, "", "MYID_WEB_REFRESH")
+      ->setIcon(pStyle->standardIcon(QStyle::SP_BrowserReload));
   AddAction(ID_RELOAD_MAP_KEY, "", "MYID_WEB_REFRESH", {QKeySequence(Qt::Key_F5)});
   AddAction(ID_FILE_IMPORT_NODES, "FILE_IMPORT_NODES", "MYID_FILE_IMPORT_NODES");
   AddAction(ID_FILE_EXPORT_GEOJSON, "FILE_EXPORT_GEOJSON", "MYID_FILE_EXPORT_GEOJSON");
@@ -522,7 +570,8 @@ void CMainFrame::RebuildRecentMenu() {
   }
   for (int i = 0; i < m_aRecentFiles.size() && i < kRecentFileCount; ++i) {
     const int nId = ID_FILE_MRU_FIRST + i;
-    auto* pAction = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(m_aRecentFiles[i]).fileName()), this);
+    auto* pAction = new QAction(
+        QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(m_aRecentFiles[i]).fileName()), this);
     pAction->setData(nId);
     pAction->setToolTip(m_aRecentFiles[i]);
     pAction->setStatusTip(CommandPrompt("MYID_FILE_MRU_FILE1"));
@@ -530,7 +579,8 @@ void CMainFrame::RebuildRecentMenu() {
     const QString strPath = m_aRecentFiles[i];
     // A project brings the network panel to the front, a results file the
     // analysis panel (the document and the panel do that themselves).
-    connect(pAction, &QAction::triggered, this, [this, strPath] { m_pDoc->OpenDocumentFile(FromQ(strPath)); });
+    connect(pAction, &QAction::triggered, this,
+            [this, strPath] { m_pDoc->OpenDocumentFile(FromQ(strPath)); });
     pFile->insertAction(pEnd, pAction);
   }
   pEnd->setVisible(!m_aRecentFiles.isEmpty());
@@ -542,7 +592,8 @@ void CMainFrame::CreateToolBar() {
   LoadStringResource(res::IDS_TOOLBAR_STANDARD, strTitle);
   m_pToolBar = addToolBar(ToQ(strTitle));
   m_pToolBar->setObjectName(QStringLiteral("Standard"));
-  for (int nCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WEB_REFRESH, ID_APP_ABOUT}) {
+  for (int nCommand :
+       {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WEB_REFRESH, ID_APP_ABOUT}) {
     m_pToolBar->addAction(Action(nCommand));
   }
   connect(m_pToolBar, &QToolBar::visibilityChanged, this,
@@ -609,11 +660,14 @@ void CMainFrame::CreateClientArea(bool bCreateMapViews) {
   m_pBottomView->AddKeyedTab(m_pPreviewPane, "IDS_PREVIEWPANE", "IDS_OUTPUTTIP");
   CMetaDataTabs::SProject project;
   // While the frame is destroyed its document is gone before its windows.
-  project.fnNetworks = [this]() -> CNetworksMap* { return m_bClosing ? nullptr : m_pDoc->Networks(); };
+  project.fnNetworks = [this]() -> CNetworksMap* {
+    return m_bClosing ? nullptr : m_pDoc->Networks();
+  };
   project.fnCurrentNetwork = [this]() -> CNetwork* {
     // Asking for the current network of a project without networks would
     // create one.
-    if (m_bClosing || m_pDoc->Networks() == nullptr || m_pDoc->Networks()->IsEmpty()) return nullptr;
+    if (m_bClosing || m_pDoc->Networks() == nullptr || m_pDoc->Networks()->IsEmpty())
+      return nullptr;
     return m_pDoc->GetCurrentNetwork();
   };
   project.fnSelectedNode = [this]() -> CNetworkNode* {
@@ -649,7 +703,8 @@ void CMainFrame::CreateNavigationBar() {
   m_pNavBar->setMinimumWidth(260);
   m_pNetworksBar = new CNetworksBar(this, m_pNavBar);
   m_pNetworksBar->InitialUpdate();
-  m_pNavBar->AddCategory(m_pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"), LocalisedText("IDS_NETWORKBARTIP"));
+  m_pNavBar->AddCategory(m_pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"),
+                         LocalisedText("IDS_NETWORKBARTIP"));
   m_pSimulationBar = new CSimulationBar(m_pSimulationSide.get(), m_pNavBar);
   // Esc takes a highlighted route off the planning map, wherever the focus is.
   auto* pClearRoute = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -660,7 +715,8 @@ void CMainFrame::CreateNavigationBar() {
   m_pNavBar->AddCategory(m_pSimulationBar, LocalisedText("IDS_SIMULATIONBARTITLE"),
                          LocalisedText("IDS_SIMULATIONBARTIP"));
   m_pResultsBar = new CResultsBar(this, m_pNavBar);
-  m_pNavBar->AddCategory(m_pResultsBar, LocalisedText("IDS_RESULTSBARTITLE"), LocalisedText("IDS_RESULTSBARTIP"));
+  m_pNavBar->AddCategory(m_pResultsBar, LocalisedText("IDS_RESULTSBARTITLE"),
+                         LocalisedText("IDS_RESULTSBARTIP"));
   connect(m_pNavBar, &CMyOutlookBar::ActiveCategoryChanged, this, &CMainFrame::OnCategoryChanged);
   // The navigation bar and the views side by side; the bar keeps its width.
   auto* pOuter = new QSplitter(Qt::Horizontal, this);
@@ -712,7 +768,8 @@ void CMainFrame::StartViews() {
 // Language
 
 void CMainFrame::RelabelMenus() {
-  for (const auto& [strKey, pMenu] : m_mapMenus) pMenu->setTitle(MenuCaption(LoadLocalisedString(strKey)));
+  for (const auto& [strKey, pMenu] : m_mapMenus)
+    pMenu->setTitle(MenuCaption(LoadLocalisedString(strKey)));
   for (const auto& [nCommand, strKey] : m_mapCaptionKeys) {
     QAction* pAction = Action(nCommand);
     if (pAction == nullptr) continue;
@@ -729,20 +786,24 @@ void CMainFrame::RelabelMenus() {
 }
 
 void CMainFrame::LanguageChanged(bool bReloadMaps) {
-  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pNetworksBar), LocalisedText("IDS_NETWORKBARTITLE"),
+  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pNetworksBar),
+                             LocalisedText("IDS_NETWORKBARTITLE"),
                              LocalisedText("IDS_NETWORKBARTIP"));
-  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pResultsBar), LocalisedText("IDS_RESULTSBARTITLE"),
+  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pResultsBar),
+                             LocalisedText("IDS_RESULTSBARTITLE"),
                              LocalisedText("IDS_RESULTSBARTIP"));
-  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pSimulationBar), LocalisedText("IDS_SIMULATIONBARTITLE"),
+  m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pSimulationBar),
+                             LocalisedText("IDS_SIMULATIONBARTITLE"),
                              LocalisedText("IDS_SIMULATIONBARTIP"));
   m_pSimulationBar->SetLanguage();
   if (m_pWarningBar) {
     m_pWarningBar->RefreshTexts();
-    m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pWarningBar), LocalisedText("IDS_WARNINGBARTITLE"),
-                               LocalisedText("IDS_WARNING"));
+    m_pNavBar->SetCategoryText(m_pNavBar->IndexOf(m_pWarningBar),
+                               LocalisedText("IDS_WARNINGBARTITLE"), LocalisedText("IDS_WARNING"));
   }
 #ifdef MW_HAVE_IE_VIEW
-  if (CIEView* pView = PlanningMapView(); pView && bReloadMaps && m_bViewsStarted) pView->ReloadMap();
+  if (CIEView* pView = PlanningMapView(); pView && bReloadMaps && m_bViewsStarted)
+    pView->ReloadMap();
   if (CIEView* pView = AnalysisMapView(); pView && bReloadMaps) pView->ReloadMap();
 #endif
   if (auto* pPlaceholder = qobject_cast<QLabel*>(m_pPlanningView.data())) {
@@ -764,13 +825,16 @@ void CMainFrame::FitNavigationBar() {
   m_pNavBar->setMinimumWidth(std::max(260, m_pNavBar->minimumSizeHint().width()));
 }
 
-void CMainFrame::SetNavBar2003(bool b2003) { m_pNavBar->SetLook2003(b2003); }
+void CMainFrame::SetNavBar2003(bool b2003) {
+  m_pNavBar->SetLook2003(b2003);
+}
 
 // ---------------------------------------------------------------------------
 // Commands
 
 bool CMainFrame::IsSimulationRunning() const {
-  return (m_fnSimulationRunning && m_fnSimulationRunning()) || (m_pRunHost && m_pRunHost->IsRunActive());
+  return (m_fnSimulationRunning && m_fnSimulationRunning()) ||
+         (m_pRunHost && m_pRunHost->IsRunActive());
 }
 
 bool CMainFrame::IsMapReady() const {
@@ -780,7 +844,9 @@ bool CMainFrame::IsMapReady() const {
   return m_bMapReadyNoViews;
 }
 
-bool CMainFrame::IsPlanningPageLoading() const { return m_bPlanningLoading; }
+bool CMainFrame::IsPlanningPageLoading() const {
+  return m_bPlanningLoading;
+}
 
 void CMainFrame::UpdateCommandUI() {
   if (m_bClosing) return;
@@ -792,15 +858,18 @@ void CMainFrame::UpdateCommandUI() {
   // Importing adds nodes to the map, as placing them does.
   Action(ID_FILE_IMPORT_NODES)->setEnabled(bFileCommands);
   // While the warning waits, the other categories are hidden.
-  for (int nCommand : {ID_VIEW_CATEGORY_NETWORK, ID_VIEW_CATEGORY_SIMULATION, ID_VIEW_CATEGORY_ANALYSIS}) {
+  for (int nCommand :
+       {ID_VIEW_CATEGORY_NETWORK, ID_VIEW_CATEGORY_SIMULATION, ID_VIEW_CATEGORY_ANALYSIS}) {
     Action(nCommand)->setEnabled(m_nCurrentCategory != kCategoryWarning);
   }
   {
-    const CNetwork* pNetwork = OutputGroup() == kOutputGroupAnalysis && m_pResultsBar && m_pResultsBar->ShownResult()
-                                   ? m_pResultsBar->ShownResult()->m_pNetwork
-                                   : m_pDoc->StoredCurrentNetwork();
+    const CNetwork* pNetwork =
+        OutputGroup() == kOutputGroupAnalysis && m_pResultsBar && m_pResultsBar->ShownResult()
+            ? m_pResultsBar->ShownResult()->m_pNetwork
+            : m_pDoc->StoredCurrentNetwork();
     const bool bExport = pNetwork != nullptr && pNetwork->NodeCount() > 0 && !IsSimulationRunning();
-    for (int nCommand : {ID_FILE_EXPORT_GEOJSON, ID_FILE_EXPORT_KML, ID_FILE_EXPORT_CSV, ID_FILE_EXPORT_REPORT}) {
+    for (int nCommand :
+         {ID_FILE_EXPORT_GEOJSON, ID_FILE_EXPORT_KML, ID_FILE_EXPORT_CSV, ID_FILE_EXPORT_REPORT}) {
       Action(nCommand)->setEnabled(bExport);
     }
   }
@@ -808,7 +877,8 @@ void CMainFrame::UpdateCommandUI() {
     if (QAction* pAction = Action(nId)) pAction->setEnabled(bFileCommands);
   }
   auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  for (int nCommand : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) Action(nCommand)->setEnabled(pEdit != nullptr);
+  for (int nCommand : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+    Action(nCommand)->setEnabled(pEdit != nullptr);
   const QString strLang = m_pApp ? m_pApp->LanguageCode() : QStringLiteral("eng");
   const bool bEnglish = strLang != QStringLiteral("deu");
   Action(ID_LANG_ENGLISH)->setChecked(bEnglish);
@@ -836,15 +906,17 @@ void CMainFrame::ExecuteCommand(int nCommand) {
     case ID_VIEW_CATEGORY_NETWORK:
     case ID_VIEW_CATEGORY_SIMULATION:
     case ID_VIEW_CATEGORY_ANALYSIS: {
-      QWidget* pPanel = nCommand == ID_VIEW_CATEGORY_NETWORK      ? static_cast<QWidget*>(m_pNetworksBar)
-                        : nCommand == ID_VIEW_CATEGORY_SIMULATION ? static_cast<QWidget*>(m_pSimulationBar)
-                                                                  : static_cast<QWidget*>(m_pResultsBar);
+      QWidget* pPanel = nCommand == ID_VIEW_CATEGORY_NETWORK ? static_cast<QWidget*>(m_pNetworksBar)
+                        : nCommand == ID_VIEW_CATEGORY_SIMULATION
+                            ? static_cast<QWidget*>(m_pSimulationBar)
+                            : static_cast<QWidget*>(m_pResultsBar);
       const int nTab = m_pNavBar->IndexOf(pPanel);
       if (nTab < 0) break;
       ShowNavigationTab(nTab);
       // The keyboard goes on in the panel.
       pPanel->setFocus(Qt::ShortcutFocusReason);
-      if (QWidget* pFirst = pPanel->nextInFocusChain(); pFirst && pPanel->isAncestorOf(pFirst)) pFirst->setFocus();
+      if (QWidget* pFirst = pPanel->nextInFocusChain(); pFirst && pPanel->isAncestorOf(pFirst))
+        pFirst->setFocus();
       break;
     }
     case ID_FILE_SAVE:
@@ -889,10 +961,12 @@ void CMainFrame::ExecuteCommand(int nCommand) {
       ShowAbout();
       break;
     case ID_HELP_DOC:
-      OpenHelpDocument(UserGuidePath(), MenuCaption(LoadLocalisedString("HELP_DOC")).remove(QLatin1Char('&')));
+      OpenHelpDocument(UserGuidePath(),
+                       MenuCaption(LoadLocalisedString("HELP_DOC")).remove(QLatin1Char('&')));
       break;
     case ID_HELP_LICENSE:
-      OpenHelpDocument(LicencePath(), MenuCaption(LoadLocalisedString("HELP_LICENSE")).remove(QLatin1Char('&')));
+      OpenHelpDocument(LicencePath(),
+                       MenuCaption(LoadLocalisedString("HELP_LICENSE")).remove(QLatin1Char('&')));
       break;
     case ID_HELP_SHOW_SPLASH:
       if (m_pApp) m_pApp->ShowGuideFromHelp();
@@ -934,8 +1008,9 @@ void CMainFrame::ExecuteCommand(int nCommand) {
 QString CMainFrame::UserGuidePath() const {
   const QString strInstall = m_pApp ? m_pApp->InstallPath() : QString();
   const bool bGerman = m_pApp && m_pApp->LanguageCode() == QStringLiteral("deu");
-  return QStringLiteral("%1/%2").arg(strInstall, bGerman ? QStringLiteral("SB_Meshwright_DE001.pdf")
-                                                         : QStringLiteral("SB_Meshwright_EN001.pdf"));
+  return QStringLiteral("%1/%2").arg(strInstall, bGerman
+                                                     ? QStringLiteral("SB_Meshwright_DE001.pdf")
+                                                     : QStringLiteral("SB_Meshwright_EN001.pdf"));
 }
 
 QString CMainFrame::LicencePath() const {
@@ -950,7 +1025,8 @@ void CMainFrame::OpenHelpDocument(const QString& strPath, const QString& strTitl
   }
   // Shown by the program itself: a desktop without a PDF program would
   // otherwise show nothing. A missing file is reported with its path.
-  ShowHelpDocument(strPath, [this](const QString& strText) { ShowMessageBox(strText); }, strTitle);
+  ShowHelpDocument(
+      strPath, [this](const QString& strText) { ShowMessageBox(strText); }, strTitle);
 }
 
 void CMainFrame::ShowAbout() {
@@ -996,7 +1072,8 @@ void CMainFrame::ImportNodes() {
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilter(LocalisedText("IDS_IMPORT_FILTER"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return;
   std::vector<uint8_t> aBytes;
@@ -1006,7 +1083,8 @@ void CMainFrame::ImportNodes() {
     ShowMessageBox(LocalisedFormat("IDS_IMPORT_READ_FAILED", FromQ(*strChosen), e.what()));
     return;
   }
-  CImportNodesDialog dlg(this, QFileInfo(*strChosen).fileName(), std::string(aBytes.begin(), aBytes.end()), this);
+  CImportNodesDialog dlg(this, QFileInfo(*strChosen).fileName(),
+                         std::string(aBytes.begin(), aBytes.end()), this);
   dlg.exec();
 }
 
@@ -1023,7 +1101,8 @@ std::string CMainFrame::ProposedNetworkName() {
   }
 }
 
-void CMainFrame::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) {
+void CMainFrame::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork,
+                            const SNodeCsvTable& table) {
   CNetwork* pNetwork = pTarget;
   if (pNetwork == nullptr) {
     if (Networks() == nullptr) m_pDoc->GetCurrentNetwork();  // the project's network map
@@ -1056,8 +1135,9 @@ CMainFrame::SExportSubject CMainFrame::ExportSubject() {
     if (const std::optional<SShownAnalysisResult> shown = m_pResultsBar->ShownResult()) {
       subject.m_pNetwork = shown->m_pNetwork;
       try {
-        subject.m_result = BuildExportResult(shown->m_nRow, *shown->m_pAggregation, *shown->m_pLinkMetrics,
-                                             *shown->m_pLinkFlows, *shown->m_pNetwork);
+        subject.m_result =
+            BuildExportResult(shown->m_nRow, *shown->m_pAggregation, *shown->m_pLinkMetrics,
+                              *shown->m_pLinkFlows, *shown->m_pNetwork);
       } catch (const std::invalid_argument&) {
         // A row that does not fit its network is not drawn either; the
         // network alone is exported.
@@ -1065,16 +1145,19 @@ CMainFrame::SExportSubject CMainFrame::ExportSubject() {
       return subject;
     }
   }
-  CNetwork* pNetwork = m_pDoc->StoredCurrentNetwork() ? m_pDoc->StoredCurrentNetwork() : m_pDoc->GetCurrentNetwork();
+  CNetwork* pNetwork =
+      m_pDoc->StoredCurrentNetwork() ? m_pDoc->StoredCurrentNetwork() : m_pDoc->GetCurrentNetwork();
   subject.m_pNetwork = pNetwork;
   // The simulation panel's result is on the planning map while its category
   // is shown (leaving it removes the links); it shows its current row, row 0
   // for an index outside the table.
-  if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr && m_pSimulationBar->HasResults() &&
-      pNetwork != nullptr) {
+  if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr &&
+      m_pSimulationBar->HasResults() && pNetwork != nullptr) {
     const SimulationResultSet& results = m_pSimulationBar->Results();
     const int nIndex = m_pSimulationBar->CurrentIndex();
-    const size_t nRow = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows ? 0 : static_cast<size_t>(nIndex);
+    const size_t nRow = nIndex < 0 || static_cast<arma::uword>(nIndex) >= results.n_rows
+                            ? 0
+                            : static_cast<size_t>(nIndex);
     try {
       subject.m_result = BuildExportResult(results, nRow, *pNetwork);
     } catch (const std::invalid_argument&) {
@@ -1109,7 +1192,9 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
   const char* pszFilter = eFormat == EExportFormat::kGeoJson ? "IDS_EXPORT_FILTER_GEOJSON"
                           : eFormat == EExportFormat::kKml   ? "IDS_EXPORT_FILTER_KML"
                                                              : "IDS_EXPORT_FILTER_CSV";
-  const char* pszSuffix = eFormat == EExportFormat::kGeoJson ? "geojson" : eFormat == EExportFormat::kKml ? "kml" : "csv";
+  const char* pszSuffix = eFormat == EExportFormat::kGeoJson ? "geojson"
+                          : eFormat == EExportFormat::kKml   ? "kml"
+                                                             : "csv";
   std::optional<QString> strChosen;
   if (m_fnPromptExportFile) {
     strChosen = m_fnPromptExportFile(eFormat);
@@ -1121,20 +1206,25 @@ void CMainFrame::ExportNetwork(EExportFormat eFormat) {
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
     dlg.selectFile(ToQ(pNetwork->m_strName) + QLatin1Char('.') + QString::fromLatin1(pszSuffix));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return;
   try {
-    WriteExportFiles(FromQ(*strChosen), eFormat, *pNetwork, subject.m_result ? &*subject.m_result : nullptr, eWhat);
+    WriteExportFiles(FromQ(*strChosen), eFormat, *pNetwork,
+                     subject.m_result ? &*subject.m_result : nullptr, eWhat);
   } catch (const std::exception& e) {
-    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), ProjectFileErrorText(FromQ(*strChosen), e)));
+    ShowMessageBox(LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen),
+                                   ProjectFileErrorText(FromQ(*strChosen), e)));
   }
 }
 
 void CMainFrame::ExportReport() {
   SReportInput report;
   const std::optional<SShownAnalysisResult> shown =
-      OutputGroup() == kOutputGroupAnalysis && m_pResultsBar != nullptr ? m_pResultsBar->ShownResult() : std::nullopt;
+      OutputGroup() == kOutputGroupAnalysis && m_pResultsBar != nullptr
+          ? m_pResultsBar->ShownResult()
+          : std::nullopt;
   if (shown) {
     report.pNetwork = shown->m_pNetwork;
     report.results = m_pResultsBar->Results();
@@ -1146,8 +1236,9 @@ void CMainFrame::ExportReport() {
     report.results = m_pSimulationBar->Results();
     report.ranks = m_pSimulationBar->Ranks();
     const int nIndex = m_pSimulationBar->CurrentIndex();
-    report.nRow = nIndex < 0 || static_cast<arma::uword>(nIndex) >= report.results.n_rows ? 0
-                                                                                         : static_cast<arma::uword>(nIndex);
+    report.nRow = nIndex < 0 || static_cast<arma::uword>(nIndex) >= report.results.n_rows
+                      ? 0
+                      : static_cast<arma::uword>(nIndex);
   }
   if (report.pNetwork == nullptr || report.results.n_rows == 0) {
     ShowMessageBox(LocalisedText("IDS_RPT_NOTHING"));
@@ -1166,7 +1257,8 @@ void CMainFrame::ExportReport() {
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
     dlg.selectFile(strProposed);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return;
   try {
@@ -1197,7 +1289,8 @@ void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
     m_pTopView->setCurrentIndex(0);
     m_nCurrentCategory = kCategorySimulation;
   } else if (pPage == m_pNetworksBar) {
-    const bool bFromRun = m_nCurrentCategory == kCategorySimulation || m_nCurrentCategory == kCategoryWarning;
+    const bool bFromRun =
+        m_nCurrentCategory == kCategorySimulation || m_nCurrentCategory == kCategoryWarning;
     if (bFromRun && m_pSimulationBar->HasResults()) RestorePlannedAggregation();
     // The selected item's metadata: a node's form, a network's grid.
     const QList<QTreeWidgetItem*> aSelected = m_pNetworksBar->Tree()->selectedItems();
@@ -1226,13 +1319,16 @@ void CMainFrame::RestorePlannedAggregation() {
   if (pView == nullptr || pNetwork == nullptr) return;
   _tagDrawLinksBlock block;
   for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
-    if (pNetwork->m_aNodes[i]->m_bAggregation) block.m_aAggregationIndices.push_back(static_cast<int32_t>(i));
+    if (pNetwork->m_aNodes[i]->m_bAggregation)
+      block.m_aAggregationIndices.push_back(static_cast<int32_t>(i));
   }
-  pView->OnMapDrawLinks(block.m_aLinks, block.m_aAggregationIndices, block.m_aHazardIndices, std::nullopt);
+  pView->OnMapDrawLinks(block.m_aLinks, block.m_aAggregationIndices, block.m_aHazardIndices,
+                        std::nullopt);
   // An empty list leaves the marks as they are: without planned
   // aggregation nodes the result's marks are taken away one by one.
   if (block.m_aAggregationIndices.empty()) {
-    for (size_t i = 0; i < pNetwork->NodeCount(); ++i) pView->SetAggregationStatus(static_cast<int32_t>(i), false);
+    for (size_t i = 0; i < pNetwork->NodeCount(); ++i)
+      pView->SetAggregationStatus(static_cast<int32_t>(i), false);
   }
 #endif
 }
@@ -1241,14 +1337,17 @@ void CMainFrame::ShowWarningCategory() {
   if (m_pWarningBar == nullptr) {
     m_pWarningBar = new CWarningBar(m_pNavBar);
     if (m_pApp) {
-      for (QWidget* pChild : m_pWarningBar->findChildren<QWidget*>()) pChild->setFont(m_pApp->DialogFont());
+      for (QWidget* pChild : m_pWarningBar->findChildren<QWidget*>())
+        pChild->setFont(m_pApp->DialogFont());
     }
   }
   int nWarning = m_pNavBar->IndexOf(m_pWarningBar);
   if (nWarning < 0) {
-    nWarning = m_pNavBar->AddCategory(m_pWarningBar, LocalisedText("IDS_WARNINGBARTITLE"), LocalisedText("IDS_WARNING"));
+    nWarning = m_pNavBar->AddCategory(m_pWarningBar, LocalisedText("IDS_WARNINGBARTITLE"),
+                                      LocalisedText("IDS_WARNING"));
   }
-  for (int i = 0; i < m_pNavBar->CategoryCount(); ++i) m_pNavBar->SetCategoryVisible(i, i == nWarning);
+  for (int i = 0; i < m_pNavBar->CategoryCount(); ++i)
+    m_pNavBar->SetCategoryVisible(i, i == nWarning);
   m_pWarningBar->RefreshTexts();
   m_pWarningBar->Picture()->StartAnimation();
   m_pNavBar->SetActiveCategory(nWarning);
@@ -1262,8 +1361,9 @@ void CMainFrame::HideWarningCategory() {
   if (m_pWarningBar == nullptr || m_pNavBar->IndexOf(m_pWarningBar) < 0) return;
   m_pWarningBar->Picture()->StopAnimation();
   for (int i = 0; i < m_pNavBar->CategoryCount(); ++i) m_pNavBar->SetCategoryVisible(i, true);
-  QWidget* pNext = ProceedAnyway.load() == kDecisionPerformNevertheless ? static_cast<QWidget*>(m_pSimulationBar)
-                                                                        : static_cast<QWidget*>(m_pNetworksBar);
+  QWidget* pNext = ProceedAnyway.load() == kDecisionPerformNevertheless
+                       ? static_cast<QWidget*>(m_pSimulationBar)
+                       : static_cast<QWidget*>(m_pNetworksBar);
   m_pNavBar->SetActiveCategory(m_pNavBar->IndexOf(pNext));
   m_pNavBar->RemoveCategory(m_pWarningBar);
   // The panel stays for the next warning, out of sight.
@@ -1280,13 +1380,15 @@ std::optional<std::string> CMainFrame::PromptResultsFileName(const std::string& 
   if (m_fnPromptResultsFileName) {
     strChosen = m_fnPromptResultsFileName(ToQ(strProposed));
   } else {
-    QFileDialog dlg(this, LocalisedText("IDS_SAVERESULTS"), ToQ(strProposed), LocalisedText("IDS_RESULTSFILE_FILTER"));
+    QFileDialog dlg(this, LocalisedText("IDS_SAVERESULTS"), ToQ(strProposed),
+                    LocalisedText("IDS_RESULTSFILE_FILTER"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QStringLiteral("mwr"));
     dlg.selectFile(ToQ(strProposed));
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return std::nullopt;
   return CMeshwrightDoc::WithDialogExtension(FromQ(*strChosen), "mwr");
@@ -1297,7 +1399,8 @@ void CMainFrame::OnTopTabChanged(int /*nIndex*/) {
 }
 
 int CMainFrame::OutputGroup() const {
-  return m_pTopView && m_pTopView->currentIndex() == 1 ? kOutputGroupAnalysis : kOutputGroupPlanning;
+  return m_pTopView && m_pTopView->currentIndex() == 1 ? kOutputGroupAnalysis
+                                                       : kOutputGroupPlanning;
 }
 
 // ---------------------------------------------------------------------------
@@ -1306,13 +1409,15 @@ int CMainFrame::OutputGroup() const {
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
   if (m_pApp) {
     QSettings& settings = m_pApp->Settings();
-    settings.setValue(QStringLiteral("Main Frame Settings/OutlookAnimation"), m_pNavBar->Animation() ? 1 : 0);
+    settings.setValue(QStringLiteral("Main Frame Settings/OutlookAnimation"),
+                      m_pNavBar->Animation() ? 1 : 0);
     // The window layout is kept under the same base.
     settings.setValue(QStringLiteral("Main Frame Settings/Geometry"), saveGeometry());
     settings.setValue(QStringLiteral("Main Frame Settings/WindowState"), saveState());
   }
 #ifdef MW_HAVE_IE_VIEW
-  if ((PlanningMapView() != nullptr && m_bPlanningLoading) || (AnalysisMapView() != nullptr && m_bAnalysisLoading)) {
+  if ((PlanningMapView() != nullptr && m_bPlanningLoading) ||
+      (AnalysisMapView() != nullptr && m_bAnalysisLoading)) {
     // Never close under a loading page (of either map): stop it and close
     // about a second after both are idle.
     if (m_bPlanningLoading && PlanningMapView() != nullptr) PlanningMapView()->stop();
@@ -1370,16 +1475,24 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
 // ---------------------------------------------------------------------------
 // IMapHost
 
-CNetwork* CMainFrame::CurrentNetwork() { return m_pDoc->GetCurrentNetwork(); }
-bool CMainFrame::IsModified() const { return m_pDoc->IsModified(); }
-void CMainFrame::SetModified(bool bModified) { m_pDoc->SetModifiedFlag(bModified); }
+CNetwork* CMainFrame::CurrentNetwork() {
+  return m_pDoc->GetCurrentNetwork();
+}
+bool CMainFrame::IsModified() const {
+  return m_pDoc->IsModified();
+}
+void CMainFrame::SetModified(bool bModified) {
+  m_pDoc->SetModifiedFlag(bModified);
+}
 
 void CMainFrame::EnsureNetworkInTree(CNetwork* pNetwork) {
   m_pNetworksBar->InsertNetworkItem(pNetwork);
   m_pNetworksBar->ExpandNetwork(pNetwork);
 }
 
-void CMainFrame::NodePlaced(CNetwork* /*pNetwork*/, CNetworkNode* pNode) { m_pNetworksBar->InsertNodeItem(pNode); }
+void CMainFrame::NodePlaced(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
+  m_pNetworksBar->InsertNodeItem(pNode);
+}
 
 void CMainFrame::NodeRemoved(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
   m_pNetworksBar->RemoveNodeItem(pNode);
@@ -1394,7 +1507,8 @@ void CMainFrame::NodeChanged(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
 void CMainFrame::NodeSelected(CNetwork* pNetwork, CNetworkNode* pNode) {
   m_pNetworksBar->SelectNode(pNode);
   // With a result on the planning map a click on a node shows its route.
-  if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr && pNetwork != nullptr) {
+  if (m_nCurrentCategory == kCategorySimulation && m_pSimulationBar != nullptr &&
+      pNetwork != nullptr) {
     const int32_t nIndex = pNetwork->IndexOfNode(pNode);
     if (nIndex >= 0) m_pSimulationBar->ShowNodeRoute(static_cast<uint32_t>(nIndex));
   }
@@ -1420,7 +1534,9 @@ void CMainFrame::AnalysisMarkersLoaded() {
   if (m_pResultsBar) m_pResultsBar->OnAnalysisMarkersLoaded();
 }
 
-void CMainFrame::ShowStatusText(const std::string& strText) { statusBar()->showMessage(ToQ(strText)); }
+void CMainFrame::ShowStatusText(const std::string& strText) {
+  statusBar()->showMessage(ToQ(strText));
+}
 
 void CMainFrame::SetLoadingAnimation(int32_t nFrameIntervalMs) {
   if (nFrameIntervalMs > 0) {
@@ -1440,40 +1556,66 @@ void CMainFrame::ShowLoadProgress(int32_t nPos, int32_t nMax) {
   m_pProgress->show();
 }
 
-void CMainFrame::RestoreWindowTitle() { TitleChanged(); }
+void CMainFrame::RestoreWindowTitle() {
+  TitleChanged();
+}
 
 // ---------------------------------------------------------------------------
 // INetworksBarHost
 
-CNetworksMap* CMainFrame::Networks() { return m_pDoc->Networks(); }
-void CMainFrame::SetCurrentNetwork(CNetwork* pNetwork) { m_pDoc->SetCurrentNetwork(pNetwork); }
-void CMainFrame::SetModifiedFlag(bool bModified) { m_pDoc->SetModifiedFlag(bModified); }
+CNetworksMap* CMainFrame::Networks() {
+  return m_pDoc->Networks();
+}
+void CMainFrame::SetCurrentNetwork(CNetwork* pNetwork) {
+  m_pDoc->SetCurrentNetwork(pNetwork);
+}
+void CMainFrame::SetModifiedFlag(bool bModified) {
+  m_pDoc->SetModifiedFlag(bModified);
+}
 void CMainFrame::UpdateAllViews() {
   if (m_pMetaDataTabs && !m_bClosing) m_pMetaDataTabs->ViewsUpdated();
 }
-void CMainFrame::ShowNodeMetaData(CNetworkNode* pNode) { m_pMetaDataTabs->ShowNode(pNode); }
-void CMainFrame::ShowNetworkMetaData(CNetwork* pNetwork) { m_pMetaDataTabs->ShowNetwork(pNetwork); }
-void CMainFrame::DisableNodeMetaData() { m_pMetaDataTabs->DisableForm(); }
+void CMainFrame::ShowNodeMetaData(CNetworkNode* pNode) {
+  m_pMetaDataTabs->ShowNode(pNode);
+}
+void CMainFrame::ShowNetworkMetaData(CNetwork* pNetwork) {
+  m_pMetaDataTabs->ShowNetwork(pNetwork);
+}
+void CMainFrame::DisableNodeMetaData() {
+  m_pMetaDataTabs->DisableForm();
+}
 
 bool CMainFrame::ConfirmDeletion(const QString& strQuestion) {
   if (m_fnConfirmDeletion) return m_fnConfirmDeletion(strQuestion);
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Meshwright"), strQuestion, QMessageBox::Yes | QMessageBox::No,
-                  this);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Meshwright"), strQuestion,
+                  QMessageBox::Yes | QMessageBox::No, this);
   box.button(QMessageBox::Yes)->setText(LocalisedText("IDS_BTN_YES"));
   box.button(QMessageBox::No)->setText(LocalisedText("IDS_BTN_NO"));
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
-INetworkMapPage* CMainFrame::PlanningMap() { return m_pMapAdapter.get(); }
+INetworkMapPage* CMainFrame::PlanningMap() {
+  return m_pMapAdapter.get();
+}
 
 // ---------------------------------------------------------------------------
 // IDocumentHost
 
-bool CMainFrame::HasNetworkPanel() const { return m_pNetworksBar != nullptr && !m_bClosing; }
-void CMainFrame::RemoveNetworkItems(CNetwork* pNetwork) { m_pNetworksBar->RemoveNetworkItems(pNetwork); }
-void CMainFrame::InsertNetworkItem(CNetwork* pNetwork) { m_pNetworksBar->InsertNetworkItem(pNetwork); }
-void CMainFrame::InsertNodeItems(CNetwork* pNetwork) { m_pNetworksBar->InsertNodeItems(pNetwork); }
-void CMainFrame::SelectNetwork(CNetwork* pNetwork) { m_pNetworksBar->SelectNetwork(pNetwork); }
+bool CMainFrame::HasNetworkPanel() const {
+  return m_pNetworksBar != nullptr && !m_bClosing;
+}
+void CMainFrame::RemoveNetworkItems(CNetwork* pNetwork) {
+  m_pNetworksBar->RemoveNetworkItems(pNetwork);
+}
+void CMainFrame::InsertNetworkItem(CNetwork* pNetwork) {
+  m_pNetworksBar->InsertNetworkItem(pNetwork);
+}
+void CMainFrame::InsertNodeItems(CNetwork* pNetwork) {
+  m_pNetworksBar->InsertNodeItems(pNetwork);
+}
+void CMainFrame::SelectNetwork(CNetwork* pNetwork) {
+  m_pNetworksBar->SelectNetwork(pNetwork);
+}
 
 void CMainFrame::ShowNetworkPanel() {
   m_pNavBar->SetActiveCategory(m_pNavBar->IndexOf(m_pNetworksBar));
@@ -1504,8 +1646,8 @@ void CMainFrame::ForgetAnalysisNetwork(CNetwork* /*pNetwork*/) {
 
 void CMainFrame::ResetAnalysisPanel() {
   if (m_pResultsBar) m_pResultsBar->Reset();
-  // The project's contents are gone: the analysis map shows no network
-  // until the next results file (its page reloads with the planning map's).
+    // The project's contents are gone: the analysis map shows no network
+    // until the next results file (its page reloads with the planning map's).
 #ifdef MW_HAVE_IE_VIEW
   if (CIEView* pView = AnalysisMapView()) pView->SetOwnNetwork(nullptr);
 #endif
@@ -1524,15 +1666,21 @@ CNetwork* CMainFrame::CurrentProjectNetwork() {
   return pNetworks != nullptr && !pNetworks->IsEmpty() ? m_pDoc->GetCurrentNetwork() : nullptr;
 }
 
-bool CMainFrame::SaveModified() { return m_pDoc->SaveModified(); }
+bool CMainFrame::SaveModified() {
+  return m_pDoc->SaveModified();
+}
 
-void CMainFrame::ResetProject() { m_pDoc->OnNewDocument(); }
+void CMainFrame::ResetProject() {
+  m_pDoc->OnNewDocument();
+}
 
 IResultsMapPage* CMainFrame::PlanningResultsPage() {
   return PlanningMapView() != nullptr ? m_pPlanningResults.get() : nullptr;
 }
 
-void CMainFrame::ShowPlanningMapTab() { m_pTopView->setCurrentIndex(0); }
+void CMainFrame::ShowPlanningMapTab() {
+  m_pTopView->setCurrentIndex(0);
+}
 
 IResultsMapPage* CMainFrame::AnalysisResultsPage() {
   return AnalysisMapView() != nullptr ? m_pAnalysisResults.get() : nullptr;
@@ -1586,8 +1734,10 @@ void CMainFrame::ShowLoadedNetwork(std::unique_ptr<CNetwork> pNetwork) {
   UpdateCommandUI();
 }
 
-std::optional<std::string> CMainFrame::PromptAnalysisFile(const QString& strTitle, const QString& strFilter,
-                                                          const QString& strSuffix, const QString& strAccept) {
+std::optional<std::string> CMainFrame::PromptAnalysisFile(const QString& strTitle,
+                                                          const QString& strFilter,
+                                                          const QString& strSuffix,
+                                                          const QString& strAccept) {
   std::optional<QString> strChosen;
   if (m_fnPromptAnalysisFile) {
     strChosen = m_fnPromptAnalysisFile(strFilter);
@@ -1599,7 +1749,8 @@ std::optional<std::string> CMainFrame::PromptAnalysisFile(const QString& strTitl
     dlg.setDefaultSuffix(strSuffix);
     if (!strAccept.isEmpty()) dlg.setLabelText(QFileDialog::Accept, strAccept);
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return std::nullopt;
   return FromQ(*strChosen);
@@ -1619,9 +1770,13 @@ std::optional<std::string> CMainFrame::ChooseResultsFile() {
                             LocalisedText("MY_IDS_OPENFILE"));
 }
 
-void CMainFrame::ShowMessage(const std::string& strText) { ShowMessageBox(ToQ(strText)); }
+void CMainFrame::ShowMessage(const std::string& strText) {
+  ShowMessageBox(ToQ(strText));
+}
 
-COutputGroups* CMainFrame::OutputPane() { return m_pPreviewPane != nullptr ? &OutputGroups() : nullptr; }
+COutputGroups* CMainFrame::OutputPane() {
+  return m_pPreviewPane != nullptr ? &OutputGroups() : nullptr;
+}
 
 void CMainFrame::RefreshOutput() {
   if (m_pPreviewPane) m_pPreviewPane->RefreshOutput();
@@ -1638,7 +1793,8 @@ std::optional<std::string> CMainFrame::PromptSaveFileName() {
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("IDS_SAVE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return std::nullopt;
   return CMeshwrightDoc::WithDialogExtension(FromQ(*strChosen), "mwp");
@@ -1655,7 +1811,8 @@ std::optional<std::string> CMainFrame::PromptOpenFileName() {
     dlg.setNameFilter(ProjectFileFilter());
     dlg.setLabelText(QFileDialog::Accept, LocalisedText("MY_IDS_OPENFILE"));
     dlg.setLabelText(QFileDialog::FileName, LocalisedText("IDS_FILENAME_LABEL"));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) strChosen = dlg.selectedFiles().front();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      strChosen = dlg.selectedFiles().front();
   }
   if (!strChosen || strChosen->isEmpty()) return std::nullopt;
   return FromQ(*strChosen);
@@ -1699,7 +1856,9 @@ void CMainFrame::TitleChanged() {
   setWindowModified(m_pDoc->IsModified());
 }
 
-void CMainFrame::ModifiedChanged(bool bModified) { setWindowModified(bModified); }
+void CMainFrame::ModifiedChanged(bool bModified) {
+  setWindowModified(bModified);
+}
 
 void CMainFrame::AddToRecentFiles(const std::string& strPath) {
   const QString strFile = QFileInfo(ToQ(strPath)).absoluteFilePath();
@@ -1708,7 +1867,8 @@ void CMainFrame::AddToRecentFiles(const std::string& strPath) {
   while (m_aRecentFiles.size() > kRecentFileCount) m_aRecentFiles.removeLast();
   if (m_pApp) {
     QSettings& settings = m_pApp->Settings();
-    settings.beginWriteArray(QStringLiteral("Recent File List"), static_cast<int>(m_aRecentFiles.size()));
+    settings.beginWriteArray(QStringLiteral("Recent File List"),
+                             static_cast<int>(m_aRecentFiles.size()));
     for (int i = 0; i < m_aRecentFiles.size(); ++i) {
       settings.setArrayIndex(i);
       settings.setValue(QStringLiteral("File"), m_aRecentFiles[i]);
@@ -1718,7 +1878,11 @@ void CMainFrame::AddToRecentFiles(const std::string& strPath) {
   if (m_pRecentMenu) RebuildRecentMenu();
 }
 
-void CMainFrame::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void CMainFrame::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+void CMainFrame::BeginWaitCursor() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+void CMainFrame::EndWaitCursor() {
+  QApplication::restoreOverrideCursor();
+}
 
 }  // namespace mw

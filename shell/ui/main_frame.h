@@ -80,7 +80,12 @@ enum ECommand : int {
 };
 
 // Categories of the navigation bar (the current category's values).
-enum ECategory : int { kCategorySimulation = 0, kCategoryAnalysis = 1, kCategoryNetwork = 2, kCategoryWarning = 3 };
+enum ECategory : int {
+  kCategorySimulation = 0,
+  kCategoryAnalysis = 1,
+  kCategoryNetwork = 2,
+  kCategoryWarning = 3
+};
 
 // The status-bar prompt of a command: the prompt text is a key of the store
 // (translated up to a literal "\n"), or a text whose part before its first
@@ -161,7 +166,9 @@ class CMainFrame : public QMainWindow,
   // Without map views (tests), the map-ready flag is set here.
   void SetMapReadyWithoutViews(bool bReady) { m_bMapReadyNoViews = bReady; }
   // The simulation side tells whether a run is active.
-  void SetSimulationRunningQuery(std::function<bool()> fn) { m_fnSimulationRunning = std::move(fn); }
+  void SetSimulationRunningQuery(std::function<bool()> fn) {
+    m_fnSimulationRunning = std::move(fn);
+  }
 
   // Replaceable dialogs (tests answer them without showing a window).
   std::function<IDocumentHost::EAnswer(const QString&)> m_fnAskSaveChanges;
@@ -263,7 +270,8 @@ class CMainFrame : public QMainWindow,
   // --- IImportNodesHost ---
   bool IsNetworkNameFree(const std::string& strName) override;
   std::string ProposedNetworkName() override;
-  void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) override;
+  void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork,
+                  const SNodeCsvTable& table) override;
 
   // File > Import nodes: a CSV file, its preview, then the nodes.
   void ImportNodes();
@@ -300,8 +308,8 @@ class CMainFrame : public QMainWindow,
   void CreateClientArea(bool bCreateMapViews);
   void CreateNavigationBar();
   void FitNavigationBar();
-  QAction* AddAction(int nCommand, const std::string& strCaptionKey, const std::string& strPromptKey,
-                     const QList<QKeySequence>& aKeys = {});
+  QAction* AddAction(int nCommand, const std::string& strCaptionKey,
+                     const std::string& strPromptKey, const QList<QKeySequence>& aKeys = {});
   void RebuildRecentMenu();
   void OnCategoryChanged(int nNew, int nPrevious);
   void OnTopTabChanged(int nIndex);
@@ -333,7 +341,7 @@ class CMainFrame : public QMainWindow,
   CBottomView* m_pBottomView = nullptr;
   CPreviewPane* m_pPreviewPane = nullptr;
   CMetaDataTabs* m_pMetaDataTabs = nullptr;  // owned by the lower view
-  QPointer<QWidget> m_pPlanningView;  // CIEView, or a placeholder
+  QPointer<QWidget> m_pPlanningView;         // CIEView, or a placeholder
   QPointer<QWidget> m_pAnalysisView;
   std::unique_ptr<CPlanningMapAdapter> m_pMapAdapter;
   CResultsBar* m_pResultsBar = nullptr;

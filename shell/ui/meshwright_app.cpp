@@ -22,10 +22,10 @@
 #include "mw_version.h"
 #include "shell/desktop_options.h"
 #include "shell/language_choice.h"
-#include "text/string_store.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"
+#include "text/string_store.h"
 
 #ifdef MW_HAVE_IE_VIEW
 #include "map/ui/map_settings.h"
@@ -67,7 +67,8 @@ bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QStri
       rOptions.m_bVersion = true;
       continue;
     }
-    const qsizetype nEq = strArg.startsWith(QStringLiteral("--")) ? strArg.indexOf(QLatin1Char('=')) : -1;
+    const qsizetype nEq =
+        strArg.startsWith(QStringLiteral("--")) ? strArg.indexOf(QLatin1Char('=')) : -1;
     const std::string strName = (nEq < 0 ? strArg : strArg.left(nEq)).toStdString();
     const SDesktopOption* pSpec = nullptr;
     for (const SDesktopOption& o : DesktopOptionTable()) {
@@ -79,17 +80,19 @@ bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QStri
     }
     if (nEq < 0 && i + 1 >= aArgs.size()) {
       strError = QString::fromStdString(strName) + QStringLiteral(" needs a value (") +
-                 QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) + QLatin1Char(')');
+                 QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) +
+                 QLatin1Char(')');
       return false;
     }
     const QString strValue = nEq < 0 ? aArgs[++i] : strArg.mid(nEq + 1);
     bool bKnown = false;
     for (const std::string& c : pSpec->choices) bKnown = bKnown || strValue.toStdString() == c;
     if (!bKnown) {
-      strError = strName == "--map-source" ? QStringLiteral("unknown map source: ") + strValue
-                                           : QString::fromStdString(strName) + QStringLiteral(" takes ") +
-                                                 QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) +
-                                                 QStringLiteral(", not ") + strValue;
+      strError = strName == "--map-source"
+                     ? QStringLiteral("unknown map source: ") + strValue
+                     : QString::fromStdString(strName) + QStringLiteral(" takes ") +
+                           QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) +
+                           QStringLiteral(", not ") + strValue;
       return false;
     }
     if (strName == "--map-source") {
@@ -109,16 +112,22 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-CMeshwrightApp::CMeshwrightApp() { g_pApp = this; }
+CMeshwrightApp::CMeshwrightApp() {
+  g_pApp = this;
+}
 
 CMeshwrightApp::~CMeshwrightApp() {
   ExitInstance();
   if (g_pApp == this) g_pApp = nullptr;
 }
 
-CMeshwrightApp* CMeshwrightApp::Instance() { return g_pApp; }
+CMeshwrightApp* CMeshwrightApp::Instance() {
+  return g_pApp;
+}
 
-QString CMeshwrightApp::VersionText() { return QString::fromLatin1(kVersionText); }
+QString CMeshwrightApp::VersionText() {
+  return QString::fromLatin1(kVersionText);
+}
 
 void CMeshwrightApp::ShowMessage(const QString& strText) {
   if (m_fnMessage) {
@@ -134,8 +143,8 @@ void CMeshwrightApp::ShowNotice(const QString& strText) {
     return;
   }
   // Not modal: the window stays usable and nothing waits for an answer.
-  auto* pBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Meshwright"), strText, QMessageBox::Ok,
-                               m_pMainFrame.get());
+  auto* pBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Meshwright"), strText,
+                               QMessageBox::Ok, m_pMainFrame.get());
   pBox->setAttribute(Qt::WA_DeleteOnClose);
   pBox->setModal(false);
   pBox->show();
@@ -186,7 +195,8 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
     pDefaults.reset();
     m_strDefaultsProblem = strDefaults;
   }
-  const SInstallAndLanguage read = ReadInstallPathAndLanguage(*m_pSettings, pDefaults.get(), strDataFolder);
+  const SInstallAndLanguage read =
+      ReadInstallPathAndLanguage(*m_pSettings, pDefaults.get(), strDataFolder);
   m_strInstallPath = read.m_strInstallPath;
   // Only unusable defaults leave it empty; they are reported below.
   if (m_strInstallPath.isEmpty()) m_strInstallPath = QString::fromLatin1(kBuiltInInstallPath);
@@ -202,16 +212,17 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   //    language, by the rule the command line follows too. Only the
   //    planner's choice is written back.
   const QString strStored = read.m_strLanguage.toLower();
-  m_bLanguageChosen = options.m_strLanguage.isEmpty() && (strStored == QStringLiteral("eng") ||
-                                                          strStored == QStringLiteral("deu"));
+  m_bLanguageChosen = options.m_strLanguage.isEmpty() &&
+                      (strStored == QStringLiteral("eng") || strStored == QStringLiteral("deu"));
   QString strLanguage;
   if (!options.m_strLanguage.isEmpty()) {
     strLanguage = options.m_strLanguage;
   } else if (m_bLanguageChosen) {
     strLanguage = strStored;
   } else {
-    strLanguage = QString::fromStdString(options.m_fnEnvironment ? LanguageFromEnvironment(options.m_fnEnvironment)
-                                                                 : LanguageFromEnvironment());
+    strLanguage = QString::fromStdString(options.m_fnEnvironment
+                                             ? LanguageFromEnvironment(options.m_fnEnvironment)
+                                             : LanguageFromEnvironment());
   }
   SetLanguage(strLanguage, m_bLanguageChosen);
 
@@ -258,8 +269,8 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   m_pSettings->sync();
 
   if (!m_strDefaultsProblem.isEmpty()) {
-    const QString strText =
-        QString::fromStdString(FormatLocalised("IDS_DEFAULTS_DAMAGED", QDir::toNativeSeparators(m_strDefaultsProblem).toStdString()));
+    const QString strText = QString::fromStdString(FormatLocalised(
+        "IDS_DEFAULTS_DAMAGED", QDir::toNativeSeparators(m_strDefaultsProblem).toStdString()));
     std::fprintf(stderr, "meshwright: %s\n", strText.toLocal8Bit().constData());
     ShowNotice(strText);
   }
@@ -297,7 +308,9 @@ void CMeshwrightApp::ShowGuideFromHelp() {
   m_pHelpGuide->Start(true);
 }
 
-bool CMeshwrightApp::IsHelpGuideOpen() const { return m_pHelpGuide && m_pHelpGuide->IsOpen(); }
+bool CMeshwrightApp::IsHelpGuideOpen() const {
+  return m_pHelpGuide && m_pHelpGuide->IsOpen();
+}
 
 void CMeshwrightApp::ReadAndApplyLook() {
   QSettings& s = *m_pSettings;
@@ -305,7 +318,8 @@ void CMeshwrightApp::ReadAndApplyLook() {
   const int nStyle = s.value(Key(kMainFrameGroup, "Style2007"), kStyleObsidianBlack).toInt();
   const int nBar2003 = s.value(Key(kMainFrameGroup, "OutlookBar2003"), 1).toInt();
   const SAppLookChoice choice = ResolveAppLook(nLook, nStyle, SAppLookChoice{});
-  if (auto* pQtApp = qobject_cast<QApplication*>(QCoreApplication::instance())) ApplyAppLook(*pQtApp, choice);
+  if (auto* pQtApp = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    ApplyAppLook(*pQtApp, choice);
   s.setValue(Key(kMainFrameGroup, "AppLook"), nLook);
   s.setValue(Key(kMainFrameGroup, "Style2007"), nStyle);
   s.setValue(Key(kMainFrameGroup, "OutlookBar2003"), nBar2003);
@@ -337,12 +351,14 @@ void CMeshwrightApp::CreateFonts() {
 
 void CMeshwrightApp::CreateDataFolder() {
   QString strBase = m_options.m_strDataFolderBase;
-  if (strBase.isEmpty()) strBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (strBase.isEmpty())
+    strBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   m_strDataFolder.clear();
   if (strBase.isEmpty()) return;  // no data folder: logging does nothing
   QDir base(strBase);
   if (!base.mkpath(QStringLiteral("Velmora AG/Meshwright"))) return;
-  m_strDataFolder = base.absoluteFilePath(QStringLiteral("Velmora AG/Meshwright")) + QLatin1Char('/');
+  m_strDataFolder =
+      base.absoluteFilePath(QStringLiteral("Velmora AG/Meshwright")) + QLatin1Char('/');
   if (m_logFile.isOpen()) m_logFile.close();
   m_logFile.setFileName(LogFilePath());
   // Created empty at every start, replacing an old one.
@@ -352,7 +368,8 @@ void CMeshwrightApp::CreateDataFolder() {
 }
 
 QString CMeshwrightApp::LogFilePath() const {
-  return m_strDataFolder.isEmpty() ? QString() : m_strDataFolder + QStringLiteral("MeshwrightLog.txt");
+  return m_strDataFolder.isEmpty() ? QString()
+                                   : m_strDataFolder + QStringLiteral("MeshwrightLog.txt");
 }
 
 void CMeshwrightApp::LogLine(const QString& strLine) {
@@ -374,8 +391,8 @@ void CMeshwrightApp::RepairDesktopEntry() {
   // A build tree holds the defaults file beside the program.
   const QString strProgramFolder = QCoreApplication::applicationDirPath();
   const bool bBuildTree = FindDataFolder(strProgramFolder) == QDir::cleanPath(strProgramFolder);
-  const std::optional<QString> repaired =
-      RepairedDesktopEntry(strText, QCoreApplication::applicationFilePath(), bBuildTree, [](const QString& strNamed) {
+  const std::optional<QString> repaired = RepairedDesktopEntry(
+      strText, QCoreApplication::applicationFilePath(), bBuildTree, [](const QString& strNamed) {
         if (QDir::isAbsolutePath(strNamed)) return QFileInfo(strNamed).isExecutable();
         return !QStandardPaths::findExecutable(strNamed).isEmpty();
       });
@@ -393,8 +410,9 @@ void CMeshwrightApp::SetLanguage(const QString& strCode, bool bRemember) {
     m_pSettings->setValue(Key(kSettingsGroup, "Lang"), m_strLanguage);
     m_pSettings->sync();
   }
-  QLocale::setDefault(m_strLanguage == QStringLiteral("deu") ? QLocale(QLocale::German, QLocale::Germany)
-                                                             : QLocale(QLocale::English, QLocale::UnitedStates));
+  QLocale::setDefault(m_strLanguage == QStringLiteral("deu")
+                          ? QLocale(QLocale::German, QLocale::Germany)
+                          : QLocale(QLocale::English, QLocale::UnitedStates));
   LoadQtTranslations();
   // The Help command's guide follows the switch; the start-up guide keeps
   // its labels (its pictures and step line follow at the next repaint).
@@ -415,8 +433,8 @@ void CMeshwrightApp::LoadQtTranslations() {
   // Debian keeps Qt's translations apart (qt6-translations-l10n); without
   // them Qt's dialogs stay English and nothing else changes.
   auto pTranslator = std::make_unique<QTranslator>();
-  if (pTranslator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (pTranslator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(pTranslator.get());
     m_pQtTranslator = std::move(pTranslator);
   }
@@ -432,12 +450,15 @@ bool CMeshwrightQtApp::notify(QObject* pReceiver, QEvent* pEvent) {
   } catch (const std::exception& e) {
     // An error of the standard library or the matrix library that escaped a
     // handler: its text, then the end.
-    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) pApp->ReportFatalError(QString::fromUtf8(e.what()));
+    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance())
+      pApp->ReportFatalError(QString::fromUtf8(e.what()));
     QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), QString::fromUtf8(e.what()));
     std::_Exit(EXIT_FAILURE);
   } catch (...) {
-    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) pApp->ReportFatalError(QStringLiteral("Unknown Error ...exiting"));
-    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), QStringLiteral("Unknown Error ...exiting"));
+    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance())
+      pApp->ReportFatalError(QStringLiteral("Unknown Error ...exiting"));
+    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"),
+                          QStringLiteral("Unknown Error ...exiting"));
     std::_Exit(EXIT_FAILURE);
   }
 }

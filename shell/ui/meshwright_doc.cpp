@@ -34,7 +34,9 @@ CMeshwrightDoc::~CMeshwrightDoc() {
   if (g_pDocument == this) g_pDocument = nullptr;
 }
 
-CMeshwrightDoc* CMeshwrightDoc::Instance() { return g_pDocument; }
+CMeshwrightDoc* CMeshwrightDoc::Instance() {
+  return g_pDocument;
+}
 
 void CMeshwrightDoc::SetModifiedFlag(bool bModified) {
   if (m_bModified == bModified) return;
@@ -51,7 +53,8 @@ CNetwork* CMeshwrightDoc::GetCurrentNetwork() {
     return nullptr;
   }
   if (!m_pNetworks) m_pNetworks = std::make_unique<CNetworksMap>();
-  const std::string strName = FormatText("Netzwerk_#%d", {static_cast<long long>(m_pNetworks->GetCount() + 1)});
+  const std::string strName =
+      FormatText("Netzwerk_#%d", {static_cast<long long>(m_pNetworks->GetCount() + 1)});
   auto pNetwork = std::make_unique<CNetwork>();
   pNetwork->m_strName = strName;
   pNetwork->m_bActive = true;
@@ -118,7 +121,8 @@ bool CMeshwrightDoc::OpenDocumentFile(const std::string& strPath) {
 
 bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
   if (!IsOpenablePath(strPath)) {
-    m_pHost->ReportFailedOpen(strPath, LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE")));
+    m_pHost->ReportFailedOpen(strPath,
+                              LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE")));
     return false;
   }
   std::vector<uint8_t> aBytes;
@@ -227,7 +231,8 @@ CNetwork* CMeshwrightDoc::AdoptNetwork(std::unique_ptr<CNetwork> pNetwork) {
 // ---------------------------------------------------------------------------
 // Save
 
-std::string CMeshwrightDoc::WithDialogExtension(const std::string& strPath, const std::string& strExt) {
+std::string CMeshwrightDoc::WithDialogExtension(const std::string& strPath,
+                                                const std::string& strExt) {
   if (strPath.find("." + strExt) != std::string::npos) return strPath;
   return strPath + "." + strExt;
 }
@@ -246,7 +251,9 @@ bool CMeshwrightDoc::FileSave() {
   return DoSave(std::nullopt, true);
 }
 
-bool CMeshwrightDoc::FileSaveAs() { return DoSave(std::nullopt, true); }
+bool CMeshwrightDoc::FileSaveAs() {
+  return DoSave(std::nullopt, true);
+}
 
 bool CMeshwrightDoc::DoSave(const std::optional<std::string>& strPath, bool bReplace) {
   std::string strName;

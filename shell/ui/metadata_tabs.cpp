@@ -12,7 +12,10 @@
 namespace mw {
 
 CMetaDataTabs::CMetaDataTabs(CBottomView* pBottomView, SProject project, QWidget* pDialogParent)
-    : QObject(pBottomView), m_pBottomView(pBottomView), m_project(std::move(project)), m_pDialogParent(pDialogParent) {
+    : QObject(pBottomView),
+      m_pBottomView(pBottomView),
+      m_project(std::move(project)),
+      m_pDialogParent(pDialogParent) {
   m_pGrid = new CGridView(this, pBottomView);
   m_pForm = new CMetaDataView(this, pBottomView);
   m_pForm->setEnabled(false);
@@ -48,7 +51,9 @@ void CMetaDataTabs::ShowNetwork(CNetwork* pNetwork) {
   m_pGrid->ShowNetwork(pNetwork);
 }
 
-void CMetaDataTabs::DisableForm() { m_pForm->setEnabled(false); }
+void CMetaDataTabs::DisableForm() {
+  m_pForm->setEnabled(false);
+}
 
 void CMetaDataTabs::ViewsUpdated() {
   m_pForm->ForgetDeletedNode();
@@ -71,7 +76,9 @@ bool CMetaDataTabs::IsNodeInProject(const CNetworkNode* pNode) {
   return false;
 }
 
-void CMetaDataTabs::ShowMetaDataMessage(const QString& strText) { m_project.fnMessage(strText); }
+void CMetaDataTabs::ShowMetaDataMessage(const QString& strText) {
+  m_project.fnMessage(strText);
+}
 
 void CMetaDataTabs::MetaDataEdited() {
   if (m_project.fnModified) m_project.fnModified();
@@ -98,7 +105,8 @@ void CMetaDataTabs::Export() {
   if (!result.m_aReplacedNodes.empty()) {
     QStringList aNames;
     for (const std::string& s : result.m_aReplacedNodes) aNames << ToQ(s);
-    m_project.fnMessage(LocalisedFormat("IDS_META_EXPORT_REPLACED", FromQ(aNames.join(QStringLiteral(", ")))));
+    m_project.fnMessage(
+        LocalisedFormat("IDS_META_EXPORT_REPLACED", FromQ(aNames.join(QStringLiteral(", ")))));
   }
 }
 

@@ -24,10 +24,13 @@ CPreviewPane::CPreviewPane(std::function<int()> fnActiveGroup, QWidget* pParent)
   });
 }
 
-CPreviewPane::~CPreviewPane() { SetRefreshOutputHook({}); }
+CPreviewPane::~CPreviewPane() {
+  SetRefreshOutputHook({});
+}
 
 void CPreviewPane::PostRefresh() {
-  QMetaObject::invokeMethod(this, [this] { RefreshOutput(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { RefreshOutput(); }, Qt::QueuedConnection);
 }
 
 void CPreviewPane::RefreshOutput() {

@@ -1,7 +1,6 @@
 #include "shell/ui/run_host.h"
 
 #include <QThread>
-
 #include <condition_variable>
 #include <mutex>
 
@@ -22,7 +21,8 @@ bool SameNodePlaces(const CNetwork& a, const CNetwork& b) {
   return true;
 }
 
-CDesktopRunHost::CDesktopRunHost(IRunWindow& window, QObject* pParent) : QObject(pParent), m_window(window) {}
+CDesktopRunHost::CDesktopRunHost(IRunWindow& window, QObject* pParent)
+    : QObject(pParent), m_window(window) {}
 
 CDesktopRunHost::~CDesktopRunHost() {
   m_bShutdown.store(true);
@@ -33,7 +33,9 @@ CDesktopRunHost::~CDesktopRunHost() {
   JoinWorkers();
 }
 
-bool CDesktopRunHost::OnUiThread() const { return QThread::currentThread() == thread(); }
+bool CDesktopRunHost::OnUiThread() const {
+  return QThread::currentThread() == thread();
+}
 
 void CDesktopRunHost::Queue(std::function<void()> fn) {
   if (m_bShutdown.load()) return;
@@ -100,7 +102,9 @@ bool CDesktopRunHost::IsRunActive() const {
   return SimulationRunning.load() || (m_workers.m_pRun && m_workers.m_pRun->IsThreadActive());
 }
 
-bool CDesktopRunHost::IsDrawingActive() const { return m_workers.m_pDraw && m_workers.m_pDraw->IsThreadActive(); }
+bool CDesktopRunHost::IsDrawingActive() const {
+  return m_workers.m_pDraw && m_workers.m_pDraw->IsThreadActive();
+}
 
 void CDesktopRunHost::JoinWorkers() {
   if (m_workers.m_pDraw) m_workers.m_pDraw->Join();
@@ -110,7 +114,8 @@ void CDesktopRunHost::JoinWorkers() {
 
 bool CDesktopRunHost::IsDrawingStale() {
   const CNetwork* pNow = m_window.CurrentNetwork();
-  return pNow == nullptr || m_pSnapshot == nullptr || pNow != m_pRunSource || !SameNodePlaces(*pNow, *m_pSnapshot);
+  return pNow == nullptr || m_pSnapshot == nullptr || pNow != m_pRunSource ||
+         !SameNodePlaces(*pNow, *m_pSnapshot);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,7 +129,8 @@ void CDesktopRunHost::PostMapIdle() {
   Queue([this] { m_window.MapIdle(); });
 }
 
-void CDesktopRunHost::PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) {
+void CDesktopRunHost::PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                                       std::optional<LinkBox> box) {
   if (!pBlock) return;
   std::shared_ptr<_tagDrawLinksBlock> pShared(std::move(pBlock));
   Queue([this, pShared, box] {
@@ -172,7 +178,8 @@ int CDesktopRunHost::AskAggregationPrompt() {
   return nAnswer;
 }
 
-void CDesktopRunHost::HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) {
+void CDesktopRunHost::HandOverResults(const SimulationResultSet& results,
+                                      const ResultRanks& ranks) {
   CallAndWait([this, &results, &ranks] { m_window.HandOverResults(results, ranks); });
 }
 
@@ -180,11 +187,17 @@ CNetwork* CDesktopRunHost::CurrentNetwork() {
   return OnUiThread() ? m_window.CurrentNetwork() : m_pSnapshot.get();
 }
 
-bool CDesktopRunHost::HasPlanningMapView() { return m_window.HasPlanningMapView(); }
+bool CDesktopRunHost::HasPlanningMapView() {
+  return m_window.HasPlanningMapView();
+}
 
-void CDesktopRunHost::ClearMapLinks() { m_window.ClearMapLinks(); }
+void CDesktopRunHost::ClearMapLinks() {
+  m_window.ClearMapLinks();
+}
 
-void CDesktopRunHost::ShowOutputPane() { m_window.ShowOutputPane(); }
+void CDesktopRunHost::ShowOutputPane() {
+  m_window.ShowOutputPane();
+}
 
 // ---------------------------------------------------------------------------
 // IRunOutput
@@ -195,7 +208,9 @@ void CDesktopRunHost::ClearGroup(int nGroup) {
 
 void CDesktopRunHost::AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
                                const std::vector<CFormatArg>& aArgs) {
-  Queue([this, nGroup, bLocalised, nResourceId, aArgs] { m_output.AddEntry(nGroup, bLocalised, nResourceId, aArgs); });
+  Queue([this, nGroup, bLocalised, nResourceId, aArgs] {
+    m_output.AddEntry(nGroup, bLocalised, nResourceId, aArgs);
+  });
 }
 
 void CDesktopRunHost::Refresh() {

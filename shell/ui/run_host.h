@@ -12,7 +12,6 @@
 // places; otherwise it would show links between nodes that are gone or
 // have moved.
 #include <QObject>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -85,7 +84,8 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   // --- IRunHost ---
   void PostMapBusy() override;
   void PostMapIdle() override;
-  void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) override;
+  void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                        std::optional<LinkBox> box) override;
   void PostMapProgress(int nPercent) override;
   void PostShowWarning() override;
   void PostHideWarning() override;
@@ -100,7 +100,8 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
 
   // --- IRunOutput (the shared output groups, on the user-interface thread) ---
   void ClearGroup(int nGroup) override;
-  void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId, const std::vector<CFormatArg>& aArgs) override;
+  void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
+                const std::vector<CFormatArg>& aArgs) override;
   void Refresh() override;
 
  private:

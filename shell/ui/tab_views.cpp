@@ -11,7 +11,8 @@ CKeyedTabView::CKeyedTabView(QWidget* pParent) : QTabWidget(pParent) {
   setUsesScrollButtons(true);
 }
 
-int CKeyedTabView::AddKeyedTab(QWidget* pPage, const std::string& strTitleKey, const std::string& strTipKey) {
+int CKeyedTabView::AddKeyedTab(QWidget* pPage, const std::string& strTitleKey,
+                               const std::string& strTipKey) {
   m_aKeys.push_back({pPage, strTitleKey, strTipKey});
   const int nIndex = addTab(pPage, LocalisedText(strTitleKey));
   if (!strTipKey.empty()) setTabToolTip(nIndex, LocalisedText(strTipKey));
@@ -20,7 +21,8 @@ int CKeyedTabView::AddKeyedTab(QWidget* pPage, const std::string& strTitleKey, c
 
 void CKeyedTabView::ReplacePage(int nIndex, QWidget* pPage) {
   if (nIndex < 0 || nIndex >= count()) return;
-  auto it = std::find_if(m_aKeys.begin(), m_aKeys.end(), [&](const SKeys& k) { return k.m_pPage == widget(nIndex); });
+  auto it = std::find_if(m_aKeys.begin(), m_aKeys.end(),
+                         [&](const SKeys& k) { return k.m_pPage == widget(nIndex); });
   const bool bCurrent = currentIndex() == nIndex;
   QWidget* pOld = widget(nIndex);
   const QString strTitle = tabText(nIndex);

@@ -13,7 +13,8 @@ class CKeyedTabView : public QTabWidget {
  public:
   explicit CKeyedTabView(QWidget* pParent = nullptr);
   // Appends a tab; strTipKey may be empty (no tool tip). Returns its index.
-  int AddKeyedTab(QWidget* pPage, const std::string& strTitleKey, const std::string& strTipKey = {});
+  int AddKeyedTab(QWidget* pPage, const std::string& strTitleKey,
+                  const std::string& strTipKey = {});
   // Replaces the page of a tab, keeping title and keys.
   void ReplacePage(int nIndex, QWidget* pPage);
   void Retitle();

@@ -42,8 +42,9 @@ std::vector<std::string> Commands() {
 class CliConventions : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_cli_conv_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_conv_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -59,7 +60,8 @@ class CliConventions : public testing::Test {
     for (int i = 0; i < 6; ++i) {
       const double t = 2.0 * std::numbers::pi * i / 6;
       const double dLat = 47.0 + 150.0 * std::sin(t) / 111320.0;
-      const double dLng = 8.0 + 150.0 * std::cos(t) / (111320.0 * std::cos(47.0 * std::numbers::pi / 180.0));
+      const double dLng =
+          8.0 + 150.0 * std::cos(t) / (111320.0 * std::cos(47.0 * std::numbers::pi / 180.0));
       const SWorldPoint w = LatLngToWorld(dLat, dLng);
       CNetworkNode* pNode = pNet->PlaceNode(i, dLat, dLng, w.x, w.y);
       pNode->m_strName = "N" + std::to_string(i);
@@ -87,7 +89,8 @@ TEST_F(CliConventions, EveryCommandHasItsOwnHelp) {
     const auto viaShort = RunCli({strCommand, "-h"});
     const auto viaHelp = RunCli({"help", strCommand});
     EXPECT_EQ(viaOption.nExit, 0) << viaOption.strErr;
-    EXPECT_EQ(viaOption.strOut.rfind("usage: meshwright-cli " + strCommand + " ", 0), 0u) << viaOption.strOut;
+    EXPECT_EQ(viaOption.strOut.rfind("usage: meshwright-cli " + strCommand + " ", 0), 0u)
+        << viaOption.strOut;
     EXPECT_NE(viaOption.strOut.find("-h, --help"), std::string::npos);
     EXPECT_EQ(viaShort.nExit, 0);
     EXPECT_EQ(viaShort.strOut, viaOption.strOut);
@@ -96,7 +99,8 @@ TEST_F(CliConventions, EveryCommandHasItsOwnHelp) {
   }
   const auto unknown = RunCli({"help", "frobnicate"});
   EXPECT_EQ(unknown.nExit, 2);
-  EXPECT_NE(unknown.strErr.find("unknown command 'frobnicate'"), std::string::npos) << unknown.strErr;
+  EXPECT_NE(unknown.strErr.find("unknown command 'frobnicate'"), std::string::npos)
+      << unknown.strErr;
   EXPECT_EQ(unknown.strOut, "");
   // The program's own help lists every command.
   const auto program = RunCli({"--help"});
@@ -118,14 +122,16 @@ TEST_F(CliConventions, SynopsisAndOptionListAgree) {
     const size_t nOptions = strHelp.find("\noptions:\n");
     ASSERT_NE(nOptions, std::string::npos) << strHelp;
     std::set<std::string> inSynopsis, inList;
-    for (std::sregex_iterator it(strSynopsis.begin(), strSynopsis.end(), option), end; it != end; ++it) {
+    for (std::sregex_iterator it(strSynopsis.begin(), strSynopsis.end(), option), end; it != end;
+         ++it) {
       inSynopsis.insert(it->str());
     }
     std::istringstream list(strHelp.substr(nOptions + 10));
     for (std::string strLine; std::getline(list, strLine);) {
       std::smatch m;
       // Terms stand at two spaces, their explanations at six.
-      if (strLine.rfind("  -", 0) == 0 && std::regex_search(strLine, m, std::regex(R"(--[a-z][a-z-]*)"))) {
+      if (strLine.rfind("  -", 0) == 0 &&
+          std::regex_search(strLine, m, std::regex(R"(--[a-z][a-z-]*)"))) {
         if (m.str() != "--lang" && m.str() != "--help") inList.insert(m.str());
       }
     }
@@ -141,7 +147,9 @@ struct SParseCase {
   const char* pszErr;  // expected in standard error; "" for none
 };
 
-void PrintTo(const SParseCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SParseCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 class CliParseCases : public CliConventions, public testing::WithParamInterface<SParseCase> {};
 
@@ -164,24 +172,42 @@ TEST_P(CliParseCases, ReadTheWordsByTheCommandsTable) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliParseCases,
     testing::Values(
-        SParseCase{"EqualsGivesTheValue", {"simulate", "@", "--network=Ring", "--max=1", "--threads=1"}, 0, ""},
-        SParseCase{"EqualsValueIsChecked", {"simulate", "@", "--band=7"}, 2, "--band takes a whole number"},
+        SParseCase{"EqualsGivesTheValue",
+                   {"simulate", "@", "--network=Ring", "--max=1", "--threads=1"},
+                   0,
+                   ""},
+        SParseCase{"EqualsValueIsChecked",
+                   {"simulate", "@", "--band=7"},
+                   2,
+                   "--band takes a whole number"},
         SParseCase{"EqualsOnAFlag", {"info", "@", "--json=yes"}, 2, "--json takes no value"},
-        SParseCase{"EqualsChoiceIsChecked", {"export", "@", "out.kml", "--what=edges"}, 2,
+        SParseCase{"EqualsChoiceIsChecked",
+                   {"export", "@", "out.kml", "--what=edges"},
+                   2,
                    "--what takes nodes, links or all, not \"edges\""},
         SParseCase{"EmptyEqualsValue", {"simulate", "@", "--network="}, 1, "no network \"\""},
-        SParseCase{"UnknownWithEquals", {"info", "@", "--colour=red"}, 2, "unknown option --colour"},
-        SParseCase{"MissingValueAtTheEnd", {"links", "x.mwr", "--row"}, 2, "--row needs a row number"},
+        SParseCase{
+            "UnknownWithEquals", {"info", "@", "--colour=red"}, 2, "unknown option --colour"},
+        SParseCase{
+            "MissingValueAtTheEnd", {"links", "x.mwr", "--row"}, 2, "--row needs a row number"},
         // After "--" a word that starts with "-" is a file name.
         SParseCase{"DoubleDashEndsOptions", {"info", "--", "-odd.mwp"}, 1, "-odd.mwp"},
         SParseCase{"OptionsBeforeDoubleDash", {"info", "--json", "--", "@"}, 0, ""},
-        SParseCase{"TwoFilesAfterDoubleDash", {"info", "--", "@", "--json"}, 2, "more than one project file"},
+        SParseCase{"TwoFilesAfterDoubleDash",
+                   {"info", "--", "@", "--json"},
+                   2,
+                   "more than one project file"},
         SParseCase{"LangWithEquals", {"--lang=deu", "info", "@"}, 0, ""},
         SParseCase{"LangChoiceChecked", {"info", "@", "--lang=fra"}, 2, "--lang takes eng or deu"},
-        SParseCase{"UnknownGlobalOption", {"--verbose", "info", "@"}, 2, "unknown option --verbose"},
-        SParseCase{"UnknownOptionBeforeHelp", {"simulate", "--bogus-later", "--help"}, 2, "unknown option --bogus-later"},
+        SParseCase{
+            "UnknownGlobalOption", {"--verbose", "info", "@"}, 2, "unknown option --verbose"},
+        SParseCase{"UnknownOptionBeforeHelp",
+                   {"simulate", "--bogus-later", "--help"},
+                   2,
+                   "unknown option --bogus-later"},
         SParseCase{"StdinWhereNoStreamFits", {"di", "@", "-"}, 2, "not from standard input"},
-        SParseCase{"StdoutExportNeedsFormat", {"export", "@", "-"}, 2, "standard output needs --format"}));
+        SParseCase{
+            "StdoutExportNeedsFormat", {"export", "@", "-"}, 2, "standard output needs --format"}));
 
 // "-" reads the project from standard input: the same output as the file.
 TEST_F(CliConventions, DashReadsTheProjectFromStandardInput) {

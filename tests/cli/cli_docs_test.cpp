@@ -66,7 +66,8 @@ TEST(CliDocs, TheManualPageHoldsEveryCommandAndOption) {
     const std::string strHelp = test::RunCli({strCommand, "--help"}).strOut;
     const std::string strOptions = strHelp.substr(strHelp.find("\noptions:\n"));
     size_t nOptions = 0;
-    for (std::sregex_iterator it(strOptions.begin(), strOptions.end(), option), end; it != end; ++it) {
+    for (std::sregex_iterator it(strOptions.begin(), strOptions.end(), option), end; it != end;
+         ++it) {
       if (it->str() == "--lang" || it->str() == "--help") continue;  // global options, listed once
       ++nOptions;
       EXPECT_NE(strSection.find("\\fB" + Roff(it->str()) + "\\fR"), std::string::npos) << it->str();
@@ -77,7 +78,8 @@ TEST(CliDocs, TheManualPageHoldsEveryCommandAndOption) {
     for (const char* pszPage : {"meshwright-cli.1", "meshwright.1"}) {
       int nExit = -1;
       const std::string strWarnings =
-          Shell("groff -man -ww -z '" + (fs::path(MW_CLI_DOCS_DIR) / pszPage).string() + "' 2>&1", &nExit);
+          Shell("groff -man -ww -z '" + (fs::path(MW_CLI_DOCS_DIR) / pszPage).string() + "' 2>&1",
+                &nExit);
       EXPECT_EQ(nExit, 0) << pszPage;
       EXPECT_EQ(strWarnings, "") << pszPage;
     }
@@ -95,15 +97,19 @@ struct SCompletionCase {
   const char* pszOffered;
 };
 
-void PrintTo(const SCompletionCase& c, std::ostream* os) { *os << c.pszLine; }
+void PrintTo(const SCompletionCase& c, std::ostream* os) {
+  *os << c.pszLine;
+}
 
 class CliCompletion : public testing::TestWithParam<SCompletionCase> {};
 
 // The completion in bash, in a folder with one file of each kind.
 TEST_P(CliCompletion, OffersWhatTheCommandLineCanGoOnWith) {
-  const fs::path dir = fs::temp_directory_path() / ("mw_cli_completion_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("mw_cli_completion_" + std::to_string(::getpid()));
   fs::create_directories(dir / "sub");
-  for (const char* pszFile : {"a.mwp", "b.mwr", "c.txt", "d.csv", "e.geojson"}) std::ofstream(dir / pszFile) << "x";
+  for (const char* pszFile : {"a.mwp", "b.mwr", "c.txt", "d.csv", "e.geojson"})
+    std::ofstream(dir / pszFile) << "x";
   std::string strLine = GetParam().pszLine;
   // A trailing blank completes an empty word.
   std::string strWords;
@@ -111,7 +117,8 @@ TEST_P(CliCompletion, OffersWhatTheCommandLineCanGoOnWith) {
   for (std::string w; is >> w;) strWords += "'" + w + "' ";
   if (strLine.back() == ' ') strWords += "''";
   const std::string strScript = "cd '" + dir.string() + "' && source '" + MW_CLI_DOCS_DIR +
-                                "/completions/meshwright-cli' && COMP_WORDS=(meshwright-cli " + strWords +
+                                "/completions/meshwright-cli' && COMP_WORDS=(meshwright-cli " +
+                                strWords +
                                 ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _meshwright_cli && "
                                 "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '";
   std::ofstream(dir / "complete.sh") << strScript << "\n";

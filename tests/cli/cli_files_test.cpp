@@ -27,9 +27,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 class CliFiles : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("mw_cli_files_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_files_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -58,8 +58,9 @@ class CliFiles : public testing::Test {
   }
   std::string WriteBytes(const std::string& strName, const std::vector<uint8_t>& bytes) {
     const fs::path p = m_dir / strName;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
   std::string WriteResults(const CNetwork& net, const std::string& strName = "r.mwr") {
@@ -93,8 +94,11 @@ TEST_F(CliFiles, SaveTargetThatIsAPipeIsRefused) {
   const fs::path fifo = MakeFifo("pipe.mwp");
   fs::create_symlink(fifo, m_dir / "link.mwp");
   const fs::path resultsFifo = MakeFifo("pipe.mwr");
-  { std::ofstream(m_dir / "nodes.csv") << "name,serial,latitude,longitude,building_type,aggregation\n"
-                                        << "A,1,48.0,9.0,0,1\nB,2,48.0002,9.0,0,0\n"; }
+  {
+    std::ofstream(m_dir / "nodes.csv")
+        << "name,serial,latitude,longitude,building_type,aggregation\n"
+        << "A,1,48.0,9.0,0,1\nB,2,48.0002,9.0,0,0\n";
+  }
   const std::string strProject = WriteProject(SmallNetwork());
   const std::vector<std::vector<std::string>> aRuns = {
       {"import-nodes", (m_dir / "nodes.csv").string(), fifo.string()},
@@ -235,7 +239,9 @@ TEST_F(CliFiles, ImpossiblePositionsAreFlaggedOrRefused) {
     const std::string strResults = WriteResults(*SmallNetwork(dLatitude));
     { std::ofstream(m_dir / "di.csv") << "1;0;\n2;1;1/128;\n"; }
     const std::vector<std::vector<std::string>> aRefused = {
-        {"simulate", strProject}, {"links", strResults}, {"di", strProject, (m_dir / "di.csv").string()}};
+        {"simulate", strProject},
+        {"links", strResults},
+        {"di", strProject, (m_dir / "di.csv").string()}};
     for (const auto& args : aRefused) {
       r = RunCli(args);
       EXPECT_EQ(r.nExit, 1) << args[0] << " " << dLatitude << "\n" << r.strOut;

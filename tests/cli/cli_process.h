@@ -16,7 +16,7 @@
 namespace mw::test {
 
 struct SCliResult {
-  int nExit = -1;  // exit status, or -1 when the process did not exit normally
+  int nExit = -1;     // exit status, or -1 when the process did not exit normally
   long nPeakKiB = 0;  // the child's peak resident memory (ru_maxrss)
   std::string strOut;
   std::string strErr;
@@ -46,7 +46,8 @@ using CliEnvironment = std::vector<std::pair<std::string, std::string>>;
 // formats follow the test's own LC_ALL, since the suite also runs under a
 // German locale, unless aEnvironment sets it.
 inline SCliResult RunCli(const std::vector<std::string>& args, const std::string& strStdin = {},
-                         const std::string& strStdout = {}, const CliEnvironment& aEnvironment = {}) {
+                         const std::string& strStdout = {},
+                         const CliEnvironment& aEnvironment = {}) {
   namespace fs = std::filesystem;
   static int s_nRun = 0;
   fs::path dir = fs::temp_directory_path() /
@@ -55,7 +56,8 @@ inline SCliResult RunCli(const std::vector<std::string>& args, const std::string
   fs::path out = dir / "out", err = dir / "err";
   pid_t pid = ::fork();
   if (pid == 0) {
-    int fo = ::open(strStdout.empty() ? out.c_str() : strStdout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fo = ::open(strStdout.empty() ? out.c_str() : strStdout.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int fi = ::open(strStdin.empty() ? "/dev/null" : strStdin.c_str(), O_RDONLY);
     if (fo < 0 || fe < 0 || fi < 0) ::_exit(127);

@@ -36,7 +36,8 @@ class CliReport : public testing::Test {
     pNet->m_bActive = true;
     for (int i = 0; i < 8; ++i) {
       const double dLat = 47.0 + 12.0 * (i % 2) / 111320.0;
-      const double dLng = 8.0 + 12.0 * (i / 2) / (111320.0 * std::cos(47.0 * std::numbers::pi / 180.0));
+      const double dLng =
+          8.0 + 12.0 * (i / 2) / (111320.0 * std::cos(47.0 * std::numbers::pi / 180.0));
       const SWorldPoint w = LatLngToWorld(dLat, dLng);
       CNetworkNode* pNode = pNet->PlaceNode(i, dLat, dLng, w.x, w.y);
       pNode->m_bAggregation = i == 0 || i == 7;
@@ -49,7 +50,9 @@ class CliReport : public testing::Test {
 
   std::string Text(const fs::path& pdf) {
     const fs::path txt = pdf.string() + ".txt";
-    if (std::system(("pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'").c_str()) != 0) return {};
+    if (std::system(("pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'").c_str()) !=
+        0)
+      return {};
     return SlurpFile(txt);
   }
 

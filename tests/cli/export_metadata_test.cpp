@@ -21,8 +21,9 @@ using test::SlurpFile;
 class CliExportMetadata : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_cli_meta_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_meta_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -70,7 +71,8 @@ TEST_F(CliExportMetadata, WritesTheCurrentNetworkAsWindows1252WithLineFeedsOnly)
   EXPECT_EQ(strFile, std::string(m_expectedNord.begin(), m_expectedNord.end()));
   EXPECT_EQ(strFile,
             "#NodeName\t#Serial\t#Client\t#Details\t#Contact\n"
-            "Z\xe4hler 1\t1\tK-1\tHauptstra\xdf" "e 1,12345,K\xf6ln\tMobile 0171,Email a@b.de,\t\n"
+            "Z\xe4hler 1\t1\tK-1\tHauptstra\xdf"
+            "e 1,12345,K\xf6ln\tMobile 0171,Email a@b.de,\t\n"
             "Node_#0\t-1\t\t\t\t\n");
 }
 
@@ -85,7 +87,8 @@ TEST_F(CliExportMetadata, NetworkChosenByNameOrKeyAndCharactersOutsideTheCodePag
     EXPECT_NE(r.strErr.find(": B\n"), std::string::npos) << "the node is named: " << r.strErr;
   }
   // German messages with --lang deu.
-  const auto r = RunCli({"--lang", "deu", "export-metadata", strProject, Out("MDSUED.txt"), "--network", "Süd"});
+  const auto r = RunCli(
+      {"--lang", "deu", "export-metadata", strProject, Out("MDSUED.txt"), "--network", "Süd"});
   EXPECT_NE(r.strErr.find("Codepage Windows-1252"), std::string::npos) << r.strErr;
 }
 
@@ -123,14 +126,16 @@ TEST_F(CliExportMetadata, AFailedWriteIsReportedInTheChosenLanguageAndTheOldFile
     fs::path out;
     const char* pszMessage;
   };
-  for (const SCase& c : {SCase{"eng", m_dir / "MDDIR.txt", "Error creating a text file: "},
-                         SCase{"eng", m_dir / "no" / "MD1.txt", "Error creating a text file: "},
-                         SCase{"deu", m_dir / "MDDIR.txt", "Fehler beim Erstellen einer Text-Datei: "},
-                         SCase{"deu", m_dir / "no" / "MD1.txt", "Fehler beim Erstellen einer Text-Datei: "}}) {
+  for (const SCase& c :
+       {SCase{"eng", m_dir / "MDDIR.txt", "Error creating a text file: "},
+        SCase{"eng", m_dir / "no" / "MD1.txt", "Error creating a text file: "},
+        SCase{"deu", m_dir / "MDDIR.txt", "Fehler beim Erstellen einer Text-Datei: "},
+        SCase{"deu", m_dir / "no" / "MD1.txt", "Fehler beim Erstellen einer Text-Datei: "}}) {
     const auto r = RunCli({"--lang", c.pszLang, "export-metadata", strProject, c.out.string()});
     EXPECT_EQ(r.nExit, 1) << c.out;
     EXPECT_NE(r.strErr.find(c.pszMessage), std::string::npos) << r.strErr;
-    EXPECT_NE(r.strErr.find(c.out.string()), std::string::npos) << "the file is named: " << r.strErr;
+    EXPECT_NE(r.strErr.find(c.out.string()), std::string::npos)
+        << "the file is named: " << r.strErr;
   }
   EXPECT_TRUE(fs::is_directory(m_dir / "MDDIR.txt"));
 }
@@ -147,13 +152,15 @@ TEST_F(CliExportMetadata, NeverReplacesAProjectOrResultsFile) {
     fs::path out;
     fs::path kept;  // the file that must stay as it was
   };
-  for (const SCase& c : {SCase{strProject, strProject}, SCase{m_dir / "run.MWR", m_dir / "run.MWR"},
-                         SCase{m_dir / "MDLINK.txt", strProject}, SCase{m_dir / "MDCOPY.txt", m_dir / "MDCOPY.txt"},
-                         SCase{m_dir / "new.mwp", m_dir / "new.mwp"}}) {
+  for (const SCase& c :
+       {SCase{strProject, strProject}, SCase{m_dir / "run.MWR", m_dir / "run.MWR"},
+        SCase{m_dir / "MDLINK.txt", strProject}, SCase{m_dir / "MDCOPY.txt", m_dir / "MDCOPY.txt"},
+        SCase{m_dir / "new.mwp", m_dir / "new.mwp"}}) {
     const std::string strBefore = fs::exists(c.kept) ? SlurpFile(c.kept) : std::string("(none)");
     const auto r = RunCli({"--lang", "eng", "export-metadata", strProject, c.out.string()});
     EXPECT_EQ(r.nExit, 1) << c.out;
-    EXPECT_NE(r.strErr.find("is a project or results file: an export never replaces one"), std::string::npos)
+    EXPECT_NE(r.strErr.find("is a project or results file: an export never replaces one"),
+              std::string::npos)
         << r.strErr;
     EXPECT_EQ(fs::exists(c.kept) ? SlurpFile(c.kept) : std::string("(none)"), strBefore) << c.out;
   }
@@ -162,7 +169,8 @@ TEST_F(CliExportMetadata, NeverReplacesAProjectOrResultsFile) {
   // A plain text file of the same name stem is an ordinary target.
   std::ofstream(m_dir / "MDOLD.txt") << "old export\n";
   EXPECT_EQ(RunCli({"export-metadata", strProject, (m_dir / "MDOLD.txt").string()}).nExit, 0);
-  EXPECT_EQ(SlurpFile(m_dir / "MDOLD.txt"), std::string(m_expectedNord.begin(), m_expectedNord.end()));
+  EXPECT_EQ(SlurpFile(m_dir / "MDOLD.txt"),
+            std::string(m_expectedNord.begin(), m_expectedNord.end()));
 }
 
 }  // namespace

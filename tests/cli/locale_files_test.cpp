@@ -43,7 +43,8 @@ constexpr const char* kTwiceIgnoringCase =
     "Kiosk i,52.7,13.6,0,0\n"
     "KIOSK I,52.8,13.7,0,0\n";
 constexpr const char* kDi =
-    "1234501;0\n1234502;1234501;1234501/140;1234503/300;\n1234503;1234502;1234502/200;1234501/700;\n"
+    "1234501;0\n1234502;1234501;1234501/140;1234503/300;\n1234503;1234502;1234502/200;1234501/"
+    "700;\n"
     "1234504;1234501;1234501/150;999/9;\n1234505;1234504;1234504/170;\n";
 
 class LocaleFiles : public testing::Test {
@@ -121,7 +122,8 @@ class LocaleFiles : public testing::Test {
       run(std::string("export project ") + pszExt, {"export", strProject, strOut});
       file(strOut);
       const std::string strRows = Out(std::string("results.") + pszExt);
-      run(std::string("export results ") + pszExt, {"export", strResults, strRows, "--what", "all"});
+      run(std::string("export results ") + pszExt,
+          {"export", strResults, strRows, "--what", "all"});
       file(strRows);
     }
     const std::string strMeta = Out("MDINSEL.txt");
@@ -147,7 +149,10 @@ TEST_F(LocaleFiles, AreTheSameBytesInEveryLocale) {
   EXPECT_NE(reference.at("file project.geojson").find("13.404954"), std::string::npos);
   EXPECT_NE(reference.at("info --json stdout").find("52.520008"), std::string::npos);
   EXPECT_NE(reference.at("info stdout").find("serial: 1234503"), std::string::npos);
-  EXPECT_NE(reference.at("file MDINSEL.txt").find("Hauptstra\xDF" "e 1,Izmir"), std::string::npos);
+  EXPECT_NE(reference.at("file MDINSEL.txt")
+                .find("Hauptstra\xDF"
+                      "e 1,Izmir"),
+            std::string::npos);
   EXPECT_NE(reference.at("import-nodes twice stderr").find("INSEL"), std::string::npos);
   EXPECT_NE(reference.at("import-nodes twice stderr").find("KIOSK I"), std::string::npos);
   EXPECT_FALSE(reference.at("file results.mwr").empty());
@@ -155,7 +160,8 @@ TEST_F(LocaleFiles, AreTheSameBytesInEveryLocale) {
 
   for (const char* pszLocale : {"de_DE.UTF-8", "tr_TR.UTF-8", "en_US.UTF-8"}) {
     test::CUserLocale installed(pszLocale);
-    if (!installed.Ok()) GTEST_SKIP() << pszLocale << " is not installed (scripts/install-deps.sh makes it)";
+    if (!installed.Ok())
+      GTEST_SKIP() << pszLocale << " is not installed (scripts/install-deps.sh makes it)";
     const std::map<std::string, std::string> produced = Produce(pszLocale);
     ASSERT_EQ(produced.size(), reference.size()) << pszLocale;
     for (const auto& [strName, strValue] : reference) {

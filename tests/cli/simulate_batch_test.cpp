@@ -34,7 +34,8 @@ struct SNetworkShape {
 std::string Unindented(const std::string& s) {
   std::istringstream in(s);
   std::string strLine, strOut;
-  while (std::getline(in, strLine)) strOut += strLine.substr(std::min(strLine.find_first_not_of(' '), strLine.size())) + "\n";
+  while (std::getline(in, strLine))
+    strOut += strLine.substr(std::min(strLine.find_first_not_of(' '), strLine.size())) + "\n";
   return strOut;
 }
 
@@ -47,8 +48,10 @@ std::vector<std::string> ArrayElements(const std::string& strJson) {
   for (size_t i = 0; i < strJson.size(); ++i) {
     const char c = strJson[i];
     if (bInString) {
-      if (c == '\\') ++i;
-      else if (c == '"') bInString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        bInString = false;
       continue;
     }
     if (c == '"') bInString = true;
@@ -66,8 +69,9 @@ std::vector<std::string> ArrayElements(const std::string& strJson) {
 class CliSimulateBatch : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_cli_batch_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_batch_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -83,8 +87,8 @@ class CliSimulateBatch : public testing::Test {
       for (int i = 0; i < aShapes[k].nNodes; ++i) {
         const double t = 2.0 * std::numbers::pi * i / aShapes[k].nNodes;
         const double dLat = 47.0 + aShapes[k].dRadius * std::sin(t) / 111320.0;
-        const double dLng =
-            8.0 + aShapes[k].dRadius * std::cos(t) / (111320.0 * std::cos(47.0 * std::numbers::pi / 180.0));
+        const double dLng = 8.0 + aShapes[k].dRadius * std::cos(t) /
+                                      (111320.0 * std::cos(47.0 * std::numbers::pi / 180.0));
         const SWorldPoint w = LatLngToWorld(dLat, dLng);
         CNetworkNode* pNode = pNet->PlaceNode(i, dLat, dLng, w.x, w.y);
         pNode->m_nBuildingType = kWallNoAttenuation;
@@ -110,7 +114,8 @@ const std::vector<SNetworkShape> kDistricts = {
 // document (and text) of its own one-network run.
 TEST_F(CliSimulateBatch, EveryNetworkInNetworkOrderAsItsOwnRunGivesIt) {
   const std::string strProject = WriteProject(kDistricts);
-  auto batch = RunCli({"simulate", strProject, "--all-networks", "--max", "2", "--threads", "3", "--json"});
+  auto batch =
+      RunCli({"simulate", strProject, "--all-networks", "--max", "2", "--threads", "3", "--json"});
   ASSERT_EQ(batch.nExit, 0) << batch.strErr;
   ASSERT_EQ(batch.strOut.rfind("[\n", 0), 0u) << batch.strOut.substr(0, 200);
   const std::vector<std::string> aElements = ArrayElements(batch.strOut);
@@ -118,7 +123,8 @@ TEST_F(CliSimulateBatch, EveryNetworkInNetworkOrderAsItsOwnRunGivesIt) {
   const std::vector<std::string> aOrder = {"Alpha", "Mitte", "Zentrum"};
   std::string strTextExpected;
   for (size_t k = 0; k < aOrder.size(); ++k) {
-    auto single = RunCli({"simulate", strProject, "--network", aOrder[k], "--max", "2", "--threads", "1", "--json"});
+    auto single = RunCli(
+        {"simulate", strProject, "--network", aOrder[k], "--max", "2", "--threads", "1", "--json"});
     ASSERT_EQ(single.nExit, 0) << single.strErr;
     const std::string strProjectMember = "\"project\": \"" + strProject + "\",\n";
     std::string strElement = Unindented(aElements[k] + "\n");
@@ -151,7 +157,8 @@ TEST_F(CliSimulateBatch, SeveralProjectsAndThePrecheckPerNetwork) {
   EXPECT_NE(aElements[0].find("\"network\": \"Mitte\""), std::string::npos);
   EXPECT_NE(aElements[0].find("\"results\": []"), std::string::npos) << aElements[0];
   EXPECT_NE(aElements[1].find("\"project\": \"" + strRobust + "\""), std::string::npos);
-  EXPECT_NE(aElements[1].find("\"network\": \"Zentrum\""), std::string::npos) << "the active network";
+  EXPECT_NE(aElements[1].find("\"network\": \"Zentrum\""), std::string::npos)
+      << "the active network";
   EXPECT_EQ(aElements[1].find("\"results\": []"), std::string::npos) << aElements[1];
   EXPECT_NE(r.strErr.find("stopped (--stop-if-weak)"), std::string::npos) << r.strErr;
 }
@@ -160,17 +167,21 @@ TEST_F(CliSimulateBatch, SeveralProjectsAndThePrecheckPerNetwork) {
 // every character that could leave the folder or hide the file replaced;
 // names that come out the same are told apart, so none is overwritten.
 TEST_F(CliSimulateBatch, ResultsFilesAreNamedSafelyAndNeverShared) {
-  const std::string strProject =
-      WriteProject({{"../x", 9, 15.0}, {"Nord_1", 12, 18.0}, {"nord?1", 9, 16.0}, {"Nord/1", 9, 17.0}});
+  const std::string strProject = WriteProject(
+      {{"../x", 9, 15.0}, {"Nord_1", 12, 18.0}, {"nord?1", 9, 16.0}, {"Nord/1", 9, 17.0}});
   const fs::path dir = m_dir / "results";
-  auto r = RunCli({"simulate", strProject, "--all-networks", "--json", "--save-results", dir.string() + "/"});
+  auto r = RunCli(
+      {"simulate", strProject, "--all-networks", "--json", "--save-results", dir.string() + "/"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   // Key order: "../x", "Nord/1", "Nord_1", "nord?1"; the last three come out
   // the same (without regard to case).
-  const std::vector<std::pair<std::string, std::string>> aExpected = {
-      {"___x.mwr", "../x"}, {"Nord_1.mwr", "Nord/1"}, {"Nord_1-2.mwr", "Nord_1"}, {"nord_1-3.mwr", "nord?1"}};
+  const std::vector<std::pair<std::string, std::string>> aExpected = {{"___x.mwr", "../x"},
+                                                                      {"Nord_1.mwr", "Nord/1"},
+                                                                      {"Nord_1-2.mwr", "Nord_1"},
+                                                                      {"nord_1-3.mwr", "nord?1"}};
   std::vector<std::string> aFiles;
-  for (const auto& entry : fs::directory_iterator(dir)) aFiles.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir))
+    aFiles.push_back(entry.path().filename().string());
   std::sort(aFiles.begin(), aFiles.end());
   std::vector<std::string> aNames;
   for (const auto& [strFile, strNetwork] : aExpected) aNames.push_back(strFile);
@@ -192,7 +203,8 @@ struct SRefusal {
   const char* pszMessage;
 };
 
-class CliSimulateBatchRefusal : public CliSimulateBatch, public testing::WithParamInterface<SRefusal> {};
+class CliSimulateBatchRefusal : public CliSimulateBatch,
+                                public testing::WithParamInterface<SRefusal> {};
 
 // A batch is refused as a whole before any work when one of its networks
 // could not be run alone, and for options that make no sense in it.
@@ -208,10 +220,18 @@ TEST_P(CliSimulateBatchRefusal, RefusesBeforeAnyWork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliSimulateBatchRefusal,
-    testing::Values(SRefusal{"NetworkWithoutNodes", {"--all-networks"}, 1, "network \"Leer\": Network has no nodes"},
-                    SRefusal{"NetworkAndAllNetworks", {"--all-networks", "--network", "Alpha"}, 2, "exclude each other"},
+    testing::Values(SRefusal{"NetworkWithoutNodes",
+                             {"--all-networks"},
+                             1,
+                             "network \"Leer\": Network has no nodes"},
+                    SRefusal{"NetworkAndAllNetworks",
+                             {"--all-networks", "--network", "Alpha"},
+                             2,
+                             "exclude each other"},
                     SRefusal{"StandardInputInABatch", {"-", "--network", "Alpha"}, 2, "by name"},
-                    SRefusal{"MinimumAboveMaximum", {"--all-networks", "--min", "2"}, 2,
+                    SRefusal{"MinimumAboveMaximum",
+                             {"--all-networks", "--min", "2"},
+                             2,
                              "network \"Alpha\": the smallest set size 2"}),
     [](const auto& tpi) { return std::string(tpi.param.pszName); });
 

@@ -23,8 +23,9 @@ using test::SlurpFile;
 class CliExport : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_cli_export_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_export_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     // Two networks; "Nord" is the current one.
@@ -76,7 +77,9 @@ TEST_F(CliExport, WritesTheSharedExportsBytes) {
   struct {
     const char* pszOut;
     EExportFormat eFormat;
-  } const kFormats[] = {{"o.geojson", EExportFormat::kGeoJson}, {"o.kml", EExportFormat::kKml}, {"o.csv", EExportFormat::kCsv}};
+  } const kFormats[] = {{"o.geojson", EExportFormat::kGeoJson},
+                        {"o.kml", EExportFormat::kKml},
+                        {"o.csv", EExportFormat::kCsv}};
   const CNetwork& nord = *m_map.Lookup("Nord");
   const CNetwork& sued = *m_map.Lookup("Süd");
   for (const auto& f : kFormats) {
@@ -86,7 +89,8 @@ TEST_F(CliExport, WritesTheSharedExportsBytes) {
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_NE(r.strOut.find("3 nodes and 2 links of row 1"), std::string::npos) << r.strOut;
     const SExportResult result = BuildExportResult(m_results, 1, nord);
-    const auto aFiles = BuildExportFiles(Out(f.pszOut), f.eFormat, nord, &result, EExportWhat::kAll);
+    const auto aFiles =
+        BuildExportFiles(Out(f.pszOut), f.eFormat, nord, &result, EExportWhat::kAll);
     ASSERT_EQ(aFiles.size(), f.eFormat == EExportFormat::kKml ? 1u : 2u) << f.pszOut;
     for (const SExportFile& file : aFiles) {
       EXPECT_EQ(SlurpFile(file.m_strPath), file.m_strBytes) << file.m_strPath;
@@ -95,7 +99,8 @@ TEST_F(CliExport, WritesTheSharedExportsBytes) {
     if (f.eFormat == EExportFormat::kKml) {
       EXPECT_EQ(aFiles[0].m_strBytes, ExportBytes(f.eFormat, nord, &result));
     } else {
-      EXPECT_EQ(aFiles[0].m_strPath, Out(std::string("o_nodes.") + (f.eFormat == EExportFormat::kCsv ? "csv" : "geojson")));
+      EXPECT_EQ(aFiles[0].m_strPath, Out(std::string("o_nodes.") +
+                                         (f.eFormat == EExportFormat::kCsv ? "csv" : "geojson")));
       EXPECT_EQ(aFiles[0].m_strBytes, ExportBytes(f.eFormat, nord, &result, EExportWhat::kNodes));
       EXPECT_EQ(aFiles[1].m_strBytes, ExportBytes(f.eFormat, nord, &result, EExportWhat::kLinks));
       EXPECT_FALSE(fs::exists(Out(f.pszOut)));
@@ -105,7 +110,8 @@ TEST_F(CliExport, WritesTheSharedExportsBytes) {
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     const SExportResult row0 = BuildExportResult(m_results, 0, nord);
     ASSERT_EQ(row0.m_aLinks.size(), 1u);
-    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, nord, &row0, EExportWhat::kLinks)) << f.pszOut;
+    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, nord, &row0, EExportWhat::kLinks))
+        << f.pszOut;
 
     r = RunCli({"export", Project(), Out(f.pszOut)});  // the current network
     ASSERT_EQ(r.nExit, 0) << r.strErr;
@@ -113,7 +119,8 @@ TEST_F(CliExport, WritesTheSharedExportsBytes) {
 
     r = RunCli({"export", Project(), Out(f.pszOut), "--network", "süd", "--what", "nodes"});
     ASSERT_EQ(r.nExit, 0) << r.strErr;
-    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, sued, nullptr, EExportWhat::kNodes)) << f.pszOut;
+    EXPECT_EQ(SlurpFile(Out(f.pszOut)), ExportBytes(f.eFormat, sued, nullptr, EExportWhat::kNodes))
+        << f.pszOut;
   }
 }
 
@@ -146,8 +153,12 @@ TEST_F(CliExport, RefusesWhatItCannotDo) {
       {{"export", Project(), Out("o.kmz")}, 2, "must end in .geojson, .json, .kml or .csv"},
       {{"export", Out("p.txt"), Out("o.kml")}, 2, "project (.mwp) or a results file (.mwr)"},
       {{"export", Project(), Out("o.kml"), "--row", "0"}, 2, "a project holds none"},
-      {{"export", Project(), Out("o.kml"), "--what", "links"}, 2, "--what links needs a results file"},
-      {{"export", Project(), Out("o.kml"), "--what", "edges"}, 2, "--what takes nodes, links or all"},
+      {{"export", Project(), Out("o.kml"), "--what", "links"},
+       2,
+       "--what links needs a results file"},
+      {{"export", Project(), Out("o.kml"), "--what", "edges"},
+       2,
+       "--what takes nodes, links or all"},
       {{"export", Results(), Out("o.kml"), "--network", "Nord"}, 2, "a results file holds one"},
       {{"export", Results(), Out("o.kml"), "--row", "2"}, 2, "--row 2 is beyond the last row (1)"},
       {{"export", Results(), Out("o.kml"), "--row", "-1"}, 2, "--row"},
@@ -169,11 +180,14 @@ TEST_F(CliExport, RefusesWhatItCannotDo) {
 TEST_F(CliExport, NeverReplacesAProjectOrResultsFileThroughALink) {
   fs::create_symlink("p.mwp", m_dir / "p.kml");
   fs::create_symlink("r.mwr", m_dir / "r.csv");
-  const std::string strProject = test::SlurpFile(Project()), strResults = test::SlurpFile(Results());
+  const std::string strProject = test::SlurpFile(Project()),
+                    strResults = test::SlurpFile(Results());
   // (--what links: a result's nodes and links would go to r_nodes.csv and
   // r_links.csv.)
-  for (const auto& [in, out] : {std::pair{Project(), Out("p.kml")}, std::pair{Results(), Out("r.csv")}}) {
-    const auto r = RunCli({"--lang", "eng", "export", in, out, "--what", in == Project() ? "all" : "links"});
+  for (const auto& [in, out] :
+       {std::pair{Project(), Out("p.kml")}, std::pair{Results(), Out("r.csv")}}) {
+    const auto r =
+        RunCli({"--lang", "eng", "export", in, out, "--what", in == Project() ? "all" : "links"});
     EXPECT_EQ(r.nExit, 1) << out;
     EXPECT_NE(r.strErr.find("is a project or results file"), std::string::npos) << r.strErr;
   }
@@ -198,14 +212,16 @@ TEST_F(CliExport, ANodeWithoutAPositionIsNamedAndNothingIsWritten) {
   for (const char* pszOut : {"b.geojson", "b.kml", "b.csv"}) {
     const auto r = RunCli({"export", strProject, Out(pszOut)});
     EXPECT_EQ(r.nExit, 1) << pszOut;
-    EXPECT_NE(r.strErr.find("Node 1 \"lost\" of network \"Nord\" has no valid position"), std::string::npos)
+    EXPECT_NE(r.strErr.find("Node 1 \"lost\" of network \"Nord\" has no valid position"),
+              std::string::npos)
         << r.strErr;
     EXPECT_FALSE(fs::exists(Out(pszOut))) << pszOut;
   }
   // In the language of --lang.
   const auto german = RunCli({"--lang", "deu", "export", strProject, Out("b.csv")});
   EXPECT_EQ(german.nExit, 1);
-  EXPECT_NE(german.strErr.find("Knoten 1 \"lost\" im Netzwerk \"Nord\" hat keine gültige Position"), std::string::npos)
+  EXPECT_NE(german.strErr.find("Knoten 1 \"lost\" im Netzwerk \"Nord\" hat keine gültige Position"),
+            std::string::npos)
       << german.strErr;
   // Standard output gets nothing either.
   const auto r = RunCli({"export", strProject, "-", "--format", "geojson"});

@@ -66,8 +66,12 @@ TEST_F(CliInfo, ControlCharactersOfOlderFilesArePrintedEscaped) {
   pNet->m_strName = std::string("Netz\0X", 6);
   pNet->m_bActive = true;
   CNetworkNode* pNode = pNet->PlaceNode(0, 50.0, 8.0, 1.0, 2.0);
-  pNode->m_strName = "a\x1b]0;title\x07" "b\x7f";
-  pNode->m_metaData.SetValue(kMetaCustomerId, "K\xc2\x9b" "31m\\");
+  pNode->m_strName =
+      "a\x1b]0;title\x07"
+      "b\x7f";
+  pNode->m_metaData.SetValue(kMetaCustomerId,
+                             "K\xc2\x9b"
+                             "31m\\");
   map.SetAt("Netz", std::move(pNet));
   const std::string strPath = (m_dir / "old.mwp").string();
   WriteProjectFile(strPath, &map);

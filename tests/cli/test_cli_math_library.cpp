@@ -137,8 +137,8 @@ class CliMathLibrary : public testing::Test {
   }
 
   static std::vector<std::string> Simulate(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"simulate", s_strProject, "--max", "2", "--data-rate", "400",
-                                  "--json"};
+    std::vector<std::string> args{"simulate",    s_strProject, "--max", "2",
+                                  "--data-rate", "400",        "--json"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
@@ -181,7 +181,8 @@ void ExpectSameRanking(const std::string& strExpected, const std::string& strAct
 
 // The folder of a reference BLAS or LAPACK library of the system, or empty.
 std::string ReferenceLibraryDir(const std::string& strName) {
-  for (const char* pszLib : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
+  for (const char* pszLib :
+       {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
     const fs::path dir = fs::path(pszLib) / strName;
     if (fs::exists(dir / ("lib" + strName + ".so.3"))) return dir.string();
   }
@@ -234,8 +235,7 @@ TEST_F(CliMathLibrary, SameRankingWithEveryLibraryKernelAndSolver) {
   const std::string strFlags = CpuFlags();
   const std::string strDefault = KernelOf({});
   int nKernels = 0;
-  for (const auto& [pszKernel, pszFlag] :
-       std::vector<std::pair<const char*, const char*>>{
+  for (const auto& [pszKernel, pszFlag] : std::vector<std::pair<const char*, const char*>>{
            {"Prescott", " pni "}, {"Nehalem", " sse4_2 "}, {"Sandybridge", " avx "}}) {
     if (strFlags.find(pszFlag) == std::string::npos || strDefault == pszKernel) continue;
     const Env env{{"OPENBLAS_CORETYPE", pszKernel}};

@@ -1,13 +1,12 @@
 // meshwright-cli results: a results file as text and as JSON, and its errors.
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <unistd.h>
 
 #include <armadillo>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
 
 #include "cli_process.h"
 #include "model/network.h"
@@ -22,8 +21,9 @@ using test::RunCli;
 class CliResults : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_cli_results_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_cli_results_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -35,7 +35,8 @@ class CliResults : public testing::Test {
     net.m_strName = "Ergebnisnetz";
     for (int32_t i = 0; i < 3; ++i) net.PlaceNode(i, 47.0 + i, 8.0, 134.0, 89.0);
     const double inf = std::numeric_limits<double>::infinity();
-    const arma::mat metrics = arma::reshape(arma::mat(std::vector<double>{inf, 1.0, 1.5, 1.0, inf, 9.0, 1.5, 9.0, inf}), 3, 3);
+    const arma::mat metrics = arma::reshape(
+        arma::mat(std::vector<double>{inf, 1.0, 1.5, 1.0, inf, 9.0, 1.5, 9.0, inf}), 3, 3);
     SimulationResultSet t(2, kResultColumns);
     t(0, 0) = arma::mat(1, 1, arma::fill::value(0.0));
     t(1, 0) = arma::mat(std::vector<double>{0.0, 2.0}).t();
@@ -55,7 +56,10 @@ class CliResults : public testing::Test {
 TEST_F(CliResults, JsonHoldsVersionNetworkCutAndRowsInFileOrder) {
   auto r = RunCli({"results", WriteSample(), "--json"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
-  EXPECT_EQ(r.strOut.rfind("{\n  \"fileVersion\": 1.01,\n  \"network\": {\n    \"name\": \"Ergebnisnetz\",", 0), 0u)
+  EXPECT_EQ(
+      r.strOut.rfind(
+          "{\n  \"fileVersion\": 1.01,\n  \"network\": {\n    \"name\": \"Ergebnisnetz\",", 0),
+      0u)
       << r.strOut;
   EXPECT_NE(r.strOut.find("\"minCutEdges\": 1,"), std::string::npos) << r.strOut;
   const size_t nFirst = r.strOut.find("\"finalLongestQueue\": 12.5,\n      \"rank\": 2");
@@ -69,7 +73,8 @@ TEST_F(CliResults, JsonHoldsVersionNetworkCutAndRowsInFileOrder) {
 TEST_F(CliResults, MatricesAddMetricsWithInfinityAsNullAndFlows) {
   auto r = RunCli({"results", WriteSample(), "--json", "--matrices"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
-  EXPECT_NE(r.strOut.find("\"linkMetrics\": [\n        [\n          null,\n          1,\n          1.5\n        ],"),
+  EXPECT_NE(r.strOut.find("\"linkMetrics\": [\n        [\n          null,\n          1,\n          "
+                          "1.5\n        ],"),
             std::string::npos)
       << r.strOut;
   EXPECT_NE(r.strOut.find("\"linkFlows\""), std::string::npos);
@@ -81,7 +86,9 @@ TEST_F(CliResults, TextListsRowsAndTheCut) {
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   EXPECT_NE(r.strOut.find("file version: 1.01\n"), std::string::npos) << r.strOut;
   EXPECT_NE(r.strOut.find("  name: Ergebnisnetz\n"), std::string::npos) << r.strOut;
-  EXPECT_NE(r.strOut.find("row 1  rank 1  aggregation: 0 2  finalLongestQueue: 3.25"), std::string::npos) << r.strOut;
+  EXPECT_NE(r.strOut.find("row 1  rank 1  aggregation: 0 2  finalLongestQueue: 3.25"),
+            std::string::npos)
+      << r.strOut;
   EXPECT_NE(r.strOut.find("minimum cut (row 0): 1 edges"), std::string::npos) << r.strOut;
 }
 
@@ -92,7 +99,9 @@ struct SBadCase {
   const char* pszErr;
 };
 
-void PrintTo(const SBadCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SBadCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 class CliResultsBad : public CliResults, public testing::WithParamInterface<SBadCase> {};
 
@@ -116,12 +125,13 @@ TEST_P(CliResultsBad, ExitStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliResultsBad,
-    testing::Values(SBadCase{"Damaged", {"results", "#"}, 1, "field::operator(): index out of bounds"},
-                    SBadCase{"Missing", {"results", "/nonexistent/x.mwr"}, 1, "x.mwr"},
-                    SBadCase{"WrongExtension", {"results", "x.MWR"}, 1, "ends in \".mwr\""},
-                    SBadCase{"NoFile", {"results"}, 2, "no results file"},
-                    SBadCase{"MatricesWithoutJson", {"results", "@", "--matrices"}, 2, "--json"},
-                    SBadCase{"UnknownOption", {"results", "@", "--bogus"}, 2, "unknown option"}),
+    testing::Values(
+        SBadCase{"Damaged", {"results", "#"}, 1, "field::operator(): index out of bounds"},
+        SBadCase{"Missing", {"results", "/nonexistent/x.mwr"}, 1, "x.mwr"},
+        SBadCase{"WrongExtension", {"results", "x.MWR"}, 1, "ends in \".mwr\""},
+        SBadCase{"NoFile", {"results"}, 2, "no results file"},
+        SBadCase{"MatricesWithoutJson", {"results", "@", "--matrices"}, 2, "--json"},
+        SBadCase{"UnknownOption", {"results", "@", "--bogus"}, 2, "unknown option"}),
     [](const auto& tpi) { return std::string(tpi.param.pszName); });
 
 }  // namespace

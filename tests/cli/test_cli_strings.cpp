@@ -1,6 +1,5 @@
 // meshwright-cli strings, run as a child process.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,8 +16,8 @@ struct SRun {
 // environment prefix; standard error is discarded.
 SRun RunCli(const std::string& strArgs, const std::string& strEnv = "LANG=C") {
   // The language variables of the test's own environment do not count.
-  const std::string strCommand =
-      "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES " + strEnv + " '" MW_CLI_PATH "' " + strArgs + " 2>/dev/null";
+  const std::string strCommand = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES " + strEnv +
+                                 " '" MW_CLI_PATH "' " + strArgs + " 2>/dev/null";
   SRun run;
   FILE* p = ::popen(strCommand.c_str(), "r");
   if (p == nullptr) return run;
@@ -37,7 +36,9 @@ struct SStringsCase {
   const char* pszOut;
 };
 
-void PrintTo(const SStringsCase& c, std::ostream* os) { *os << c.pszEnv << " " << c.pszArgs; }
+void PrintTo(const SStringsCase& c, std::ostream* os) {
+  *os << c.pszEnv << " " << c.pszArgs;
+}
 
 class CCliStrings : public ::testing::TestWithParam<SStringsCase> {};
 
@@ -58,10 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         SStringsCase{"strings IDS_UNTITLED", "LANG=de_DE.UTF-8", 0, "Unbenannt\n"},
         SStringsCase{"strings --lang eng IDS_UNTITLED", "LANG=de_DE.UTF-8", 0, "Untitled\n"},
         // The POSIX order: LANGUAGE, then LC_ALL, LC_MESSAGES, LANG.
-        SStringsCase{"strings IDS_UNTITLED", "LANG=C LC_MESSAGES= LC_ALL=de_DE.UTF-8", 0, "Unbenannt\n"},
+        SStringsCase{"strings IDS_UNTITLED", "LANG=C LC_MESSAGES= LC_ALL=de_DE.UTF-8", 0,
+                     "Unbenannt\n"},
         SStringsCase{"strings IDS_UNTITLED", "LANG=de_DE.UTF-8 LC_MESSAGES=C", 0, "Untitled\n"},
         SStringsCase{"strings IDS_UNTITLED", "LANG=C LANGUAGE=fr:de", 0, "Unbenannt\n"},
-        SStringsCase{"strings --lang eng IDS_UNTITLED", "LANGUAGE=de LC_ALL=de_DE.UTF-8", 0, "Untitled\n"},
+        SStringsCase{"strings --lang eng IDS_UNTITLED", "LANGUAGE=de LC_ALL=de_DE.UTF-8", 0,
+                     "Untitled\n"},
         // Line breaks of the database come out as bare line feeds.
         SStringsCase{"strings IDS_OUTPUTPANE_TEXT", "LANG=C", 0,
                      "Result %d of %d.\nMinimal cut has %d edges.\nAggregation node(s)\n"},
@@ -69,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         SStringsCase{"strings --lang deu 155 104", "LANG=C", 0, "Name\nCustomize...\n"},
         // Missing texts print the key and fail.
         SStringsCase{"strings IDS_NO_SUCH_KEY IDS_DONE", "LANG=C", 1, "IDS_NO_SUCH_KEY\nDone\n"},
-        SStringsCase{"strings 7", "LANG=C", 1, "\n"},
-        SStringsCase{"strings", "LANG=C", 2, ""},
+        SStringsCase{"strings 7", "LANG=C", 1, "\n"}, SStringsCase{"strings", "LANG=C", 2, ""},
         SStringsCase{"strings --bogus IDS_DONE", "LANG=C", 2, ""},
         SStringsCase{"--lang fra strings IDS_DONE", "LANG=C", 2, ""}));
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/debug_output.h"
 #include "engine/cancellation.h"
+#include "engine/debug_output.h"
 #include "engine/simulation.h"
 
 namespace mw {

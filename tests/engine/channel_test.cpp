@@ -239,7 +239,8 @@ TEST(LinkMetrics, ThreadsGiveTheSameNumbers) {
     EXPECT_TRUE(arma::all(arma::vectorise(g == g1))) << nThreads << " threads";
     EXPECT_TRUE(arma::all(arma::vectorise(computeLinkMetrics(g, radio, nThreads) == full)))
         << nThreads << " threads";
-    EXPECT_TRUE(arma::all(arma::vectorise(computeLinkMetrics(skewed, radio, nThreads) == fullSkewed)))
+    EXPECT_TRUE(
+        arma::all(arma::vectorise(computeLinkMetrics(skewed, radio, nThreads) == fullSkewed)))
         << nThreads << " threads, skewed";
   }
 }
@@ -249,14 +250,15 @@ TEST(LinkMetrics, AStoppedRunEndsTheThreadedLoopsWithUserCancel) {
   shape.nNodes = 200;
   const SimulationInput in = synth::makeSyntheticInput(shape);
   const RadioParameters radio = RadioParameters::ForBandwidth(in.channelBandwidth);
-  const arma::mat g = computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
+  const arma::mat g =
+      computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes);
   CRunControl control;
   control.RequestStop();
   const CScopedRunControl scope(control);
   for (const unsigned nThreads : {1u, 4u}) {
-    EXPECT_THROW(computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes,
-                                      nThreads),
-                 CUserCancel);
+    EXPECT_THROW(
+        computeChannelMatrix(in.nodePositions, in.nodeAttenuations, in.nodeBuildingTypes, nThreads),
+        CUserCancel);
     EXPECT_THROW(computeLinkMetrics(g, radio, nThreads), CUserCancel);
   }
 }

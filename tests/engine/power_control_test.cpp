@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
             // Link 1 alone attains rho, link 0's eigenvalue lies 2e-7 below
             // it: within the tolerance, so link 0's eigenvector is used.
             TwoLinkCase{"NearTieTakesTheSmallerIndex", arma::vec{1.0, 1.0},
-                        arma::mat{{0, 0}, {0, 0}},
-                        arma::vec{0.5 * kP - 2e-7 * kP, 0.5 * kP}, 0.5, 1e-12, true, 0}),
+                        arma::mat{{0, 0}, {0, 0}}, arma::vec{0.5 * kP - 2e-7 * kP, 0.5 * kP}, 0.5,
+                        1e-12, true, 0}),
         ::testing::Values(PowerSolver::kFast, PowerSolver::kEigen)),
     [](const auto& test) {
       return std::string(std::get<0>(test.param).name) + SolverName(std::get<1>(test.param));
@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PowerControl, IndependentLinksPowerProportionalToGammaZ) {
   for (const PowerSolver solver : {PowerSolver::kFast, PowerSolver::kEigen}) {
-    const PowerControlResult r = checkPowerFeasibility(
-        arma::vec{2.0, 3.0}, arma::mat(2, 2, arma::fill::zeros), arma::vec{10.0, 40.0}, kRadio,
-        solver);
+    const PowerControlResult r =
+        checkPowerFeasibility(arma::vec{2.0, 3.0}, arma::mat(2, 2, arma::fill::zeros),
+                              arma::vec{10.0, 40.0}, kRadio, solver);
     EXPECT_NEAR(r.p(0), kP * (2.0 * 10.0) / (3.0 * 40.0), 1e-9) << SolverName(solver);
   }
 }
@@ -168,8 +168,10 @@ TEST(PowerControl, FastPathAgreesWithTheEigenSolver) {
   for (int nCase = 0; nCase < 400; ++nCase) {
     const arma::uword n = 2 + static_cast<arma::uword>(nCase % 23);
     const RandomSlot s = MakeSlot(rng, n, nCase % 2 == 0 ? 1.5 : 3.0);
-    const PowerControlResult e = checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kEigen);
-    const PowerControlResult f = checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kFast);
+    const PowerControlResult e =
+        checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kEigen);
+    const PowerControlResult f =
+        checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kFast);
     ASSERT_NEAR(f.rho, e.rho, 1e-9 * e.rho) << "case " << nCase;
     ASSERT_EQ(f.rho <= 1.0, e.rho <= 1.0) << "case " << nCase;
     ASSERT_EQ(f.k, e.k) << "case " << nCase;
@@ -200,9 +202,9 @@ TEST(PowerControl, FeasibilityDecisionMatchesTheFullComputation) {
     double dRelative;  // rho = 1 + this
     int nExpected;     // 1 feasible, 0 not, -1 either (inside rounding)
   };
-  const Offset aOffsets[] = {{-0.5, 1},   {-1e-3, 1}, {-1e-8, 1}, {-2e-9, 1}, {-1e-10, -1},
-                             {0.0, -1},   {1e-10, -1}, {2e-9, 0},  {1e-8, 0},  {1e-3, 0},
-                             {3.0, 0}};
+  const Offset aOffsets[] = {{-0.5, 1},    {-1e-3, 1}, {-1e-8, 1},  {-2e-9, 1},
+                             {-1e-10, -1}, {0.0, -1},  {1e-10, -1}, {2e-9, 0},
+                             {1e-8, 0},    {1e-3, 0},  {3.0, 0}};
   for (int nCase = 0; nCase < 40; ++nCase) {
     RandomSlot s = MakeSlot(rng, 2 + static_cast<arma::uword>(nCase % 9), 2.0);
     const double dRho = checkPowerFeasibility(s.gamma, s.v, s.z, kRadio, PowerSolver::kEigen).rho;
@@ -234,10 +236,9 @@ TEST(PowerControl, FastPathHandlesInputsOutsideItsAssumptions) {
 }
 
 TEST(PowerControl, MismatchedShapesAreRejected) {
-  EXPECT_THROW(
-      checkPowerFeasibility(arma::vec{1.0, 1.0}, arma::mat(3, 3, arma::fill::zeros),
-                            arma::vec{1.0, 1.0}, kRadio),
-      std::invalid_argument);
+  EXPECT_THROW(checkPowerFeasibility(arma::vec{1.0, 1.0}, arma::mat(3, 3, arma::fill::zeros),
+                                     arma::vec{1.0, 1.0}, kRadio),
+               std::invalid_argument);
 }
 
 TEST(PowerControl, CancelEndsTheTest) {

@@ -53,7 +53,8 @@ TEST(BestRejectedSets, KeepsTheLowestScoresWhateverTheOrderOfOffers) {
     const std::vector<RejectedSet> aKept = best.Best();
     ASSERT_EQ(aKept.size(), kKeptRejectedSets);
     for (std::size_t k = 0; k < aKept.size(); ++k) {
-      EXPECT_EQ(aKept[k].nSetIndex, aExpected[k].nSetIndex) << "round " << nRound << ", place " << k;
+      EXPECT_EQ(aKept[k].nSetIndex, aExpected[k].nSetIndex)
+          << "round " << nRound << ", place " << k;
       EXPECT_TRUE(arma::all(aKept[k].apSet == aExpected[k].apSet));
     }
   }
@@ -137,8 +138,8 @@ TEST(DiagnoseApSet, AggregationNodeWithManyDirectChildrenIsTheBusiestNode) {
   // The largest final backlog is the last entry of the set's own record:
   // the diagnosis plays the very slots that scored the set.
   const RadioParameters radio = RadioParameters::ForBandwidth(250000.0);
-  const ApSetEvaluation e = evaluateApSet(arma::urowvec{0}, n, 100, net.channelMatrix,
-                                          net.linkMetrics, radio);
+  const ApSetEvaluation e =
+      evaluateApSet(arma::urowvec{0}, n, 100, net.channelMatrix, net.linkMetrics, radio);
   EXPECT_FALSE(isAcceptedQueue(e.finalLongestQueue));
   EXPECT_TRUE(SameBits(r.backlogLinks[0].dBacklog, e.backlogRecord(kSlotCount - 1)));
 }
@@ -165,8 +166,7 @@ TEST(DiagnoseApSet, RelayWithManyChildrenIsTheBusiestNodeAndLonelyNodesHaveNoPat
   apart.Link(22, 23);
   EXPECT_EQ(Diagnose(apart, arma::urowvec{0}, 100).unroutedNodes,
             (std::vector<arma::uword>{22, 23}));
-  EXPECT_EQ(Diagnose(apart, arma::urowvec{0, 23}, 100).unroutedNodes,
-            std::vector<arma::uword>{});
+  EXPECT_EQ(Diagnose(apart, arma::urowvec{0, 23}, 100).unroutedNodes, std::vector<arma::uword>{});
 }
 
 TEST(DiagnoseApSet, LinksThatNeverTransmitHeadTheBacklogList) {

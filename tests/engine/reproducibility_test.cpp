@@ -34,7 +34,8 @@ struct TownCase {
 
 std::ostream& operator<<(std::ostream& os, const TownCase& c) {
   return os << c.nNodes << " nodes, radius " << c.dRadius << " m, band " << c.nBand
-            << ", sets up to " << c.nMaxSetSize << ", " << c.nDataRate << " bit/s, seed " << c.nSeed;
+            << ", sets up to " << c.nMaxSetSize << ", " << c.nDataRate << " bit/s, seed "
+            << c.nSeed;
 }
 
 SimulationInput Town(const TownCase& c) {
@@ -171,13 +172,11 @@ TEST_P(Reproducibility, BothPowerSolversAgreeOnEverySlot) {
 }
 
 // Towns in which some sets are accepted and some are not.
-INSTANTIATE_TEST_SUITE_P(Towns, Reproducibility,
-                         ::testing::Values(TownCase{12, 139, 1, 2, 400, 1},
-                                           TownCase{20, 268, 0, 2, 1000, 2},
-                                           TownCase{20, 179, 1, 3, 1000, 2},
-                                           TownCase{30, 219, 1, 2, 400, 2},
-                                           TownCase{45, 402, 0, 2, 400, 2},
-                                           TownCase{45, 268, 1, 2, 100, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Towns, Reproducibility,
+    ::testing::Values(TownCase{12, 139, 1, 2, 400, 1}, TownCase{20, 268, 0, 2, 1000, 2},
+                      TownCase{20, 179, 1, 3, 1000, 2}, TownCase{30, 219, 1, 2, 400, 2},
+                      TownCase{45, 402, 0, 2, 400, 2}, TownCase{45, 268, 1, 2, 100, 1}));
 
 TEST(MathLibrary, SingleThreadedAfterARun) {
   // The engine sets the library's own thread count to one (OpenBLAS, BLIS);

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
-#include <vector>
-
 #include <limits>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace mw {
 namespace {
@@ -272,10 +271,10 @@ TEST(SinkRouting, ThreadsGiveTheSameRoutesToTheBit) {
     bool bInteger;
     bool bDirected;
   };
-  for (const SNetwork& net : {SNetwork{"integer ties", 450, 0.05, true, false},
-                              SNetwork{"real", 437, 0.04, false, false},
-                              SNetwork{"sparse, unreachable", 520, 0.002, true, false},
-                              SNetwork{"directed", 401, 0.03, false, true}}) {
+  for (const SNetwork& net :
+       {SNetwork{"integer ties", 450, 0.05, true, false}, SNetwork{"real", 437, 0.04, false, false},
+        SNetwork{"sparse, unreachable", 520, 0.002, true, false},
+        SNetwork{"directed", 401, 0.03, false, true}}) {
     const arma::uword n = net.n;
     arma::mat m(n, n);
     m.fill(kInf);

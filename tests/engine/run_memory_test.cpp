@@ -21,7 +21,9 @@ struct SMeminfoCase {
   std::optional<uint64_t> expected;
 };
 
-void PrintTo(const SMeminfoCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SMeminfoCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 class MemAvailableTest : public testing::TestWithParam<SMeminfoCase> {};
 
@@ -32,8 +34,9 @@ TEST_P(MemAvailableTest, ReadsTheLineInKilobytes) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, MemAvailableTest,
     testing::Values(
-        SMeminfoCase{"Usual", "MemTotal:       24601388 kB\nMemFree:         1017640 kB\n"
-                              "MemAvailable:   12345678 kB\nBuffers:          311112 kB\n",
+        SMeminfoCase{"Usual",
+                     "MemTotal:       24601388 kB\nMemFree:         1017640 kB\n"
+                     "MemAvailable:   12345678 kB\nBuffers:          311112 kB\n",
                      uint64_t{12345678} * 1024},
         SMeminfoCase{"LastLineWithoutBreak", "MemFree: 1 kB\nMemAvailable: 7 kB", uint64_t{7168}},
         SMeminfoCase{"Missing", "MemTotal: 100 kB\nMemFree: 50 kB\n", std::nullopt},
@@ -52,7 +55,8 @@ TEST(RunMemory, ARunThatCannotFitIsRefusedWithNodesNeededAndAvailable) {
     ADD_FAILURE() << "a 10,000-node run was let through with 1.5 GB";
   } catch (const CRunTooLargeError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "simulateNetwork: a network of 10000 nodes needs " + std::to_string(runBytesNeeded(10000)) +
+              "simulateNetwork: a network of 10000 nodes needs " +
+                  std::to_string(runBytesNeeded(10000)) +
                   " bytes of memory for its run, 1500000000 bytes are available");
   }
   EXPECT_THROW(requireRunFits(1000, runBytesNeeded(1000) - 1), CRunTooLargeError);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel.h"
 #include "engine/cancellation.h"
+#include "engine/channel.h"
 
 namespace mw {
 namespace {
@@ -37,7 +37,9 @@ struct SlotOrderCase {
   std::vector<arma::uword> order;
 };
 
-std::ostream& operator<<(std::ostream& os, const SlotOrderCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const SlotOrderCase& c) {
+  return os << c.name;
+}
 
 // 40 links in four groups of equal ratio (4, 3, 2, 1 by l % 4), each entry
 // off by a relative noise below 1e-12: every group keeps ascending index.
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 2, 0}},
         // The tolerance is relative: 1e-300 is not 0, but -0 is.
         SlotOrderCase{"RelativeNearZero", {0.0, 1e-300, -0.0}, {1, 0, 2}},
-        SlotOrderCase{"NegativeCredits", {-1.0, -1.0 * (1.0 + 1e-10), -2.0, -1.0 * (1.0 - 1e-10)},
+        SlotOrderCase{"NegativeCredits",
+                      {-1.0, -1.0 * (1.0 + 1e-10), -2.0, -1.0 * (1.0 - 1e-10)},
                       {0, 1, 3, 2}},
         ManyLinksWithNoise()),
     [](const auto& test) { return test.param.name; });
@@ -208,8 +211,7 @@ TEST(ScheduleSlot, LinkBeyondItsTargetTransmitsAloneAtFullPower) {
   EXPECT_LE(kRadio.maxTxPowerMw / s.z(0), s.sirTargets(0));
   // The scheduler's noise has no SNR offset: 10 dB below the metric's SNR.
   const LinkQuality q = computeLinkQuality(g, kRadio);
-  EXPECT_NEAR(10.0 * std::log10(kRadio.maxTxPowerMw / s.z(0)), q.snrMatrixDb(0, 1) - 10.0,
-              1e-9);
+  EXPECT_NEAR(10.0 * std::log10(kRadio.maxTxPowerMw / s.z(0)), q.snrMatrixDb(0, 1) - 10.0, 1e-9);
 }
 
 TEST(ScheduleSlot, NoActiveLinkGivesAnEmptySlot) {

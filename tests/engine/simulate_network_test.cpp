@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -227,7 +227,8 @@ TEST_F(SimulateNetwork, BackToPlanningReturnsAnEmptyTable) {
   EXPECT_TRUE(host.m_aProgress.empty());
 
   options.precheck = [](const arma::mat&, const SimulationInput&) { return true; };
-  EXPECT_EQ(simulateNetwork(in, host, options).n_rows, simulateNetwork(in, host, Threads(1)).n_rows);
+  EXPECT_EQ(simulateNetwork(in, host, options).n_rows,
+            simulateNetwork(in, host, Threads(1)).n_rows);
 }
 
 TEST_F(SimulateNetwork, InconsistentLimitsGiveAnEmptyTable) {
@@ -454,7 +455,8 @@ TEST_P(Cancellation, OfOneRunLeavesAConcurrentRunAlone) {
   EXPECT_EQ(other.m_nLast, 100);
   ASSERT_EQ(b.n_rows, alone.n_rows);
   ASSERT_EQ(b.n_cols, alone.n_cols);
-  for (arma::uword i = 0; i < alone.n_elem; ++i) EXPECT_TRUE(SameBits(alone(i), b(i))) << "element " << i;
+  for (arma::uword i = 0; i < alone.n_elem; ++i)
+    EXPECT_TRUE(SameBits(alone(i), b(i))) << "element " << i;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // GeoJSON, KML and CSV exports of a network and a result, read back by GDAL
 // (ogrinfo, ogr2ogr) and, for the node table, by the node importer.
+#include "exchange/export.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/export.h"
 #include "exchange/node_csv.h"
 #include "exchange/text.h"
 #include "model/network.h"
@@ -31,20 +32,22 @@ using test::SOgrFeature;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Names that break markup, CSV fields and narrow encodings.
-const std::vector<std::string> kNames = {"</name><script>", "\"a,b\"", "Grüße Ölmühle & Söhne", "東京タワー",
-                                         "Москва; 'x'"};
+const std::vector<std::string> kNames = {"</name><script>", "\"a,b\"", "Grüße Ölmühle & Söhne",
+                                         "東京タワー", "Москва; 'x'"};
 
 class ExportTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("mw_export_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir =
+        fs::temp_directory_path() / ("mw_export_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     m_network.m_strName = "Süd <1>";
     for (size_t i = 0; i < kNames.size(); ++i) {
-      CNetworkNode* p = m_network.PlaceNode(static_cast<int32_t>(i), 52.5 + 0.001 * static_cast<double>(i),
-                                            13.4 + 0.002 * static_cast<double>(i), 0.0, 0.0);
+      CNetworkNode* p =
+          m_network.PlaceNode(static_cast<int32_t>(i), 52.5 + 0.001 * static_cast<double>(i),
+                              13.4 + 0.002 * static_cast<double>(i), 0.0, 0.0);
       p->m_strName = kNames[i];
       p->m_nBuildingType = static_cast<int32_t>(i % 5);
     }
@@ -80,14 +83,17 @@ class ExportTest : public testing::Test {
     WriteExportFile(strPath, e, m_network, pResult, eWhat);
     return strPath;
   }
-  static std::vector<SOgrFeature> Layer(const std::vector<SOgrFeature>& a, const std::string& strLayer) {
+  static std::vector<SOgrFeature> Layer(const std::vector<SOgrFeature>& a,
+                                        const std::string& strLayer) {
     std::vector<SOgrFeature> out;
     for (const SOgrFeature& f : a) {
       if (f.strLayer == strLayer) out.push_back(f);
     }
     return out;
   }
-  void SetUpTools() { ASSERT_TRUE(test::HaveOgrTools()) << "GDAL's ogrinfo and ogr2ogr (gdal-bin) are needed"; }
+  void SetUpTools() {
+    ASSERT_TRUE(test::HaveOgrTools()) << "GDAL's ogrinfo and ogr2ogr (gdal-bin) are needed";
+  }
 
   fs::path m_dir;
   CNetwork m_network;
@@ -96,7 +102,8 @@ class ExportTest : public testing::Test {
 
 // A WKT geometry of the given type with these coordinates (longitude first);
 // ogrinfo prints 15 significant digits.
-void ExpectGeometry(const std::string& strWkt, const std::string& strType, const std::vector<double>& aCoords) {
+void ExpectGeometry(const std::string& strWkt, const std::string& strType,
+                    const std::vector<double>& aCoords) {
   ASSERT_EQ(strWkt.rfind(strType + " (", 0), 0u) << strWkt;
   std::string strNumbers = strWkt.substr(strType.size() + 2);
   for (char& c : strNumbers) {
@@ -136,7 +143,7 @@ TEST_F(ExportTest, TheResultsLinksAreThoseTheMapDraws) {
     EXPECT_EQ(l.m_strColour, kLinks[k].pszColour) << k;
     EXPECT_DOUBLE_EQ(l.m_dWidth, kLinks[k].dWidth) << k;
   }
-  EXPECT_EQ(r.m_aLinks[0].m_dFlowFromTo, 0.0);  // F(1, 0)
+  EXPECT_EQ(r.m_aLinks[0].m_dFlowFromTo, 0.0);    // F(1, 0)
   EXPECT_EQ(r.m_aLinks[0].m_dFlowToFrom, 100.0);  // F(0, 1)
 }
 
@@ -167,7 +174,8 @@ TEST_F(ExportTest, GeoJsonReadsBackWithGdal) {
     EXPECT_EQ(f.mapFields.at("kind"), "link");
     EXPECT_EQ(f.mapFields.at("from"), kNames[kLinks[k].nFrom]);
     EXPECT_EQ(f.mapFields.at("to"), kNames[kLinks[k].nTo]);
-    ExpectGeometry(f.strGeometry, "LINESTRING", {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
+    ExpectGeometry(f.strGeometry, "LINESTRING",
+                   {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
     EXPECT_EQ(f.mapFields.at("colour"), kLinks[k].pszColour);
     EXPECT_DOUBLE_EQ(std::stod(f.mapFields.at("width")), kLinks[k].dWidth);
     EXPECT_DOUBLE_EQ(std::stod(f.mapFields.at("mean_flow")), kLinks[k].dMeanFlow);
@@ -205,11 +213,13 @@ TEST_F(ExportTest, KmlHasANodesAndALinksFolderWithTheMapsColours) {
     EXPECT_EQ(aLinks[k].strStyle.substr(0, 15), "PEN(c:" + strUpper + "FF") << k;
     const CNetworkNode& a = *m_network.Node(kLinks[k].nFrom);
     const CNetworkNode& b = *m_network.Node(kLinks[k].nTo);
-    ExpectGeometry(aLinks[k].strGeometry, "LINESTRING", {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
+    ExpectGeometry(aLinks[k].strGeometry, "LINESTRING",
+                   {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
   }
   // ogr2ogr converts the file into another format with every feature.
   const std::string strConverted = (m_dir / "converted.geojson").string();
-  test::RunTool({MW_OGR2OGR, "-f", "GeoJSON", strConverted, (m_dir / "out.kml").string(), "Links"}, &nExit);
+  test::RunTool({MW_OGR2OGR, "-f", "GeoJSON", strConverted, (m_dir / "out.kml").string(), "Links"},
+                &nExit);
   ASSERT_EQ(nExit, 0);
   EXPECT_EQ(ReadFeatures(strConverted).size(), std::size(kLinks));
 }
@@ -224,7 +234,8 @@ TEST_F(ExportTest, ControlCharactersAndBrokenUtf8KeepTheKmlReadable) {
   SetUpTools();
   m_network.Node(2)->m_strName = std::string("bell\x07 and \xC3(");
   int nExit = -1;
-  const auto aNodes = Layer(ReadFeatures(Write("odd.kml", EExportFormat::kKml, nullptr), &nExit), "Nodes");
+  const auto aNodes =
+      Layer(ReadFeatures(Write("odd.kml", EExportFormat::kKml, nullptr), &nExit), "Nodes");
   ASSERT_EQ(nExit, 0);
   ASSERT_EQ(aNodes.size(), kNames.size());
   EXPECT_EQ(aNodes[2].mapFields.at("Name"), "bell\xEF\xBF\xBD and \xEF\xBF\xBD(");
@@ -251,13 +262,15 @@ TEST_F(ExportTest, TheCsvLinkTableReadsBackWithGdal) {
   SetUpTools();
   const SExportResult r = BuildExportResult(m_results, 0, m_network);
   int nExit = -1;
-  const auto aLinks = ReadFeatures(Write("links.csv", EExportFormat::kCsv, &r, EExportWhat::kLinks), &nExit);
+  const auto aLinks =
+      ReadFeatures(Write("links.csv", EExportFormat::kCsv, &r, EExportWhat::kLinks), &nExit);
   ASSERT_EQ(nExit, 0);
   ASSERT_EQ(aLinks.size(), std::size(kLinks));
   for (size_t k = 0; k < std::size(kLinks); ++k) {
     EXPECT_EQ(aLinks[k].mapFields.at("from"), kNames[kLinks[k].nFrom]);
     EXPECT_EQ(aLinks[k].mapFields.at("to"), kNames[kLinks[k].nTo]);
-    EXPECT_EQ(std::stod(aLinks[k].mapFields.at("metric")), kLinks[k].dMetric);  // "inf" reads as infinity
+    EXPECT_EQ(std::stod(aLinks[k].mapFields.at("metric")),
+              kLinks[k].dMetric);  // "inf" reads as infinity
     EXPECT_EQ(aLinks[k].mapFields.at("colour"), kLinks[k].pszColour);
   }
   EXPECT_EQ(aLinks[0].mapFields.at("flow_to_from"), "100");
@@ -266,7 +279,8 @@ TEST_F(ExportTest, TheCsvLinkTableReadsBackWithGdal) {
   for (size_t k = 0; k < std::size(kLinks); ++k) {
     const CNetworkNode& a = *m_network.Node(kLinks[k].nFrom);
     const CNetworkNode& b = *m_network.Node(kLinks[k].nTo);
-    ExpectGeometry(aLinks[k].strGeometry, "LINESTRING", {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
+    ExpectGeometry(aLinks[k].strGeometry, "LINESTRING",
+                   {a.m_dLongitude, a.m_dLatitude, b.m_dLongitude, b.m_dLatitude});
     EXPECT_NEAR(std::stod(aLinks[k].mapFields.at("from_latitude")), a.m_dLatitude, 5e-8);
     EXPECT_NEAR(std::stod(aLinks[k].mapFields.at("to_longitude")), b.m_dLongitude, 5e-8);
     EXPECT_EQ(aLinks[k].mapFields.at("from_index"), std::to_string(kLinks[k].nFrom));
@@ -285,24 +299,30 @@ TEST_F(ExportTest, NodesAndLinksAreLayersThatConvertToShapefiles) {
   for (const char* pszName : {"town.geojson", "town.csv"}) {
     SCOPED_TRACE(pszName);
     const std::string strPath = (m_dir / pszName).string();
-    const auto aWritten = WriteExportFiles(strPath, *ExportFormatOfPath(strPath), m_network, &r, EExportWhat::kAll);
+    const auto aWritten =
+        WriteExportFiles(strPath, *ExportFormatOfPath(strPath), m_network, &r, EExportWhat::kAll);
     ASSERT_EQ(aWritten.size(), 2u);
     EXPECT_EQ(aWritten[0], ExportPartPath(strPath, "nodes"));
     EXPECT_EQ(aWritten[1], ExportPartPath(strPath, "links"));
     EXPECT_FALSE(fs::exists(strPath));
     const bool bCsv = std::string(pszName).ends_with(".csv");
     for (size_t nFile = 0; nFile < 2; ++nFile) {
-      const std::string strShape = (m_dir / (std::string(nFile == 0 ? "nodes" : "links") + pszName + ".shp")).string();
-      std::vector<std::string> aArgs = {MW_OGR2OGR, "-f", "ESRI Shapefile", strShape, aWritten[nFile]};
+      const std::string strShape =
+          (m_dir / (std::string(nFile == 0 ? "nodes" : "links") + pszName + ".shp")).string();
+      std::vector<std::string> aArgs = {MW_OGR2OGR, "-f", "ESRI Shapefile", strShape,
+                                        aWritten[nFile]};
       // The node table's positions are its latitude and longitude columns.
-      if (bCsv && nFile == 0) aArgs.insert(aArgs.end(), {"-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"});
+      if (bCsv && nFile == 0)
+        aArgs.insert(aArgs.end(),
+                     {"-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"});
       int nExit = -1;
       const std::string strOut = test::RunTool(aArgs, &nExit);
       ASSERT_EQ(nExit, 0) << strOut;
       const auto aShape = ReadFeatures(strShape);
       ASSERT_EQ(aShape.size(), nFile == 0 ? kNames.size() : std::size(kLinks));
       for (const SOgrFeature& f : aShape) {
-        EXPECT_EQ(f.strGeometry.rfind(nFile == 0 ? "POINT (" : "LINESTRING (", 0), 0u) << f.strGeometry;
+        EXPECT_EQ(f.strGeometry.rfind(nFile == 0 ? "POINT (" : "LINESTRING (", 0), 0u)
+            << f.strGeometry;
       }
     }
   }
@@ -311,7 +331,8 @@ TEST_F(ExportTest, NodesAndLinksAreLayersThatConvertToShapefiles) {
   const fs::path project = m_dir / "keep.mwp";
   { std::ofstream(project) << "project"; }
   fs::create_symlink(project, m_dir / "guard_links.csv");
-  EXPECT_ANY_THROW(WriteExportFiles((m_dir / "guard.csv").string(), EExportFormat::kCsv, m_network, &r, EExportWhat::kAll));
+  EXPECT_ANY_THROW(WriteExportFiles((m_dir / "guard.csv").string(), EExportFormat::kCsv, m_network,
+                                    &r, EExportWhat::kAll));
   EXPECT_FALSE(fs::exists(m_dir / "guard_nodes.csv"));
   std::string strProject;
   std::getline(std::ifstream(project), strProject);
@@ -325,8 +346,12 @@ TEST_F(ExportTest, NodesAndLinksAreLayersThatConvertToShapefiles) {
   EXPECT_EQ(WriteExportFiles(strKml, EExportFormat::kKml, m_network, &r, EExportWhat::kAll),
             std::vector<std::string>{strKml});
   // The network alone, or one kind of feature: one file by the chosen name.
-  EXPECT_EQ(BuildExportFiles("n.csv", EExportFormat::kCsv, m_network, nullptr, EExportWhat::kAll).size(), 1u);
-  EXPECT_EQ(BuildExportFiles("n.csv", EExportFormat::kCsv, m_network, &r, EExportWhat::kLinks)[0].m_strPath, "n.csv");
+  EXPECT_EQ(
+      BuildExportFiles("n.csv", EExportFormat::kCsv, m_network, nullptr, EExportWhat::kAll).size(),
+      1u);
+  EXPECT_EQ(BuildExportFiles("n.csv", EExportFormat::kCsv, m_network, &r, EExportWhat::kLinks)[0]
+                .m_strPath,
+            "n.csv");
 }
 
 // Coordinates have 7 decimals (about 1 cm) in every format.
@@ -334,7 +359,8 @@ TEST_F(ExportTest, CoordinatesHaveSevenDecimals) {
   m_network.Node(0)->m_dLatitude = 52.123456789012;
   m_network.Node(0)->m_dLongitude = -13.98765432109;
   const SExportResult r = BuildExportResult(m_results, 0, m_network);
-  for (const EExportFormat e : {EExportFormat::kGeoJson, EExportFormat::kKml, EExportFormat::kCsv}) {
+  for (const EExportFormat e :
+       {EExportFormat::kGeoJson, EExportFormat::kKml, EExportFormat::kCsv}) {
     for (const EExportWhat w : {EExportWhat::kNodes, EExportWhat::kLinks}) {
       const std::string s = ExportBytes(e, m_network, &r, w);
       EXPECT_NE(s.find("52.1234568"), std::string::npos) << static_cast<int>(e) << s;
@@ -359,20 +385,23 @@ TEST_F(ExportTest, ANodeWithoutAValidPositionStopsTheExport) {
   for (const auto& b : kBad) {
     m_network.Node(3)->m_dLatitude = b.dLat;
     m_network.Node(3)->m_dLongitude = b.dLng;
-    for (const EExportFormat e : {EExportFormat::kGeoJson, EExportFormat::kKml, EExportFormat::kCsv}) {
+    for (const EExportFormat e :
+         {EExportFormat::kGeoJson, EExportFormat::kKml, EExportFormat::kCsv}) {
       try {
         (void)ExportBytes(e, m_network, nullptr, EExportWhat::kNodes);
         ADD_FAILURE() << "exported a node at " << b.dLat << ", " << b.dLng;
       } catch (const std::invalid_argument& ex) {
-        EXPECT_NE(std::string(ex.what()).find("Node 3 \"" + kNames[3] + "\" of network \"" + m_network.m_strName +
-                                              "\" has no valid position"),
+        EXPECT_NE(std::string(ex.what()).find("Node 3 \"" + kNames[3] + "\" of network \"" +
+                                              m_network.m_strName + "\" has no valid position"),
                   std::string::npos)
             << ex.what();
       }
     }
-    EXPECT_THROW(WriteExportFiles(strOld, EExportFormat::kGeoJson, m_network, &r, EExportWhat::kAll),
+    EXPECT_THROW(
+        WriteExportFiles(strOld, EExportFormat::kGeoJson, m_network, &r, EExportWhat::kAll),
+        std::invalid_argument);
+    EXPECT_THROW(WriteExportFile(strOld, EExportFormat::kGeoJson, m_network, &r),
                  std::invalid_argument);
-    EXPECT_THROW(WriteExportFile(strOld, EExportFormat::kGeoJson, m_network, &r), std::invalid_argument);
   }
   std::string strKept;
   std::getline(std::ifstream(strOld), strKept);
@@ -391,16 +420,21 @@ TEST_F(ExportTest, CsvTextCellsNeverRunAsFormulas) {
   const struct {
     const char* pszName;
     const char* pszCell;
-  } kCases[] = {{"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, {"+49 30 1", "'+49 30 1"}, {"-2+3", "'-2+3"},
-                {"@SUM(A1)", "'@SUM(A1)"}, {"\tTab", "'\tTab"}, {"\rCR", "'\rCR"}, {"a=b", "a=b"}};
+  } kCases[] = {{"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"},
+                {"+49 30 1", "'+49 30 1"},
+                {"-2+3", "'-2+3"},
+                {"@SUM(A1)", "'@SUM(A1)"},
+                {"\tTab", "'\tTab"},
+                {"\rCR", "'\rCR"},
+                {"a=b", "a=b"}};
   for (const auto& c : kCases) {
     EXPECT_EQ(CsvText(c.pszName), c.pszCell) << c.pszName;
   }
   CNetwork net;
   net.m_strName = "Formeln";
   for (size_t i = 0; i < std::size(kCases); ++i) {
-    net.PlaceNode(static_cast<int32_t>(i), 52.5, -0.5 - 0.25 * static_cast<double>(i), 0.0, 0.0)->m_strName =
-        kCases[i].pszName;
+    net.PlaceNode(static_cast<int32_t>(i), 52.5, -0.5 - 0.25 * static_cast<double>(i), 0.0, 0.0)
+        ->m_strName = kCases[i].pszName;
   }
   net.Node(0)->m_metaData.SetValue(kMetaName, "=1+1");
   const std::string strCsv = CsvBytes(net, nullptr, EExportWhat::kNodes);
@@ -411,7 +445,8 @@ TEST_F(ExportTest, CsvTextCellsNeverRunAsFormulas) {
   for (const SCsvProblem& p : t.m_aProblems) EXPECT_EQ(p.m_strKey, "IDS_IMPORT_NAME_CONTROL");
   std::vector<size_t> aRead;
   for (size_t i = 0; i < std::size(kCases); ++i) {
-    if (std::string_view(kCases[i].pszName).find_first_of("\t\r") == std::string_view::npos) aRead.push_back(i);
+    if (std::string_view(kCases[i].pszName).find_first_of("\t\r") == std::string_view::npos)
+      aRead.push_back(i);
   }
   ASSERT_EQ(t.m_aRows.size(), aRead.size()) << strCsv;
   for (size_t k = 0; k < aRead.size(); ++k) {
@@ -423,14 +458,16 @@ TEST_F(ExportTest, CsvTextCellsNeverRunAsFormulas) {
   EXPECT_NE(strCsv.find(",52.5000000,-0.5000000,"), std::string::npos) << strCsv;
   // The link table's names too.
   CNetwork pair;
-  for (int i = 0; i < 2; ++i) pair.PlaceNode(i, 52.5, 13.0 + i, 0.0, 0.0)->m_strName = kCases[i].pszName;
+  for (int i = 0; i < 2; ++i)
+    pair.PlaceNode(i, 52.5, 13.0 + i, 0.0, 0.0)->m_strName = kCases[i].pszName;
   arma::mat M(2, 2, arma::fill::value(kInf)), F(2, 2, arma::fill::zeros);
   M(1, 0) = M(0, 1) = 1.0;
   F(1, 0) = 10.0;
   const SExportResult r = BuildExportResult(0, arma::mat(1, 1, arma::fill::zeros), M, F, pair);
   ASSERT_EQ(r.m_aLinks.size(), 1u);
   const std::string strLinks = CsvBytes(pair, &r, EExportWhat::kLinks);
-  EXPECT_NE(strLinks.find("\r\n'+49 30 1,\"'=HYPERLINK(\"\"x\"\")\","), std::string::npos) << strLinks;
+  EXPECT_NE(strLinks.find("\r\n'+49 30 1,\"'=HYPERLINK(\"\"x\"\")\","), std::string::npos)
+      << strLinks;
 }
 
 TEST_F(ExportTest, WithoutAResultOrWithAFailedPacketCheckNoLinksAreExported) {

@@ -1,10 +1,10 @@
 // The JSON writer shared by the --json output and the GeoJSON export.
+#include "exchange/json_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "exchange/json_writer.h"
 
 namespace mw {
 namespace {
@@ -31,7 +31,8 @@ TEST(Json, NumbersKeepFullPrecisionAndNonFiniteIsNull) {
   EXPECT_EQ(JsonNumber(100.0), "100");
   EXPECT_EQ(JsonNumber(-1.0 / 3), "-0.3333333333333333");
   EXPECT_EQ(JsonNumber(1e300), "1e+300");
-  EXPECT_EQ(JsonNumber(0.1 + 0.2), "0.30000000000000004");  // the nearest shorter text is another double
+  EXPECT_EQ(JsonNumber(0.1 + 0.2),
+            "0.30000000000000004");  // the nearest shorter text is another double
   EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
   EXPECT_EQ(JsonNumber(-std::numeric_limits<double>::infinity()), "null");
   EXPECT_EQ(JsonNumber(std::nan("")), "null");

@@ -1,6 +1,8 @@
 // The CSV node table behind import-nodes and the desktop's Import nodes:
 // separators, decimal commas, problems by line, and placement into a network
 // that already holds nodes.
+#include "exchange/node_csv.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "exchange/node_csv.h"
 #include "model/network.h"
 #include "model/projection.h"
 #include "text/string_store.h"
@@ -22,7 +23,9 @@ struct SLayoutCase {
   char cSeparator;
 };
 
-void PrintTo(const SLayoutCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SLayoutCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 class NodeCsvLayout : public testing::TestWithParam<SLayoutCase> {};
 
@@ -48,17 +51,19 @@ TEST_P(NodeCsvLayout, ReadsTheSameRows) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, NodeCsvLayout,
     testing::Values(
-        SLayoutCase{"comma", "name,serial,latitude,longitude,building_type,aggregation\n"
-                             "\"Müller; Haus 1\",7,52.52,13.405,4,1\nB,,-33.5,151,0,0\n",
+        SLayoutCase{"comma",
+                    "name,serial,latitude,longitude,building_type,aggregation\n"
+                    "\"Müller; Haus 1\",7,52.52,13.405,4,1\nB,,-33.5,151,0,0\n",
                     ','},
         SLayoutCase{"semicolon_decimal_comma",
                     "\xEF\xBB\xBFName;Serial;Latitude;Longitude;Building_Type;Aggregation\r\n"
                     "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
                     ';'},
-        SLayoutCase{"german_column_names",
-                    "Name;Seriennummer;Breitengrad;L\xC3\xA4ngengrad;Geb\xC3\xA4udetyp;Aggregation\r\n"
-                    "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
-                    ';'},
+        SLayoutCase{
+            "german_column_names",
+            "Name;Seriennummer;Breitengrad;L\xC3\xA4ngengrad;Geb\xC3\xA4udetyp;Aggregation\r\n"
+            "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
+            ';'},
         SLayoutCase{"german_capitals_and_spelled_out_umlauts",
                     "NAME;SERIENNUMMER;BREITE;LAENGE;GEBAEUDETYP;AGGREGATIONSKNOTEN\r\n"
                     "\"Müller; Haus 1\";7;52,52;13,405;4;1\r\nB;;-33,5;151;0;0\r\n",
@@ -88,7 +93,7 @@ TEST(NodeCsv, ProblemsNameTheirLineInThePlannersLanguage) {
                        "5: aggregation \"2\" is neither 0 nor 1",
                    }));
   EXPECT_FALSE(t.IsPlaceable());
-  ASSERT_EQ(t.m_aRecords.size(), 4u);  // the preview still shows every row ...
+  ASSERT_EQ(t.m_aRecords.size(), 4u);        // the preview still shows every row ...
   EXPECT_FALSE(t.m_aRecords[0].m_bProblem);  // ... and marks those with problems
   EXPECT_TRUE(t.m_aRecords[1].m_bProblem);
   EXPECT_TRUE(t.m_aRecords[3].m_bProblem);
@@ -101,7 +106,9 @@ TEST(NodeCsv, ProblemsNameTheirLineInThePlannersLanguage) {
 // A spreadsheet's Windows-1252 file reads as the same names; with a UTF-8
 // byte-order mark the same bytes are broken UTF-8.
 TEST(NodeCsv, TextThatIsNotUtf8IsReadAsWindows1252) {
-  const std::string strBody = "name;latitude;longitude;building_type;aggregation\r\nM\xFCller \x80 Stra\xDF" "e;47,5;8,5;0;0\r\n";
+  const std::string strBody =
+      "name;latitude;longitude;building_type;aggregation\r\nM\xFCller \x80 Stra\xDF"
+      "e;47,5;8,5;0;0\r\n";
   const SNodeCsvTable t = ReadNodeCsv(strBody);
   ASSERT_TRUE(t.IsPlaceable());
   EXPECT_TRUE(t.m_bWindows1252);
@@ -109,18 +116,21 @@ TEST(NodeCsv, TextThatIsNotUtf8IsReadAsWindows1252) {
   const SNodeCsvTable marked = ReadNodeCsv("\xEF\xBB\xBF" + strBody);
   ASSERT_EQ(marked.m_aProblems.size(), 1u);
   EXPECT_EQ(marked.m_aProblems[0].m_strKey, "IDS_IMPORT_NAME_UTF8");
-  EXPECT_FALSE(ReadNodeCsv("name,latitude,longitude,building_type,aggregation\nMüller,1,2,0,0\n").m_bWindows1252);
+  EXPECT_FALSE(ReadNodeCsv("name,latitude,longitude,building_type,aggregation\nMüller,1,2,0,0\n")
+                   .m_bWindows1252);
 }
 
 TEST(NodeCsv, NamesAlreadyInTheTargetNetworkAreProblems) {
   CNetwork network;
   network.PlaceNode(0, 50.0, 8.0, 0.0, 0.0)->m_strName = "Pumpe Süd";
-  const SNodeCsvTable t = ReadNodeCsv("name,latitude,longitude,building_type,aggregation\nPUMPE SÜD,1,2,0,0\n", &network);
+  const SNodeCsvTable t = ReadNodeCsv(
+      "name,latitude,longitude,building_type,aggregation\nPUMPE SÜD,1,2,0,0\n", &network);
   ASSERT_EQ(t.m_aProblems.size(), 1u);
   EXPECT_EQ(t.m_aProblems[0].m_strKey, "IDS_IMPORT_NAME_TAKEN");
   EXPECT_EQ(t.m_aProblems[0].m_nLine, 2u);
   // Without a target the same table is fine.
-  EXPECT_TRUE(ReadNodeCsv("name,latitude,longitude,building_type,aggregation\nPUMPE SÜD,1,2,0,0\n").IsPlaceable());
+  EXPECT_TRUE(ReadNodeCsv("name,latitude,longitude,building_type,aggregation\nPUMPE SÜD,1,2,0,0\n")
+                  .IsPlaceable());
 }
 
 TEST(NodeCsv, AppendingContinuesTheNetworksSerialsAndDefaultNames) {
@@ -155,7 +165,8 @@ TEST(NodeCsv, AppendingContinuesTheNetworksSerialsAndDefaultNames) {
 TEST(NodeCsv, ATableWithProblemsPlacesNothing) {
   CNetwork network;
   network.PlaceNode(0, 50.0, 8.0, 0.0, 0.0);
-  const SNodeCsvTable t = ReadNodeCsv("latitude,longitude,building_type,aggregation\n1,2,0,0\n1,2,9,0\n");
+  const SNodeCsvTable t =
+      ReadNodeCsv("latitude,longitude,building_type,aggregation\n1,2,0,0\n1,2,9,0\n");
   ASSERT_EQ(t.m_aRows.size(), 1u);  // the good row is read ...
   EXPECT_THROW(AppendNodeCsv(network, t), std::invalid_argument);
   EXPECT_EQ(network.NodeCount(), 1u);  // ... but not placed
@@ -167,8 +178,10 @@ TEST(NodeCsv, QuotingErrorsStopTheReadingAtTheirLine) {
     size_t nLine;
     const char* pszKey;
   } const kCases[] = {
-      {"latitude,longitude,building_type,aggregation\n1,2,0,0\n\"x,2,0,0\n", 3, "IDS_IMPORT_QUOTE_OPEN"},
-      {"latitude,longitude,building_type,aggregation\n\"1\"x,2,0,0\n", 2, "IDS_IMPORT_TEXT_AFTER_QUOTE"},
+      {"latitude,longitude,building_type,aggregation\n1,2,0,0\n\"x,2,0,0\n", 3,
+       "IDS_IMPORT_QUOTE_OPEN"},
+      {"latitude,longitude,building_type,aggregation\n\"1\"x,2,0,0\n", 2,
+       "IDS_IMPORT_TEXT_AFTER_QUOTE"},
       {"", 1, "IDS_IMPORT_NO_HEADER"},
       {"\xEF\xBB\xBF\r\n\r\n", 1, "IDS_IMPORT_NO_HEADER"},
   };
@@ -196,8 +209,9 @@ class NodeCsvNumbers : public testing::TestWithParam<SNumberCase> {};
 
 TEST_P(NodeCsvNumbers, AreReadOrRefused) {
   const SNumberCase& c = GetParam();
-  const SNodeCsvTable t = ReadNodeCsv(std::string("serial,latitude,longitude,building_type,aggregation\n") +
-                                      c.pszSerial + "," + c.pszLatitude + ",13," + c.pszType + ",0\n");
+  const SNodeCsvTable t =
+      ReadNodeCsv(std::string("serial,latitude,longitude,building_type,aggregation\n") +
+                  c.pszSerial + "," + c.pszLatitude + ",13," + c.pszType + ",0\n");
   if (c.pszKey == nullptr) {
     ASSERT_TRUE(t.IsPlaceable()) << t.m_aProblems[0].Describe();
     EXPECT_EQ(t.m_aRows[0].m_dLatitude, c.dLatitude);
@@ -212,25 +226,27 @@ TEST_P(NodeCsvNumbers, AreReadOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NodeCsvNumbers,
-    testing::Values(SNumberCase{"Plain", "7", "52.5", "1", nullptr, 52.5, 7},
-                    SNumberCase{"PlusSigns", "+7", "+52.5", "+1", nullptr, 52.5, 7},
-                    SNumberCase{"HighestSerial", "4294967295", "-52.5", "0", nullptr, -52.5, -1},
-                    SNumberCase{"Underflow", "0", "1e-400", "0", nullptr, 0.0, 0},
-                    SNumberCase{"NegativeUnderflow", "0", "-1e-400", "0", nullptr, -0.0, 0},
-                    SNumberCase{"PlusMinusLatitude", "7", "+-52.5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
-                    SNumberCase{"PlusMinusZero", "7", "+-0", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
-                    SNumberCase{"DoublePlus", "7", "++5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
-                    SNumberCase{"MinusPlus", "7", "-+5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
-                    SNumberCase{"Overflow", "7", "1e400", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
-                    SNumberCase{"NegativeSerial", "-7", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
-                    SNumberCase{"PlusMinusSerial", "+-7", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
-                    SNumberCase{"SerialTooLarge", "4294967296", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
-                    SNumberCase{"PlusMinusType", "7", "52", "+-0", "IDS_IMPORT_BUILDING_TYPE", 0, 0}),
+    testing::Values(
+        SNumberCase{"Plain", "7", "52.5", "1", nullptr, 52.5, 7},
+        SNumberCase{"PlusSigns", "+7", "+52.5", "+1", nullptr, 52.5, 7},
+        SNumberCase{"HighestSerial", "4294967295", "-52.5", "0", nullptr, -52.5, -1},
+        SNumberCase{"Underflow", "0", "1e-400", "0", nullptr, 0.0, 0},
+        SNumberCase{"NegativeUnderflow", "0", "-1e-400", "0", nullptr, -0.0, 0},
+        SNumberCase{"PlusMinusLatitude", "7", "+-52.5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+        SNumberCase{"PlusMinusZero", "7", "+-0", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+        SNumberCase{"DoublePlus", "7", "++5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+        SNumberCase{"MinusPlus", "7", "-+5", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+        SNumberCase{"Overflow", "7", "1e400", "0", "IDS_IMPORT_LATITUDE_TEXT", 0, 0},
+        SNumberCase{"NegativeSerial", "-7", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
+        SNumberCase{"PlusMinusSerial", "+-7", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
+        SNumberCase{"SerialTooLarge", "4294967296", "52", "0", "IDS_IMPORT_SERIAL", 0, 0},
+        SNumberCase{"PlusMinusType", "7", "52", "+-0", "IDS_IMPORT_BUILDING_TYPE", 0, 0}),
     [](const testing::TestParamInfo<SNumberCase>& i) { return std::string(i.param.pszName); });
 
 TEST(NodeCsv, TheSerialMessageStatesTheRange) {
   StringStore().SetLanguage("eng");
-  const SNodeCsvTable t = ReadNodeCsv("serial,latitude,longitude,building_type,aggregation\n-7,1,2,0,0\n");
+  const SNodeCsvTable t =
+      ReadNodeCsv("serial,latitude,longitude,building_type,aggregation\n-7,1,2,0,0\n");
   ASSERT_EQ(t.m_aProblems.size(), 1u);
   EXPECT_EQ(t.m_aProblems[0].Describe(), "2: serial \"-7\" is not a number from 0 to 4294967295");
 }
@@ -246,7 +262,8 @@ TEST(NodeCsv, NamesWithControlCharactersAreRefusedAtTheirLine) {
                              "\"tab\there\",1,2,0,0\n"
                              "\"line\nbreak\",1,2,0,0\n"
                              "del\x7f,1,2,0,0\n"
-                             "c1\xc2\x9b" "1m,1,2,0,0\n"
+                             "c1\xc2\x9b"
+                             "1m,1,2,0,0\n"
                              "Straße ½,1,2,0,0\n";
   const SNodeCsvTable t = ReadNodeCsv(strCsv);
   std::vector<std::string> aSeen;
@@ -280,9 +297,11 @@ TEST(NodeCsv, RepeatedSerialsAreWarnedAboutAndDoNotBlock) {
   EXPECT_EQ(DescribeProblems(t.m_aWarnings, t.m_nMoreWarnings),
             (std::vector<std::string>{
                 "4: warning: serial 7 repeats line 2; a DI file is matched to the first of them",
-                "5: warning: serial 40 is already that of a node of the network; a DI file is matched to the "
+                "5: warning: serial 40 is already that of a node of the network; a DI file is "
+                "matched to the "
                 "first of them"}));
-  EXPECT_EQ(ReadNodeCsv(strCsv).m_aWarnings.size(), 1u) << "without a target only the file's own repeat";
+  EXPECT_EQ(ReadNodeCsv(strCsv).m_aWarnings.size(), 1u)
+      << "without a target only the file's own repeat";
 }
 
 // However many rows are bad, the first problems are listed and the rest
@@ -314,35 +333,42 @@ TEST(NodeCsv, TablesBeyondTheLimitsAreRefusedNamingTheLimit) {
   std::string strWide;
   for (size_t i = 0; i < kCsvMaxColumns - 4; ++i) strWide += "c" + std::to_string(i) + ",";
   strWide += "latitude,longitude,building_type,aggregation\n";
-  EXPECT_TRUE(ReadNodeCsv(strWide + std::string(kCsvMaxColumns - 4, ',') + "1,2,0,0\n").IsPlaceable());
-  const SNodeCsvTable wide = ReadNodeCsv("x," + strWide + std::string(kCsvMaxColumns - 3, ',') + "1,2,0,0\n");
+  EXPECT_TRUE(
+      ReadNodeCsv(strWide + std::string(kCsvMaxColumns - 4, ',') + "1,2,0,0\n").IsPlaceable());
+  const SNodeCsvTable wide =
+      ReadNodeCsv("x," + strWide + std::string(kCsvMaxColumns - 3, ',') + "1,2,0,0\n");
   ASSERT_EQ(wide.m_aProblems.size(), 1u);
-  EXPECT_EQ(wide.m_aProblems[0].Describe(), "1: the header has 257 columns; a node table may have at most 256");
+  EXPECT_EQ(wide.m_aProblems[0].Describe(),
+            "1: the header has 257 columns; a node table may have at most 256");
 
   const std::string strLongest(kCsvMaxFieldBytes, 'n');
-  const SNodeCsvTable longest = ReadNodeCsv(strHeader + "  " + strLongest + std::string(3000, ' ') + ",1,2,0,0\n");
+  const SNodeCsvTable longest =
+      ReadNodeCsv(strHeader + "  " + strLongest + std::string(3000, ' ') + ",1,2,0,0\n");
   ASSERT_TRUE(longest.IsPlaceable());
   EXPECT_EQ(longest.m_aRows[0].m_strName, strLongest);
   for (const std::string& strField : {strLongest + "n", "\"" + strLongest + " \""}) {
     const SNodeCsvTable t = ReadNodeCsv(strHeader + "ok,1,2,0,0\n" + strField + ",1,2,0,0\n");
     ASSERT_EQ(t.m_aProblems.size(), 1u);
-    EXPECT_EQ(t.m_aProblems[0].Describe(), "3: field 1 is longer than 1024 bytes, the limit of a field");
+    EXPECT_EQ(t.m_aProblems[0].Describe(),
+              "3: field 1 is longer than 1024 bytes, the limit of a field");
   }
 
   const SNodeCsvTable many = ReadNodeCsv(strHeader + std::string(30000, ',') + "\n", nullptr, true);
   ASSERT_EQ(many.m_aProblems.size(), 1u);
   EXPECT_EQ(many.m_aProblems[0].Describe(), "2: 30001 fields where the header has 5");
   ASSERT_EQ(many.m_aRecords.size(), 1u);
-  EXPECT_EQ(many.m_aRecords[0].m_aFields.size(), kCsvMaxColumns) << "fields past the limit are counted, not kept";
+  EXPECT_EQ(many.m_aRecords[0].m_aFields.size(), kCsvMaxColumns)
+      << "fields past the limit are counted, not kept";
 
   std::string strRows = "latitude,longitude,building_type,aggregation\n";
   for (size_t i = 0; i < kCsvMaxRows; ++i) strRows += "1,2,0,0\n";
   EXPECT_EQ(ReadNodeCsv(strRows).m_aRows.size(), kCsvMaxRows);
   const SNodeCsvTable tooMany = ReadNodeCsv(strRows + "1,2,0,0\nx,2,0,0\n");
   ASSERT_EQ(tooMany.m_aProblems.size(), 1u) << "reading stops at the first row beyond";
-  EXPECT_EQ(tooMany.m_aProblems[0].Describe(), std::to_string(kCsvMaxRows + 2) +
-                                                   ": the table has more than 100000 rows, the most a node table "
-                                                   "may have; it is read no further");
+  EXPECT_EQ(tooMany.m_aProblems[0].Describe(),
+            std::to_string(kCsvMaxRows + 2) +
+                ": the table has more than 100000 rows, the most a node table "
+                "may have; it is read no further");
   EXPECT_TRUE(tooMany.m_aRows.empty());
 }
 

@@ -65,7 +65,8 @@ inline std::vector<SOgrFeature> ReadFeatures(const std::string& strPath, int* pE
     const std::string strBody = strLine.substr(2);
     if (strBody.rfind("Style = ", 0) == 0) {
       aFeatures.back().strStyle = strBody.substr(8);
-    } else if (const size_t nEq = strBody.find(") = "); nEq != std::string::npos && strBody.find(" (") < nEq) {
+    } else if (const size_t nEq = strBody.find(") = ");
+               nEq != std::string::npos && strBody.find(" (") < nEq) {
       aFeatures.back().mapFields[strBody.substr(0, strBody.find(" ("))] = strBody.substr(nEq + 4);
     } else if (strBody.rfind("POINT", 0) == 0 || strBody.rfind("LINESTRING", 0) == 0) {
       aFeatures.back().strGeometry = strBody;

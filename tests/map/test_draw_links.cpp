@@ -27,19 +27,17 @@ TEST_P(QualityColourTest, MapsMetricToItsColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scale, QualityColourTest,
-    ::testing::Values(SColourCase{1.0, "#00ff00"}, SColourCase{1.0000001, "#40ff00"},
-                      SColourCase{1.5, "#40ff00"}, SColourCase{1.7959, "#40ff00"},
-                      SColourCase{1.7961, "#80ff00"}, SColourCase{2.0, "#80ff00"},
-                      SColourCase{2.5959, "#80ff00"}, SColourCase{2.5961, "#a0ff00"},
-                      SColourCase{3.0, "#a0ff00"}, SColourCase{3.3961, "#c0ff00"},
-                      SColourCase{4.1961, "#e0ff00"}, SColourCase{4.9959, "#e0ff00"},
-                      SColourCase{4.9961, "#f0ff00"}, SColourCase{4.999, "#f0ff00"},
-                      SColourCase{5.0, "#ffff00"}, SColourCase{250.0, "#ffff00"},
-                      SColourCase{kInf, "#ffff00"},
-                      // Metrics below the engine's range (DI files) and NaN.
-                      SColourCase{0.5, "#00ff00"}, SColourCase{0.01, "#00ff00"},
-                      SColourCase{-3.0, "#00ff00"},
-                      SColourCase{std::numeric_limits<double>::quiet_NaN(), "#ffff00"}));
+    ::testing::Values(
+        SColourCase{1.0, "#00ff00"}, SColourCase{1.0000001, "#40ff00"}, SColourCase{1.5, "#40ff00"},
+        SColourCase{1.7959, "#40ff00"}, SColourCase{1.7961, "#80ff00"}, SColourCase{2.0, "#80ff00"},
+        SColourCase{2.5959, "#80ff00"}, SColourCase{2.5961, "#a0ff00"}, SColourCase{3.0, "#a0ff00"},
+        SColourCase{3.3961, "#c0ff00"}, SColourCase{4.1961, "#e0ff00"},
+        SColourCase{4.9959, "#e0ff00"}, SColourCase{4.9961, "#f0ff00"},
+        SColourCase{4.999, "#f0ff00"}, SColourCase{5.0, "#ffff00"}, SColourCase{250.0, "#ffff00"},
+        SColourCase{kInf, "#ffff00"},
+        // Metrics below the engine's range (DI files) and NaN.
+        SColourCase{0.5, "#00ff00"}, SColourCase{0.01, "#00ff00"}, SColourCase{-3.0, "#00ff00"},
+        SColourCase{std::numeric_limits<double>::quiet_NaN(), "#ffff00"}));
 
 TEST(DrawLinkArray, CopiesAreDeepAndRemoveAllEmpties) {
   CQXDrawLinkArray a;
@@ -140,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         SPairCase{"GoodMetricNoFlowIsGrey", 1.5, 1.5, 0.0, 0.0, true, "#C0C0C0", 1.0},
         SPairCase{"GoodInOneDirectionOnly", 1.9, 4.0, 0.0, 0.0, true, "#C0C0C0", 1.0},
         SPairCase{"SmallerMetricColours", 4.5, 1.0, 8.0, 4.0, true, "#00ff00", 6.0 / 4 + 1},
-        SPairCase{"SmallerMetricColoursOtherSide", 1.0, 4.5, 8.0, 4.0, true, "#00ff00", 6.0 / 4 + 1},
+        SPairCase{"SmallerMetricColoursOtherSide", 1.0, 4.5, 8.0, 4.0, true, "#00ff00",
+                  6.0 / 4 + 1},
         SPairCase{"NoLinkButTrafficIsYellow", kInf, kInf, 2.0, 2.0, true, "#ffff00", 2.0 / 4 + 1},
         SPairCase{"NegativeFlowIsNoTraffic", 3.0, 3.0, -1.0, 0.0, false, "", 0.0}),
     [](const auto& tpi) { return std::string(tpi.param.pszName); });
@@ -176,7 +175,8 @@ TEST(ResultLinks, EveryPairOnceInLoopOrder) {
 TEST(ResultLinks, SingleNodeAndEmptyResultGiveNoLinks) {
   CNetwork net;
   AddNode(net, 1.0, 2.0);
-  EXPECT_TRUE(BuildResultLinks(arma::mat(1, 1, arma::fill::value(kInf)), arma::mat(1, 1, arma::fill::zeros), net)
+  EXPECT_TRUE(BuildResultLinks(arma::mat(1, 1, arma::fill::value(kInf)),
+                               arma::mat(1, 1, arma::fill::zeros), net)
                   .IsEmpty());
   EXPECT_TRUE(BuildResultLinks(arma::mat(), arma::mat(), net).IsEmpty());
 }
@@ -198,10 +198,13 @@ TEST(ResultLinks, MismatchedShapesAreRejected) {
   AddNode(net, 1.0, 2.0);
   AddNode(net, 1.5, 2.5);
   const arma::mat M2(2, 2, arma::fill::ones);
-  EXPECT_THROW(BuildResultLinks(arma::mat(2, 3, arma::fill::ones), arma::mat(3, 3), net), std::invalid_argument);
-  EXPECT_THROW(BuildResultLinks(M2, arma::mat(1, 2, arma::fill::zeros), net), std::invalid_argument);
-  EXPECT_THROW(BuildResultLinks(arma::mat(3, 3, arma::fill::ones), arma::mat(3, 3, arma::fill::zeros), net),
+  EXPECT_THROW(BuildResultLinks(arma::mat(2, 3, arma::fill::ones), arma::mat(3, 3), net),
                std::invalid_argument);
+  EXPECT_THROW(BuildResultLinks(M2, arma::mat(1, 2, arma::fill::zeros), net),
+               std::invalid_argument);
+  EXPECT_THROW(
+      BuildResultLinks(arma::mat(3, 3, arma::fill::ones), arma::mat(3, 3, arma::fill::zeros), net),
+      std::invalid_argument);
 }
 
 struct SCheckCase {

@@ -34,7 +34,8 @@ class BridgeTest : public ::testing::Test {
 TEST_F(BridgeTest, SetpointsCreatesMissingNodesWithSerialAndDefaultName) {
   CIEView view(EMapRole::kPlanning, &m_host);
   m_host.AddNode("Alpha", 50.0, 8.0);
-  External(view).setpoints(QJsonArray{Marker(50.0, 8.0, 133.7, 85.1), Marker(50.1, 8.1, 133.8, 85.0),
+  External(view).setpoints(QJsonArray{Marker(50.0, 8.0, 133.7, 85.1),
+                                      Marker(50.1, 8.1, 133.8, 85.0),
                                       Marker(50.2, 8.2, 133.9, 84.9)});
   ASSERT_EQ(m_host.m_network.NodeCount(), 3u);
   for (int i = 1; i < 3; ++i) {
@@ -65,7 +66,8 @@ TEST_F(BridgeTest, SetpointsMarksModifiedOnlyWhenAPlacedNodeMoves) {
   EXPECT_FALSE(m_host.m_bModified);
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(1)->m_dLatitude, 51.0);
 
-  External(view).setpoints(QJsonArray{Marker(50.0, 8.0, 133.7, 85.1), Marker(51.0, 9.0000001, 134.4, 84.0)});
+  External(view).setpoints(
+      QJsonArray{Marker(50.0, 8.0, 133.7, 85.1), Marker(51.0, 9.0000001, 134.4, 84.0)});
   EXPECT_TRUE(m_host.m_bModified);
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(1)->m_dLongitude, 9.0000001);
 }
@@ -114,11 +116,13 @@ TEST_F(BridgeTest, ArgumentsThatAreNotNumbersAreTypeErrors) {
   CIEView view(EMapRole::kPlanning, &m_host);
   m_host.AddNode("A", 1, 1);
   CMapExternal& ext = External(view);
-  for (const QVariant& r : {ext.getrfnodename(QJsonValue()), ext.getrfnodename("0"), ext.deleterfnode(QJsonArray{}),
-                              ext.gettile(0, QJsonValue(), 0), ext.getlocalisedstring(QJsonObject{})})
+  for (const QVariant& r :
+       {ext.getrfnodename(QJsonValue()), ext.getrfnodename("0"), ext.deleterfnode(QJsonArray{}),
+        ext.gettile(0, QJsonValue(), 0), ext.getlocalisedstring(QJsonObject{})})
     EXPECT_EQ(r.toMap().value("mwError").toString(), "TypeError");
   EXPECT_EQ(m_host.m_network.NodeCount(), 1u);
-  EXPECT_EQ(ext.getrfnodename(0.2), QVariant("A"));  // numbers are rounded like the automation layer does
+  EXPECT_EQ(ext.getrfnodename(0.2),
+            QVariant("A"));  // numbers are rounded like the automation layer does
 }
 
 TEST_F(BridgeTest, ToggleFlipsAggregationWithoutModifiedMark) {
@@ -215,10 +219,12 @@ namespace {
 TEST(BridgeMethods, ExactlyTheThirteenInOrder) {
   const QMetaObject& mo = CMapExternal::staticMetaObject;
   QStringList aNames;
-  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) aNames << QString::fromLatin1(mo.method(i).name());
-  EXPECT_EQ(aNames.join(',').toStdString(),
-            "setglobals,setmap,setpoints,setprojection,getrfnodename,setlectrfnode,deleterfnode,gettile,"
-            "outputdebugstringjs,setloaded,getlocalisedstring,allowuserinteraction,togglenodetype");
+  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+    aNames << QString::fromLatin1(mo.method(i).name());
+  EXPECT_EQ(
+      aNames.join(',').toStdString(),
+      "setglobals,setmap,setpoints,setprojection,getrfnodename,setlectrfnode,deleterfnode,gettile,"
+      "outputdebugstringjs,setloaded,getlocalisedstring,allowuserinteraction,togglenodetype");
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 // The connection dialog: its texts and formats, progress, the timer that
 // brings it back after Enter or Escape, and Cancel.
+#include "map/ui/conn_status.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTest>
 
 #include "fake_host.h"
-#include "map/ui/conn_status.h"
 #include "map/ui/ie_view.h"
 #include "page_driver.h"
 #include "text/string_store.h"
@@ -51,7 +52,8 @@ TEST_F(ConnStatusTest, ProgressRangesAndPositions) {
   struct SCase {
     int nPos, nMax, nMin, nValue;
   };
-  for (const SCase& t : {SCase{0, 50, 0, 0}, SCase{20, 50, 0, 20}, SCase{-1, 50, -1, 50}, SCase{100, 100, 0, 100}}) {
+  for (const SCase& t :
+       {SCase{0, 50, 0, 0}, SCase{20, 50, 0, 20}, SCase{-1, 50, -1, 50}, SCase{100, 100, 0, 100}}) {
     dlg.SetProgress(t.nPos, t.nMax);
     EXPECT_EQ(dlg.ProgressBar()->minimum(), t.nMin) << t.nPos;
     EXPECT_EQ(dlg.ProgressBar()->maximum(), t.nMax) << t.nPos;

@@ -31,7 +31,9 @@ class CFakeHost : public IMapHost {
     n->m_hTreeItem = reinterpret_cast<void*>(intptr_t(m_nNextItem++));
     m_aEvents.push_back("placed " + std::to_string(p->IndexOfNode(n)));
   }
-  void NodeRemoved(CNetwork*, CNetworkNode* n) override { m_aEvents.push_back("removed " + n->m_strName); }
+  void NodeRemoved(CNetwork*, CNetworkNode* n) override {
+    m_aEvents.push_back("removed " + n->m_strName);
+  }
   void NodeChanged(CNetwork* p, CNetworkNode* n) override {
     m_aEvents.push_back("changed " + std::to_string(p->IndexOfNode(n)));
   }
@@ -54,7 +56,8 @@ class CFakeHost : public IMapHost {
     return false;
   }
   // Adds a node as if it had been read from a project file.
-  CNetworkNode* AddNode(const std::string& strName, double dLat, double dLng, bool bAggregation = false) {
+  CNetworkNode* AddNode(const std::string& strName, double dLat, double dLng,
+                        bool bAggregation = false) {
     auto p = std::make_unique<CNetworkNode>();
     p->m_strName = strName;
     p->m_dLatitude = dLat;

@@ -68,7 +68,8 @@ class CFakeGeocoder : public QObject {
     const QUrl url(QString::fromLatin1(first.value(1)));
     SRequest r{url.path(), url.query(QUrl::FullyDecoded), QString(), m_clock.elapsed()};
     for (const QByteArray& l : lines)
-      if (l.toLower().startsWith("user-agent:")) r.strUserAgent = QString::fromLatin1(l.mid(11).trimmed());
+      if (l.toLower().startsWith("user-agent:"))
+        r.strUserAgent = QString::fromLatin1(l.mid(11).trimmed());
 
     QByteArray body;
     int nStatus = 200;
@@ -76,13 +77,17 @@ class CFakeGeocoder : public QObject {
     if (r.strPath == "/search") {
       QJsonArray a;
       if (q.queryItemValue("q", QUrl::FullyDecoded) == "Berlin")
-        a.append(QJsonObject{{"lat", "52.52"}, {"lon", "13.405"}, {"display_name", "Berlin, Deutschland"},
-                             {"name", "Berlin"}, {"boundingbox", QJsonArray{"52.3", "52.7", "13.0", "13.8"}}});
+        a.append(QJsonObject{{"lat", "52.52"},
+                             {"lon", "13.405"},
+                             {"display_name", "Berlin, Deutschland"},
+                             {"name", "Berlin"},
+                             {"boundingbox", QJsonArray{"52.3", "52.7", "13.0", "13.8"}}});
       body = QJsonDocument(a).toJson(QJsonDocument::Compact);
     } else if (r.strPath == "/reverse") {
       body = QJsonDocument(QJsonObject{{"lat", "52.52"},
                                        {"lon", "13.405"},
-                                       {"display_name", "1, Unter den Linden, Mitte, 10117, Berlin, Deutschland"},
+                                       {"display_name",
+                                        "1, Unter den Linden, Mitte, 10117, Berlin, Deutschland"},
                                        {"address", QJsonObject{{"house_number", "1"},
                                                                {"road", "Unter den Linden"},
                                                                {"suburb", "Mitte"},
@@ -94,9 +99,11 @@ class CFakeGeocoder : public QObject {
       nStatus = 404;
     }
     if (r.strPath == "/search" || r.strPath == "/reverse") m_aRequests << r;
-    QByteArray resp = "HTTP/1.1 " + QByteArray::number(nStatus) + (nStatus == 200 ? " OK" : " Not Found") +
+    QByteArray resp = "HTTP/1.1 " + QByteArray::number(nStatus) +
+                      (nStatus == 200 ? " OK" : " Not Found") +
                       "\r\nContent-Type: application/json\r\nAccess-Control-Allow-Origin: *\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body;
     p->write(resp);
     p->disconnectFromHost();
   }
@@ -130,9 +137,13 @@ class GeocoderTest : public ::testing::Test {
     SetMapSourceOverride(QString());
   }
   void Search(const QString& strAddress) {
-    Eval(*m_pView, QStringLiteral("document.getElementById('address').value = %1;"
-                                  "document.getElementById('MarkerButton').click();")
-                       .arg(QString::fromUtf8(QJsonDocument(QJsonArray{strAddress}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    Eval(*m_pView,
+         QStringLiteral("document.getElementById('address').value = %1;"
+                        "document.getElementById('MarkerButton').click();")
+             .arg(QString::fromUtf8(
+                      QJsonDocument(QJsonArray{strAddress}).toJson(QJsonDocument::Compact))
+                      .mid(1)
+                      .chopped(1)));
   }
 
   CFakeGeocoder m_geocoder;
@@ -149,13 +160,16 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
 
   Search("Nowhere");
   ASSERT_TRUE(WaitFor([&] { return !m_aMessages.isEmpty(); }));
-  EXPECT_TRUE(m_aMessages.front().startsWith("Nowhere could not be found")) << m_aMessages.front().toStdString();
+  EXPECT_TRUE(m_aMessages.front().startsWith("Nowhere could not be found"))
+      << m_aMessages.front().toStdString();
   EXPECT_EQ(m_host.m_network.NodeCount(), 1u);
 
   // The info window shows the street-level address of the reverse answer.
   Eval(*m_pView, "markers[0].leaflet().fire('click')");
   ASSERT_TRUE(WaitForScript(*m_pView, "document.querySelector('.mw-info-text') !== null"));
-  EXPECT_EQ(Eval(*m_pView, "document.querySelector('.mw-info-text').textContent").toString().toStdString(),
+  EXPECT_EQ(Eval(*m_pView, "document.querySelector('.mw-info-text').textContent")
+                .toString()
+                .toStdString(),
             "Name: Node_#0Address: Unter den Linden, Mitte, 10117 Berlin, Deutschland");
 
   ASSERT_EQ(m_geocoder.m_aRequests.size(), 3);
@@ -165,7 +179,8 @@ TEST_F(GeocoderTest, AddressPlacesNodeAndUnknownAddressIsReported) {
         << m_geocoder.m_aRequests[i].strUserAgent.toStdString();
     // The public service's usage policy: at most one request per second.
     if (i > 0) {
-      EXPECT_GE(m_geocoder.m_aRequests[i].nArrivalMs - m_geocoder.m_aRequests[i - 1].nArrivalMs, 1000);
+      EXPECT_GE(m_geocoder.m_aRequests[i].nArrivalMs - m_geocoder.m_aRequests[i - 1].nArrivalMs,
+                1000);
     }
   }
 }
@@ -185,21 +200,27 @@ TEST_F(GeocoderTest, ARequestHeldUpOnTheWayDoesNotBringTheNextCloser) {
 // Enter in the address field searches near what the map shows: the request
 // prefers the map's current bounds, and the map is fitted to the place found.
 TEST_F(GeocoderTest, SearchBoxPrefersTheShownAreaAndFitsThePlace) {
-  const QString strBefore = Eval(*m_pView, "var b = map.getBounds()._b;"
-                                           "[b.getWest(), b.getNorth(), b.getEast(), b.getSouth()].join(',')").toString();
-  Eval(*m_pView, "var i = document.getElementById('address'); i.value = 'Berlin';"
-                 "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));");
+  const QString strBefore = Eval(*m_pView,
+                                 "var b = map.getBounds()._b;"
+                                 "[b.getWest(), b.getNorth(), b.getEast(), b.getSouth()].join(',')")
+                                .toString();
+  Eval(*m_pView,
+       "var i = document.getElementById('address'); i.value = 'Berlin';"
+       "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));");
   ASSERT_TRUE(WaitFor([&] { return m_geocoder.m_aRequests.size() == 1; }));
   const QUrlQuery q(m_geocoder.m_aRequests[0].strQuery);
   EXPECT_EQ(q.queryItemValue("viewbox", QUrl::FullyDecoded).toStdString(), strBefore.toStdString());
-  EXPECT_TRUE(WaitForScript(*m_pView, "map.getBounds().getCenter().lat() > 52 && map.getBounds().getCenter().lat() < 53"));
+  EXPECT_TRUE(WaitForScript(
+      *m_pView,
+      "map.getBounds().getCenter().lat() > 52 && map.getBounds().getCenter().lat() < 53"));
   EXPECT_EQ(m_host.m_network.NodeCount(), 0u);  // a search places nothing
 }
 
 // Markers close together would be fitted beyond the imagery's depth; once the
 // map is idle the zoom comes back to the service's maximum.
 TEST_F(GeocoderTest, AddedMarkersNeverLeaveTheMapBeyondTheMaximumZoom) {
-  ASSERT_TRUE(m_pView->AddMarkers({52.52, 52.52001}, {13.405, 13.40501}, {false, false}, {"A", "B"}, true));
+  ASSERT_TRUE(
+      m_pView->AddMarkers({52.52, 52.52001}, {13.405, 13.40501}, {false, false}, {"A", "B"}, true));
   ASSERT_TRUE(WaitForScript(*m_pView, "markers.length === 2"));
   EXPECT_TRUE(WaitForScript(*m_pView, "map.getZoom() === 17"));
   Pump(300);

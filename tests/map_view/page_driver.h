@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QVariant>
 #include <QWebEnginePage>
-
 #include <functional>
 #include <memory>
 
@@ -45,15 +44,18 @@ inline QVariant Eval(CIEView& view, const QString& strScript, int nTimeoutMs = 1
 }
 
 inline bool WaitForScript(CIEView& view, const QString& strCondition, int nTimeoutMs = 15000) {
-  return WaitFor([&] { return Eval(view, QStringLiteral("!!(%1)").arg(strCondition)).toBool(); }, nTimeoutMs);
+  return WaitFor([&] { return Eval(view, QStringLiteral("!!(%1)").arg(strCondition)).toBool(); },
+                 nTimeoutMs);
 }
 
 // Waits until the host has handled every call the page has made so far. The
 // channel delivers the page's calls in order and answers each after it was
 // handled, so once a fresh call is answered the earlier ones are done.
 inline bool WaitForHostCalls(CIEView& view) {
-  Eval(view, "window.__mwHostCallsDone = false; host('allowuserinteraction').then("
-             "function () { window.__mwHostCallsDone = true; }, function () { window.__mwHostCallsDone = true; });");
+  Eval(view,
+       "window.__mwHostCallsDone = false; host('allowuserinteraction').then("
+       "function () { window.__mwHostCallsDone = true; }, function () { window.__mwHostCallsDone = "
+       "true; });");
   return WaitForScript(view, "window.__mwHostCallsDone");
 }
 

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QPushButton>
-
 #include <limits>
 #include <thread>
 
@@ -50,13 +49,19 @@ class PageTest : public ::testing::Test {
     return *m_pView;
   }
   int MarkerCount() { return Eval(*m_pView, "markers.length").toInt(); }
-  std::string MarkerTitles() { return Js("markers.map(function (m) { return m.getTitle(); }).join('|')"); }
+  std::string MarkerTitles() {
+    return Js("markers.map(function (m) { return m.getTitle(); }).join('|')");
+  }
   // Opens the marker's context menu as a right click does.
   bool RightClick(int nMarker) {
-    Eval(*m_pView, QStringLiteral("var r = markers[%1].getElement().getBoundingClientRect();"
-                                  "markers[%1].getElement().dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
-                                  " clientX: r.left + 10, clientY: r.top + 10}));").arg(nMarker));
-    return WaitForScript(*m_pView, "document.querySelector('.context_menu').style.display === 'block'");
+    Eval(*m_pView,
+         QStringLiteral(
+             "var r = markers[%1].getElement().getBoundingClientRect();"
+             "markers[%1].getElement().dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+             " clientX: r.left + 10, clientY: r.top + 10}));")
+             .arg(nMarker));
+    return WaitForScript(*m_pView,
+                         "document.querySelector('.context_menu').style.display === 'block'");
   }
   // A network as a damaged project file gives it: B lies at latitude 91, D
   // has no longitude; A, C and E are ordinary.
@@ -81,14 +86,17 @@ TEST_F(PageTest, StartupReportsLoadedAndClosesTheConnectionDialog) {
   EXPECT_EQ(view.ConnDialog(), nullptr);
   EXPECT_EQ(view.url().toString(), "qrc:/map/map_en.html");
   // The host's texts arrived: button caption, legend, context menu.
-  EXPECT_TRUE(WaitForScript(view, "document.getElementById('MarkerButton').textContent === 'Insert node...'"));
+  EXPECT_TRUE(WaitForScript(
+      view, "document.getElementById('MarkerButton').textContent === 'Insert node...'"));
   EXPECT_EQ(Js("document.querySelector('#legend h3').textContent"), "Connection quality");
   EXPECT_EQ(Js("document.querySelectorAll('#legend tr').length + ''"), "9");
   EXPECT_EQ(Js("document.getElementById('deleteItem').textContent"), "Delete");
   // The bridge offers exactly its thirteen methods to the page.
-  EXPECT_EQ(Js("Object.keys(window.external).filter(function(k){return typeof window.external[k]==='function' && k.indexOf('(') < 0;})"
+  EXPECT_EQ(Js("Object.keys(window.external).filter(function(k){return typeof "
+               "window.external[k]==='function' && k.indexOf('(') < 0;})"
                ".sort().join(',')"),
-            "allowuserinteraction,deleterfnode,getlocalisedstring,getrfnodename,gettile,outputdebugstringjs,"
+            "allowuserinteraction,deleterfnode,getlocalisedstring,getrfnodename,gettile,"
+            "outputdebugstringjs,"
             "setglobals,setlectrfnode,setloaded,setmap,setpoints,setprojection,togglenodetype");
   // Console output goes into the log element.
   Eval(view, "console.error('boom', {a: 1})");
@@ -98,19 +106,24 @@ TEST_F(PageTest, StartupReportsLoadedAndClosesTheConnectionDialog) {
 TEST_F(PageTest, HostErrorsReachThePageAsExceptions) {
   m_host.AddNode("A", 50.0, 8.0);
   CIEView& view = Open();
-  Eval(view, "window.__r = [];"
-             "host('getrfnodename', 5).then(function(){ __r.push('resolved'); }, function(e){ __r.push(e.name); });"
-             "host('getrfnodename', 'x').then(function(){ __r.push('resolved'); }, function(e){ __r.push(e.name); });"
-             "host('getrfnodename', 0).then(function(n){ __r.push(n); });");
+  Eval(view,
+       "window.__r = [];"
+       "host('getrfnodename', 5).then(function(){ __r.push('resolved'); }, function(e){ "
+       "__r.push(e.name); });"
+       "host('getrfnodename', 'x').then(function(){ __r.push('resolved'); }, function(e){ "
+       "__r.push(e.name); });"
+       "host('getrfnodename', 0).then(function(n){ __r.push(n); });");
   ASSERT_TRUE(WaitForScript(view, "window.__r.length === 3"));
   EXPECT_EQ(Js("window.__r.join(',')"), "RangeError,TypeError,A");
 }
 
 TEST_F(PageTest, DoubleClickPlacesANodeWithSerialAndDefaultName) {
   CIEView& view = Open();
-  Eval(view, "var c = document.getElementById('map-canvas').getBoundingClientRect();"
-             "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
-             " clientX: c.left + 300, clientY: c.top + 200}));");
+  Eval(view,
+       "var c = document.getElementById('map-canvas').getBoundingClientRect();"
+       "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+       "true,"
+       " clientX: c.left + 300, clientY: c.top + 200}));");
   ASSERT_TRUE(WaitFor([&] { return m_host.m_network.NodeCount() == 1; }));
   const CNetworkNode* p = m_host.m_network.Node(0);
   EXPECT_EQ(p->m_nSerial, 1);
@@ -123,9 +136,11 @@ TEST_F(PageTest, DoubleClickPlacesANodeWithSerialAndDefaultName) {
   EXPECT_EQ(Eval(view, "map.getZoom()").toInt(), 20);  // the first placement zooms in
 
   // A second placement keeps the zoom and takes the next serial.
-  Eval(view, "map.setZoom(18); var c = document.getElementById('map-canvas').getBoundingClientRect();"
-             "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
-             " clientX: c.left + 500, clientY: c.top + 300}));");
+  Eval(view,
+       "map.setZoom(18); var c = document.getElementById('map-canvas').getBoundingClientRect();"
+       "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+       "true,"
+       " clientX: c.left + 500, clientY: c.top + 300}));");
   ASSERT_TRUE(WaitFor([&] { return m_host.m_network.NodeCount() == 2; }));
   EXPECT_EQ(m_host.m_network.Node(1)->m_nSerial, 2);
   EXPECT_EQ(m_host.m_network.Node(1)->m_strName, "Node_#1");
@@ -135,8 +150,10 @@ TEST_F(PageTest, DoubleClickPlacesANodeWithSerialAndDefaultName) {
 TEST_F(PageTest, DoubleClickPlacesNothingWhileTheHostRefuses) {
   CIEView& view = Open();
   m_host.m_bRunning = true;
-  Eval(view, "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
-             " clientX: 300, clientY: 300}));");
+  Eval(view,
+       "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+       "true,"
+       " clientX: 300, clientY: 300}));");
   Pump(500);
   EXPECT_EQ(MarkerCount(), 0);
   EXPECT_EQ(m_host.m_network.NodeCount(), 0u);
@@ -162,8 +179,10 @@ TEST_F(PageTest, DraggingAMarkerMarksTheProjectModified) {
   }
   EXPECT_NEAR(m_host.m_network.Node(1)->m_dWorldX, dWorldX, 1e-12);
   // ... a real move does.
-  Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].setPosition(new mapsvc.LatLng(50.002, 8.003));"
-             "markers[1].leaflet().fire('dragend');");
+  Eval(view,
+       "markers[1].leaflet().fire('dragstart'); markers[1].setPosition(new mapsvc.LatLng(50.002, "
+       "8.003));"
+       "markers[1].leaflet().fire('dragend');");
   ASSERT_TRUE(WaitFor([&] { return m_host.m_bModified; }));
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(1)->m_dLatitude, 50.002);
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(1)->m_dLongitude, 8.003);
@@ -177,16 +196,20 @@ TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
 
   auto rightClick = [&](int i) {
-    Eval(view, QStringLiteral("var r = markers[%1].getElement().getBoundingClientRect();"
-                              "markers[%1].getElement().dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
-                              " clientX: r.left + 10, clientY: r.top + 10}));").arg(i));
+    Eval(view,
+         QStringLiteral(
+             "var r = markers[%1].getElement().getBoundingClientRect();"
+             "markers[%1].getElement().dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+             " clientX: r.left + 10, clientY: r.top + 10}));")
+             .arg(i));
     return WaitForScript(view, "document.querySelector('.context_menu').style.display === 'block'");
   };
   // Retype node 2.
   ASSERT_TRUE(rightClick(2));
   Eval(view, "document.getElementById('toggleItem').click()");
   ASSERT_TRUE(WaitFor([&] { return m_host.m_network.Node(2)->m_bAggregation; }));
-  EXPECT_TRUE(WaitForScript(view, "markers[2].aggregation && /aggregation\\.png$/.test(markers[2].getIcon().url)"));
+  EXPECT_TRUE(WaitForScript(
+      view, "markers[2].aggregation && /aggregation\\.png$/.test(markers[2].getIcon().url)"));
   EXPECT_FALSE(m_host.m_bModified);
 
   // Delete node 1: the dialog asks first; "No" keeps it.
@@ -195,10 +218,13 @@ TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
   ASSERT_TRUE(WaitForScript(view, "$('#dialog').dialog('isOpen')"));
   EXPECT_EQ(Js("$('.ui-dialog-title').text()"), "Delete Node");
   // The dialog lies above the map, not under its panes.
-  EXPECT_TRUE(Eval(view, "var r = $('.ui-dialog')[0].getBoundingClientRect();"
-                         "$('.ui-dialog')[0].contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2))")
+  EXPECT_TRUE(Eval(view,
+                   "var r = $('.ui-dialog')[0].getBoundingClientRect();"
+                   "$('.ui-dialog')[0].contains(document.elementFromPoint(r.left + r.width / 2, "
+                   "r.top + r.height / 2))")
                   .toBool());
-  EXPECT_EQ(Js("$('.ui-dialog-buttonpane button').map(function(){return $(this).text();}).get().join('|')"),
+  EXPECT_EQ(Js("$('.ui-dialog-buttonpane button').map(function(){return "
+               "$(this).text();}).get().join('|')"),
             "Yes!|No");
   Eval(view, "$('.ui-dialog-buttonpane button').eq(1).click()");
   ASSERT_TRUE(WaitForHostCalls(view));
@@ -225,8 +251,10 @@ TEST_F(PageTest, NodesWithImpossiblePositionsGetNoMarkerAndAreNamed) {
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
   EXPECT_EQ(MarkerTitles(), "A|C|E");
   EXPECT_EQ(OutputGroups().BuildText(kOutputGroupPlanning).value_or(""),
-            "Node \"B\" is not placed on the map: its position is impossible (latitude 91, longitude 8.001).\n"
-            "Node \"D\" is not placed on the map: its position is impossible (latitude 50.003, longitude nan).\n");
+            "Node \"B\" is not placed on the map: its position is impossible (latitude 91, "
+            "longitude 8.001).\n"
+            "Node \"D\" is not placed on the map: its position is impossible (latitude 50.003, "
+            "longitude nan).\n");
   // The map is centred on the markers shown, not on a NaN mean.
   EXPECT_NEAR(Eval(view, "map.getCenter().lat()").toDouble(), 50.002, 0.01);
   EXPECT_NEAR(Eval(view, "map.getCenter().lng()").toDouble(), 8.002, 0.01);
@@ -244,7 +272,8 @@ TEST_F(PageTest, NodesWithImpossiblePositionsGetNoMarkerAndAreNamed) {
   EXPECT_TRUE(WaitForScript(view, "/ordinary_hazard\\.png$/.test(markers[2].getIcon().url)"));
   Pump(300);
   EXPECT_EQ(MarkerTitles(), "A|C|E2");
-  EXPECT_EQ(Js("markers.map(function (m) { return (m.aggregation ? 'agg' : 'ord') + (m.getAnimation() ? '*' : ''); })"
+  EXPECT_EQ(Js("markers.map(function (m) { return (m.aggregation ? 'agg' : 'ord') + "
+               "(m.getAnimation() ? '*' : ''); })"
                ".join('|')"),
             "ord|agg|ord");
   EXPECT_EQ(Js("typeof window.__mark"), "number");
@@ -276,8 +305,10 @@ TEST_F(PageTest, MarkersAfterALeftOffNodeActOnTheirOwnNode) {
   EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"selected 2"});
 
   // Dragging it moves C; B and D keep what the file holds.
-  Eval(view, "markers[1].leaflet().fire('dragstart'); markers[1].setPosition(new mapsvc.LatLng(50.01, 8.01));"
-             "markers[1].leaflet().fire('dragend');");
+  Eval(view,
+       "markers[1].leaflet().fire('dragstart'); markers[1].setPosition(new mapsvc.LatLng(50.01, "
+       "8.01));"
+       "markers[1].leaflet().fire('dragend');");
   ASSERT_TRUE(WaitFor([&] { return m_host.m_bModified; }));
   EXPECT_DOUBLE_EQ(net.Node(2)->m_dLatitude, 50.01);
   EXPECT_DOUBLE_EQ(net.Node(2)->m_dLongitude, 8.01);
@@ -312,9 +343,11 @@ TEST_F(PageTest, MarkersAfterALeftOffNodeActOnTheirOwnNode) {
 
   // A new marker is a new node after D and E, with the next serial.
   m_host.m_aEvents.clear();
-  Eval(view, "var c = document.getElementById('map-canvas').getBoundingClientRect();"
-             "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: true,"
-             " clientX: c.left + 300, clientY: c.top + 200}));");
+  Eval(view,
+       "var c = document.getElementById('map-canvas').getBoundingClientRect();"
+       "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+       "true,"
+       " clientX: c.left + 300, clientY: c.top + 200}));");
   ASSERT_TRUE(WaitFor([&] { return net.NodeCount() == 5u; }));
   EXPECT_EQ(net.Node(4)->m_nSerial, 5);
   EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"placed 4"});
@@ -329,7 +362,8 @@ TEST_F(PageTest, MarkersAfterALeftOffNodeActOnTheirOwnNode) {
 
 TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
   CIEView& view = Open();
-  ASSERT_TRUE(view.AddMarkers({48.1, 48.2}, {11.5, 11.6}, {false, true}, {"First", "Second"}, true));
+  ASSERT_TRUE(
+      view.AddMarkers({48.1, 48.2}, {11.5, 11.6}, {false, true}, {"First", "Second"}, true));
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   EXPECT_EQ(Js("markers[0].getTitle() + '|' + markers[1].getTitle()"), "First|Second");
 
@@ -346,16 +380,20 @@ TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
   EXPECT_TRUE(WaitForScript(view, "markers[1].getTitle() === 'Renamed'"));
 
   view.SetBusy();
-  EXPECT_TRUE(WaitForScript(view, "document.documentElement.classList.contains('loading') &&"
-                                  " $('#progressbar').is(':visible')"));
+  EXPECT_TRUE(WaitForScript(view,
+                            "document.documentElement.classList.contains('loading') &&"
+                            " $('#progressbar').is(':visible')"));
   EXPECT_EQ(Js("document.getElementById('map-canvas').style.opacity"), "0");
   view.ShowProgress(40);
-  EXPECT_TRUE(WaitForScript(view, "$('#progressbar').progressbar('value') === 40 && $('.progress-label').text() === '40%'"));
+  EXPECT_TRUE(WaitForScript(
+      view,
+      "$('#progressbar').progressbar('value') === 40 && $('.progress-label').text() === '40%'"));
   view.ShowProgress(100);
   EXPECT_TRUE(WaitForScript(view, "$('.progress-label').text() === 'Complete!'"));
   view.RemoveBusy();
-  EXPECT_TRUE(WaitForScript(view, "!document.documentElement.classList.contains('loading') &&"
-                                  " !$('#progressbar').is(':visible')"));
+  EXPECT_TRUE(WaitForScript(view,
+                            "!document.documentElement.classList.contains('loading') &&"
+                            " !$('#progressbar').is(':visible')"));
 
   view.RemoveMarker(0);
   EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
@@ -368,7 +406,9 @@ TEST_F(PageTest, AnimatingWithoutMarkersReloadsThePage) {
   CIEView& view = Open();
   Eval(view, "window.__mark = 1");
   view.AnimateMarker(3);
-  EXPECT_TRUE(WaitForScript(view, "typeof window.__mark === 'undefined' && typeof bIsLoaded !== 'undefined' && bIsLoaded"));
+  EXPECT_TRUE(WaitForScript(
+      view,
+      "typeof window.__mark === 'undefined' && typeof bIsLoaded !== 'undefined' && bIsLoaded"));
 }
 
 TEST_F(PageTest, DrawLinksMarksNodesAndFillsOverlayTilesFromGettile) {
@@ -377,7 +417,8 @@ TEST_F(PageTest, DrawLinksMarksNodesAndFillsOverlayTilesFromGettile) {
   m_host.AddNode("C", 50.02, 8.01);
   CIEView& view = Open();
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
-  EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links[data-coordx]').length > 0"));
+  EXPECT_TRUE(
+      WaitForScript(view, "document.querySelectorAll('.tile-links[data-coordx]').length > 0"));
   EXPECT_EQ(Eval(view, "document.querySelectorAll('.tile-links img').length").toInt(), 0);
 
   CQXDrawLinkArray aLinks;
@@ -385,12 +426,16 @@ TEST_F(PageTest, DrawLinksMarksNodesAndFillsOverlayTilesFromGettile) {
   aLinks.Add(_tagDrawLink(50.01, 8.02, 50.02, 8.01, "#C0C0C0", 1.0, 2.0));
   view.OnMapDrawLinks(aLinks, {1}, {2}, NetworkBoundingBox(m_host.m_network));
   EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links img').length > 0"));
-  EXPECT_TRUE(WaitForScript(view, "/^data:image\\/png;base64,iVBOR/.test(document.querySelector('.tile-links img').src)"));
+  EXPECT_TRUE(WaitForScript(
+      view,
+      "/^data:image\\/png;base64,iVBOR/.test(document.querySelector('.tile-links img').src)"));
   EXPECT_TRUE(WaitForScript(view, "markers[1].aggregation && !markers[0].aggregation"));
   EXPECT_TRUE(WaitForScript(view, "/ordinary_hazard\\.png$/.test(markers[2].getIcon().url)"));
   // A tile's picture is what the renderer gives for its coordinates.
-  const QString strCoords = QString::fromStdString(Js("var t = document.querySelector('.tile-links img').parentNode;"
-                               "t.getAttribute('data-coordx')+','+t.getAttribute('data-coordy')+','+t.getAttribute('data-zoom')"));
+  const QString strCoords =
+      QString::fromStdString(Js("var t = document.querySelector('.tile-links img').parentNode;"
+                                "t.getAttribute('data-coordx')+','+t.getAttribute('data-coordy')+',"
+                                "'+t.getAttribute('data-zoom')"));
   const QStringList c = strCoords.split(',');
   ASSERT_EQ(c.size(), 3);
   EXPECT_FALSE(view.LinkTile(c[0].toInt(), c[1].toInt(), c[2].toInt()).empty());
@@ -398,7 +443,8 @@ TEST_F(PageTest, DrawLinksMarksNodesAndFillsOverlayTilesFromGettile) {
   // Without aggregation indices the marks stay; hazards are cleared; no links.
   view.OnMapDrawLinks(CQXDrawLinkArray(), {}, {}, std::nullopt);
   EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links img').length === 0"));
-  EXPECT_TRUE(WaitForScript(view, "/\\/ordinary\\.png$/.test(markers[2].getIcon().url) && markers[1].aggregation"));
+  EXPECT_TRUE(WaitForScript(
+      view, "/\\/ordinary\\.png$/.test(markers[2].getIcon().url) && markers[1].aggregation"));
 }
 
 // Where the world shows more than once (low zoom, wide map), every copy of a
@@ -409,7 +455,8 @@ TEST_F(PageTest, RepeatedWorldCopiesOfATileAreRegisteredAndRefreshedEach) {
   CIEView& view = Open();
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   Eval(view, "map.setZoom(1); map.setCenter(new mapsvc.LatLng(0, 0));");
-  ASSERT_TRUE(WaitForScript(view, "document.querySelectorAll('.tile-links[data-zoom=\"1\"]').length > 4"));
+  ASSERT_TRUE(
+      WaitForScript(view, "document.querySelectorAll('.tile-links[data-zoom=\"1\"]').length > 4"));
   Pump(300);
   EXPECT_EQ(Js("var d = document.querySelectorAll('.tile-links'), ids = {};"
                "for (var i = 0; i < d.length; ++i) ids[d[i].id] = 1;"
@@ -420,11 +467,13 @@ TEST_F(PageTest, RepeatedWorldCopiesOfATileAreRegisteredAndRefreshedEach) {
   aLinks.Add(_tagDrawLink(50.0, 8.0, 50.5, 9.0, "#00ff00", 1.0, 3.0));
   view.ReplaceLinks(aLinks, NetworkBoundingBox(m_host.m_network));
   // Tile (1, 0) at zoom 1 holds the nodes; each of its copies gets the picture.
-  EXPECT_TRUE(WaitForScript(view, "(function(){ var d = document.querySelectorAll("
-                                  "'.tile-links[data-coordx=\"1\"][data-coordy=\"0\"][data-zoom=\"1\"]');"
-                                  " if (d.length < 2) return false;"
-                                  " for (var i = 0; i < d.length; ++i) if (!d[i].querySelector('img')) return false;"
-                                  " return true; })()"));
+  EXPECT_TRUE(WaitForScript(
+      view,
+      "(function(){ var d = document.querySelectorAll("
+      "'.tile-links[data-coordx=\"1\"][data-coordy=\"0\"][data-zoom=\"1\"]');"
+      " if (d.length < 2) return false;"
+      " for (var i = 0; i < d.length; ++i) if (!d[i].querySelector('img')) return false;"
+      " return true; })()"));
 }
 
 TEST_F(PageTest, NodeNamesAreShownAsText) {
@@ -436,7 +485,11 @@ TEST_F(PageTest, NodeNamesAreShownAsText) {
   ASSERT_TRUE(WaitForScript(view, "document.querySelector('.mw-info-text') !== null"));
   EXPECT_EQ(Js("document.querySelector('.mw-info-text').textContent"),
             "Name: " + strEvil + "Address: ...");
-  EXPECT_EQ(Eval(view, "document.querySelectorAll('.leaflet-popup img, #map-canvas img[src=\"x\"]').length").toInt(), 0);
+  EXPECT_EQ(
+      Eval(view,
+           "document.querySelectorAll('.leaflet-popup img, #map-canvas img[src=\"x\"]').length")
+          .toInt(),
+      0);
   EXPECT_EQ(Js("markers[0].getElement().title"), strEvil);
   Pump(300);
   EXPECT_EQ(Js("typeof window.__xss"), "undefined");
@@ -511,7 +564,9 @@ TEST_F(PageTest, GermanPageFollowsTheLanguage) {
   EXPECT_EQ(Js("document.getElementById('dialog').title"), "Knoten L\u00f6schen");
   EXPECT_EQ(Js("document.getElementById('addresslabel').textContent"), "Adresse: ");
   // The offline grid's attribution is a text of the program, in German too.
-  EXPECT_TRUE(WaitForScript(view, "/Offline-Raster/.test(document.querySelector('.leaflet-control-attribution').textContent)"));
+  EXPECT_TRUE(WaitForScript(
+      view,
+      "/Offline-Raster/.test(document.querySelector('.leaflet-control-attribution').textContent)"));
   m_host.AddNode("Pumpe", 50.0, 8.0);
   view.AddMarkers({50.0}, {8.0}, {false}, {"Pumpe"}, true);
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
@@ -533,7 +588,9 @@ TEST_F(PageTest, PostedNotificationsBusyAndReload) {
     PostMapMessage(&view, WM_MAP_PROGRESS, 55);
   });
   worker.join();
-  EXPECT_TRUE(WaitForScript(view, "document.documentElement.classList.contains('loading') && $('#progressbar').progressbar('value') === 55"));
+  EXPECT_TRUE(WaitForScript(view,
+                            "document.documentElement.classList.contains('loading') && "
+                            "$('#progressbar').progressbar('value') === 55"));
   EXPECT_TRUE(view.IsBusy());
   std::thread([&] { PostMapMessage(&view, WM_MAP_IDLE); }).join();
   EXPECT_TRUE(WaitForScript(view, "!document.documentElement.classList.contains('loading')"));
@@ -571,7 +628,8 @@ TEST_F(PageTest, ProbeThatTimesOutReportsNotLoaded) {
   });
   SetMapSourceOverride(QStringLiteral("online"));
   QSettings settings;
-  settings.setValue("Settings/MapImageryUrl", QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server.serverPort()));
+  settings.setValue("Settings/MapImageryUrl",
+                    QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server.serverPort()));
   m_pView = std::make_unique<CIEView>(EMapRole::kPlanning, &m_host);
   bool bReported = false, bLoaded = true;
   QObject::connect(m_pView.get(), &CIEView::PageLoadedChanged, [&](bool b) {
@@ -613,17 +671,25 @@ TEST_F(PageTest, TheMapFollowsASmallWindowWithoutScrollBarsAndKeepsTheLegendInSi
   CIEView& view = Open();
   for (const QSize size : {QSize(760, 420), QSize(1000, 700), QSize(600, 330)}) {
     view.resize(size);
-    EXPECT_TRUE(WaitForScript(view, QStringLiteral("window.innerWidth === %1 && window.innerHeight === %2")
-                                        .arg(size.width())
-                                        .arg(size.height())));
+    EXPECT_TRUE(
+        WaitForScript(view, QStringLiteral("window.innerWidth === %1 && window.innerHeight === %2")
+                                .arg(size.width())
+                                .arg(size.height())));
     Eval(view, "sizeMap()");
     // The page keeps its own scroll bars off and the map ends inside it.
-    EXPECT_TRUE(WaitForScript(view, "document.body.style.overflowY === 'hidden' && document.body.style.overflowX === 'hidden' && "
-                                    "document.getElementById('map-canvas').getBoundingClientRect().bottom <= window.innerHeight && "
-                                    "document.getElementById('map-canvas').getBoundingClientRect().right <= window.innerWidth"))
+    EXPECT_TRUE(WaitForScript(
+        view,
+        "document.body.style.overflowY === 'hidden' && document.body.style.overflowX === 'hidden' "
+        "&& "
+        "document.getElementById('map-canvas').getBoundingClientRect().bottom <= "
+        "window.innerHeight && "
+        "document.getElementById('map-canvas').getBoundingClientRect().right <= window.innerWidth"))
         << size.width() << " x " << size.height() << ": "
-        << Js("document.body.style.overflowY + ' ' + JSON.stringify(document.getElementById('map-canvas').getBoundingClientRect())");
-    EXPECT_TRUE(WaitForScript(view, "document.getElementById('legend').getBoundingClientRect().bottom <= window.innerHeight"))
+        << Js("document.body.style.overflowY + ' ' + "
+              "JSON.stringify(document.getElementById('map-canvas').getBoundingClientRect())");
+    EXPECT_TRUE(WaitForScript(
+        view,
+        "document.getElementById('legend').getBoundingClientRect().bottom <= window.innerHeight"))
         << size.width() << " x " << size.height();
   }
 }
@@ -646,7 +712,8 @@ TEST_F(PageTest, ALargeNetworkPlacesOnlyTheMarkersInViewAndDotsWhenZoomedOut) {
   // Fitted to all of them: far more than can be placed one by one.
   ASSERT_TRUE(WaitForScript(view, "map.showsMarkerDots()"));
   EXPECT_EQ(Js("document.querySelectorAll('.leaflet-marker-icon').length + ''"), "0");
-  EXPECT_TRUE(WaitForScript(view, "document.querySelector('canvas.mw-marker-dots').style.display !== 'none'"));
+  EXPECT_TRUE(WaitForScript(
+      view, "document.querySelector('canvas.mw-marker-dots').style.display !== 'none'"));
   // Every marker keeps its title, position and flag while it is a dot.
   EXPECT_EQ(Js("markers[2999].getTitle()"), "N2999");
   EXPECT_EQ(Js("markers[100].aggregation + ''"), "true");
@@ -655,17 +722,23 @@ TEST_F(PageTest, ALargeNetworkPlacesOnlyTheMarkersInViewAndDotsWhenZoomedOut) {
   // place the markers around it, and it bounces.
   view.AnimateMarker(1234);
   ASSERT_TRUE(WaitForScript(view, "!map.showsMarkerDots() && markers[1234].getElement() !== null"));
-  EXPECT_TRUE(WaitForScript(view, "map.getBounds()._b.contains(markers[1234].leaflet().getLatLng())"));
+  EXPECT_TRUE(
+      WaitForScript(view, "map.getBounds()._b.contains(markers[1234].leaflet().getLatLng())"));
   EXPECT_TRUE(WaitForScript(view, "markers[1234].getElement().classList.contains('mw-bounce')"));
-  const int nPlaced = Eval(view, "document.querySelectorAll('.leaflet-marker-icon').length").toInt();
+  const int nPlaced =
+      Eval(view, "document.querySelectorAll('.leaflet-marker-icon').length").toInt();
   EXPECT_GT(nPlaced, 0);
   EXPECT_LE(nPlaced, 400);
   EXPECT_EQ(Js("markers[1234].getElement().title"), "N1234");
 
   // A placed marker drags as any other: the host gets its new position.
-  Eval(view, "var p = markers[1234].getPosition(); markers[1234].setPosition(new mapsvc.LatLng(p.lat() + 0.001, p.lng()));"
-             "markers[1234].leaflet().fire('dragstart'); markers[1234].leaflet().fire('dragend');");
-  EXPECT_TRUE(WaitFor([&] { return std::abs(m_host.m_network.Node(1234)->m_dLatitude - (aLat[1234] + 0.001)) < 1e-9; }));
+  Eval(view,
+       "var p = markers[1234].getPosition(); markers[1234].setPosition(new mapsvc.LatLng(p.lat() + "
+       "0.001, p.lng()));"
+       "markers[1234].leaflet().fire('dragstart'); markers[1234].leaflet().fire('dragend');");
+  EXPECT_TRUE(WaitFor([&] {
+    return std::abs(m_host.m_network.Node(1234)->m_dLatitude - (aLat[1234] + 0.001)) < 1e-9;
+  }));
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(1233)->m_dLatitude, aLat[1233]);
 
   // Deleting them all leaves no dots and no markers.

@@ -1,23 +1,26 @@
 // The metadata export file: its bytes, its encoding, the name rules of its
 // save dialog and the path it is written to.
+#include "model/metadata_export.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "model/archive.h"
-#include "model/metadata_export.h"
 #include "model/network.h"
 #include "model/project_file.h"
 
 namespace mw {
 namespace {
 
-std::string Text(const std::vector<uint8_t>& a) { return std::string(a.begin(), a.end()); }
+std::string Text(const std::vector<uint8_t>& a) {
+  return std::string(a.begin(), a.end());
+}
 
 const std::string kHeader = "#NodeName\t#Serial\t#Client\t#Details\t#Contact\n";
 
@@ -41,31 +44,34 @@ TEST_P(MetaExportLineTest, FieldsInOrderEachFollowedByATab) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MetaExportLineTest,
-    ::testing::Values(
-        SLineCase{"empty record", "Node_#0", 1, {}, "Node_#0\t1\t\t\t\t\n"},
-        SLineCase{"serial -1 is signed", "N", -1, {}, "N\t-1\t\t\t\t\n"},
-        SLineCase{"largest serial", "N", 2147483647, {}, "N\t2147483647\t\t\t\t\n"},
-        SLineCase{"address semicolons become commas",
-                  "N",
-                  7,
-                  {{"154", "K-77"}, {"157", "Weg 2;0815;Ort"}},
-                  "N\t7\tK-77\tWeg 2,0815,Ort\t\t\n"},
-        SLineCase{"contacts: ; to , then : to blank",
-                  "N",
-                  7,
-                  {{"156", "Email:a@b.de;Mobile:0171;"}},
-                  "N\t7\t\t\tEmail a@b.de,Mobile 0171,\t\n"},
-        SLineCase{"name, station and active are not exported",
-                  "N",
-                  3,
-                  {{"155", "Muster,Hans"}, {"158", "42"}, {"159", "1"}},
-                  "N\t3\t\t\t\t\n"},
-        SLineCase{"the customer ID is taken as it stands", "N", 3, {{"154", "a;b:c,d"}}, "N\t3\ta;b:c,d\t\t\t\n"},
-        SLineCase{"tabs and line breaks in a field become blanks",
-                  "Node\t1",
-                  3,
-                  {{"154", "a\r\nb"}, {"157", "x\ty;z"}},
-                  "Node 1\t3\ta  b\tx y,z\t\t\n"}),
+    ::testing::Values(SLineCase{"empty record", "Node_#0", 1, {}, "Node_#0\t1\t\t\t\t\n"},
+                      SLineCase{"serial -1 is signed", "N", -1, {}, "N\t-1\t\t\t\t\n"},
+                      SLineCase{"largest serial", "N", 2147483647, {}, "N\t2147483647\t\t\t\t\n"},
+                      SLineCase{"address semicolons become commas",
+                                "N",
+                                7,
+                                {{"154", "K-77"}, {"157", "Weg 2;0815;Ort"}},
+                                "N\t7\tK-77\tWeg 2,0815,Ort\t\t\n"},
+                      SLineCase{"contacts: ; to , then : to blank",
+                                "N",
+                                7,
+                                {{"156", "Email:a@b.de;Mobile:0171;"}},
+                                "N\t7\t\t\tEmail a@b.de,Mobile 0171,\t\n"},
+                      SLineCase{"name, station and active are not exported",
+                                "N",
+                                3,
+                                {{"155", "Muster,Hans"}, {"158", "42"}, {"159", "1"}},
+                                "N\t3\t\t\t\t\n"},
+                      SLineCase{"the customer ID is taken as it stands",
+                                "N",
+                                3,
+                                {{"154", "a;b:c,d"}},
+                                "N\t3\ta;b:c,d\t\t\t\n"},
+                      SLineCase{"tabs and line breaks in a field become blanks",
+                                "Node\t1",
+                                3,
+                                {{"154", "a\r\nb"}, {"157", "x\ty;z"}},
+                                "Node 1\t3\ta  b\tx y,z\t\t\n"}),
     [](const auto& testInfo) {
       std::string s = testInfo.param.pszWhat;
       for (char& c : s) {
@@ -89,7 +95,8 @@ TEST(MetaExport, HeaderThenOneLinePerNodeInListOrderWithLineFeedsOnly) {
   net.Node(1)->m_metaData.SetValue("154", "K1");
   net.Node(2)->m_nSerial = -1;
   const SMetaExport out = BuildMetaDataExport(&net);
-  EXPECT_EQ(Text(out.m_aBytes), kHeader + "Node_#0\t1\t\t\t\t\nNode_#1\t2\tK1\t\t\t\nNode_#2\t-1\t\t\t\t\n");
+  EXPECT_EQ(Text(out.m_aBytes),
+            kHeader + "Node_#0\t1\t\t\t\t\nNode_#1\t2\tK1\t\t\t\nNode_#2\t-1\t\t\t\t\n");
   EXPECT_TRUE(out.m_aReplacedNodes.empty());
 }
 
@@ -104,7 +111,8 @@ TEST(MetaExport, EmptyListEntriesAreSkipped) {
   net.PlaceNode(0, 50.0, 8.0, 1.0, 2.0);
   net.m_aNodes.emplace_back();  // an empty entry, as a foreign file may hold
   net.PlaceNode(2, 50.0, 8.0, 1.0, 2.0);
-  EXPECT_EQ(Text(BuildMetaDataExport(&net).m_aBytes), kHeader + "Node_#0\t1\t\t\t\t\nNode_#1\t3\t\t\t\t\n");
+  EXPECT_EQ(Text(BuildMetaDataExport(&net).m_aBytes),
+            kHeader + "Node_#0\t1\t\t\t\t\nNode_#1\t3\t\t\t\t\n");
 }
 
 struct SEncodingCase {
@@ -113,7 +121,9 @@ struct SEncodingCase {
   bool bReplaced;
 };
 
-void PrintTo(const SEncodingCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.pszUtf8)); }
+void PrintTo(const SEncodingCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.pszUtf8));
+}
 
 class MetaExportEncoding : public ::testing::TestWithParam<SEncodingCase> {};
 
@@ -123,17 +133,27 @@ TEST_P(MetaExportEncoding, Windows1252WithAQuestionMarkForWhatItCannotHold) {
   EXPECT_EQ(bReplaced, GetParam().bReplaced);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MetaExportEncoding,
-    ::testing::Values(SEncodingCase{"plain", "plain", false},
-                      SEncodingCase{"M\xc3\xbcller Stra\xc3\x9f" "e", "M\xfcller Stra\xdf" "e", false},
-                      SEncodingCase{"\xe2\x82\xac 5 \xe2\x80\x93 6", "\x80 5 \x96 6", false},
-                      // U+0141 and U+017A are not in Windows-1252; U+00F3 is.
-                      SEncodingCase{"\xc5\x81\xc3\xb3" "d\xc5\xba", "?\xf3" "d?", true},
-                      SEncodingCase{"\xe4\xb8\xad\xe6\x96\x87", "??", true},
-                      SEncodingCase{"\xf0\x9f\x93\xa1 x", "? x", true},
-                      // Bytes that are no UTF-8 at all.
-                      SEncodingCase{"a\xff" "b\xc3", "a?b?", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, MetaExportEncoding,
+                         ::testing::Values(SEncodingCase{"plain", "plain", false},
+                                           SEncodingCase{"M\xc3\xbcller Stra\xc3\x9f"
+                                                         "e",
+                                                         "M\xfcller Stra\xdf"
+                                                         "e",
+                                                         false},
+                                           SEncodingCase{"\xe2\x82\xac 5 \xe2\x80\x93 6",
+                                                         "\x80 5 \x96 6", false},
+                                           // U+0141 and U+017A are not in Windows-1252; U+00F3 is.
+                                           SEncodingCase{"\xc5\x81\xc3\xb3"
+                                                         "d\xc5\xba",
+                                                         "?\xf3"
+                                                         "d?",
+                                                         true},
+                                           SEncodingCase{"\xe4\xb8\xad\xe6\x96\x87", "??", true},
+                                           SEncodingCase{"\xf0\x9f\x93\xa1 x", "? x", true},
+                                           // Bytes that are no UTF-8 at all.
+                                           SEncodingCase{"a\xff"
+                                                         "b\xc3",
+                                                         "a?b?", true}));
 
 TEST(MetaExport, NodesWithReplacedCharactersAreNamedAndTheirLinesKeepTheirPlace) {
   CNetwork net;
@@ -149,7 +169,8 @@ TEST(MetaExport, NodesWithReplacedCharactersAreNamedAndTheirLinesKeepTheirPlace)
 class MetaExportFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() / ("mw_meta_export_" + std::to_string(::getpid()));
+    m_dir =
+        std::filesystem::temp_directory_path() / ("mw_meta_export_" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_dir);
     m_net.PlaceNode(0, 50.0, 8.0, 1.0, 2.0)->m_metaData.SetValue("154", "K\xc3\xa4");
   }
@@ -173,7 +194,8 @@ TEST_F(MetaExportFile, AFailedWriteIsReportedAndLeavesWhatWasThere) {
   EXPECT_THROW(WriteMetaDataExport(folder.string(), &m_net), CArchiveException);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
   // A folder that does not exist.
-  EXPECT_THROW(WriteMetaDataExport((m_dir / "missing" / "MD1.txt").string(), &m_net), CArchiveException);
+  EXPECT_THROW(WriteMetaDataExport((m_dir / "missing" / "MD1.txt").string(), &m_net),
+               CArchiveException);
   EXPECT_FALSE(std::filesystem::exists(m_dir / "missing"));
 }
 
@@ -182,7 +204,9 @@ struct SNameRuleCase {
   EMetaFileNameError eError;
 };
 
-void PrintTo(const SNameRuleCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.pszTyped)); }
+void PrintTo(const SNameRuleCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.pszTyped));
+}
 
 class MetaFileNameRules : public ::testing::TestWithParam<SNameRuleCase> {};
 
@@ -192,27 +216,29 @@ TEST_P(MetaFileNameRules, TypedNameIsCheckedAsTheControllersNeedIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MetaFileNameRules,
-    ::testing::Values(SNameRuleCase{"MD123456789.txt", EMetaFileNameError::kNone},   // 11 before ".txt"
-                      SNameRuleCase{"MD1234567890.txt", EMetaFileNameError::kTooLong},  // 12
-                      SNameRuleCase{"MD123456789", EMetaFileNameError::kNone},
-                      SNameRuleCase{"MD1234567890", EMetaFileNameError::kTooLong},
-                      SNameRuleCase{"md1.txt", EMetaFileNameError::kNone},
-                      SNameRuleCase{"mD1", EMetaFileNameError::kNone},
-                      SNameRuleCase{"MD1.TXT", EMetaFileNameError::kNone},
-                      SNameRuleCase{"MD1.csv", EMetaFileNameError::kExtMustBeTxt},
-                      SNameRuleCase{"MD1.txt.csv", EMetaFileNameError::kExtMustBeTxt},
-                      SNameRuleCase{"XMD1.txt", EMetaFileNameError::kMustStartWithMD},
-                      SNameRuleCase{"data", EMetaFileNameError::kMustStartWithMD},
-                      SNameRuleCase{".txt", EMetaFileNameError::kMustStartWithMD},
-                      // The length comes first, the extension before both.
-                      SNameRuleCase{"ABCDEFGHIJKL", EMetaFileNameError::kTooLong},
-                      SNameRuleCase{"ABCDEFGHIJKL.csv", EMetaFileNameError::kExtMustBeTxt},
-                      // Characters, not bytes: eleven umlauts are eleven.
-                      SNameRuleCase{"MD\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4.txt",
-                                    EMetaFileNameError::kNone},
-                      // A folder typed with the name: only the name counts.
-                      SNameRuleCase{"/home/planer/exports.v2/MD1.txt", EMetaFileNameError::kNone},
-                      SNameRuleCase{"sub/XY.txt", EMetaFileNameError::kMustStartWithMD}));
+    ::testing::Values(
+        SNameRuleCase{"MD123456789.txt", EMetaFileNameError::kNone},      // 11 before ".txt"
+        SNameRuleCase{"MD1234567890.txt", EMetaFileNameError::kTooLong},  // 12
+        SNameRuleCase{"MD123456789", EMetaFileNameError::kNone},
+        SNameRuleCase{"MD1234567890", EMetaFileNameError::kTooLong},
+        SNameRuleCase{"md1.txt", EMetaFileNameError::kNone},
+        SNameRuleCase{"mD1", EMetaFileNameError::kNone},
+        SNameRuleCase{"MD1.TXT", EMetaFileNameError::kNone},
+        SNameRuleCase{"MD1.csv", EMetaFileNameError::kExtMustBeTxt},
+        SNameRuleCase{"MD1.txt.csv", EMetaFileNameError::kExtMustBeTxt},
+        SNameRuleCase{"XMD1.txt", EMetaFileNameError::kMustStartWithMD},
+        SNameRuleCase{"data", EMetaFileNameError::kMustStartWithMD},
+        SNameRuleCase{".txt", EMetaFileNameError::kMustStartWithMD},
+        // The length comes first, the extension before both.
+        SNameRuleCase{"ABCDEFGHIJKL", EMetaFileNameError::kTooLong},
+        SNameRuleCase{"ABCDEFGHIJKL.csv", EMetaFileNameError::kExtMustBeTxt},
+        // Characters, not bytes: eleven umlauts are eleven.
+        SNameRuleCase{
+            "MD\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4.txt",
+            EMetaFileNameError::kNone},
+        // A folder typed with the name: only the name counts.
+        SNameRuleCase{"/home/planer/exports.v2/MD1.txt", EMetaFileNameError::kNone},
+        SNameRuleCase{"sub/XY.txt", EMetaFileNameError::kMustStartWithMD}));
 
 TEST(MetaFileNameRules, EveryFailureHasItsMessageKey) {
   EXPECT_STREQ(MetaFileNameMessageKey(EMetaFileNameError::kTooLong), "IDS_MAXMETADATAFILENAME");
@@ -226,7 +252,9 @@ struct SPathCase {
   const char* pszWritten;
 };
 
-void PrintTo(const SPathCase& c, std::ostream* os) { *os << c.pszChosen; }
+void PrintTo(const SPathCase& c, std::ostream* os) {
+  *os << c.pszChosen;
+}
 
 class MetaExportPath : public ::testing::TestWithParam<SPathCase> {};
 

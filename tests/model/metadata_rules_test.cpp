@@ -1,12 +1,12 @@
 // Splitting the metadata record's values into the form's fields, joining
 // them back, and the checks of the form and the grid.
+#include "model/metadata_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "model/metadata_rules.h"
 
 namespace mw {
 
@@ -23,7 +23,9 @@ struct SNameCase {
   const char* pszFirstName;
 };
 
-void PrintTo(const SNameCase& c, std::ostream* os) { *os << '"' << c.pszValue << '"'; }
+void PrintTo(const SNameCase& c, std::ostream* os) {
+  *os << '"' << c.pszValue << '"';
+}
 
 class MetaNameSplit : public ::testing::TestWithParam<SNameCase> {};
 
@@ -37,10 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MetaNameSplit,
                          ::testing::Values(SNameCase{"Muster,Hans", "Muster", "Hans"},
                                            SNameCase{"  Muster ,\tHans  ", "Muster", "Hans"},
                                            SNameCase{"Muster, Hans, jun.", "Muster", "Hans, jun."},
-                                           SNameCase{"Hans Muster", "", ""},
-                                           SNameCase{"", "", ""},
-                                           SNameCase{",", "", ""},
-                                           SNameCase{",Hans", "", "Hans"}));
+                                           SNameCase{"Hans Muster", "", ""}, SNameCase{"", "", ""},
+                                           SNameCase{",", "", ""}, SNameCase{",Hans", "", "Hans"}));
 
 TEST(MetaName, JoinPutsACommaBetweenThePartsAndNothingElse) {
   EXPECT_EQ(JoinMetaName({"Muster", "Hans"}), "Muster,Hans");
@@ -53,7 +53,9 @@ struct SAddressCase {
   SMetaAddress address;
 };
 
-void PrintTo(const SAddressCase& c, std::ostream* os) { *os << '"' << c.pszValue << '"'; }
+void PrintTo(const SAddressCase& c, std::ostream* os) {
+  *os << '"' << c.pszValue << '"';
+}
 
 class MetaAddressSplit : public ::testing::TestWithParam<SAddressCase> {};
 
@@ -83,7 +85,9 @@ struct SContactsCase {
   std::vector<SMetaContact> aContacts;
 };
 
-void PrintTo(const SContactsCase& c, std::ostream* os) { *os << '"' << c.pszValue << '"'; }
+void PrintTo(const SContactsCase& c, std::ostream* os) {
+  *os << '"' << c.pszValue << '"';
+}
 
 class MetaContactsSplit : public ::testing::TestWithParam<SContactsCase> {};
 
@@ -95,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MetaContactsSplit,
     ::testing::Values(
         // As a project file stores them: each entry followed by ";".
-        SContactsCase{"Email:a@b.de;Mobile:0171 123;", {{"Mobile", "0171 123"}, {"Email", "a@b.de"}}},
+        SContactsCase{"Email:a@b.de;Mobile:0171 123;",
+                      {{"Mobile", "0171 123"}, {"Email", "a@b.de"}}},
         // Unlabelled pieces get "Email" for an "@", else "Mobile".
         SContactsCase{"a@b.de;0171", {{"Mobile", "0171"}, {"Email", "a@b.de"}}},
         // Pieces before a ";" are trimmed, the last one is not.
@@ -103,11 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The first ":" separates; later ones stay in the value.
         SContactsCase{"Web:http://x.de;", {{"Web", "http://x.de"}}},
         // An empty piece between two ";" is an empty "Mobile" row.
-        SContactsCase{"A:1;;B:2;", {{"B", "2"}, {"Mobile", ""}, {"A", "1"}}},
-        SContactsCase{"", {}}, SContactsCase{"   ", {{"Mobile", "   "}}}));
+        SContactsCase{"A:1;;B:2;", {{"B", "2"}, {"Mobile", ""}, {"A", "1"}}}, SContactsCase{"", {}},
+        SContactsCase{"   ", {{"Mobile", "   "}}}));
 
 TEST(MetaContacts, JoinSeparatesRowsWithoutATrailingSemicolon) {
-  EXPECT_EQ(JoinMetaContacts({{"Email", "a@b.de"}, {"Mobile", "0171"}}), "Email:a@b.de;Mobile:0171");
+  EXPECT_EQ(JoinMetaContacts({{"Email", "a@b.de"}, {"Mobile", "0171"}}),
+            "Email:a@b.de;Mobile:0171");
   EXPECT_EQ(JoinMetaContacts({{"", ""}}), ":");
   EXPECT_EQ(JoinMetaContacts({}), "");
 }
@@ -122,17 +128,21 @@ struct SActiveCase {
   bool bActive;
 };
 
-void PrintTo(const SActiveCase& c, std::ostream* os) { *os << '"' << c.pszValue << '"'; }
+void PrintTo(const SActiveCase& c, std::ostream* os) {
+  *os << '"' << c.pszValue << '"';
+}
 
 class MetaActive : public ::testing::TestWithParam<SActiveCase> {};
 
 TEST_P(MetaActive, TickedWhenTheLeadingNumberIsNotZero) {
-  EXPECT_EQ(IsMetaActive(GetParam().pszValue), GetParam().bActive) << '"' << GetParam().pszValue << '"';
+  EXPECT_EQ(IsMetaActive(GetParam().pszValue), GetParam().bActive)
+      << '"' << GetParam().pszValue << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MetaActive,
-                         ::testing::Values(SActiveCase{"1", true}, SActiveCase{"0", false}, SActiveCase{"", false},
-                                           SActiveCase{"2", true}, SActiveCase{" 1", true}, SActiveCase{"-1", true},
+                         ::testing::Values(SActiveCase{"1", true}, SActiveCase{"0", false},
+                                           SActiveCase{"", false}, SActiveCase{"2", true},
+                                           SActiveCase{" 1", true}, SActiveCase{"-1", true},
                                            SActiveCase{"00", false}, SActiveCase{"007", true},
                                            SActiveCase{"yes", false}, SActiveCase{"0x1", false}));
 

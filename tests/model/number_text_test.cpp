@@ -40,15 +40,19 @@ TEST_P(FormatNumberTest, WritesThePointedFormInEveryLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatNumberTest,
-    ::testing::Values(SFormatCase{52.52, "52.52", 7, "52.5200000"}, SFormatCase{-13.4049, "-13.4049", 2, "-13.40"},
-                      SFormatCase{0.1, "0.1", 17, "0.10000000000000001"}, SFormatCase{100.0, "100", 0, "100"},
+    ::testing::Values(SFormatCase{52.52, "52.52", 7, "52.5200000"},
+                      SFormatCase{-13.4049, "-13.4049", 2, "-13.40"},
+                      SFormatCase{0.1, "0.1", 17, "0.10000000000000001"},
+                      SFormatCase{100.0, "100", 0, "100"},
                       SFormatCase{1234567.5, "1234567.5", 1, "1234567.5"},  // no digit grouping
                       SFormatCase{1e22, "1e+22", 0, "1" + std::string(22, '0')},
                       SFormatCase{1e-7, "1e-07", 3, "0.000"}, SFormatCase{-0.0, "-0", 2, "-0.00"},
                       SFormatCase{0.125, "0.125", 2, "0.12"},  // to nearest, ties to even as printf
-                      SFormatCase{2.5, "2.5", 0, "2"}, SFormatCase{-1.0 / 3, "-0.3333333333333333", 5, "-0.33333"},
+                      SFormatCase{2.5, "2.5", 0, "2"},
+                      SFormatCase{-1.0 / 3, "-0.3333333333333333", 5, "-0.33333"},
                       SFormatCase{kInf, "inf", 3, "inf"}, SFormatCase{-kInf, "-inf", 3, "-inf"},
-                      SFormatCase{std::nan(""), "nan", 3, "nan"}, SFormatCase{-std::nan(""), "nan", 1, "nan"},
+                      SFormatCase{std::nan(""), "nan", 3, "nan"},
+                      SFormatCase{-std::nan(""), "nan", 1, "nan"},
                       SFormatCase{7.25, "7.25", -2, "7"}));
 
 // Fixed decimals agree with "%.*f" of the C locale and the shortest text reads
@@ -96,18 +100,19 @@ TEST_P(ParseNumberTest, ReadsThePointedFormInEveryLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseNumberTest,
-    ::testing::Values(SParseCase{"52.52", 52.52, 52.52}, SParseCase{"+8.5", 8.5, 8.5}, SParseCase{"-0", -0.0, -0.0},
-                      SParseCase{"1e3", 1000.0, 1000.0}, SParseCase{".5", 0.5, 0.5}, SParseCase{"5.", 5.0, 5.0},
-                      SParseCase{"inf", kInf, kInf}, SParseCase{"-inf", -kInf, -kInf},
-                      SParseCase{"1e400", kInf, kInf}, SParseCase{"-1e400", -kInf, -kInf},
-                      SParseCase{"1e-400", 0.0, 0.0},
-                      // A decimal comma is no point: the reader of a field decides whether to allow it.
-                      SParseCase{"52,52", std::nullopt, 52.0}, SParseCase{"1.01.0.36", std::nullopt, 1.01},
-                      SParseCase{" 7", std::nullopt, 7.0}, SParseCase{"\t-2.5x", std::nullopt, -2.5},
-                      SParseCase{"7 ", std::nullopt, 7.0}, SParseCase{"", std::nullopt, 0.0},
-                      SParseCase{"+", std::nullopt, 0.0}, SParseCase{"+-1", std::nullopt, 0.0},
-                      SParseCase{"--1", std::nullopt, 0.0}, SParseCase{"0x10", std::nullopt, 0.0},
-                      SParseCase{"1.234.567", std::nullopt, 1.234}, SParseCase{"abc", std::nullopt, 0.0}));
+    ::testing::Values(
+        SParseCase{"52.52", 52.52, 52.52}, SParseCase{"+8.5", 8.5, 8.5},
+        SParseCase{"-0", -0.0, -0.0}, SParseCase{"1e3", 1000.0, 1000.0}, SParseCase{".5", 0.5, 0.5},
+        SParseCase{"5.", 5.0, 5.0}, SParseCase{"inf", kInf, kInf}, SParseCase{"-inf", -kInf, -kInf},
+        SParseCase{"1e400", kInf, kInf}, SParseCase{"-1e400", -kInf, -kInf},
+        SParseCase{"1e-400", 0.0, 0.0},
+        // A decimal comma is no point: the reader of a field decides whether to allow it.
+        SParseCase{"52,52", std::nullopt, 52.0}, SParseCase{"1.01.0.36", std::nullopt, 1.01},
+        SParseCase{" 7", std::nullopt, 7.0}, SParseCase{"\t-2.5x", std::nullopt, -2.5},
+        SParseCase{"7 ", std::nullopt, 7.0}, SParseCase{"", std::nullopt, 0.0},
+        SParseCase{"+", std::nullopt, 0.0}, SParseCase{"+-1", std::nullopt, 0.0},
+        SParseCase{"--1", std::nullopt, 0.0}, SParseCase{"0x10", std::nullopt, 0.0},
+        SParseCase{"1.234.567", std::nullopt, 1.234}, SParseCase{"abc", std::nullopt, 0.0}));
 
 TEST(ParseNumber, NotANumberIsANumberThatIsNotFinite) {
   const std::optional<double> d = ParseNumber("nan");

@@ -48,7 +48,9 @@ class DiskFiles : public testing::Test {
   fs::path m_dir;
 };
 
-Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes BytesOf(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 // A bound Unix socket stands in for a node the system owns.
 void MakeSocket(const fs::path& p) {
@@ -150,7 +152,8 @@ TEST_F(DiskFiles, SaveThroughALinkLoopIsRefusedAndTheLinksStay) {
       EXPECT_NE(std::string(e.what()).find("loop"), std::string::npos) << e.what();
     }
   }
-  for (const char* pszName : {"a.mwp", "b.mwp", "self.mwp"}) EXPECT_TRUE(fs::is_symlink(m_dir / pszName)) << pszName;
+  for (const char* pszName : {"a.mwp", "b.mwp", "self.mwp"})
+    EXPECT_TRUE(fs::is_symlink(m_dir / pszName)) << pszName;
   EXPECT_EQ(Names().size(), 3u);
 }
 
@@ -164,8 +167,8 @@ TEST_F(DiskFiles, TextExportNeverReplacesAProjectOrResultsFile) {
     ar.WriteInt32(0);
   }
   auto put = [&](const char* pszName, const Bytes& b) {
-    std::ofstream(m_dir / pszName, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                           static_cast<std::streamsize>(b.size()));
+    std::ofstream(m_dir / pszName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   };
   put("p.mwp", project);
   put("r.mwr", BytesOf("results"));
@@ -176,9 +179,10 @@ TEST_F(DiskFiles, TextExportNeverReplacesAProjectOrResultsFile) {
     const char* pszTarget;
     bool bRefused;
   };
-  for (const SCase& c : {SCase{"p.mwp", true}, SCase{"r.mwr", true}, SCase{"new.MWP", true}, SCase{"x.Mwr", true},
-                         SCase{"link.csv", true}, SCase{"link2.kml", true}, SCase{"renamed.txt", true},
-                         SCase{"new.txt", false}, SCase{"p.mwp.txt", false}}) {
+  for (const SCase& c :
+       {SCase{"p.mwp", true}, SCase{"r.mwr", true}, SCase{"new.MWP", true}, SCase{"x.Mwr", true},
+        SCase{"link.csv", true}, SCase{"link2.kml", true}, SCase{"renamed.txt", true},
+        SCase{"new.txt", false}, SCase{"p.mwp.txt", false}}) {
     const fs::path target = m_dir / c.pszTarget;
     const bool bExisted = fs::exists(target);
     const std::string strBefore = bExisted ? Content(target) : "";

@@ -225,9 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SRunSettingsCase{"RateTooHigh", 1, 3, 65536, kBand169, 1, 3, 100, kBand169},
                       SRunSettingsCase{"UnknownBand", 1, 2, 50, 7, 1, 2, 50, kBand869},
                       SRunSettingsCase{"MinimumZero", 0, 2, 50, kBand869, 1, 2, 50, kBand869},
-                      SRunSettingsCase{"MaximumBelowMinimum", 3, 1, 50, kBand869, 3, 3, 50, kBand869},
+                      SRunSettingsCase{"MaximumBelowMinimum", 3, 1, 50, kBand869, 3, 3, 50,
+                                       kBand869},
                       SRunSettingsCase{"NegativeBoth", -2, -5, -1, -1, 1, 1, 100, kBand869}),
-    [](const ::testing::TestParamInfo<SRunSettingsCase>& tpi) { return std::string(tpi.param.m_pszName); });
+    [](const ::testing::TestParamInfo<SRunSettingsCase>& tpi) {
+      return std::string(tpi.param.m_pszName);
+    });
 
 struct SContactCase {
   const char* pszIn;
@@ -394,19 +397,17 @@ TEST_P(ExtensionTest, AcceptsOnlyTheExactExtensionAtTheEnd) {
       << GetParam().pszPath;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExtensionTest,
-                         testing::Values(SPathCase{"/home/p/plan.mwp", ".mwp", true},
-                                         SPathCase{"/home/p/PLAN.MWP", ".mwp", false},
-                                         SPathCase{"/home/p/plan.Mwp", ".mwp", false},
-                                         SPathCase{"/home/p/plan.mwp.bak", ".mwp", false},
-                                         SPathCase{"/home/p/x.mwp/plan.mwp", ".mwp", true},
-                                         SPathCase{"/home/p/plan.mwp.bak.mwp", ".mwp", true},
-                                         SPathCase{"/home/p/x.mwp/plan", ".mwp", false},
-                                         SPathCase{".mwp", ".mwp", true},
-                                         SPathCase{"mwp", ".mwp", false},
-                                         SPathCase{"/home/p/plan.mwr", ".mwp", false},
-                                         SPathCase{"/home/p/plan.mwr", ".mwr", true},
-                                         SPathCase{"plan", ".mwp", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtensionTest,
+    testing::Values(SPathCase{"/home/p/plan.mwp", ".mwp", true},
+                    SPathCase{"/home/p/PLAN.MWP", ".mwp", false},
+                    SPathCase{"/home/p/plan.Mwp", ".mwp", false},
+                    SPathCase{"/home/p/plan.mwp.bak", ".mwp", false},
+                    SPathCase{"/home/p/x.mwp/plan.mwp", ".mwp", true},
+                    SPathCase{"/home/p/plan.mwp.bak.mwp", ".mwp", true},
+                    SPathCase{"/home/p/x.mwp/plan", ".mwp", false}, SPathCase{".mwp", ".mwp", true},
+                    SPathCase{"mwp", ".mwp", false}, SPathCase{"/home/p/plan.mwr", ".mwp", false},
+                    SPathCase{"/home/p/plan.mwr", ".mwr", true}, SPathCase{"plan", ".mwp", false}));
 
 TEST(ProjectFile, LongNodeListUsesTheLongCountFormAndReadsBack) {
   CNetworksMap map;
@@ -522,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SCountCase{"EmptyFile", {}, false, 0, 0},
         SCountCase{"ZeroNetworks", HeaderThenCount(0, ""), false, 0, 0},
-        SCountCase{"ZeroNetworksThenGarbage", HeaderThenCount(0, std::string(50, 'g')), false, 0, 50},
+        SCountCase{"ZeroNetworksThenGarbage", HeaderThenCount(0, std::string(50, 'g')), false, 0,
+                   50},
         SCountCase{"MinusOne", HeaderThenCount(-1, std::string(50, 'g')), true, 0, 0},
         SCountCase{"MostNegative", HeaderThenCount(INT32_MIN, std::string(50, 'g')), true, 0, 0},
         SCountCase{"Version10MinusOne", WithTail({0xFF, 0xFF, 0xFF, 0xFF}, std::string(96, 'x')),

@@ -12,15 +12,18 @@ namespace mw::test {
 
 class CRecordingMap : public INetworkMapPage {
  public:
-  void SetRFNodeTitle(int32_t n, const std::string& s) override { Add("setRFNodeTitle " + std::to_string(n) + " " + s); }
+  void SetRFNodeTitle(int32_t n, const std::string& s) override {
+    Add("setRFNodeTitle " + std::to_string(n) + " " + s);
+  }
   void SetAggregationStatus(int32_t n, bool b) override {
     Add("setAggregationStatus " + std::to_string(n) + (b ? " true" : " false"));
   }
   void AnimateMarker(int32_t n) override { Add("animateMarker " + std::to_string(n)); }
   void RemoveMarker(int32_t n) override { Add("removeMarker " + std::to_string(n)); }
   void DeleteAllMarkers() override { Add("deleteAllMarkers"); }
-  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>&, const std::vector<bool>&,
-                  const std::vector<std::string>&, bool bDraggable) override {
+  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>&,
+                  const std::vector<bool>&, const std::vector<std::string>&,
+                  bool bDraggable) override {
     Add("addMarkers " + std::to_string(aLat.size()) + (bDraggable ? " draggable" : ""));
   }
   void CentreOn(double, double) override { Add("centreOn"); }

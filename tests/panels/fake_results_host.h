@@ -2,10 +2,8 @@
 // A network analysis panel's surroundings without windows: a project with a
 // current network, two recorded map pages, answered dialogs, the output
 // groups, and small results files written for a test.
-#include <armadillo>
-
 #include <QTemporaryDir>
-
+#include <armadillo>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -34,7 +32,8 @@ class CRecordingResultsMap : public IResultsMapPage {
  public:
   void PostBusy() override { m_aPosted.push_back({"busy", nullptr, std::nullopt}); }
   void PostIdle() override { m_aPosted.push_back({"idle", nullptr, std::nullopt}); }
-  void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) override {
+  void PostDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                     std::optional<LinkBox> box) override {
     m_aPosted.push_back({"draw", std::shared_ptr<_tagDrawLinksBlock>(std::move(pBlock)), box});
   }
   bool IsPageLoaded() const override { return m_bLoaded; }
@@ -72,10 +71,14 @@ class CFakeResultsHost : public IResultsBarHost {
   IResultsMapPage* PlanningResultsPage() override { return &m_planning; }
   bool IsPlanningMapReady() const override { return m_bPlanningReady; }
   void ShowPlanningMapTab() override { ++m_nPlanningTabShown; }
-  IResultsMapPage* AnalysisResultsPage() override { return m_bAnalysisExists ? &m_analysis : nullptr; }
+  IResultsMapPage* AnalysisResultsPage() override {
+    return m_bAnalysisExists ? &m_analysis : nullptr;
+  }
   const CNetwork* AnalysisNetwork() override { return m_pAnalysisNetwork.get(); }
   std::unique_ptr<CNetwork> TakeAnalysisNetwork() override { return std::move(m_pAnalysisNetwork); }
-  void RestoreAnalysisNetwork(std::unique_ptr<CNetwork> p) override { m_pAnalysisNetwork = std::move(p); }
+  void RestoreAnalysisNetwork(std::unique_ptr<CNetwork> p) override {
+    m_pAnalysisNetwork = std::move(p);
+  }
   void ShowLoadedNetwork(std::unique_ptr<CNetwork> p) override {
     m_bAnalysisExists = true;
     m_pProject = CopyNetwork(*p);
@@ -122,8 +125,9 @@ inline std::unique_ptr<CNetwork> MakeTown(size_t n, const std::string& strName =
   p->m_strName = strName;
   p->m_bActive = true;
   for (size_t i = 0; i < n; ++i) {
-    CNetworkNode* pNode = p->PlaceNode(static_cast<int32_t>(i), 47.37 + 0.002 * static_cast<double>(i),
-                                       8.54 + 0.003 * static_cast<double>(i % 3), 134.0, 89.6);
+    CNetworkNode* pNode =
+        p->PlaceNode(static_cast<int32_t>(i), 47.37 + 0.002 * static_cast<double>(i),
+                     8.54 + 0.003 * static_cast<double>(i % 3), 134.0, 89.6);
     pNode->m_strName = i == 0 ? "Pump" : "Node_" + std::to_string(i);
     pNode->m_nSerial = static_cast<int32_t>(101 + i);
   }
@@ -154,7 +158,8 @@ inline arma::vec MakeRanks(size_t nRows) {
 }
 
 // A results file with the given block and network record.
-inline std::vector<uint8_t> FileWithBlock(const std::vector<uint8_t>& block, const CNetwork* pNetwork) {
+inline std::vector<uint8_t> FileWithBlock(const std::vector<uint8_t>& block,
+                                          const CNetwork* pNetwork) {
   std::vector<uint8_t> bytes;
   CArchive ar(bytes);
   WriteVersionHeader(ar);
@@ -164,7 +169,8 @@ inline std::vector<uint8_t> FileWithBlock(const std::vector<uint8_t>& block, con
   return bytes;
 }
 
-inline std::string WriteBytes(const QTemporaryDir& dir, const std::string& strName, const std::vector<uint8_t>& bytes) {
+inline std::string WriteBytes(const QTemporaryDir& dir, const std::string& strName,
+                              const std::vector<uint8_t>& bytes) {
   const std::string strPath = dir.filePath(QString::fromStdString(strName)).toStdString();
   WriteFileAtomically(strPath, bytes);
   return strPath;

@@ -1,6 +1,8 @@
 // The metadata grid on the offscreen platform: its layout, editing cells
 // and check boxes into the records, the Name column's format check, and
 // records from elsewhere with fewer keys.
+#include "panels/grid_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +15,6 @@
 
 #include "fake_meta_host.h"
 #include "model/network.h"
-#include "panels/grid_view.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -68,7 +69,8 @@ TEST_F(GridViewTest, OneRowPerNodeAndOneColumnPerKeyOfTheFirstRecord) {
   ASSERT_EQ(Grid()->columnCount(), 6);
   QStringList aHeaders;
   for (int c = 0; c < 6; ++c) aHeaders << Grid()->horizontalHeaderItem(c)->text();
-  EXPECT_EQ(aHeaders, (QStringList{"Customer ID", "Name", "Address", "Contacts", "Station address", "Active"}));
+  EXPECT_EQ(aHeaders, (QStringList{"Customer ID", "Name", "Address", "Contacts", "Station address",
+                                   "Active"}));
   EXPECT_EQ(m_view.ColumnKey(2), "157");
   EXPECT_EQ(Grid()->verticalHeaderItem(1)->text(), QStringLiteral("Node_#1"));
   EXPECT_EQ(m_view.RowNode(1), m_net.Node(1));
@@ -118,7 +120,8 @@ TEST_F(GridViewTest, ANameWithoutACommaIsRefusedWithTheMessageAndTheOldTextStays
   // more than the editor's own wait for it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m_host.m_aMessages.empty(); }, 5000));
   ASSERT_EQ(m_host.m_aMessages.size(), 1u);
-  EXPECT_EQ(m_host.m_aMessages[0], QStringLiteral("The element 'name' has the wrong format: (surname, given name)"));
+  EXPECT_EQ(m_host.m_aMessages[0],
+            QStringLiteral("The element 'name' has the wrong format: (surname, given name)"));
   EXPECT_EQ(Cell(1, 1)->text(), QStringLiteral("Muster,Hans"));
   EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("155"), "Muster,Hans");
   EXPECT_EQ(m_host.m_nEdits, 0) << "a refused text changes nothing";

@@ -1,5 +1,7 @@
 // The import preview: every row of the file, the rows with problems as
 // "LINE: reason", and Import only for a table without any problem.
+#include "panels/import_nodes_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,7 +14,6 @@
 #include <memory>
 
 #include "model/network.h"
-#include "panels/import_nodes_dialog.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -27,7 +28,8 @@ class CFakeImportHost : public IImportNodesHost {
   CNetwork* CurrentNetwork() override { return &m_current; }
   bool IsNetworkNameFree(const std::string& strName) override { return strName != "Nord"; }
   std::string ProposedNetworkName() override { return "Netzwerk_#2"; }
-  void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork, const SNodeCsvTable& table) override {
+  void PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwork,
+                  const SNodeCsvTable& table) override {
     ++m_nPlaced;
     m_pTarget = pTarget;
     m_strNewNetwork = strNewNetwork;
@@ -61,11 +63,12 @@ class ImportNodesDialogTest : public testing::Test {
 
 TEST_F(ImportNodesDialogTest, BadRowsAreListedAndNothingCanBeImported) {
   auto pDlg = Open(kHeader + "A;1;52,5;13,4;0;1\nB;2;52,6;13,5;8;0\nC;x;99;13;0;0\n");
-  EXPECT_EQ(ProblemTexts(*pDlg), (QStringList{"3: unknown building type \"8\" (0 to 4)",
-                                              "4: serial \"x\" is not a number from 0 to 4294967295",
-                                              "4: latitude 99 is outside -85.05 to 85.05 degrees",
-                                              "2: warning: serial 1 is already that of a node of the network; a "
-                                              "DI file is matched to the first of them"}));
+  EXPECT_EQ(ProblemTexts(*pDlg),
+            (QStringList{"3: unknown building type \"8\" (0 to 4)",
+                         "4: serial \"x\" is not a number from 0 to 4294967295",
+                         "4: latitude 99 is outside -85.05 to 85.05 degrees",
+                         "2: warning: serial 1 is already that of a node of the network; a "
+                         "DI file is matched to the first of them"}));
   // Every row of the file is shown with its line, the bad ones marked.
   ASSERT_EQ(pDlg->Rows()->rowCount(), 3);
   ASSERT_EQ(pDlg->Rows()->columnCount(), 7);
@@ -74,7 +77,8 @@ TEST_F(ImportNodesDialogTest, BadRowsAreListedAndNothingCanBeImported) {
   EXPECT_EQ(pDlg->Rows()->item(1, 5)->text(), QStringLiteral("8"));
   EXPECT_NE(pDlg->Rows()->item(1, 1)->background(), pDlg->Rows()->item(0, 1)->background());
   EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
-  EXPECT_EQ(pDlg->Summary()->text(), QString::fromStdString(LoadLocalisedString("IDS_IMPORT_BLOCKED")));
+  EXPECT_EQ(pDlg->Summary()->text(),
+            QString::fromStdString(LoadLocalisedString("IDS_IMPORT_BLOCKED")));
   pDlg->OnImport();
   QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
   EXPECT_EQ(m_host.m_nPlaced, 0);
@@ -84,9 +88,10 @@ TEST_F(ImportNodesDialogTest, BadRowsAreListedAndNothingCanBeImported) {
 TEST_F(ImportNodesDialogTest, NamesOfTheCurrentNetworkCountOnlyWhenImportingIntoIt) {
   auto pDlg = Open(kHeader + "PUMPE;1;52,5;13,4;0;1\nNeu;2;52,6;13,5;1;0\n");
   ASSERT_TRUE(pDlg->CurrentNetworkChoice()->isChecked());
-  EXPECT_EQ(ProblemTexts(*pDlg), (QStringList{"2: name \"PUMPE\" is already in the network (ignoring case)",
-                                              "2: warning: serial 1 is already that of a node of the network; a "
-                                              "DI file is matched to the first of them"}));
+  EXPECT_EQ(ProblemTexts(*pDlg),
+            (QStringList{"2: name \"PUMPE\" is already in the network (ignoring case)",
+                         "2: warning: serial 1 is already that of a node of the network; a "
+                         "DI file is matched to the first of them"}));
   EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
   EXPECT_FALSE(pDlg->NewNetworkName()->isEnabled());
 
@@ -100,7 +105,8 @@ TEST_F(ImportNodesDialogTest, NamesOfTheCurrentNetworkCountOnlyWhenImportingInto
   // A name the project already holds, or none, blocks the import.
   pDlg->NewNetworkName()->setText(QStringLiteral("Nord"));
   EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
-  EXPECT_EQ(pDlg->Summary()->text(), QString::fromStdString(LoadLocalisedString("IDS_NETWORLUNIQUE")));
+  EXPECT_EQ(pDlg->Summary()->text(),
+            QString::fromStdString(LoadLocalisedString("IDS_NETWORLUNIQUE")));
   pDlg->NewNetworkName()->setText(QStringLiteral("  "));
   EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
 
@@ -124,7 +130,8 @@ TEST_F(ImportNodesDialogTest, TypingTheNetworkNameDoesNotReadTheTableAgain) {
   pDlg->Problems()->item(0)->setData(Qt::UserRole, 43);
   pDlg->NewNetworkName()->clear();
   QTest::keyClicks(pDlg->NewNetworkName(), QStringLiteral("Nord"));
-  EXPECT_EQ(pDlg->Summary()->text(), QString::fromStdString(LoadLocalisedString("IDS_IMPORT_BLOCKED")));
+  EXPECT_EQ(pDlg->Summary()->text(),
+            QString::fromStdString(LoadLocalisedString("IDS_IMPORT_BLOCKED")));
   EXPECT_EQ(pDlg->Rows()->item(0, 1)->data(Qt::UserRole).toInt(), 42);
   EXPECT_EQ(pDlg->Problems()->item(0)->data(Qt::UserRole).toInt(), 43);
   // Choosing the target again does read it again.
@@ -166,7 +173,8 @@ TEST_F(ImportNodesDialogTest, EveryControlIsNamedByItsCaptionOrLabel) {
   StringStore().SetLanguage("deu");
   auto pDlg = Open(kHeader);
   EXPECT_EQ(pDlg->windowTitle(), QStringLiteral("Knoten importieren"));
-  EXPECT_EQ(pDlg->CurrentNetworkChoice()->accessibleName(), QStringLiteral("In das aktuelle Netzwerk „Nord“"));
+  EXPECT_EQ(pDlg->CurrentNetworkChoice()->accessibleName(),
+            QStringLiteral("In das aktuelle Netzwerk „Nord“"));
   EXPECT_EQ(pDlg->NewNetworkName()->accessibleName(), QStringLiteral("In ein neues Netzwerk:"));
   EXPECT_EQ(pDlg->Rows()->accessibleName(), QStringLiteral("Zeilen der Datei:"));
   EXPECT_EQ(pDlg->Problems()->accessibleName(), QStringLiteral("Zeilen mit Fehlern:"));

@@ -1,6 +1,8 @@
 // The metadata form of one node on the offscreen platform: filling it from
 // a record, storing it with OK, the contact list's Add, Save and Delete and
 // the enabled states of the buttons.
+#include "panels/metadata_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,7 +14,6 @@
 
 #include "fake_meta_host.h"
 #include "model/network.h"
-#include "panels/metadata_view.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -51,7 +52,8 @@ class MetaDataViewTest : public ::testing::Test {
   }
   void SelectContact(int nRow) {
     QTableWidget* pList = m_view.ContactList();
-    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualItemRect(pList->item(nRow, 0)).center());
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
+                      pList->visualItemRect(pList->item(nRow, 0)).center());
   }
   std::string Value(const char* pszKey) const { return m_node.m_metaData.GetValue(pszKey); }
 
@@ -87,8 +89,8 @@ TEST_F(MetaDataViewTest, ShowingANodeFillsEveryFieldFromItsRecord) {
   CNetworkNode other;
   other.m_strName = "Other";
   m_view.ShowNode(&other);
-  for (V::EControl e : {V::kCustomerId, V::kSurname, V::kFirstName, V::kStreet, V::kPostcode, V::kTown, V::kStation,
-                        V::kContactLabel, V::kContactValue}) {
+  for (V::EControl e : {V::kCustomerId, V::kSurname, V::kFirstName, V::kStreet, V::kPostcode,
+                        V::kTown, V::kStation, V::kContactLabel, V::kContactValue}) {
     EXPECT_EQ(Text(e), QString()) << e;
   }
   EXPECT_FALSE(m_view.ActiveCheck()->isChecked());
@@ -143,7 +145,8 @@ TEST_F(MetaDataViewTest, AddAppendsTheEditedContactSelectsItAndStoresTheForm) {
   EXPECT_FALSE(Enabled(V::kSave)) << "no row was selected or added yet";
   Type(V::kContactValue, QStringLiteral("030 123"));
   Click(V::kAdd);
-  const std::vector<SMetaContact> aAfter{{"Mobile", "0171"}, {"Email", "a@b.de"}, {"Fax", "030 123"}};
+  const std::vector<SMetaContact> aAfter{
+      {"Mobile", "0171"}, {"Email", "a@b.de"}, {"Fax", "030 123"}};
   EXPECT_EQ(m_view.Contacts(), aAfter);
   EXPECT_EQ(m_view.ContactList()->currentRow(), 2);
   EXPECT_EQ(m_view.ContactRow(), 2);

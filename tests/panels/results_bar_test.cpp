@@ -2,19 +2,19 @@
 // the steps, the save-changes question, every failure of the reader),
 // stepping through the rows, the output text, the enabling rules and the
 // DI commands on the planning map.
+#include "panels/results_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-
 #include <cstring>
 #include <fstream>
 #include <functional>
 
 #include "fake_results_host.h"
-#include "panels/results_bar.h"
 #include "panels/results_view.h"
 #include "resources/string_table.h"
 #include "runs/di_file.h"
@@ -40,9 +40,11 @@ class ResultsBarTest : public ::testing::Test {
   }
 
   // A results file of nRows rows for a town of n nodes.
-  std::string WriteResults(const std::string& strName, size_t nRows, size_t n, const std::string& strTown = "Town") {
+  std::string WriteResults(const std::string& strName, size_t nRows, size_t n,
+                           const std::string& strTown = "Town") {
     const auto pTown = MakeTown(n, strTown);
-    return WriteBytes(m_dir, strName, WriteResultsBytes(MakeRows(nRows, n), MakeRanks(nRows), pTown.get()));
+    return WriteBytes(m_dir, strName,
+                      WriteResultsBytes(MakeRows(nRows, n), MakeRanks(nRows), pTown.get()));
   }
   std::string WriteText(const std::string& strName, const std::string& strText) {
     return WriteBytes(m_dir, strName, std::vector<uint8_t>(strText.begin(), strText.end()));
@@ -96,8 +98,8 @@ TEST_F(ResultsBarTest, LoadResultsResetsTheProjectShowsTheStoredNetworkAndRowZer
   EXPECT_EQ(links.m_pBlock->m_aAggregationIndices, (std::vector<int32_t>{0}));
   ASSERT_TRUE(links.m_box.has_value());
   EXPECT_EQ(*links.m_box, NetworkBoundingBox(*m_host.m_pAnalysisNetwork));
-  const CQXDrawLinkArray expected =
-      BuildResultLinks(m_pBar->Results()(0, 1), m_pBar->Results()(0, 2), *m_host.m_pAnalysisNetwork, 0.1);
+  const CQXDrawLinkArray expected = BuildResultLinks(
+      m_pBar->Results()(0, 1), m_pBar->Results()(0, 2), *m_host.m_pAnalysisNetwork, 0.1);
   EXPECT_EQ(links.m_pBlock->m_aLinks, expected);
   ASSERT_FALSE(expected.IsEmpty());
   for (const _tagDrawLink& l : links.m_pBlock->m_aLinks) EXPECT_DOUBLE_EQ(l.strokeOpacity, 0.1);
@@ -118,13 +120,14 @@ TEST_F(ResultsBarTest, TheOutputTextNamesRowFileNetworkLimitsAndDataRate) {
   // The network record keeps the minimum and sets maximum 1 and 100 bit/s.
   // The two formats in the current language around the names; the store
   // writes their line breaks as CR LF, the plain "\n" stays.
-  EXPECT_EQ(m_host.AnalysisText(), FormatLocalised(res::IDS_OUTPUTPANE_TEXT, 2, 2, m_pBar->MinCutEdges()) +
-                                       ": Node_1\n" +
-                                       FormatLocalised(res::IDS_OUTPUTPANE_TEXT2, *m_host.m_strResultsFile, "Town", 1,
-                                                       1, 100));
+  EXPECT_EQ(
+      m_host.AnalysisText(),
+      FormatLocalised(res::IDS_OUTPUTPANE_TEXT, 2, 2, m_pBar->MinCutEdges()) + ": Node_1\n" +
+          FormatLocalised(res::IDS_OUTPUTPANE_TEXT2, *m_host.m_strResultsFile, "Town", 1, 1, 100));
   EXPECT_NE(m_host.AnalysisText().find("Result 2 of 2."), std::string::npos);
-  EXPECT_NE(m_host.AnalysisText().find("\r\nFilename: " + *m_host.m_strResultsFile +
-                                       "\r\nNetwork: Town\r\nNumber of aggregation nodes: 1-1\r\nData rate: 100 Bits/s"),
+  EXPECT_NE(m_host.AnalysisText().find(
+                "\r\nFilename: " + *m_host.m_strResultsFile +
+                "\r\nNetwork: Town\r\nNumber of aggregation nodes: 1-1\r\nData rate: 100 Bits/s"),
             std::string::npos);
   EXPECT_EQ(m_pBar->MinCutEdges(), 2u);  // a complete graph of 3 nodes: a node's 2 links
   StringStore().SetLanguage("deu");
@@ -138,7 +141,9 @@ struct SStepCase {
   int nShownRow;
   int nSelectedRow;
 };
-void PrintTo(const SStepCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SStepCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 class ResultsBarStepTest : public ResultsBarTest, public testing::WithParamInterface<SStepCase> {};
 
@@ -162,13 +167,15 @@ TEST_P(ResultsBarStepTest, NextPreviousAndDoubleClickShowTheirRow) {
   const auto shown = m_pBar->ShownResult();
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(static_cast<int>(shown->m_nRow), c.nShownRow);
-  EXPECT_EQ(m_host.m_analysis.LastDraw()->m_pBlock->m_aAggregationIndices, (std::vector<int32_t>{c.nShownRow}));
+  EXPECT_EQ(m_host.m_analysis.LastDraw()->m_pBlock->m_aAggregationIndices,
+            (std::vector<int32_t>{c.nShownRow}));
   EXPECT_EQ(SelectedRow(), c.nSelectedRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ResultsBarStepTest,
-    testing::Values(SStepCase{"AfterLoadRowZero", {}, 0, 0}, SStepCase{"NextShowsRowOne", {"next"}, 1, 1},
+    testing::Values(SStepCase{"AfterLoadRowZero", {}, 0, 0},
+                    SStepCase{"NextShowsRowOne", {"next"}, 1, 1},
                     SStepCase{"NextWrapsAfterTheLastRow", {"next", "next", "next"}, 0, 0},
                     SStepCase{"PreviousStaysOnTheFirstRow", {"prev"}, 0, 0},
                     SStepCase{"PreviousFromTheLastRow", {"next", "next", "prev"}, 1, 1},
@@ -223,9 +230,13 @@ struct SDamageCase {
   const char* pszMessage;  // nullptr: no message
   bool bKeepsPrevious;
 };
-void PrintTo(const SDamageCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SDamageCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
-std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Text(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::vector<SDamageCase> DamageCases() {
   static const auto pTown = MakeTown(3);
@@ -244,9 +255,14 @@ std::vector<SDamageCase> DamageCases() {
          return FileWithBlock(block, pTown.get());
        },
        "Mat::load(): incorrect header or truncated data", true},
-      {"NoRow", [] { return FileWithBlock(BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec()), pTown.get()); },
+      {"NoRow",
+       [] {
+         return FileWithBlock(BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec()),
+                              pTown.get());
+       },
        "field::operator(): index out of bounds", false},
-      {"NotAMatrixStream", [] { return FileWithBlock(Text("binary garbage \x01\x02\xff"), pTown.get()); },
+      {"NotAMatrixStream",
+       [] { return FileWithBlock(Text("binary garbage \x01\x02\xff"), pTown.get()); },
        "field::operator(): index out of bounds", false},
       {"MinimumCutOfOneNode",
        [] {
@@ -258,18 +274,21 @@ std::vector<SDamageCase> DamageCases() {
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pTown.get());
        },
        "the input graph must have at least two vertices.", false},
-      {"NoNetworkRecord", [] { return FileWithBlock(BuildResultsMatrixBlock(MakeRows(1, 3), MakeRanks(1)), nullptr); },
+      {"NoNetworkRecord",
+       [] { return FileWithBlock(BuildResultsMatrixBlock(MakeRows(1, 3), MakeRanks(1)), nullptr); },
        nullptr, false},
       {"MatricesOfAnotherNetwork",
        [] {
          const auto pSmall = MakeTown(2);
          return WriteResultsBytes(MakeRows(2, 3), MakeRanks(2), pSmall.get());
        },
-       "Result 1 of the results file does not fit the network stored with it; the file is damaged.", false},
+       "Result 1 of the results file does not fit the network stored with it; the file is damaged.",
+       false},
   };
 }
 
-class ResultsBarDamageTest : public ResultsBarTest, public testing::WithParamInterface<SDamageCase> {};
+class ResultsBarDamageTest : public ResultsBarTest,
+                             public testing::WithParamInterface<SDamageCase> {};
 
 TEST_P(ResultsBarDamageTest, ShowsItsMessageAndKeepsWhatTheTableSays) {
   const SDamageCase& c = GetParam();
@@ -286,8 +305,8 @@ TEST_P(ResultsBarDamageTest, ShowsItsMessageAndKeepsWhatTheTableSays) {
   if (c.pszMessage != nullptr) {
     // The file is named before the reader's text.
     EXPECT_EQ(m_host.m_aMessages,
-              (std::vector<std::string>{FormatLocalised("IDS_RESULTS_DAMAGED", *m_host.m_strResultsFile,
-                                                        std::string(c.pszMessage))}));
+              (std::vector<std::string>{FormatLocalised(
+                  "IDS_RESULTS_DAMAGED", *m_host.m_strResultsFile, std::string(c.pszMessage))}));
     EXPECT_NE(m_host.m_aMessages[0].find("is not a readable results file"), std::string::npos);
   } else {
     EXPECT_TRUE(m_host.m_aMessages.empty());
@@ -341,7 +360,8 @@ TEST_F(ResultsBarTest, AResultWithoutGoodMetricsReportsPacketRepetitionsAndDraws
   SimulationResultSet t = MakeRows(1, 3);
   t(0, 1).fill(12.0);
   const auto pTown = MakeTown(3);
-  m_host.m_strResultsFile = WriteBytes(m_dir, "bad.mwr", WriteResultsBytes(t, MakeRanks(1), pTown.get()));
+  m_host.m_strResultsFile =
+      WriteBytes(m_dir, "bad.mwr", WriteResultsBytes(t, MakeRanks(1), pTown.get()));
   m_pBar->LoadResults();
   EXPECT_EQ(m_host.AnalysisText(), "Network with very high package repetitions....");
   EXPECT_EQ(m_host.m_analysis.Kinds(), "busy draw idle");
@@ -399,8 +419,10 @@ TEST_F(ResultsBarTest, ControlsCarryTheirCaptionsAndAccessibleNames) {
     EXPECT_FALSE(b.pButton->toolTip().isEmpty());
     EXPECT_EQ(b.pButton->toolTipDuration(), 20000);
   }
-  EXPECT_EQ(m_pBar->findChild<QGroupBox*>(QStringLiteral("ctl1122"))->title(), QStringLiteral("Measurement results"));
-  EXPECT_EQ(m_pBar->findChild<QGroupBox*>(QStringLiteral("ctl1121"))->title(), QStringLiteral("Simulation results"));
+  EXPECT_EQ(m_pBar->findChild<QGroupBox*>(QStringLiteral("ctl1122"))->title(),
+            QStringLiteral("Measurement results"));
+  EXPECT_EQ(m_pBar->findChild<QGroupBox*>(QStringLiteral("ctl1121"))->title(),
+            QStringLiteral("Simulation results"));
   EXPECT_EQ(m_pBar->List()->headerItem()->text(1), QStringLiteral("Aggregation nodes"));
   EXPECT_FALSE(m_pBar->List()->accessibleName().isEmpty());
   StringStore().SetLanguage("deu");
@@ -423,7 +445,8 @@ class ResultsBarDiTest : public ResultsBarTest {
 TEST_F(ResultsBarDiTest, RoutesAndConnectionsDrawTheDiViewOnThePlanningMap) {
   // 104 hears nobody and reports no parent: the root; 102 lists an unknown
   // neighbour 999 twice.
-  const std::string strText = "101;104;102/128;103/256;\n102;101;101/160;999/128;999/300;\n103;101;101/200;\n104;0\n";
+  const std::string strText =
+      "101;104;102/128;103/256;\n102;101;101/160;999/128;999/300;\n103;101;101/200;\n104;0\n";
   m_host.m_strDiFile = WriteText("dag.csv", strText);
   for (const EDiMode eMode : {EDiMode::kRoutes, EDiMode::kConnections}) {
     m_host.m_planning.m_aPosted.clear();
@@ -432,8 +455,9 @@ TEST_F(ResultsBarDiTest, RoutesAndConnectionsDrawTheDiViewOnThePlanningMap) {
     const DiLinkMatrices matrices = BuildDiMatrices(ParseDiText(strText), *m_host.m_pProject);
     const SDiDrawing expected = BuildDiDrawing(matrices, *m_host.m_pProject, eMode, nullptr);
     EXPECT_EQ(m_host.m_aMessages,
-              (std::vector<std::string>{"The serial numbers in the DI-file do not match the serial numbers of the "
-                                        "configured nodes - at least one value from file is missing (ID=999)."}));
+              (std::vector<std::string>{
+                  "The serial numbers in the DI-file do not match the serial numbers of the "
+                  "configured nodes - at least one value from file is missing (ID=999)."}));
     ASSERT_EQ(m_host.m_planning.Kinds(), "draw draw");
     const auto& first = *m_host.m_planning.m_aPosted[0].m_pBlock;
     EXPECT_TRUE(first.m_aLinks.IsEmpty());
@@ -468,9 +492,12 @@ struct SDiInputCase {
   std::vector<std::string> aMessages;
   size_t nDraws;
 };
-void PrintTo(const SDiInputCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SDiInputCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
-class ResultsBarDiInputTest : public ResultsBarDiTest, public testing::WithParamInterface<SDiInputCase> {};
+class ResultsBarDiInputTest : public ResultsBarDiTest,
+                              public testing::WithParamInterface<SDiInputCase> {};
 
 TEST_P(ResultsBarDiInputTest, OddFilesGiveTheMismatchTextOnceAndDrawWhatMatched) {
   const SDiInputCase& c = GetParam();
@@ -482,21 +509,32 @@ TEST_P(ResultsBarDiInputTest, OddFilesGiveTheMismatchTextOnceAndDrawWhatMatched)
 }
 
 std::string Missing(const std::string& s) {
-  return "The serial numbers in the DI-file do not match the serial numbers of the configured nodes - at least one "
-         "value from file is missing (" + s + ").";
+  return "The serial numbers in the DI-file do not match the serial numbers of the configured "
+         "nodes - at least one "
+         "value from file is missing (" +
+         s + ").";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ResultsBarDiInputTest,
-    testing::Values(
-        SDiInputCase{"EmptyLinesAndAHeading", "Client;Parent;Neighbours\n\n101;102;102/128;\n\n", {Missing("ID=0")}, 2},
-        SDiInputCase{"UnknownClientAndParent", "555;101;101/128;\n101;777;102/128;\n102;101;101/128;\n",
-                     {Missing("ID=555, ID=777")}, 2},
-        SDiInputCase{"FiveMegabyteLine",
-                     "101;102;102/128;" + std::string(5 * 1024 * 1024, '7') + "/128;\n102;101;101/128;\n",
-                     {Missing("ID=2147483647")}, 2},
-        SDiInputCase{"BinaryGarbage", std::string("\x00\xff\x13;\x80\x81/\x01;\n\xfe\xfd", 12), {Missing("ID=0")}, 1},
-        SDiInputCase{"EmptyFile", "", {}, 1}),
+    testing::Values(SDiInputCase{"EmptyLinesAndAHeading",
+                                 "Client;Parent;Neighbours\n\n101;102;102/128;\n\n",
+                                 {Missing("ID=0")},
+                                 2},
+                    SDiInputCase{"UnknownClientAndParent",
+                                 "555;101;101/128;\n101;777;102/128;\n102;101;101/128;\n",
+                                 {Missing("ID=555, ID=777")},
+                                 2},
+                    SDiInputCase{"FiveMegabyteLine",
+                                 "101;102;102/128;" + std::string(5 * 1024 * 1024, '7') +
+                                     "/128;\n102;101;101/128;\n",
+                                 {Missing("ID=2147483647")},
+                                 2},
+                    SDiInputCase{"BinaryGarbage",
+                                 std::string("\x00\xff\x13;\x80\x81/\x01;\n\xfe\xfd", 12),
+                                 {Missing("ID=0")},
+                                 1},
+                    SDiInputCase{"EmptyFile", "", {}, 1}),
     [](const auto& tpi) { return std::string(tpi.param.pszName); });
 
 TEST_F(ResultsBarDiTest, CancelledDialogUnreadableFileOrNoNetworkDrawNothing) {

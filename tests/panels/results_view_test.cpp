@@ -1,10 +1,11 @@
 // What the analysis panel shows, without widgets: the display of damaged
 // rows, the fit of results and network, and the network copy the project
 // gets.
+#include "panels/results_view.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_results_host.h"
-#include "panels/results_view.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -23,7 +24,8 @@ TEST(ResultsView, DisplayLeavesOutIndicesTheNetworkLacksAndDrawsNothingForMismat
   SAnalysisDisplay d = BuildAnalysisDisplay(t, 0, *pTown, 2, "x.mwr", &output);
   EXPECT_EQ(d.m_aAggregation, (std::vector<int32_t>{1}));
   EXPECT_TRUE(d.m_bDrawn);
-  EXPECT_NE(output.BuildText(kOutputGroupAnalysis)->find("Aggregation node(s): Node_1, 5, -1\n"), std::string::npos);
+  EXPECT_NE(output.BuildText(kOutputGroupAnalysis)->find("Aggregation node(s): Node_1, 5, -1\n"),
+            std::string::npos);
 
   const auto pSmall = MakeTown(2);
   d = BuildAnalysisDisplay(t, 4, *pSmall, 2, "x.mwr", &output);

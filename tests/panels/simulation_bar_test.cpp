@@ -1,5 +1,7 @@
 // The simulation panel on a fake host: enabling rules, stepping through the
 // results with the buttons and the list, reset, saving and the languages.
+#include "panels/simulation_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,11 +10,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <tuple>
 
 #include "model/network.h"
-#include "panels/simulation_bar.h"
 #include "panels/simulation_test_support.h"
 #include "runs/results_file.h"
 #include "text/string_store.h"
@@ -36,7 +36,8 @@ class SimulationBarEnabling : public testing::TestWithParam<SEnableCase> {};
 TEST_P(SimulationBarEnabling, FollowsRunStateNodesAndResults) {
   const SEnableCase c = GetParam();
   CFakeSimulationHost host;
-  while (host.m_pNetwork->NodeCount() > static_cast<size_t>(c.nNodes)) host.m_pNetwork->RemoveNodeAt(0);
+  while (host.m_pNetwork->NodeCount() > static_cast<size_t>(c.nNodes))
+    host.m_pNetwork->RemoveNodeAt(0);
   CSimulationBar bar(&host);
   if (c.bResults) bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
   host.m_bRunning = c.bRunning;
@@ -81,9 +82,12 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
   EXPECT_EQ(pList->item(1, 2)->text(), QStringLiteral("1"));
   EXPECT_EQ(pList->horizontalHeaderItem(1)->text(), QStringLiteral("Aggregation nodes"));
   // Beside the rank, the score it comes from, as the planner writes numbers.
-  EXPECT_EQ(pList->horizontalHeaderItem(CSimulationBar::kColumnScore)->text(), QStringLiteral("Score"));
-  EXPECT_EQ(pList->item(0, CSimulationBar::kColumnScore)->text(), QLocale::system().toString(5.0, 'f', 2));
-  EXPECT_EQ(pList->item(1, CSimulationBar::kColumnScore)->text(), QLocale::system().toString(1.0, 'f', 2));
+  EXPECT_EQ(pList->horizontalHeaderItem(CSimulationBar::kColumnScore)->text(),
+            QStringLiteral("Score"));
+  EXPECT_EQ(pList->item(0, CSimulationBar::kColumnScore)->text(),
+            QLocale::system().toString(5.0, 'f', 2));
+  EXPECT_EQ(pList->item(1, CSimulationBar::kColumnScore)->text(),
+            QLocale::system().toString(1.0, 'f', 2));
 
   // Index 0 after the hand-over; Next, Next, Next wraps to row 0.
   const std::vector<std::pair<QPushButton*, int>> aSteps = {
@@ -92,7 +96,8 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
   for (const auto& [pButton, nRow] : aSteps) {
     QTest::mouseClick(pButton, Qt::LeftButton);
     EXPECT_EQ(bar.CurrentIndex(), nRow);
-    EXPECT_EQ(host.m_output.Text().substr(0, 16), "Result " + std::to_string(nRow + 1) + " of 3.\r\n");
+    EXPECT_EQ(host.m_output.Text().substr(0, 16),
+              "Result " + std::to_string(nRow + 1) + " of 3.\r\n");
     EXPECT_EQ(pList->currentRow(), nRow);
   }
 }
@@ -135,7 +140,8 @@ TEST(SimulationBar, SaveResultsWritesAFileThatReadsBackEqual) {
   const SResultsFile file = ReadResultsFile(*host.m_strSavePath);
   ASSERT_EQ(file.m_results.n_rows, 3u);
   for (arma::uword r = 0; r < 3; ++r) {
-    for (arma::uword c = 0; c < 4; ++c) EXPECT_TRUE(arma::approx_equal(file.m_results(r, c), results(r, c), "absdiff", 0.0));
+    for (arma::uword c = 0; c < 4; ++c)
+      EXPECT_TRUE(arma::approx_equal(file.m_results(r, c), results(r, c), "absdiff", 0.0));
   }
   EXPECT_TRUE(arma::approx_equal(file.m_ranks, bar.Ranks(), "absdiff", 0.0));
   ASSERT_NE(file.m_pNetwork, nullptr);
@@ -153,7 +159,8 @@ class SaveAfterEditTest : public testing::TestWithParam<SEditCase> {};
 // Node names, positions and aggregation flags of a network.
 std::vector<std::tuple<std::string, double, double, bool>> Places(const CNetwork& net) {
   std::vector<std::tuple<std::string, double, double, bool>> a;
-  for (const auto& p : net.m_aNodes) a.emplace_back(p->m_strName, p->m_dLatitude, p->m_dLongitude, p->m_bAggregation);
+  for (const auto& p : net.m_aNodes)
+    a.emplace_back(p->m_strName, p->m_dLatitude, p->m_dLongitude, p->m_bAggregation);
   return a;
 }
 
@@ -184,10 +191,13 @@ TEST_P(SaveAfterEditTest, TheFileHoldsTheNetworkTheRunComputedOn) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, SaveAfterEditTest,
     testing::Values(
-        SEditCase{"NodeMoved", [](CFakeSimulationHost& h) { h.m_pNetwork->Node(1)->m_dLatitude += 0.01; }},
-        SEditCase{"NodeAdded", [](CFakeSimulationHost& h) { h.m_pNetwork->PlaceNode(3, 47.1, 8.1, 0.0, 0.0); }},
+        SEditCase{"NodeMoved",
+                  [](CFakeSimulationHost& h) { h.m_pNetwork->Node(1)->m_dLatitude += 0.01; }},
+        SEditCase{"NodeAdded",
+                  [](CFakeSimulationHost& h) { h.m_pNetwork->PlaceNode(3, 47.1, 8.1, 0.0, 0.0); }},
         SEditCase{"NodeDeleted", [](CFakeSimulationHost& h) { h.m_pNetwork->RemoveNodeAt(0); }},
-        SEditCase{"AggregationChanged", [](CFakeSimulationHost& h) { h.m_pNetwork->Node(2)->m_bAggregation = true; }},
+        SEditCase{"AggregationChanged",
+                  [](CFakeSimulationHost& h) { h.m_pNetwork->Node(2)->m_bAggregation = true; }},
         SEditCase{"OtherNetworkChosen",
                   [](CFakeSimulationHost& h) {
                     h.m_pNetwork = std::make_unique<CNetwork>();

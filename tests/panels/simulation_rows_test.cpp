@@ -1,8 +1,9 @@
 // The simulation panel's texts, index rules and result display, without
 // widgets.
+#include "panels/simulation_rows.h"
+
 #include <gtest/gtest.h>
 
-#include "panels/simulation_rows.h"
 #include "panels/simulation_test_support.h"
 #include "text/string_store.h"
 
@@ -49,20 +50,25 @@ class ResultIndexRules : public testing::TestWithParam<SIndexCase> {};
 
 TEST_P(ResultIndexRules, WithThreeRows) {
   const SIndexCase c = GetParam();
-  EXPECT_EQ(c.bNext ? NextResultIndex(c.nCurrent, 3) : PreviousResultIndex(c.nCurrent, 3), c.nExpected);
+  EXPECT_EQ(c.bNext ? NextResultIndex(c.nCurrent, 3) : PreviousResultIndex(c.nCurrent, 3),
+            c.nExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(NextAndPrevious, ResultIndexRules,
-                         testing::Values(SIndexCase{0, true, 1}, SIndexCase{2, true, 0},   // Next wraps
-                                         SIndexCase{-1, true, 0}, SIndexCase{7, true, 0},  // beyond the end
-                                         SIndexCase{0, false, 0},                          // never wraps back
+                         testing::Values(SIndexCase{0, true, 1},
+                                         SIndexCase{2, true, 0},  // Next wraps
+                                         SIndexCase{-1, true, 0},
+                                         SIndexCase{7, true, 0},   // beyond the end
+                                         SIndexCase{0, false, 0},  // never wraps back
                                          SIndexCase{2, false, 1}, SIndexCase{1, false, 0}));
 
 TEST(ShowSimulationResult, ReportsTheRowMarksItsNodesAndDrawsItsLinks) {
   CFakeSimulationHost host;
-  const auto shown = ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 2, host.m_pNetwork.get(), 4);
+  const auto shown = ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 2,
+                                          host.m_pNetwork.get(), 4);
   ASSERT_EQ(shown, std::optional<size_t>(2));
-  EXPECT_EQ(host.m_output.Text(), "Result 3 of 3.\r\nMinimal cut has 4 edges.\r\nAggregation node(s): Na, Nb");
+  EXPECT_EQ(host.m_output.Text(),
+            "Result 3 of 3.\r\nMinimal cut has 4 edges.\r\nAggregation node(s): Na, Nb");
   EXPECT_EQ(host.m_map.m_aCalls,
             (std::vector<std::string>{"busy", "draw 0 agg [0,1]", "draw 2 agg [0,1] box", "idle"}));
   // Row 2 carries no traffic: both good links grey with weight 1.
@@ -79,11 +85,14 @@ TEST(ShowSimulationResult, ACutOfOneEdgeIsSaidInTheSingular) {
     const bool bGerman = std::string(pszLang) == "deu";
     for (const size_t nEdges : {size_t{1}, size_t{2}}) {
       CFakeSimulationHost host;
-      ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0, host.m_pNetwork.get(), nEdges);
+      ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0, host.m_pNetwork.get(),
+                           nEdges);
       const std::string strExpected =
-          bGerman ? (nEdges == 1 ? "Minimaler Schnitt hat 1 Kante." : "Minimaler Schnitt hat 2 Kanten.")
-                  : (nEdges == 1 ? "Minimal cut has 1 edge." : "Minimal cut has 2 edges.");
-      EXPECT_NE(host.m_output.Text().find(strExpected + "\r\n"), std::string::npos) << host.m_output.Text();
+          bGerman
+              ? (nEdges == 1 ? "Minimaler Schnitt hat 1 Kante." : "Minimaler Schnitt hat 2 Kanten.")
+              : (nEdges == 1 ? "Minimal cut has 1 edge." : "Minimal cut has 2 edges.");
+      EXPECT_NE(host.m_output.Text().find(strExpected + "\r\n"), std::string::npos)
+          << host.m_output.Text();
     }
   }
   StringStore().SetLanguage("eng");
@@ -104,7 +113,8 @@ TEST(ShowSimulationResult, ALinkCarryingOneDataRateIsTwoPixelsWideInItsQualityCo
 
 TEST(ShowSimulationResult, EmptyResultsAndHighRepetitionsAreReportedWithoutLinks) {
   CFakeSimulationHost host;
-  EXPECT_FALSE(ShowSimulationResult(host.m_map, &host.m_output, SimulationResultSet(), 0, host.m_pNetwork.get(), 0));
+  EXPECT_FALSE(ShowSimulationResult(host.m_map, &host.m_output, SimulationResultSet(), 0,
+                                    host.m_pNetwork.get(), 0));
   EXPECT_EQ(host.m_output.Text(),
             "No simulation results. The network cannot be realized in its current form!");
   EXPECT_EQ(host.m_map.m_aCalls, (std::vector<std::string>{"busy", "draw 0 agg []", "idle"}));
@@ -113,7 +123,8 @@ TEST(ShowSimulationResult, EmptyResultsAndHighRepetitionsAreReportedWithoutLinks
   SimulationResultSet bad = ThreeRowResults();
   bad(1, 1).fill(12.0);
   CFakeSimulationHost host2;
-  EXPECT_FALSE(ShowSimulationResult(host2.m_map, &host2.m_output, bad, 1, host2.m_pNetwork.get(), 0));
+  EXPECT_FALSE(
+      ShowSimulationResult(host2.m_map, &host2.m_output, bad, 1, host2.m_pNetwork.get(), 0));
   EXPECT_EQ(host2.m_output.Text(), "Network with very high package repetitions....");
   EXPECT_EQ(host2.m_map.m_aCalls, (std::vector<std::string>{"busy", "draw 0 agg [2]", "idle"}));
 
@@ -126,7 +137,8 @@ TEST(ShowSimulationResult, EmptyResultsAndHighRepetitionsAreReportedWithoutLinks
 TEST(ShowSimulationResult, ANetworkThatLostNodesGetsTheMarksButNoLinks) {
   CFakeSimulationHost host;
   host.m_pNetwork->RemoveNodeAt(2);
-  EXPECT_TRUE(ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0, host.m_pNetwork.get(), 0));
+  EXPECT_TRUE(ShowSimulationResult(host.m_map, &host.m_output, ThreeRowResults(), 0,
+                                   host.m_pNetwork.get(), 0));
   EXPECT_EQ(host.m_map.m_aCalls, (std::vector<std::string>{"busy", "draw 0 agg [0]", "idle"}));
 }
 
@@ -152,11 +164,13 @@ TEST(ShowNodeRoute, HighlightsThePathAndSaysHopsMetricAndWeakestLink) {
   const SimulationResultSet results = ChainResult();
   ASSERT_TRUE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 2));
   EXPECT_EQ(host.m_output.Text(),
-            "Route of Nc: Nc → Nb → Na; 2 hops, summed metric 2.500, weakest link Nb → Na (metric 1.500).");
+            "Route of Nc: Nc → Nb → Na; 2 hops, summed metric 2.500, weakest link Nb → Na (metric "
+            "1.500).");
   ASSERT_EQ(host.m_map.m_aBlocks.size(), 1u);
   // The row's own links, then one route link per hop on top.
   const CQXDrawLinkArray& links = host.m_map.m_aBlocks[0].m_aLinks;
-  const CQXDrawLinkArray result = BuildResultLinks(results(0, 1), results(0, 2), *host.m_pNetwork, 1.0);
+  const CQXDrawLinkArray result =
+      BuildResultLinks(results(0, 1), results(0, 2), *host.m_pNetwork, 1.0);
   ASSERT_EQ(links.GetSize(), result.GetSize() + 2);
   for (size_t k = 0; k < result.GetSize(); ++k) EXPECT_EQ(links[k], result[k]);
   const CNetwork& net = *host.m_pNetwork;
@@ -176,7 +190,8 @@ TEST(ShowNodeRoute, AggregationNodeOrNodeWithoutRouteIsSaidAndNothingDrawn) {
   host.m_output.m_groups.ClearOutputGroup(kOutputGroupPlanning);
   results(0, 2)(1, 2) = 0.0;  // Nc sends nowhere
   EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 2));
-  EXPECT_EQ(host.m_output.Text(), "Nc hat in diesem Ergebnis keinen Weg zu einem Aggregationsknoten.");
+  EXPECT_EQ(host.m_output.Text(),
+            "Nc hat in diesem Ergebnis keinen Weg zu einem Aggregationsknoten.");
   EXPECT_TRUE(host.m_map.m_aBlocks.empty());
   EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 3));
   StringStore().SetLanguage("eng");

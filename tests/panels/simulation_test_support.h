@@ -3,7 +3,6 @@
 // small ranked result table, and a host that records the map calls and
 // keeps the output pane's report in output groups of its own.
 #include <armadillo>
-
 #include <limits>
 #include <memory>
 #include <optional>
@@ -20,7 +19,8 @@ namespace mw::test {
 class CGroupOutput : public IRunOutput {
  public:
   void ClearGroup(int nGroup) override { m_groups.ClearOutputGroup(nGroup); }
-  void AddEntry(int nGroup, bool bLocalised, int32_t nId, const std::vector<CFormatArg>& aArgs) override {
+  void AddEntry(int nGroup, bool bLocalised, int32_t nId,
+                const std::vector<CFormatArg>& aArgs) override {
     m_groups.AddOutputEntry(nGroup, bLocalised, nId, aArgs);
   }
   void Refresh() override { ++m_nRefreshes; }
@@ -61,7 +61,9 @@ class CFakeSimulationHost : public ISimulationBarHost {
   }
   void MapBusy() override { m_map.MapBusy(); }
   void MapIdle() override { m_map.MapIdle(); }
-  void MapDrawLinks(const _tagDrawLinksBlock& b, const std::optional<LinkBox>& box) override { m_map.MapDrawLinks(b, box); }
+  void MapDrawLinks(const _tagDrawLinksBlock& b, const std::optional<LinkBox>& box) override {
+    m_map.MapDrawLinks(b, box);
+  }
   CNetwork* CurrentNetwork() override { return m_bNoNetwork ? nullptr : m_pNetwork.get(); }
   bool IsSimulationRunning() const override { return m_bRunning; }
   void StartSimulation(SimulationResultSet* p) override {

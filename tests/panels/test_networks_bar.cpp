@@ -132,7 +132,8 @@ struct SSerialCase {
   int32_t nStored;          // the node's serial afterwards (signed as stored)
 };
 
-class SerialFieldTest : public NetworksBarTest, public ::testing::WithParamInterface<SSerialCase> {};
+class SerialFieldTest : public NetworksBarTest,
+                        public ::testing::WithParamInterface<SSerialCase> {};
 
 TEST_P(SerialFieldTest, TypingIsCheckedAndRejectedInputRestoresTheStoredSerial) {
   const SSerialCase& c = GetParam();
@@ -148,7 +149,8 @@ TEST_P(SerialFieldTest, TypingIsCheckedAndRejectedInputRestoresTheStoredSerial) 
     EXPECT_TRUE(m_pBar->LastBalloon().m_strTitle.isEmpty());
     EXPECT_TRUE(m_host.m_bModified);
   } else {
-    EXPECT_EQ(m_pBar->LastBalloon().m_strTitle.toStdString(), LoadLocalisedString(std::string(c.pszTitleKey)));
+    EXPECT_EQ(m_pBar->LastBalloon().m_strTitle.toStdString(),
+              LoadLocalisedString(std::string(c.pszTitleKey)));
     EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), c.pszText);
     EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->SerialEdit());
     EXPECT_EQ(m_pBar->SerialEdit()->text(), QStringLiteral("5"));
@@ -160,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SerialFieldTest,
     ::testing::Values(SSerialCase{"12a", "IDS_INVALIDCHAR", "You can only enter numbers here.", 5},
                       SSerialCase{"-1", "IDS_INVALIDCHAR", "You can only enter numbers here.", 5},
-                      SSerialCase{"4294967296", "IDS_INPUTERROR", "Please enter a number between 0 and 4294967295", 5},
+                      SSerialCase{"4294967296", "IDS_INPUTERROR",
+                                  "Please enter a number between 0 and 4294967295", 5},
                       SSerialCase{"99999999999999999999999", "IDS_INPUTERROR",
                                   "Please enter a number between 0 and 4294967295", 5},
                       SSerialCase{"4294967295", nullptr, "", -1}, SSerialCase{"0", nullptr, "", 0},
@@ -182,7 +185,8 @@ TEST_F(NetworksBarTest, NodeNamesMustBeUniqueRegardlessOfLetterCase) {
   m_pBar->NodeNameEdit()->setText(QStringLiteral("Cellar"));
   m_pBar->OnNodeNameLeft();
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
-  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0), QStringLiteral("Cellar"));
+  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0),
+            QStringLiteral("Cellar"));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
   EXPECT_TRUE(m_host.m_bModified);
 }
@@ -206,7 +210,8 @@ TEST_F(NetworksBarTest, ANetworkCannotTakeTheKeyOfAnotherNetwork) {
   m_pBar->SelectNetwork(pFirst);
   m_pBar->NetworkNameEdit()->setText(QStringLiteral("Netzwerk_#2"));
   m_pBar->OnNetworkNameChanged(QStringLiteral("Netzwerk_#2"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), LoadLocalisedString(std::string("IDS_NETWORLUNIQUE")));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            LoadLocalisedString(std::string("IDS_NETWORLUNIQUE")));
   EXPECT_EQ(pFirst->m_strName, "Netzwerk_#1");
   EXPECT_EQ(m_pBar->NetworkNameEdit()->text(), QStringLiteral("Netzwerk_#1"));
 
@@ -295,8 +300,9 @@ TEST_F(NetworksBarTest, TheRunSettingsAreShownWithTheNetworkAndNamedByTheirLabel
   pNetwork->m_nBand = kBand169;
   ShowProject();
   m_pBar->SelectNetwork(pNetwork);
-  for (QWidget* pField : std::initializer_list<QWidget*>{m_pBar->BandList(), m_pBar->DataRateEdit(),
-                                                         m_pBar->MinAggEdit(), m_pBar->MaxAggEdit()}) {
+  for (QWidget* pField :
+       std::initializer_list<QWidget*>{m_pBar->BandList(), m_pBar->DataRateEdit(),
+                                       m_pBar->MinAggEdit(), m_pBar->MaxAggEdit()}) {
     EXPECT_TRUE(pField->isVisible()) << pField->objectName().toStdString();
     EXPECT_TRUE(pField->isEnabled()) << pField->objectName().toStdString();
   }
@@ -318,7 +324,8 @@ TEST_F(NetworksBarTest, TheRunSettingsAreShownWithTheNetworkAndNamedByTheirLabel
 
 TEST_F(NetworksBarTest, TypedRunSettingsAreCheckedAgainstRateRangeOrderAndCandidates) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 5);
-  for (int i : {0, 2, 4}) pNetwork->Node(static_cast<size_t>(i))->m_bAggregation = true;  // 3 candidates
+  for (int i : {0, 2, 4})
+    pNetwork->Node(static_cast<size_t>(i))->m_bAggregation = true;  // 3 candidates
   ShowProject();
   m_pBar->SelectNetwork(pNetwork);
 
@@ -327,7 +334,8 @@ TEST_F(NetworksBarTest, TypedRunSettingsAreCheckedAgainstRateRangeOrderAndCandid
   EXPECT_TRUE(m_host.m_bModified);
   // More than the candidates marked.
   TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("4"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 3LL));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_ERRORMINMAX", 1LL, 3LL));
   EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->MaxAggEdit());
   EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
   EXPECT_EQ(m_pBar->MaxAggEdit()->text(), QStringLiteral("3"));
@@ -335,24 +343,28 @@ TEST_F(NetworksBarTest, TypedRunSettingsAreCheckedAgainstRateRangeOrderAndCandid
   EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
   // The maximum stays at or above the minimum, the minimum at or below the maximum.
   TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("1"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_GREATEROREQUAL", 2));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_GREATEROREQUAL", 2));
   EXPECT_EQ(pNetwork->m_nMaxAggNodes, 3);
   TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("2"));
   TypeInto(m_pBar->MinAggEdit(), QStringLiteral("3"));
   EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_LESSOREQUAL", 2));
   EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
   TypeInto(m_pBar->MinAggEdit(), QStringLiteral("0"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 3LL));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_ERRORMINMAX", 1LL, 3LL));
   EXPECT_EQ(pNetwork->m_nMinAggNodes, 2);
 
   // The data rate: 1 to 65535, digits only; each accepted key is stored.
   TypeInto(m_pBar->DataRateEdit(), QStringLiteral("65535"));
   EXPECT_EQ(pNetwork->m_nDataRate, 65535);
   TypeInto(m_pBar->DataRateEdit(), QStringLiteral("65536"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
   EXPECT_EQ(pNetwork->m_nDataRate, 6553);
   TypeInto(m_pBar->DataRateEdit(), QStringLiteral("0"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_ERRORMINMAX", 1LL, 65535LL));
   TypeInto(m_pBar->DataRateEdit(), QStringLiteral("x"));
   EXPECT_EQ(m_pBar->LastBalloon().m_strTitle, LocalisedText("IDS_INVALIDCHAR"));
   EXPECT_EQ(pNetwork->m_nDataRate, 6553);
@@ -371,7 +383,8 @@ TEST_F(NetworksBarTest, WithoutCandidatesSetsOfOneNodeAreTheOnlyChoice) {
   ShowProject();
   m_pBar->SelectNetwork(pNetwork);
   TypeInto(m_pBar->MaxAggEdit(), QStringLiteral("2"));
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_ERRORMINMAX", 1LL, 1LL));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_ERRORMINMAX", 1LL, 1LL));
   EXPECT_EQ(pNetwork->m_nMaxAggNodes, 1);
 }
 
@@ -466,7 +479,8 @@ TEST_F(NetworksBarTest, EditingANodeOfANetworkNotShownLeavesTheMarkersOfTheShown
   auto* pItem = static_cast<QTreeWidgetItem*>(pOther->Node(1)->m_hTreeItem);
   m_pBar->ExpandNetwork(pOther);
   m_host.m_map.m_aCalls.clear();
-  QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {}, m_pBar->Tree()->visualItemRect(pItem).center());
+  QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {},
+                    m_pBar->Tree()->visualItemRect(pItem).center());
   ASSERT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#1"));
   m_pBar->AggregationCheck()->click();
   m_pBar->NodeNameEdit()->setText(QStringLiteral("Mast"));
@@ -532,7 +546,8 @@ TEST_F(NetworksBarTest, TheFindLineSelectsANodeByNameOrSerialAndTheMapShowsIt) {
   // Nothing found: said at the field, the selection stays.
   EXPECT_FALSE(m_pBar->FindNode(QStringLiteral("Kirche")));
   EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->FindEdit());
-  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(), FormatLocalised("IDS_FIND_NONE", "Kirche"));
+  EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
+            FormatLocalised("IDS_FIND_NONE", "Kirche"));
   EXPECT_EQ(m_pBar->Tree()->currentItem(), pOther->Node(1)->m_hTreeItem);
   EXPECT_EQ(m_pBar->FindEdit()->accessibleName(), QStringLiteral("Find node"));
 }
@@ -580,11 +595,14 @@ TEST_F(NetworksBarTest, SetLanguageRelabelsFieldsAndKeepsTheBuildingTypeSelectio
   const QString strEnglishType = m_pBar->BuildingTypeList()->currentText();
   StringStore().SetLanguage("deu");
   m_pBar->SetLanguage();
-  EXPECT_EQ(m_pBar->RootItem()->text(0).toStdString(), LoadLocalisedString(std::string("IDS_NETWORKS")));
+  EXPECT_EQ(m_pBar->RootItem()->text(0).toStdString(),
+            LoadLocalisedString(std::string("IDS_NETWORKS")));
   EXPECT_EQ(m_pBar->BuildingTypeList()->currentIndex(), kWallHigh);
-  EXPECT_EQ(m_pBar->BuildingTypeList()->currentText().toStdString(), LoadLocalisedString(std::string("IDS_WALL_HIGH")));
+  EXPECT_EQ(m_pBar->BuildingTypeList()->currentText().toStdString(),
+            LoadLocalisedString(std::string("IDS_WALL_HIGH")));
   EXPECT_NE(m_pBar->BuildingTypeList()->currentText(), strEnglishType);
-  EXPECT_EQ(m_pBar->AggregationCheck()->text().toStdString(), LoadLocalisedString(std::string("IDS_CHECKAGG")));
+  EXPECT_EQ(m_pBar->AggregationCheck()->text().toStdString(),
+            LoadLocalisedString(std::string("IDS_CHECKAGG")));
   StringStore().SetLanguage("eng");
 }
 
@@ -633,7 +651,8 @@ TEST_P(NameBalloonTest, RejectedNameShowsAReadableBalloonAndKeepsTheFocus) {
   CBalloonTip* pBalloon = m_pBar->Balloon();
   ASSERT_TRUE(pBalloon->isVisible());
   EXPECT_EQ(pBalloon->Title(), QString::fromUtf8(c.pszTitle));
-  const std::string strText = c.pszTextKey ? LoadLocalisedString(std::string(c.pszTextKey)) : c.pszText;
+  const std::string strText =
+      c.pszTextKey ? LoadLocalisedString(std::string(c.pszTextKey)) : c.pszText;
   EXPECT_EQ(pBalloon->Text().toStdString(), strText);
   EXPECT_EQ(pBalloon->Field(), pField);
   EXPECT_EQ(QApplication::focusWidget(), pField);
@@ -654,14 +673,18 @@ TEST_P(NameBalloonTest, RejectedNameShowsAReadableBalloonAndKeepsTheFocus) {
   EXPECT_FALSE(pBalloon->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NameBalloonTest,
-    ::testing::Values(
-        SNameCase{"NodeNameTaken", true, "NODE_#0", "Data Error", nullptr, "Node name must be unique"},
-        SNameCase{"NodeNameEmpty", true, "", "Input error", "IDS_NODENAMEEMPTY", ""},
-        SNameCase{"NetworkNameTaken", false, "B", "Input error", "IDS_NETWORLUNIQUE", ""},
-        SNameCase{"NetworkNameEmpty", false, "", "Input error", "IDS_NETWORKNAMEEMPTY", ""}),
-    [](const ::testing::TestParamInfo<SNameCase>& param) { return std::string(param.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Names, NameBalloonTest,
+                         ::testing::Values(SNameCase{"NodeNameTaken", true, "NODE_#0", "Data Error",
+                                                     nullptr, "Node name must be unique"},
+                                           SNameCase{"NodeNameEmpty", true, "", "Input error",
+                                                     "IDS_NODENAMEEMPTY", ""},
+                                           SNameCase{"NetworkNameTaken", false, "B", "Input error",
+                                                     "IDS_NETWORLUNIQUE", ""},
+                                           SNameCase{"NetworkNameEmpty", false, "", "Input error",
+                                                     "IDS_NETWORKNAMEEMPTY", ""}),
+                         [](const ::testing::TestParamInfo<SNameCase>& param) {
+                           return std::string(param.param.pszName);
+                         });
 
 TEST_F(NetworksBarTest, ABalloonGoesWhenItsFieldIsGreyedByAnotherSelection) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 2);
@@ -685,7 +708,8 @@ TEST_F(NetworksBarTest, ReturnInAFieldAppliesItAsLeavingItDoes) {
   QTest::keyClicks(m_pBar->NodeNameEdit(), QStringLiteral("Cellar"));
   QTest::keyClick(m_pBar->NodeNameEdit(), Qt::Key_Return);
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
-  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0), QStringLiteral("Cellar"));
+  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0),
+            QStringLiteral("Cellar"));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
   EXPECT_TRUE(m_host.m_bModified);
   // Return on a taken name refuses it like leaving does.

@@ -1,4 +1,6 @@
 // The robustness warning panel and the aggregation-node prompt.
+#include "panels/warning_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <QTimer>
 
 #include "panels/choose_agg_node.h"
-#include "panels/warning_bar.h"
 #include "panels/warning_text.h"
 #include "runs/run_state.h"
 #include "text/string_store.h"
@@ -23,7 +24,8 @@ TEST(WarningText, TheMarkerSplitsTheShortTextFromTheLinkAndTheDetailsReplaceTheL
   EXPECT_EQ(SplitWarningText("No marker").m_strLink, "");
   EXPECT_EQ(WarningTextWithDetails("Not robust.\r\nHYPERLINK Read more...", "Details."),
             "Not robust.\r\nDetails.\r\n");
-  EXPECT_EQ(WarningTextWithDetails("Not robust.\nHYPERLINK Read more...", "Details."), "Not robust.\r\nDetails.\r\n");
+  EXPECT_EQ(WarningTextWithDetails("Not robust.\nHYPERLINK Read more...", "Details."),
+            "Not robust.\r\nDetails.\r\n");
 }
 
 class WarningBarTest : public testing::Test {
@@ -71,7 +73,8 @@ TEST_F(WarningBarTest, TheLinkShowsTheDetailsOnceUntilTheNextRefresh) {
   StringStore().SetLanguage("deu");
   bar.RefreshTexts();
   EXPECT_TRUE(bar.IsLinkArmed());
-  EXPECT_TRUE(bar.TextBox()->toPlainText().contains(QStringLiteral("Mehr über die Hintergründe lesen")));
+  EXPECT_TRUE(
+      bar.TextBox()->toPlainText().contains(QStringLiteral("Mehr über die Hintergründe lesen")));
   EXPECT_EQ(bar.GoButton()->text(), QStringLiteral("Trotzdem ausführen"));
 }
 
@@ -86,8 +89,9 @@ TEST_P(ChooseAggNodeAnswers, FirstButtonIsOneEverythingElseIsTwo) {
   const std::string strHow = GetParam().pszName;
   CChooseAggNode dlg;
   EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Aggregationsknoten wählen"));
-  EXPECT_EQ(dlg.TextLabel()->text(),
-            QStringLiteral("You have not chosen any aggregation nodes. How would you like to continue?"));
+  EXPECT_EQ(
+      dlg.TextLabel()->text(),
+      QStringLiteral("You have not chosen any aggregation nodes. How would you like to continue?"));
   QTimer::singleShot(0, &dlg, [&dlg, strHow] {
     if (strHow == "First") QTest::mouseClick(dlg.ChooseFirstButton(), Qt::LeftButton);
     if (strHow == "Back") QTest::mouseClick(dlg.BackButton(), Qt::LeftButton);
@@ -99,8 +103,9 @@ TEST_P(ChooseAggNodeAnswers, FirstButtonIsOneEverythingElseIsTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ChooseAggNodeAnswers,
-                         testing::Values(SPromptCase{"First", 1}, SPromptCase{"Enter", 1}, SPromptCase{"Back", 2},
-                                         SPromptCase{"Escape", 2}, SPromptCase{"CloseBox", 2}),
+                         testing::Values(SPromptCase{"First", 1}, SPromptCase{"Enter", 1},
+                                         SPromptCase{"Back", 2}, SPromptCase{"Escape", 2},
+                                         SPromptCase{"CloseBox", 2}),
                          [](const auto& param) { return std::string(param.param.pszName); });
 
 }  // namespace

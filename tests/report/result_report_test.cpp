@@ -1,10 +1,12 @@
 // The result report: the PDF read back by an independent text extractor in
 // both languages, and the map picture's colours.
+#include "report/result_report.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QGuiApplication>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/simulation.h"
 #include "map/draw_links.h"
 #include "model/network.h"
 #include "model/projection.h"
-#include "report/result_report.h"
 #include "runs/build_input.h"
 #include "runs/result_routes.h"
 #include "text/string_store.h"
@@ -130,11 +130,13 @@ TEST_P(ResultReport, PdfReadsBackInTheLanguage) {
 
   const auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
   EXPECT_TRUE(has(bGerman ? "Ergebnisbericht" : "Result report")) << text;
-  EXPECT_TRUE(has(bGerman ? "Netzwerk: Mühlbach-Süd, 7 Knoten" : "Network: Mühlbach-Süd, 7 nodes")) << text;
+  EXPECT_TRUE(has(bGerman ? "Netzwerk: Mühlbach-Süd, 7 Knoten" : "Network: Mühlbach-Süd, 7 nodes"))
+      << text;
   EXPECT_TRUE(has(bGerman ? "Datenrate je Knoten" : "Data rate per node"));
   EXPECT_TRUE(has(bGerman ? "Vorprüfung" : "Pre-check"));
-  EXPECT_TRUE(has((bGerman ? "Minimaler Schnitt der guten Verbindungen: " : "Minimum cut of the good links: ") +
-                  std::to_string(m_input.minCut.size())))
+  EXPECT_TRUE(has(
+      (bGerman ? "Minimaler Schnitt der guten Verbindungen: " : "Minimum cut of the good links: ") +
+      std::to_string(m_input.minCut.size())))
       << text;
   EXPECT_TRUE(has(bGerman ? "Seite " + std::to_string(nPages) + " von " + std::to_string(nPages)
                           : "Page " + std::to_string(nPages) + " of " + std::to_string(nPages)))
@@ -143,8 +145,10 @@ TEST_P(ResultReport, PdfReadsBackInTheLanguage) {
   // The ranked table: each row with its aggregation node's name.
   for (arma::uword r = 0; r < 2; ++r) {
     const uint32_t a = static_cast<uint32_t>(m_input.results(r, kResultApIndices)(0));
-    EXPECT_TRUE(std::regex_search(text, std::regex("\\n\\s*" + std::to_string(r + 1) + "\\s+" + Name(*m_pNetwork, a))))
-        << "row " << r + 1 << "\n" << text;
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("\\n\\s*" + std::to_string(r + 1) + "\\s+" + Name(*m_pNetwork, a))))
+        << "row " << r + 1 << "\n"
+        << text;
   }
   // The chosen row: a heading, a table line per hop that carries traffic
   // (sender, receiver, ..., flow) and a line per node with its hops.
@@ -160,22 +164,27 @@ TEST_P(ResultReport, PdfReadsBackInTheLanguage) {
     const auto r = static_cast<uint32_t>(aParents[t]);
     char szFlow[32];
     std::snprintf(szFlow, sizeof szFlow, "%.0f", f(r, t));
-    EXPECT_TRUE(std::regex_search(text, std::regex(Name(*m_pNetwork, t) + "\\s+" + Name(*m_pNetwork, r) +
-                                                   "\\s+\\S+\\s+" + szFlow + "\\s")))
-        << Name(*m_pNetwork, t) << " -> " << Name(*m_pNetwork, r) << "\n" << text;
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(Name(*m_pNetwork, t) + "\\s+" + Name(*m_pNetwork, r) +
+                                           "\\s+\\S+\\s+" + szFlow + "\\s")))
+        << Name(*m_pNetwork, t) << " -> " << Name(*m_pNetwork, r) << "\n"
+        << text;
   }
   EXPECT_EQ(nHops, 6);  // every node but the aggregation node sends
   const char* const kTypes[2][5] = {
-      {"Overground room", "Look-out basement", "Underground cellar", "External antenna", "Roof antenna"},
+      {"Overground room", "Look-out basement", "Underground cellar", "External antenna",
+       "Roof antenna"},
       {"Überbodenräume", "Tageslichtkeller", "Unterbodenkeller", "Außenantenne", "Dachantenne"}};
   for (uint32_t k = 0; k < 7; ++k) {
     const auto route = RouteOfNode(k, m, f, {nAgg});
     ASSERT_TRUE(route);
     const std::string strYes = k == nAgg ? (bGerman ? "ja" : "yes") : (bGerman ? "nein" : "no");
-    EXPECT_TRUE(std::regex_search(text, std::regex(Name(*m_pNetwork, k) + "\\s+" + std::to_string(1000 + k) +
-                                                   "\\s+" + kTypes[bGerman][k % 5] + "\\s+" + strYes + "\\s+" +
-                                                   std::to_string(route->Hops()))))
-        << Name(*m_pNetwork, k) << "\n" << text;
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex(Name(*m_pNetwork, k) + "\\s+" + std::to_string(1000 + k) + "\\s+" +
+                         kTypes[bGerman][k % 5] + "\\s+" + strYes + "\\s+" +
+                         std::to_string(route->Hops()))))
+        << Name(*m_pNetwork, k) << "\n"
+        << text;
   }
 }
 
@@ -183,10 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Languages, ResultReport, ::testing::Values("eng", "deu"
 
 TEST_F(ResultReport, RowOutOfRangeAndUnwritableFileAreErrors) {
   m_input.nRow = 2;
-  EXPECT_THROW(WriteResultReport(m_input, QString::fromStdString((m_dir / "x.pdf").string())), CReportError);
-  m_input.nRow = 0;
-  EXPECT_THROW(WriteResultReport(m_input, QString::fromStdString((m_dir / "missing" / "x.pdf").string())),
+  EXPECT_THROW(WriteResultReport(m_input, QString::fromStdString((m_dir / "x.pdf").string())),
                CReportError);
+  m_input.nRow = 0;
+  EXPECT_THROW(
+      WriteResultReport(m_input, QString::fromStdString((m_dir / "missing" / "x.pdf").string())),
+      CReportError);
 }
 
 TEST_F(ResultReport, MapPictureDrawsLinksInTheirColoursAndMarksAggregationNodes) {

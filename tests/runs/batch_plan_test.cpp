@@ -1,6 +1,8 @@
 // The candidate sets of several networks as one list of work items: one
 // pool over all of them gives each network exactly its own run's table, and
 // a set's outcome survives the trip between processes bit for bit.
+#include "runs/batch_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "engine/prepared_run.h"
 #include "engine/simulation.h"
-#include "runs/batch_plan.h"
 #include "tests/engine/synthetic_network.h"
 
 namespace mw {
@@ -60,7 +61,8 @@ TEST(BatchPlan, OnePoolGivesEveryNetworkItsOwnRunsTable) {
   EXPECT_THROW(plan.Locate(nSets), std::out_of_range);
 
   evaluateItems(
-      plan.ItemCount(), 3, [&](uint64_t k, const SlotObserver& onSlot) { plan.Store(k, plan.Evaluate(k, onSlot)); },
+      plan.ItemCount(), 3,
+      [&](uint64_t k, const SlotObserver& onSlot) { plan.Store(k, plan.Evaluate(k, onSlot)); },
       host, control);
   EXPECT_EQ(control.Progress(), 100);
 
@@ -71,7 +73,8 @@ TEST(BatchPlan, OnePoolGivesEveryNetworkItsOwnRunsTable) {
     const SimulationResultSet batch = aRuns[j]->Assemble(aOutcomes[j]);
     ASSERT_EQ(batch.n_rows, alone.n_rows) << "network " << j;
     ASSERT_EQ(batch.n_cols, alone.n_cols) << "network " << j;
-    for (arma::uword i = 0; i < alone.n_elem; ++i) EXPECT_TRUE(SameBits(batch(i), alone(i))) << "network " << j;
+    for (arma::uword i = 0; i < alone.n_elem; ++i)
+      EXPECT_TRUE(SameBits(batch(i), alone(i))) << "network " << j;
   }
   EXPECT_GT(aRuns[0]->Assemble(aOutcomes[0]).n_rows + aRuns[2]->Assemble(aOutcomes[2]).n_rows, 0u);
 }

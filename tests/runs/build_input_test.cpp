@@ -1,18 +1,18 @@
 // Engine input from a network; order and ranks of result rows.
-#include <gtest/gtest.h>
+#include "runs/build_input.h"
 
-#include <ostream>
+#include <gtest/gtest.h>
 
 #include <armadillo>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <numbers>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 #include "model/network.h"
 #include "model/node_position.h"
-#include "runs/build_input.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -62,7 +62,8 @@ TEST_P(NodePositionTest, IsRefusedByTheRunsWhenImpossible) {
   } catch (const CImpossiblePositionError& e) {
     EXPECT_EQ(e.m_nNode, 1u);
     const std::string strWhat = e.what();
-    EXPECT_EQ(strWhat.rfind("Node \"Scheune\" of network \"Dorf\" has an impossible position", 0), 0u)
+    EXPECT_EQ(strWhat.rfind("Node \"Scheune\" of network \"Dorf\" has an impossible position", 0),
+              0u)
         << strWhat;
   }
 }
@@ -92,14 +93,16 @@ TEST(BuildSimulationInput, ImpossiblePositionTextIsInTheChosenLanguage) {
   net.m_aNodes[0]->m_strName = "Turm";
   net.m_aNodes[1]->m_strName = "Mast";
   StringStore().SetLanguage("deu");
-  EXPECT_EQ(ImpossiblePositionText(net, 0),
-            "Knoten \"Turm\" im Netzwerk \"Dorf\" hat eine unmögliche Position (Breite 1e+300, Länge "
-            "500); Breiten liegen zwischen -90 und 90 Grad, Längen zwischen -180 und 180 Grad.");
+  EXPECT_EQ(
+      ImpossiblePositionText(net, 0),
+      "Knoten \"Turm\" im Netzwerk \"Dorf\" hat eine unmögliche Position (Breite 1e+300, Länge "
+      "500); Breiten liegen zwischen -90 und 90 Grad, Längen zwischen -180 und 180 Grad.");
   // The German text writes its numbers with the decimal comma.
   EXPECT_NE(ImpossiblePositionText(net, 1).find("(Breite 91,25, Länge -8,5)"), std::string::npos)
       << ImpossiblePositionText(net, 1);
   StringStore().SetLanguage("eng");
-  EXPECT_NE(ImpossiblePositionText(net, 1).find("(latitude 91.25, longitude -8.5)"), std::string::npos)
+  EXPECT_NE(ImpossiblePositionText(net, 1).find("(latitude 91.25, longitude -8.5)"),
+            std::string::npos)
       << ImpossiblePositionText(net, 1);
 }
 
@@ -113,7 +116,8 @@ TEST(BuildSimulationInput, PositionsUseTheMeanLatitudeScaleRelativeToNodeZero) {
   AddNode(net, 48.0, 8.1, 133.01, 89.98, kWallRoof, true);
   AddNode(net, 50.0, 8.2, 132.99, 90.02, kWallMiddle, true);
   const SimulationInput in = BuildSimulationInput(net);
-  const double dScale = 2.0 * std::numbers::pi * 6378137.0 * std::cos(48.0 * std::numbers::pi / 180.0) / 256.0;
+  const double dScale =
+      2.0 * std::numbers::pi * 6378137.0 * std::cos(48.0 * std::numbers::pi / 180.0) / 256.0;
   ASSERT_EQ(in.nodePositions.n_rows, 3u);
   ASSERT_EQ(in.nodePositions.n_cols, 2u);
   EXPECT_EQ(in.nodePositions(0, 0), 0.0);
@@ -145,7 +149,9 @@ struct SAttenuationCase {
   double dExpectedBandwidth;
 };
 
-void PrintTo(const SAttenuationCase& c, std::ostream* os) { *os << "band " << c.nBand << " type " << c.nType; }
+void PrintTo(const SAttenuationCase& c, std::ostream* os) {
+  *os << "band " << c.nBand << " type " << c.nType;
+}
 
 class AttenuationTest : public testing::TestWithParam<SAttenuationCase> {};
 
@@ -161,14 +167,15 @@ TEST_P(AttenuationTest, ByBandAndBuildingType) {
   EXPECT_EQ(in.channelBandwidth, c.dExpectedBandwidth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AttenuationTest,
-                         testing::Values(SAttenuationCase{1, 0, 10, 250000}, SAttenuationCase{1, 1, 20, 250000},
-                                         SAttenuationCase{1, 2, 40, 250000}, SAttenuationCase{1, 3, 0, 250000},
-                                         SAttenuationCase{1, 4, 0, 250000}, SAttenuationCase{1, 7, 0, 250000},
-                                         SAttenuationCase{0, 0, 14, 50000}, SAttenuationCase{0, 1, 8, 50000},
-                                         SAttenuationCase{0, 2, 14, 50000}, SAttenuationCase{0, 3, 0, 50000},
-                                         SAttenuationCase{0, 4, 0, 50000}, SAttenuationCase{2, 1, 8, 50000},
-                                         SAttenuationCase{-1, 2, 14, 50000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AttenuationTest,
+    testing::Values(SAttenuationCase{1, 0, 10, 250000}, SAttenuationCase{1, 1, 20, 250000},
+                    SAttenuationCase{1, 2, 40, 250000}, SAttenuationCase{1, 3, 0, 250000},
+                    SAttenuationCase{1, 4, 0, 250000}, SAttenuationCase{1, 7, 0, 250000},
+                    SAttenuationCase{0, 0, 14, 50000}, SAttenuationCase{0, 1, 8, 50000},
+                    SAttenuationCase{0, 2, 14, 50000}, SAttenuationCase{0, 3, 0, 50000},
+                    SAttenuationCase{0, 4, 0, 50000}, SAttenuationCase{2, 1, 8, 50000},
+                    SAttenuationCase{-1, 2, 14, 50000}));
 
 // A result table from (set, queue) rows; column 1 and 2 carry the row's
 // evaluation index so that the test sees whole rows move.
@@ -190,7 +197,9 @@ struct SOrderCase {
   std::vector<double> expectedRanks;
 };
 
-void PrintTo(const SOrderCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SOrderCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 std::vector<SOrderCase> OrderCases() {
   return {
@@ -198,7 +207,10 @@ std::vector<SOrderCase> OrderCases() {
       {"SameSizeByQueue", {{{0}, 30.0}, {{1}, 10.0}, {{2}, 20.0}}, {1, 2, 0}, {1, 2, 3}},
       // Fewer aggregation nodes first, even with a larger queue; ranks still
       // follow the queue alone.
-      {"SizeBeforeQueue", {{{0, 1}, 5.0}, {{0}, 50.0}, {{1}, 40.0}, {{1, 2}, 1.0}}, {2, 1, 3, 0}, {3, 4, 1, 2}},
+      {"SizeBeforeQueue",
+       {{{0, 1}, 5.0}, {{0}, 50.0}, {{1}, 40.0}, {{1, 2}, 1.0}},
+       {2, 1, 3, 0},
+       {3, 4, 1, 2}},
       // Equal keys keep their evaluation order.
       {"TiesKeepEvaluationOrder", {{{0}, 7.0}, {{1}, 7.0}, {{2}, 7.0}}, {0, 1, 2}, {1, 2, 3}},
       {"NaNQueueLast", {{{0}, arma::datum::nan}, {{1}, 3.0}}, {1, 0}, {1, 2}},
@@ -231,7 +243,8 @@ TEST_P(OrderTest, RowsAndRanks) {
   }
   const ResultRanks ranks = ComputeResultRanks(ordered);
   ASSERT_EQ(ranks.n_elem, c.expectedRanks.size());
-  for (size_t k = 0; k < c.expectedRanks.size(); ++k) EXPECT_EQ(ranks(k), c.expectedRanks[k]) << "row " << k;
+  for (size_t k = 0; k < c.expectedRanks.size(); ++k)
+    EXPECT_EQ(ranks(k), c.expectedRanks[k]) << "row " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OrderTest, testing::ValuesIn(OrderCases()),

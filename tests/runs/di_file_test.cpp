@@ -1,20 +1,20 @@
 // DI file import: token rule, line reading, serial matching, the missing
 // entries, roots, both link modes and the packet-repetition check.
-#include <gtest/gtest.h>
+#include "runs/di_file.h"
 
-#include <ostream>
+#include <gtest/gtest.h>
 
 #include <armadillo>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "model/network.h"
-#include "runs/di_file.h"
 #include "text/output_text.h"
 #include "text/string_store.h"
 
@@ -30,12 +30,15 @@ struct STokenCase {
   int32_t nExpected;
 };
 
-void PrintTo(const STokenCase& c, std::ostream* os) { *os << '"' << c.pszText << '"'; }
+void PrintTo(const STokenCase& c, std::ostream* os) {
+  *os << '"' << c.pszText << '"';
+}
 
 class DiTokenTest : public testing::TestWithParam<STokenCase> {};
 
 TEST_P(DiTokenTest, CIntegerConversion) {
-  EXPECT_EQ(DiTokenToInt(GetParam().pszText), GetParam().nExpected) << '"' << GetParam().pszText << '"';
+  EXPECT_EQ(DiTokenToInt(GetParam().pszText), GetParam().nExpected)
+      << '"' << GetParam().pszText << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,10 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(STokenCase{"", 0}, STokenCase{"1234", 1234}, STokenCase{"  \t\r\n\v\f12", 12},
                     STokenCase{"+7", 7}, STokenCase{"-13", -13}, STokenCase{"12abc", 12},
                     STokenCase{"abc", 0}, STokenCase{"- 5", 0}, STokenCase{"--5", 0},
-                    STokenCase{"0042", 42}, STokenCase{"2147483647", kMax}, STokenCase{"2147483648", kMax},
-                    STokenCase{"-2147483648", kMin}, STokenCase{"-2147483649", kMin},
+                    STokenCase{"0042", 42}, STokenCase{"2147483647", kMax},
+                    STokenCase{"2147483648", kMax}, STokenCase{"-2147483648", kMin},
+                    STokenCase{"-2147483649", kMin},
                     STokenCase{"99999999999999999999999999999999", kMax},
-                    STokenCase{"-99999999999999999999999999999999", kMin}, STokenCase{"12 34", 12}));
+                    STokenCase{"-99999999999999999999999999999999", kMin},
+                    STokenCase{"12 34", 12}));
 
 struct SLineCase {
   const char* pszName;
@@ -56,7 +61,9 @@ struct SLineCase {
   std::vector<std::pair<int32_t, int32_t>> aNeighbours;
 };
 
-void PrintTo(const SLineCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SLineCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 std::vector<SLineCase> LineCases() {
   return {
@@ -111,22 +118,24 @@ class DiNetworkTest : public testing::Test {
       pNode->m_nSerial = 100 + i;
     }
   }
-  DiLinkMatrices Build(const std::string& strText) { return BuildDiMatrices(ParseDiText(strText), m_net); }
+  DiLinkMatrices Build(const std::string& strText) {
+    return BuildDiMatrices(ParseDiText(strText), m_net);
+  }
   CNetwork m_net;
 };
 
 constexpr const char* kSample =
-    "100;0\n"                              // root
-    "101;100;100/128;102/256;103/384;\n"   // route 1-0, metrics 1.0, 2.0, 3.0
-    "102;101;101/640;999/300;\n"           // route 2-1, metric 5.0, 999 missing
-    "103;100;\n"                           // route 3-0, no metric either way
-    "103;555;100/128;\n"                   // parent 555 missing, neighbours unused
-    "777;100;\n"                           // client 777 missing
-    "104;0\n"                              // a root that is not in the project
-    "100;0;101/128;\n"                     // parent 0 with neighbours: entry for 0
-    "\n"                                   // empty line: entry for 0 again
-    "102;101;999/1;\n"                     // 999 again
-    "100;0\n";                             // root again
+    "100;0\n"                             // root
+    "101;100;100/128;102/256;103/384;\n"  // route 1-0, metrics 1.0, 2.0, 3.0
+    "102;101;101/640;999/300;\n"          // route 2-1, metric 5.0, 999 missing
+    "103;100;\n"                          // route 3-0, no metric either way
+    "103;555;100/128;\n"                  // parent 555 missing, neighbours unused
+    "777;100;\n"                          // client 777 missing
+    "104;0\n"                             // a root that is not in the project
+    "100;0;101/128;\n"                    // parent 0 with neighbours: entry for 0
+    "\n"                                  // empty line: entry for 0 again
+    "102;101;999/1;\n"                    // 999 again
+    "100;0\n";                            // root again
 
 TEST_F(DiNetworkTest, MatricesRootsAndMissingEntries) {
   const DiLinkMatrices m = Build(kSample);
@@ -184,7 +193,8 @@ TEST_F(DiNetworkTest, LinksOfBothModes) {
       {0, 1, "#00ff00", 10}, {0, 3, "#ffff00", 10}, {1, 2, "#80ff00", 10}, {1, 3, "#C0C0C0", 1}};
   const std::vector<SExpectLink> connections = {
       {0, 1, "#00ff00", 3}, {0, 3, "#ffff00", 3}, {1, 2, "#80ff00", 3}, {1, 3, "#a0ff00", 3}};
-  for (const auto& [eMode, expected] : {std::pair{EDiMode::kRoutes, routes}, std::pair{EDiMode::kConnections, connections}}) {
+  for (const auto& [eMode, expected] :
+       {std::pair{EDiMode::kRoutes, routes}, std::pair{EDiMode::kConnections, connections}}) {
     const SDiDrawing drawing = BuildDiDrawing(m, m_net, eMode, nullptr);
     EXPECT_TRUE(drawing.m_bDrawn);
     ASSERT_EQ(drawing.m_block.m_aLinks.GetSize(), expected.size());
@@ -208,7 +218,9 @@ struct SPacketCase {
   bool bPasses;
 };
 
-void PrintTo(const SPacketCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SPacketCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 class DiPacketTest : public DiNetworkTest, public testing::WithParamInterface<SPacketCase> {};
 
@@ -231,7 +243,8 @@ TEST_P(DiPacketTest, CheckAndOutputPane) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DiPacketTest,
                          testing::Values(SPacketCase{"GoodMetric", "101;100;100/1279;\n", true},
-                                         SPacketCase{"MetricTenFails", "101;100;100/1280;\n", false},
+                                         SPacketCase{"MetricTenFails", "101;100;100/1280;\n",
+                                                     false},
                                          SPacketCase{"NoMetricFails", "101;100;\n", false},
                                          SPacketCase{"NothingMatched", "5;6;7/128;\n", false}),
                          [](const auto& tpi) { return std::string(tpi.param.pszName); });
@@ -270,7 +283,8 @@ TEST(DiFile, GarbageAndVeryLongLines) {
     aTexts.push_back(s);
   }
   std::string strLong = "1;0;";
-  for (int k = 0; k < 200000; ++k) strLong += std::to_string(k % 7) + "/" + std::to_string(128 + k) + ";";
+  for (int k = 0; k < 200000; ++k)
+    strLong += std::to_string(k % 7) + "/" + std::to_string(128 + k) + ";";
   aTexts.push_back(strLong);
   aTexts.push_back(std::string(5'000'000, ';'));
   aTexts.push_back(std::string(5'000'000, '9'));
@@ -305,17 +319,19 @@ std::string Repeat(const std::string& s, size_t n) {
 TEST(DiText, FilesBeyondTheLineLimitsAreRefusedNamingTheLimit) {
   StringStore().SetLanguage("eng");
   const std::string strLine = "2;1;3/128;\n";
-  EXPECT_EQ(ParseDiText(strLine + std::string(kDiMaxBlankLines, '\n') + strLine).size(), kDiMaxBlankLines + 2);
+  EXPECT_EQ(ParseDiText(strLine + std::string(kDiMaxBlankLines, '\n') + strLine).size(),
+            kDiMaxBlankLines + 2);
   EXPECT_EQ(ParseDiText(Repeat("1\n", kDiMaxLines)).size(), kDiMaxLines);
   struct SCase {
     std::string strText;
     const char* pszMessage;
   };
-  for (const SCase& c : {SCase{strLine + std::string(kDiMaxBlankLines + 1, '\n') + strLine,
-                               "the file has more than 10000 blank lines, the most a DI file may hold"},
-                         SCase{Repeat("\r\n", kDiMaxBlankLines + 1), "the file has more than 10000 blank lines"},
-                         SCase{Repeat("1\n", kDiMaxLines + 1),
-                               "the file has more than 1000000 lines, the most a DI file may hold"}}) {
+  for (const SCase& c :
+       {SCase{strLine + std::string(kDiMaxBlankLines + 1, '\n') + strLine,
+              "the file has more than 10000 blank lines, the most a DI file may hold"},
+        SCase{Repeat("\r\n", kDiMaxBlankLines + 1), "the file has more than 10000 blank lines"},
+        SCase{Repeat("1\n", kDiMaxLines + 1),
+              "the file has more than 1000000 lines, the most a DI file may hold"}}) {
     try {
       ParseDiText(c.strText);
       ADD_FAILURE() << c.pszMessage << ": the text was read";
@@ -323,7 +339,8 @@ TEST(DiText, FilesBeyondTheLineLimitsAreRefusedNamingTheLimit) {
       EXPECT_NE(std::string(e.what()).find(c.pszMessage), std::string::npos) << e.what();
     }
   }
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "mw_di_blank_lines.csv";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "mw_di_blank_lines.csv";
   std::ofstream(path) << std::string(kDiMaxBlankLines + 1, '\n');
   std::string strReason, strLimit;
   EXPECT_FALSE(ReadDiFile(path.string(), &strReason, &strLimit));

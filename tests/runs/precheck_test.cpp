@@ -1,21 +1,20 @@
 // Minimum cut, weak nodes and the pre-check decision flow.
+#include "runs/precheck.h"
+
 #include <gtest/gtest.h>
 
+#include <armadillo>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/stoer_wagner_min_cut.hpp>
-
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <ostream>
 #include <random>
-
-#include <armadillo>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "model/network.h"
-#include "runs/precheck.h"
 
 namespace mw {
 namespace {
@@ -23,7 +22,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // n x n metrics: +inf everywhere (diagonal included).
-arma::mat NoLinks(arma::uword n) { return arma::mat(n, n, arma::fill::value(kInf)); }
+arma::mat NoLinks(arma::uword n) {
+  return arma::mat(n, n, arma::fill::value(kInf));
+}
 
 void Link(arma::mat& m, arma::uword a, arma::uword b, double dMetric = 1.0) {
   m(a, b) = dMetric;
@@ -62,12 +63,14 @@ arma::mat OneIsolated() {
 struct SCutCase {
   const char* pszName;
   arma::mat metrics;
-  NodePairList expectedCut;       // empty with nExpectedSize: only the size is fixed
+  NodePairList expectedCut;  // empty with nExpectedSize: only the size is fixed
   size_t nExpectedSize;
   std::vector<uint32_t> expectedWeak;
 };
 
-void PrintTo(const SCutCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SCutCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 std::vector<SCutCase> CutCases() {
   std::vector<SCutCase> a;
@@ -181,8 +184,9 @@ TEST(MinimumCut, WeakNodeWhoseCountEqualsTheCutSize) {
 // good-link graph: the same size, and the listed pairs are edges that split
 // the graph into exactly two connected parts (as any minimum cut of a
 // connected graph does).
-using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS,
-                                         boost::no_property, boost::property<boost::edge_weight_t, int>>;
+using BoostGraph =
+    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                          boost::property<boost::edge_weight_t, int>>;
 
 int BoostCutSize(const arma::mat& m) {
   BoostGraph graph(m.n_rows);
@@ -202,9 +206,9 @@ std::vector<arma::uword> ComponentsWithout(const arma::mat& m, const NodePairLis
   };
   for (arma::uword i = 0; i < n; ++i)
     for (arma::uword j = 0; j < i; ++j) {
-      const bool bRemoved = std::find(removed.begin(), removed.end(),
-                                      NodePair{static_cast<uint32_t>(j), static_cast<uint32_t>(i)}) !=
-                            removed.end();
+      const bool bRemoved =
+          std::find(removed.begin(), removed.end(),
+                    NodePair{static_cast<uint32_t>(j), static_cast<uint32_t>(i)}) != removed.end();
       if (m(i, j) < kGoodLinkThreshold && !bRemoved) parent[find(i)] = find(j);
     }
   std::vector<arma::uword> component(n);
@@ -253,7 +257,8 @@ arma::mat ClusterChain(const std::vector<arma::uword>& sizes, arma::uword nJoins
     for (arma::uword i = 0; i < sizes[c]; ++i)
       for (arma::uword j = 0; j < i; ++j) Link(m, first[c] + i, first[c] + j, 1.2);
     if (c + 1 < sizes.size())
-      for (arma::uword k = 0; k < nJoins; ++k) Link(m, first[c] + k, first[c + 1] + sizes[c + 1] - 1 - k);
+      for (arma::uword k = 0; k < nJoins; ++k)
+        Link(m, first[c] + k, first[c + 1] + sizes[c + 1] - 1 - k);
   }
   return m;
 }
@@ -263,25 +268,36 @@ struct SOracleCase {
   std::function<arma::mat()> make;
 };
 
-void PrintTo(const SOracleCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SOracleCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 std::vector<SOracleCase> OracleCases() {
   return {
       {"Complete2", [] { return Complete(2); }},
       {"Complete40", [] { return Complete(40); }},
-      {"TwoDenseClustersJoinedByTwo", [] { return ClusterChain({30, 45}, 2); }},
-      {"TwoDenseClustersJoinedBySeven", [] { return ClusterChain({30, 45}, 7); }},
-      {"Disconnected", [] {
+      {"TwoDenseClustersJoinedByTwo",
+       [] {
+         return ClusterChain({30, 45}, 2);
+       }},
+      {"TwoDenseClustersJoinedBySeven",
+       [] {
+         return ClusterChain({30, 45}, 7);
+       }},
+      {"Disconnected",
+       [] {
          arma::mat m = ClusterChain({10, 12}, 0);
          return m;
        }},
-      {"Path", [] {
+      {"Path",
+       [] {
          arma::mat m = NoLinks(25);
          for (arma::uword i = 1; i < 25; ++i) Link(m, i, i - 1);
          return m;
        }},
       {"NodeWithoutGoodLinks", [] { return OneIsolated(); }},
-      {"NodeWithOneBadDirectionOnly", [] {
+      {"NodeWithOneBadDirectionOnly",
+       [] {
          arma::mat m = Complete(20);
          for (arma::uword k = 0; k < 20; ++k)
            if (k != 7) m(7, k) = 5.0;  // column 7 below the diagonal stays good
@@ -289,19 +305,25 @@ std::vector<SOracleCase> OracleCases() {
        }},
       // Several cuts of the same size: a chain of clusters (each join is a
       // minimum cut), a ring, and equal clusters on a star.
-      {"EqualCutsClusterChain", [] { return ClusterChain({15, 20, 15, 25}, 3); }},
-      {"EqualCutsRing", [] {
+      {"EqualCutsClusterChain",
+       [] {
+         return ClusterChain({15, 20, 15, 25}, 3);
+       }},
+      {"EqualCutsRing",
+       [] {
          arma::mat m = NoLinks(30);
          for (arma::uword i = 0; i < 30; ++i) Link(m, i, (i + 1) % 30);
          return m;
        }},
-      {"EqualCutsClustersRing", [] {
+      {"EqualCutsClustersRing",
+       [] {
          arma::mat m = ClusterChain({12, 12, 12, 12}, 2);
          Link(m, 0 + 5, 36 + 5);
          Link(m, 0 + 6, 36 + 6);
          return m;
        }},
-      {"CutBelowEveryDegree", [] {
+      {"CutBelowEveryDegree",
+       [] {
          // Two K20 joined by one link, each node with 19 or more links.
          return ClusterChain({20, 20}, 1);
        }},
@@ -400,16 +422,31 @@ struct SFlowCase {
   bool bExpectProceed;
 };
 
-void PrintTo(const SFlowCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SFlowCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 std::vector<SFlowCase> FlowCases() {
   return {
       {"RobustIsSilent", Complete(6), kDecisionBackToPlanning, true, {}, true},
-      {"BackToPlanning", Complete(5), kDecisionBackToPlanning, true, {"show", "draw", "wait", "hide"}, false},
-      {"PerformNevertheless", Complete(5), kDecisionPerformNevertheless, true,
-       {"show", "draw", "wait", "hide", "busy"}, true},
-      {"NoRunNoDrawing", Complete(5), kDecisionPerformNevertheless, false,
-       {"show", "wait", "hide", "busy"}, true},
+      {"BackToPlanning",
+       Complete(5),
+       kDecisionBackToPlanning,
+       true,
+       {"show", "draw", "wait", "hide"},
+       false},
+      {"PerformNevertheless",
+       Complete(5),
+       kDecisionPerformNevertheless,
+       true,
+       {"show", "draw", "wait", "hide", "busy"},
+       true},
+      {"NoRunNoDrawing",
+       Complete(5),
+       kDecisionPerformNevertheless,
+       false,
+       {"show", "wait", "hide", "busy"},
+       true},
   };
 }
 

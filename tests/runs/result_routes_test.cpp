@@ -1,9 +1,9 @@
 // Routes read back from a result row's flows.
+#include "runs/result_routes.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "runs/result_routes.h"
 
 namespace mw {
 namespace {

@@ -1,12 +1,13 @@
 // Results file: round trip, length forms, version detection, failure table.
+#include "runs/results_file.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <armadillo>
-#include <limits>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "model/network.h"
 #include "model/project_file.h"
 #include "runs/file_messages.h"
-#include "runs/results_file.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -25,15 +25,17 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // The run settings after the network record: tag string and three int32.
 constexpr size_t kSettingsBytes = 1 + 21 + 12;
 
-arma::mat One(double d) { return arma::mat(1, 1, arma::fill::value(d)); }
+arma::mat One(double d) {
+  return arma::mat(1, 1, arma::fill::value(d));
+}
 
 std::unique_ptr<CNetwork> MakeNetwork(arma::uword n) {
   auto pNet = std::make_unique<CNetwork>();
   pNet->m_strName = "Netzwerk_#1";
   pNet->m_bActive = true;
   for (arma::uword i = 0; i < n; ++i) {
-    CNetworkNode* pNode = pNet->PlaceNode(static_cast<int32_t>(i), 47.1 + 0.001 * i, 8.2 + 0.002 * i,
-                                          134.0 + 0.0001 * i, 89.6 - 0.0001 * i);
+    CNetworkNode* pNode = pNet->PlaceNode(static_cast<int32_t>(i), 47.1 + 0.001 * i,
+                                          8.2 + 0.002 * i, 134.0 + 0.0001 * i, 89.6 - 0.0001 * i);
     pNode->m_nBuildingType = static_cast<int32_t>(i % 5);
     pNode->m_bAggregation = i == 0;
     pNode->m_metaData.SetValue(kMetaCustomerId, "K" + std::to_string(i));
@@ -114,7 +116,8 @@ TEST(ResultsFile, BlockIsArmadillosBinaryStreamsInTheDocumentedOrder) {
   EXPECT_EQ(d, 1.0);
   const std::string strMat22 = "ARMA_MAT_BIN_FN008\n2 2\n";
   const std::string strMat11 = "ARMA_MAT_BIN_FN008\n1 1\n";
-  EXPECT_EQ(strBlock.size(), 17u + 2 * (strMat11.size() + 8) + 2 * (strMat22.size() + 32) + strMat11.size() + 8);
+  EXPECT_EQ(strBlock.size(),
+            17u + 2 * (strMat11.size() + 8) + 2 * (strMat22.size() + 32) + strMat11.size() + 8);
   // The rank matrix is last: 1 x 1 holding 1.0.
   std::memcpy(&d, block.data() + block.size() - 8, 8);
   EXPECT_EQ(d, 1.0);
@@ -217,7 +220,9 @@ struct SFailureCase {
   const char* pszText;  // nullptr: any
 };
 
-void PrintTo(const SFailureCase& c, std::ostream* os) { *os << c.pszName; }
+void PrintTo(const SFailureCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
 
 std::vector<uint8_t> FileWithBlock(const std::vector<uint8_t>& block, const CNetwork* pNet) {
   std::vector<uint8_t> bytes;
@@ -229,12 +234,18 @@ std::vector<uint8_t> FileWithBlock(const std::vector<uint8_t>& block, const CNet
   return bytes;
 }
 
-std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Text(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::vector<SFailureCase> FailureCases() {
   static const auto pNet = MakeNetwork(3);
   return {
-      {"NoRow", [] { return FileWithBlock(BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec()), pNet.get()); },
+      {"NoRow",
+       [] {
+         return FileWithBlock(BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec()),
+                              pNet.get());
+       },
        CResultsFileError::kTable, kFieldBoundsText},
       {"OneColumn",
        [] {
@@ -246,18 +257,24 @@ std::vector<SFailureCase> FailureCases() {
       {"NoRowAndNoRanks",
        [] {
          const std::string strField = "ARMA_FLD_BIN\n0\n4\n";
-         std::vector<uint8_t> block = BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec());
+         std::vector<uint8_t> block =
+             BuildResultsMatrixBlock(SimulationResultSet(0, 4), arma::vec());
          EXPECT_EQ(std::string(block.begin(), block.begin() + strField.size()), strField);
          block.resize(strField.size());
          return FileWithBlock(block, pNet.get());
        },
        CResultsFileError::kTable, kFieldBoundsText},
-      {"NotAMatrixStream", [] { return FileWithBlock(Text("hello, this is no matrix"), pNet.get()); },
+      {"NotAMatrixStream",
+       [] { return FileWithBlock(Text("hello, this is no matrix"), pNet.get()); },
        CResultsFileError::kTable, kFieldBoundsText},
-      {"HugeFieldCount", [] { return FileWithBlock(Text("ARMA_FLD_BIN\n4000000000\n4000000000\n"), pNet.get()); },
+      {"HugeFieldCount",
+       [] { return FileWithBlock(Text("ARMA_FLD_BIN\n4000000000\n4000000000\n"), pNet.get()); },
        CResultsFileError::kTable, kFieldBoundsText},
       {"HugeMatrixCount",
-       [] { return FileWithBlock(Text("ARMA_FLD_BIN\n1\n2\nARMA_MAT_BIN_FN008\n99999999 99999999\n"), pNet.get()); },
+       [] {
+         return FileWithBlock(Text("ARMA_FLD_BIN\n1\n2\nARMA_MAT_BIN_FN008\n99999999 99999999\n"),
+                              pNet.get());
+       },
        CResultsFileError::kTable, kFieldBoundsText},
       {"NegativeCount", [] { return FileWithBlock(Text("ARMA_FLD_BIN\n-1\n2\n"), pNet.get()); },
        CResultsFileError::kTable, kFieldBoundsText},
@@ -268,7 +285,10 @@ std::vector<SFailureCase> FailureCases() {
          return FileWithBlock(block, pNet.get());
        },
        CResultsFileError::kMatrix, nullptr},
-      {"RankCountDiffers", [] { return FileWithBlock(BuildResultsMatrixBlock(MakeResults(2, 3), MakeRanks(1)), pNet.get()); },
+      {"RankCountDiffers",
+       [] {
+         return FileWithBlock(BuildResultsMatrixBlock(MakeResults(2, 3), MakeRanks(1)), pNet.get());
+       },
        CResultsFileError::kMatrix, nullptr},
       {"MinCutOfOneNode",
        [] {
@@ -292,11 +312,15 @@ std::vector<SFailureCase> FailureCases() {
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
        },
        CResultsFileError::kMinCut, "Mat::operator(): index out of bounds"},
-      {"NoNetworkRecord", [] { return FileWithBlock(BuildResultsMatrixBlock(MakeResults(1, 3), MakeRanks(1)), nullptr); },
+      {"NoNetworkRecord",
+       [] {
+         return FileWithBlock(BuildResultsMatrixBlock(MakeResults(1, 3), MakeRanks(1)), nullptr);
+       },
        CResultsFileError::kNetworkRecord, nullptr},
       {"BlockLengthPastTheEnd",
        [] {
-         std::vector<uint8_t> bytes = WriteResultsBytes(MakeResults(1, 3), MakeRanks(1), pNet.get());
+         std::vector<uint8_t> bytes =
+             WriteResultsBytes(MakeResults(1, 3), MakeRanks(1), pNet.get());
          bytes[HeaderSize()] = 0xFE;
          bytes[HeaderSize() + 1] = 0xFF;
          bytes.resize(HeaderSize() + 200);
@@ -332,7 +356,8 @@ TEST(ResultsFile, EveryTruncationFailsCleanly) {
   // after the end of the data.
   StringStore().SetLanguage("eng");
   const size_t nRecordEnd = bytes.size() - kSettingsBytes;
-  EXPECT_EQ(ReadResultsBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nRecordEnd)))
+  EXPECT_EQ(ReadResultsBytes(
+                std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(nRecordEnd)))
                 .m_nTrailingBytes,
             0u);
   for (size_t n = nRecordEnd + 1; n < bytes.size(); ++n) {
@@ -345,8 +370,8 @@ TEST(ResultsFile, EveryTruncationFailsCleanly) {
       EXPECT_TRUE(e.ShowsMessage());
       const std::string strText = ResultsFileErrorText("r.mwr", e);
       EXPECT_NE(strText.find("is damaged"), std::string::npos) << strText;
-      EXPECT_NE(strText.find(std::to_string(n - nRecordEnd) + " of their " + std::to_string(kSettingsBytes) +
-                             " bytes"),
+      EXPECT_NE(strText.find(std::to_string(n - nRecordEnd) + " of their " +
+                             std::to_string(kSettingsBytes) + " bytes"),
                 std::string::npos)
           << strText;
       EXPECT_EQ(strText.find("after the end of the data"), std::string::npos) << strText;
@@ -375,7 +400,8 @@ TEST(ResultsFile, FlippedBytesFailCleanlyOrReadConsistently) {
     const int nFlips = 1 + static_cast<int>(rng() % 3);
     for (int k = 0; k < nFlips; ++k) {
       const size_t nAt = rng() % damaged.size();
-      damaged[nAt] = rng() % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(damaged[nAt] ^ (1u << (rng() % 8)));
+      damaged[nAt] = rng() % 2 ? static_cast<uint8_t>(rng())
+                               : static_cast<uint8_t>(damaged[nAt] ^ (1u << (rng() % 8)));
     }
     try {
       const SResultsFile file = ReadResultsBytes(damaged);
@@ -383,7 +409,8 @@ TEST(ResultsFile, FlippedBytesFailCleanlyOrReadConsistently) {
       ASSERT_EQ(file.m_ranks.n_elem, file.m_results.n_rows);
       ASSERT_NE(file.m_pNetwork, nullptr);
     } catch (const CResultsFileError& e) {
-      ASSERT_NE(e.m_eKind, CResultsFileError::kUnexpected) << "trial " << nTrial << ": " << e.Describe();
+      ASSERT_NE(e.m_eKind, CResultsFileError::kUnexpected)
+          << "trial " << nTrial << ": " << e.Describe();
     }
   }
 }
@@ -404,7 +431,8 @@ TEST(ResultsFile, WriteGoesThroughATemporaryFileAndReadsBack) {
   std::filesystem::remove_all(dir);
 
   try {
-    WriteResultsFile((dir / "missing" / "x.mwr").string(), MakeResults(1, 3), MakeRanks(1), pNet.get());
+    WriteResultsFile((dir / "missing" / "x.mwr").string(), MakeResults(1, 3), MakeRanks(1),
+                     pNet.get());
     ADD_FAILURE() << "writing into a missing folder succeeded";
   } catch (const CResultsFileError& e) {
     EXPECT_EQ(e.m_eKind, CResultsFileError::kCreateFailed);
@@ -425,8 +453,8 @@ TEST(ResultsFile, WriteGoesThroughATemporaryFileAndReadsBack) {
 // them.
 struct SSettingsCase {
   const char* pszName;
-  size_t nCut;            // bytes removed from the end of the written file
-  std::string strExtra;   // bytes appended after that
+  size_t nCut;           // bytes removed from the end of the written file
+  std::string strExtra;  // bytes appended after that
   int32_t nMax, nDataRate, nBand;
   uint64_t nTrailing;
 };
@@ -483,7 +511,9 @@ TEST(ResultsFile, MessagesNameTheDamagedFileBeforeTheDetail) {
 TEST(ResultsFile, MinimumCutOfRowZero) {
   const auto pNet = MakeNetwork(3);
   SimulationResultSet t = MakeResults(2, 3);
-  t(0, 1) = arma::reshape(arma::mat(std::vector<double>{kInf, 1.0, 1.0, 1.0, kInf, 5.0, 1.0, 5.0, kInf}), 3, 3);  // path 1-0-2
+  t(0, 1) =
+      arma::reshape(arma::mat(std::vector<double>{kInf, 1.0, 1.0, 1.0, kInf, 5.0, 1.0, 5.0, kInf}),
+                    3, 3);  // path 1-0-2
   const SResultsFile file = ReadResultsBytes(WriteResultsBytes(t, MakeRanks(2), pNet.get()));
   EXPECT_EQ(file.m_aMinCut.size(), 1u);
 }

@@ -44,10 +44,12 @@ class CRecordingRunHost : public IRunHost {
     m_aLockFreeAtIdle.push_back(bLockFree);
     m_aRunningAtIdle.push_back(SimulationRunning.load());
   }
-  void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock, std::optional<LinkBox> box) override {
+  void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
+                        std::optional<LinkBox> box) override {
     std::lock_guard lock(m_mutex);
     m_aEvents.push_back("draw");
-    m_aDrawings.push_back({pBlock->m_aLinks, pBlock->m_aAggregationIndices, pBlock->m_aHazardIndices, box});
+    m_aDrawings.push_back(
+        {pBlock->m_aLinks, pBlock->m_aAggregationIndices, pBlock->m_aHazardIndices, box});
   }
   void PostMapProgress(int nPercent) override { Record("progress " + std::to_string(nPercent)); }
   void PostShowWarning() override {
@@ -132,7 +134,8 @@ class CRecordingRunOutput : public IRunOutput {
     m_aCalls.push_back("clear " + std::to_string(nGroup));
     m_aEntries.clear();
   }
-  void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId, const std::vector<CFormatArg>& aArgs) override {
+  void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
+                const std::vector<CFormatArg>& aArgs) override {
     std::lock_guard lock(m_mutex);
     m_aCalls.push_back("add");
     SOutputEntry entry{nGroup, bLocalised, nResourceId, {}};
@@ -166,15 +169,16 @@ inline std::unique_ptr<CNetwork> MakeNetwork(int n) {
   pNet->m_strName = "Net";
   pNet->m_nDataRate = 100;
   for (int i = 0; i < n; ++i) {
-    CNetworkNode* pNode = pNet->PlaceNode(i, 48.0 + 0.001 * (i % 3), 9.0 + 0.001 * i, 134.4 + 0.001 * i, 88.0);
+    CNetworkNode* pNode =
+        pNet->PlaceNode(i, 48.0 + 0.001 * (i % 3), 9.0 + 0.001 * i, 134.4 + 0.001 * i, 88.0);
     pNode->m_strName = std::string(1, static_cast<char>('A' + i));
   }
   return pNet;
 }
 
 // One result row: aggregation set, metrics, flows, final longest queue.
-inline void SetRow(SimulationResultSet& table, arma::uword r, const arma::rowvec& aps, const arma::mat& M,
-                   const arma::mat& F, double dQueue) {
+inline void SetRow(SimulationResultSet& table, arma::uword r, const arma::rowvec& aps,
+                   const arma::mat& M, const arma::mat& F, double dQueue) {
   table(r, kResultApIndices) = arma::mat(aps);
   table(r, kResultLinkMetrics) = M;
   table(r, kResultLinkFlows) = F;
@@ -228,9 +232,10 @@ class RunDriverTest : public ::testing::Test {
     MinCutEdges().clear();
   }
   // Starts a run with the fake engine and waits for both workers to end.
-  std::optional<SRunWorkers> RunToEnd(SimulateFunction fn, SimulationResultSet* pDestination = nullptr) {
-    std::optional<SRunWorkers> workers = StartSimulationRun(m_host, &m_output, pDestination, std::move(fn), {},
-                                                            std::chrono::milliseconds(1));
+  std::optional<SRunWorkers> RunToEnd(SimulateFunction fn,
+                                      SimulationResultSet* pDestination = nullptr) {
+    std::optional<SRunWorkers> workers = StartSimulationRun(
+        m_host, &m_output, pDestination, std::move(fn), {}, std::chrono::milliseconds(1));
     if (workers) {
       workers->m_pDraw->Join();
       workers->m_pRun->Join();

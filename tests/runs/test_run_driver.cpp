@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "resources/string_table.h"
+#include "run_driver_fixture.h"
 #include "runs/build_input.h"
 #include "text/string_store.h"
-#include "run_driver_fixture.h"
 
 namespace mw::test {
 namespace {
@@ -22,12 +22,14 @@ struct SFakeEngine {
   std::shared_ptr<SimulationInput> pSeen = std::make_shared<SimulationInput>();
   std::shared_ptr<std::atomic<int>> pCalls = std::make_shared<std::atomic<int>>(0);
   SimulateFunction Function() const {
-    return [seen = pSeen, calls = pCalls](const SimulationInput& input, IEngineHost&, const SimulationOptions&) {
+    return [seen = pSeen, calls = pCalls](const SimulationInput& input, IEngineHost&,
+                                          const SimulationOptions&) {
       ++*calls;
       *seen = input;
       const arma::uword n = input.nodePositions.n_rows;
       SimulationResultSet table(1, kResultColumns);
-      SetRow(table, 0, arma::conv_to<arma::rowvec>::from(input.aggregationIndices), GoodMetrics(n), OneFlow(n), 7.0);
+      SetRow(table, 0, arma::conv_to<arma::rowvec>::from(input.aggregationIndices), GoodMetrics(n),
+             OneFlow(n), 7.0);
       return table;
     };
   }
@@ -48,7 +50,8 @@ TEST_P(StartCommandTest, RefusesWithNoNodesMessage) {
   m_host.m_pNetwork = pNet.get();
   m_host.m_bHasView = c.bView;
   SFakeEngine engine;
-  const auto workers = StartSimulationRun(m_host, c.bOutput ? &m_output : nullptr, nullptr, engine.Function());
+  const auto workers =
+      StartSimulationRun(m_host, c.bOutput ? &m_output : nullptr, nullptr, engine.Function());
   EXPECT_FALSE(workers.has_value());
   EXPECT_THAT(m_host.Events(), ElementsAre("message " + LoadLocalisedString(res::IDS_NONODES)));
   EXPECT_EQ(*engine.pCalls, 0);
@@ -78,8 +81,8 @@ TEST_F(RunDriverTest, ImpossiblePositionIsRefusedNamingTheNode) {
   EXPECT_EQ(*engine.pCalls, 0);
   EXPECT_FALSE(SimulationRunning.load());
 
-  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
-                                                  engine.Function());
+  auto pRun = std::make_shared<CSimulationThread>(
+      m_host, &m_output, std::make_unique<SimulationRunRequest>(), engine.Function());
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
   const std::string strMessage = "message " + ImpossiblePositionText(*pNet, 2);
@@ -91,11 +94,12 @@ TEST_F(RunDriverTest, ImpossiblePositionIsRefusedNamingTheNode) {
 TEST_F(RunDriverTest, WorkerWithoutNetworkShowsMessageAndEnds) {
   SFakeEngine engine;
   SimulationResultSet destination(1, kResultColumns);
-  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
-                                                  engine.Function());
+  auto pRun = std::make_shared<CSimulationThread>(
+      m_host, &m_output, std::make_unique<SimulationRunRequest>(), engine.Function());
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
-  EXPECT_THAT(m_host.Events(), ElementsAre("busy", "message " + LoadLocalisedString(res::IDS_NONODES), "idle"));
+  EXPECT_THAT(m_host.Events(),
+              ElementsAre("busy", "message " + LoadLocalisedString(res::IDS_NONODES), "idle"));
   EXPECT_EQ(*engine.pCalls, 0);
   EXPECT_EQ(pRun->Results().n_elem, 0u);
   EXPECT_FALSE(SimulationRunning.load());
@@ -114,7 +118,8 @@ TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
   EXPECT_TRUE(pNet->Node(0)->m_bAggregation);
   EXPECT_FALSE(pNet->Node(1)->m_bAggregation);
   EXPECT_EQ(*engine.pCalls, 1);
-  EXPECT_THAT(arma::conv_to<std::vector<arma::uword>>::from(engine.pSeen->aggregationIndices), ElementsAre(0u));
+  EXPECT_THAT(arma::conv_to<std::vector<arma::uword>>::from(engine.pSeen->aggregationIndices),
+              ElementsAre(0u));
   EXPECT_EQ(m_host.Count("prompt"), 1u);
   EXPECT_EQ(m_host.Count("handover 1"), 1u);
   EXPECT_EQ(m_host.Count("network config"), 0u);
@@ -147,7 +152,9 @@ TEST_F(RunDriverTest, PromptDeclinedReturnsToNetworkConfiguration) {
   EXPECT_FALSE(m_host.m_bRunningAtNetworkConfig);
   EXPECT_FALSE(m_host.m_bCancelAtNetworkConfig);
   // The drawing worker finds no results.
-  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  EXPECT_THAT(
+      m_output.Entries(),
+      ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
 }
 
 TEST_F(RunDriverTest, MarkedNodesGoToTheEngineInNodeOrderWithoutPrompt) {
@@ -158,7 +165,8 @@ TEST_F(RunDriverTest, MarkedNodesGoToTheEngineInNodeOrderWithoutPrompt) {
   SFakeEngine engine;
   RunToEnd(engine.Function());
   EXPECT_EQ(m_host.Count("prompt"), 0u);
-  EXPECT_THAT(arma::conv_to<std::vector<arma::uword>>::from(engine.pSeen->aggregationIndices), ElementsAre(1u, 3u));
+  EXPECT_THAT(arma::conv_to<std::vector<arma::uword>>::from(engine.pSeen->aggregationIndices),
+              ElementsAre(1u, 3u));
   EXPECT_EQ(engine.pSeen->nodePositions.n_rows, 5u);
 }
 
@@ -172,7 +180,8 @@ TEST_F(RunDriverTest, UserCancelShowsNothing) {
   SimulateFunction fn = [pStarted](const SimulationInput&, IEngineHost&,
                                    const SimulationOptions& options) -> SimulationResultSet {
     pStarted->Open();
-    while (!options.pControl->StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!options.pControl->StopRequested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     throw CUserCancel();
   };
   SimulationResultSet destination(1, kResultColumns);
@@ -184,11 +193,14 @@ TEST_F(RunDriverTest, UserCancelShowsNothing) {
   workers->m_pRun->Control().RequestStop();  // the Cancel command
   workers->m_pDraw->Join();
 
-  for (const std::string& strEvent : m_host.Events()) EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
+  for (const std::string& strEvent : m_host.Events())
+    EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
   EXPECT_EQ(m_host.Count("handover 1") + m_host.Count("handover 0"), 0u);
   EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 5.0);
   EXPECT_FALSE(workers->m_pRun->Control().StopRequested());
-  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  EXPECT_THAT(
+      m_output.Entries(),
+      ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
 }
 
 // A Cancel that arrives after Start but before the engine is called (here
@@ -214,13 +226,15 @@ TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
     if (bSawCancel) throw CUserCancel();
     return SimulationResultSet(1, kResultColumns);
   };
-  std::optional<SRunWorkers> workers = StartSimulationRun(host, &m_output, nullptr, fn, {}, std::chrono::milliseconds(1));
+  std::optional<SRunWorkers> workers =
+      StartSimulationRun(host, &m_output, nullptr, fn, {}, std::chrono::milliseconds(1));
   ASSERT_TRUE(workers.has_value());
   workers->m_pDraw->Join();
   workers->m_pRun->Join();
   EXPECT_TRUE(bSawCancel);
   EXPECT_EQ(host.Count("handover 1"), 0u);
-  for (const std::string& strEvent : host.Events()) EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
+  for (const std::string& strEvent : host.Events())
+    EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
   EXPECT_FALSE(workers->m_pRun->Control().StopRequested());
 }
 
@@ -239,14 +253,16 @@ TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
   auto fnThrow = GetParam().fnThrow;
   SimulationResultSet destination;
   const auto workers = RunToEnd(
-      [fnThrow](const SimulationInput&, IEngineHost&, const SimulationOptions&) -> SimulationResultSet {
+      [fnThrow](const SimulationInput&, IEngineHost&,
+                const SimulationOptions&) -> SimulationResultSet {
         fnThrow();
         return {};
       },
       &destination);
   ASSERT_TRUE(workers.has_value());
   size_t nMessages = 0;
-  for (const std::string& strEvent : m_host.Events()) nMessages += strEvent.rfind("message", 0) == 0 ? 1 : 0;
+  for (const std::string& strEvent : m_host.Events())
+    nMessages += strEvent.rfind("message", 0) == 0 ? 1 : 0;
   if (GetParam().pszShown) {
     EXPECT_EQ(nMessages, 1u);
     EXPECT_EQ(m_host.Count(std::string("message ") + GetParam().pszShown), 1u);
@@ -256,21 +272,25 @@ TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
   EXPECT_EQ(m_host.Count("handover 0") + m_host.Count("handover 1"), 0u);
   EXPECT_EQ(destination.n_elem, 0u);
   EXPECT_EQ(workers->m_pRun->Results().n_elem, 0u);
-  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  EXPECT_THAT(
+      m_output.Entries(),
+      ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
   EXPECT_FALSE(SimulationRunning.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineErrorTest,
     ::testing::Values(
-        SErrorCase{"MatrixLibrary", [] { throw std::logic_error("Mat::operator(): index out of bounds"); },
+        SErrorCase{"MatrixLibrary",
+                   [] { throw std::logic_error("Mat::operator(): index out of bounds"); },
                    "Mat::operator(): index out of bounds"},
         SErrorCase{"CandidateLimit", [] { throw CCandidateLimitError("too many candidate sets"); },
                    "too many candidate sets"},
         SErrorCase{"Allocation", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
         SErrorCase{"UserCancel", [] { throw CUserCancel(); }, nullptr},
         // A cancellation is told by its type, not by its text.
-        SErrorCase{"OtherErrorWithTheCancelText", [] { throw std::runtime_error("user cancel"); }, "user cancel"},
+        SErrorCase{"OtherErrorWithTheCancelText", [] { throw std::runtime_error("user cancel"); },
+                   "user cancel"},
         SErrorCase{"OtherErrorAfterCancel",
                    [] {
                      CurrentRun.load()->Control().RequestStop();
@@ -291,14 +311,16 @@ TEST_F(RunDriverTest, ResultsAreOrderedAndRanked) {
   SetRow(table, 3, {0.0, 2.0}, GoodMetrics(3), OneFlow(3), 1.0);
   SimulationResultSet destination;
   const auto workers = RunToEnd(
-      [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return table; }, &destination);
+      [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return table; },
+      &destination);
   ASSERT_TRUE(workers.has_value());
 
   std::vector<double> aQueues;
   for (arma::uword r = 0; r < m_host.m_handedResults.n_rows; ++r)
     aQueues.push_back(m_host.m_handedResults(r, kResultFinalLongestQueue)(0, 0));
   EXPECT_THAT(aQueues, ElementsAre(10.0, 30.0, 1.0, 5.0));
-  EXPECT_THAT(arma::conv_to<std::vector<double>>::from(m_host.m_handedRanks), ElementsAre(3.0, 4.0, 1.0, 2.0));
+  EXPECT_THAT(arma::conv_to<std::vector<double>>::from(m_host.m_handedRanks),
+              ElementsAre(3.0, 4.0, 1.0, 2.0));
   // The whole row moves: the aggregation sets follow their queues.
   EXPECT_EQ(m_host.m_handedResults(2, kResultApIndices)(0, 1), 2.0);
   // The worker keeps the ordered copy for the drawing worker.
@@ -313,22 +335,27 @@ TEST_F(RunDriverTest, EmptyResultGivesEmptyListAndRanks) {
   pNet->Node(0)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
   m_host.m_handedRanks = arma::vec{1.0};
-  RunToEnd([](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return SimulationResultSet(); });
+  RunToEnd([](const SimulationInput&, IEngineHost&, const SimulationOptions&) {
+    return SimulationResultSet();
+  });
   EXPECT_EQ(m_host.Count("handover 0"), 1u);
   EXPECT_EQ(m_host.m_handedResults.n_elem, 0u);
   EXPECT_EQ(m_host.m_handedRanks.n_elem, 0u);
-  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  EXPECT_THAT(
+      m_output.Entries(),
+      ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
 }
 
 TEST_F(RunDriverTest, ProgressIsStoredAndPosted) {
   auto pNet = MakeNetwork(2);
   pNet->Node(0)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
-  const auto workers = RunToEnd([](const SimulationInput&, IEngineHost& host, const SimulationOptions&) {
-    host.ReportProgress(40);
-    host.ReportProgress(85);
-    return SimulationResultSet();
-  });
+  const auto workers =
+      RunToEnd([](const SimulationInput&, IEngineHost& host, const SimulationOptions&) {
+        host.ReportProgress(40);
+        host.ReportProgress(85);
+        return SimulationResultSet();
+      });
   ASSERT_TRUE(workers.has_value());
   EXPECT_EQ(m_host.Count("progress 40"), 1u);
   EXPECT_EQ(m_host.Count("progress 85"), 1u);
@@ -376,7 +403,8 @@ TEST_P(PrecheckDecisionTest, WarningPausesTheRunUntilDecided) {
   ASSERT_NE(itHide, events.end());
   EXPECT_LT(itWarning, itHide);
   // "Perform nevertheless" shows the busy indicator again.
-  EXPECT_EQ(itHide + 1 != events.end() && *(itHide + 1) == "busy", nDecision == kDecisionPerformNevertheless);
+  EXPECT_EQ(itHide + 1 != events.end() && *(itHide + 1) == "busy",
+            nDecision == kDecisionPerformNevertheless);
 
   // The pre-check view: the report emptied, the marks at once, then the
   // good links in grey with every node a hazard (4 good neighbours each).
@@ -410,7 +438,9 @@ TEST_P(PrecheckDecisionTest, WarningPausesTheRunUntilDecided) {
 
 INSTANTIATE_TEST_SUITE_P(Decisions, PrecheckDecisionTest,
                          ::testing::Values(kDecisionBackToPlanning, kDecisionPerformNevertheless),
-                         [](const auto& tpi) { return tpi.param == 0 ? "BackToPlanning" : "PerformNevertheless"; });
+                         [](const auto& tpi) {
+                           return tpi.param == 0 ? "BackToPlanning" : "PerformNevertheless";
+                         });
 
 // A decision taken the moment the warning appears is not lost.
 TEST_F(RunDriverTest, ImmediateDecisionIsNotLost) {
@@ -419,7 +449,8 @@ TEST_F(RunDriverTest, ImmediateDecisionIsNotLost) {
   m_host.m_pNetwork = pNet.get();
   m_host.m_fnOnWarning = [] { DecidePrecheck(kDecisionBackToPlanning); };
   RunToEnd([](const SimulationInput& input, IEngineHost&, const SimulationOptions& options) {
-    return options.precheck(GoodMetrics(5), input) ? SimulationResultSet(1, kResultColumns) : SimulationResultSet();
+    return options.precheck(GoodMetrics(5), input) ? SimulationResultSet(1, kResultColumns)
+                                                   : SimulationResultSet();
   });
   EXPECT_EQ(m_host.Count("handover 0"), 1u);
 }
@@ -431,8 +462,8 @@ TEST_F(RunDriverTest, EndSequenceOrder) {
   auto pNet = MakeNetwork(3);
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 2;
-  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::make_unique<SimulationRunRequest>(),
-                                                  SFakeEngine().Function());
+  auto pRun = std::make_shared<CSimulationThread>(
+      m_host, &m_output, std::make_unique<SimulationRunRequest>(), SFakeEngine().Function());
   pRun->Control().RequestStop();
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();

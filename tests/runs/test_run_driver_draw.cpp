@@ -5,8 +5,8 @@
 
 #include "map/draw_links.h"
 #include "resources/string_table.h"
-#include "text/string_store.h"
 #include "run_driver_fixture.h"
+#include "text/string_store.h"
 
 namespace mw::test {
 namespace {
@@ -42,9 +42,11 @@ TEST_F(DrawLinksTest, BestResultIsReportedAndDrawn) {
   SetRow(table, 1, {0.0, 1.0, 3.0}, M, F, 1.0);
   RunToEnd(Returning(table));
 
-  EXPECT_THAT(m_output.Entries(),
-              ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT, {"1", "2", "3"}},
-                          SOutputEntry{kOutputGroupPlanning, false, 0, {": A, C"}}));
+  EXPECT_THAT(
+      m_output.Entries(),
+      ElementsAre(
+          SOutputEntry{kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT, {"1", "2", "3"}},
+          SOutputEntry{kOutputGroupPlanning, false, 0, {": A, C"}}));
   ASSERT_EQ(m_host.m_aDrawings.size(), 2u);
   // First the new aggregation marks alone, then the links with the box.
   EXPECT_TRUE(m_host.m_aDrawings[0].m_aLinks.IsEmpty());
@@ -68,7 +70,9 @@ TEST_F(DrawLinksTest, EmptyResultDrawsNothingAndSaysSo) {
   EXPECT_TRUE(m_host.m_aDrawings[0].m_aAggregation.empty());
   EXPECT_TRUE(m_host.m_aDrawings[0].m_aHazards.empty());
   EXPECT_EQ(m_host.m_aDrawings[0].m_box, std::optional<LinkBox>(kEmptyLinkBox));
-  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  EXPECT_THAT(
+      m_output.Entries(),
+      ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
 }
 
 TEST_F(DrawLinksTest, NoAcceptedSetExplainsAndDrawsTheBestRejectedSetDashed) {
@@ -91,12 +95,17 @@ TEST_F(DrawLinksTest, NoAcceptedSetExplainsAndDrawsTheBestRejectedSetDashed) {
 
   const std::vector<SOutputEntry>& entries = m_output.Entries();
   ASSERT_GE(entries.size(), 4u);
-  EXPECT_EQ(entries[0], (SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
-  auto plain = [&](size_t k) { return entries[k].m_aArgs.empty() ? std::string() : entries[k].m_aArgs[0]; };
+  EXPECT_EQ(entries[0],
+            (SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
+  auto plain = [&](size_t k) {
+    return entries[k].m_aArgs.empty() ? std::string() : entries[k].m_aArgs[0];
+  };
   EXPECT_EQ(plain(1), "No set was accepted: 3 of 3 sets left a backlog of 10 bits or more.");
   EXPECT_EQ(plain(2), "Best rejected set: A, backlog 420 bits (limit: below 10 bits).");
-  EXPECT_EQ(plain(3), "Busiest node: relay B, busy in 100 of 100 slots, receives from 2 nodes (200 bit/s).");
-  EXPECT_NE(plain(entries.size() - 1).find("more aggregation nodes near the busiest relays"), std::string::npos);
+  EXPECT_EQ(plain(3),
+            "Busiest node: relay B, busy in 100 of 100 slots, receives from 2 nodes (200 bit/s).");
+  EXPECT_NE(plain(entries.size() - 1).find("more aggregation nodes near the busiest relays"),
+            std::string::npos);
 
   // The map: the links dropped, then the rejected set's hops dashed, C -> B
   // marked as the bottleneck, A marked as its aggregation node.
@@ -127,7 +136,8 @@ TEST_F(DrawLinksTest, HighPacketCountIsReportedInsteadOfLinks) {
   SimulationResultSet table(1, kResultColumns);
   SetRow(table, 0, {1.0}, M, OneFlow(4), 2.0);
   RunToEnd(Returning(table));
-  EXPECT_THAT(m_output.Entries(), ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_HIGHPACKETCOUNT, {}}));
+  EXPECT_THAT(m_output.Entries(),
+              ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_HIGHPACKETCOUNT, {}}));
   ASSERT_EQ(m_host.m_aDrawings.size(), 1u);
   EXPECT_THAT(m_host.m_aDrawings[0].m_aAggregation, ElementsAre(1));
   EXPECT_TRUE(m_host.m_aDrawings[0].m_aLinks.IsEmpty());
@@ -140,8 +150,8 @@ TEST_F(DrawLinksTest, WithoutOutputPaneTheLinksAreDrawnAnyway) {
   M.diag().fill(kInf);
   SimulationResultSet table(1, kResultColumns);
   SetRow(table, 0, {1.0}, M, OneFlow(4), 2.0);
-  auto pRun = std::make_shared<CSimulationThread>(m_host, nullptr, std::make_unique<SimulationRunRequest>(),
-                                                  Returning(table));
+  auto pRun = std::make_shared<CSimulationThread>(
+      m_host, nullptr, std::make_unique<SimulationRunRequest>(), Returning(table));
   CDrawLinksThread draw(pRun, std::chrono::milliseconds(1));
   ASSERT_TRUE(pRun->Resume());
   ASSERT_TRUE(draw.Resume());

@@ -4,13 +4,13 @@
 #include "shell/third_party.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
+#include <algorithm>
 #include <armadillo_bits/arma_version.hpp>
 #include <boost/version.hpp>
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <pugixml.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -39,8 +39,9 @@ std::string LockedVersion(const std::string& strPackage) {
     ::pclose(p);
   }
   std::smatch m;
-  return std::regex_search(strOut, m, std::regex("^(?:[0-9]+:)?([0-9.]+)")) ? m[1].str()
-                                                                           : std::string("<not installed>");
+  return std::regex_search(strOut, m, std::regex("^(?:[0-9]+:)?([0-9.]+)"))
+             ? m[1].str()
+             : std::string("<not installed>");
 }
 #else
 // The version npm installs a page package at, read from the lock file.
@@ -49,7 +50,8 @@ std::string LockedVersion(const std::string& strPackage) {
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string strLock = ss.str();
-  const std::regex re("\"node_modules/" + strPackage + "\"\\s*:\\s*\\{[^}]*?\"version\"\\s*:\\s*\"([^\"]+)\"");
+  const std::regex re("\"node_modules/" + strPackage +
+                      "\"\\s*:\\s*\\{[^}]*?\"version\"\\s*:\\s*\"([^\"]+)\"");
   std::smatch m;
   return std::regex_search(strLock, m, re) ? m[1].str() : std::string("<not in lock file>");
 }
@@ -62,11 +64,16 @@ struct SExpected {
 
 TEST(ThirdParty, NamesEveryLibraryWithItsLicence) {
   const SExpected aExpected[] = {
-      {"Qt", "LGPL-3.0-only"},        {"Qt WebEngine", "LGPL-3.0-only AND BSD-3-Clause"},
-      {"Qt WebChannel", "LGPL-3.0-only"}, {"Leaflet", "BSD-2-Clause"},
-      {"jQuery", "MIT"},              {"jQuery UI", "MIT"},
-      {"Armadillo", "Apache-2.0"},    {"OpenBLAS", "BSD-3-Clause"},
-      {"Boost", "BSL-1.0"},           {"pugixml", "MIT"},
+      {"Qt", "LGPL-3.0-only"},
+      {"Qt WebEngine", "LGPL-3.0-only AND BSD-3-Clause"},
+      {"Qt WebChannel", "LGPL-3.0-only"},
+      {"Leaflet", "BSD-2-Clause"},
+      {"jQuery", "MIT"},
+      {"jQuery UI", "MIT"},
+      {"Armadillo", "Apache-2.0"},
+      {"OpenBLAS", "BSD-3-Clause"},
+      {"Boost", "BSL-1.0"},
+      {"pugixml", "MIT"},
   };
   for (const SExpected& e : aExpected) {
     // Exact name or name followed by a qualifier in parentheses.
@@ -102,7 +109,8 @@ TEST(ThirdParty, VersionsAreThoseOfTheBuild) {
   ASSERT_NE(pJQuery, nullptr);
   EXPECT_EQ(pJQuery->strVersion, LockedVersion("jquery"));
   // The BLAS beneath the matrix library is a versioned package of its own.
-  EXPECT_TRUE(std::regex_match(Find("OpenBLAS")->strVersion, std::regex("[0-9]+\\.[0-9]+(\\.[0-9]+)?.*")))
+  EXPECT_TRUE(
+      std::regex_match(Find("OpenBLAS")->strVersion, std::regex("[0-9]+\\.[0-9]+(\\.[0-9]+)?.*")))
       << Find("OpenBLAS")->strVersion;
 }
 
@@ -116,7 +124,8 @@ TEST(ThirdParty, LinesShowNameVersionAndLicence) {
   const auto aLines = ThirdPartyLines();
   const SThirdPartyComponent* pLeaflet = Find("Leaflet");
   ASSERT_NE(pLeaflet, nullptr);
-  const std::string strLeaflet = "Leaflet " + pLeaflet->strVersion + " \u2014 " + pLeaflet->strLicence;
+  const std::string strLeaflet =
+      "Leaflet " + pLeaflet->strVersion + " \u2014 " + pLeaflet->strLicence;
   EXPECT_NE(std::find(aLines.begin(), aLines.end(), strLeaflet), aLines.end());
   for (const std::string& s : aLines) EXPECT_EQ(s.find("  "), std::string::npos) << s;
 }

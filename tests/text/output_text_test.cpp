@@ -1,12 +1,13 @@
 // The output pane's text model: argument capture, building in the current
 // language, groups, and use from several threads.
+#include "text/output_text.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 #include "resources/string_table.h"
-#include "text/output_text.h"
 
 namespace mw {
 namespace {
@@ -34,8 +35,8 @@ TEST_F(COutputText, AnalysisReportWithTextAndNumberArguments) {
   m_groups.AddLocalised(kOutputGroupAnalysis, res::IDS_OUTPUTPANE_TEXT, 2, 5, 4);
   m_groups.AddPlain(kOutputGroupAnalysis, ": A");
   m_groups.AddPlain(kOutputGroupAnalysis, "\n");
-  m_groups.AddLocalised(kOutputGroupAnalysis, res::IDS_OUTPUTPANE_TEXT2, "/tmp/r.mwr", "Nord", 1,
-                        3, 2400);
+  m_groups.AddLocalised(kOutputGroupAnalysis, res::IDS_OUTPUTPANE_TEXT2, "/tmp/r.mwr", "Nord", 1, 3,
+                        2400);
   StringStore().SetLanguage("deu");
   EXPECT_EQ(m_groups.BuildText(kOutputGroupAnalysis).value(),
             "Ergebnis 2 von 5.\r\nMinimaler Schnitt hat 4 Kanten.\r\nAggregationsknoten: A\n"
@@ -90,7 +91,9 @@ struct SCaptureCase {
   std::vector<std::pair<int, std::string>> aExpected;  // kind, value
 };
 
-void PrintTo(const SCaptureCase& c, std::ostream* os) { *os << '"' << c.pszFormat << '"'; }
+void PrintTo(const SCaptureCase& c, std::ostream* os) {
+  *os << '"' << c.pszFormat << '"';
+}
 
 class CCapture : public ::testing::TestWithParam<SCaptureCase> {};
 
@@ -106,11 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SCaptureCase{"%d from %d, %d", {1, 3, 2}, {{0, "1"}, {0, "3"}, {0, "2"}}},
         SCaptureCase{"%s: %ld", {"x", 70000}, {{2, "x"}, {1, "70000"}}},
-        SCaptureCase{"100%%d %d", {9}, {{0, "9"}}},    // "%%" drops the pair
-        SCaptureCase{"%02d %d", {4, 5}, {{0, "4"}}},   // "%0" passed over: takes nothing
+        SCaptureCase{"100%%d %d", {9}, {{0, "9"}}},        // "%%" drops the pair
+        SCaptureCase{"%02d %d", {4, 5}, {{0, "4"}}},       // "%0" passed over: takes nothing
         SCaptureCase{"%d %d", {8}, {{0, "8"}, {0, "0"}}},  // a missing number counts as 0
-        SCaptureCase{"no conversions", {1}, {}},
-        SCaptureCase{"%", {1}, {}}));
+        SCaptureCase{"no conversions", {1}, {}}, SCaptureCase{"%", {1}, {}}));
 
 // Writers on both groups and a reader at the same time; each build sees a
 // whole number of entries of its group.

@@ -2,12 +2,12 @@
 // that every key the program uses has an English and a German text with the
 // same conversions in the same order.
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -109,7 +109,8 @@ TEST(StringDatabase, EveryKeyUsedInTheSourcesExists) {
   namespace fs = std::filesystem;
   const fs::path root = SourceDir();
   ASSERT_TRUE(fs::exists(root / "resources" / "strings.xml")) << root;
-  static const std::regex kKeyLiteral(R"KEY(["'`]((?:IDS_|MYID_|MY_IDS_|MYIDHELP_|MYAFX_|AFX_IDS_)[A-Z0-9_]+)["'`])KEY");
+  static const std::regex kKeyLiteral(
+      R"KEY(["'`]((?:IDS_|MYID_|MY_IDS_|MYIDHELP_|MYAFX_|AFX_IDS_)[A-Z0-9_]+)["'`])KEY");
   const std::set<std::string> aSkippedFolders = {"tests", "build", "node_modules", ".git"};
   // Keys that stand in the string table on purpose without a database entry.
   const std::set<std::string> aWithoutEntry = {"IDS_ERRORTXT"};
@@ -120,7 +121,8 @@ TEST(StringDatabase, EveryKeyUsedInTheSourcesExists) {
     const fs::path& p = it->path();
     const std::string strName = p.filename().string();
     if (it->is_directory()) {
-      if (aSkippedFolders.count(strName) || strName.rfind("build", 0) == 0) it.disable_recursion_pending();
+      if (aSkippedFolders.count(strName) || strName.rfind("build", 0) == 0)
+        it.disable_recursion_pending();
       continue;
     }
     const std::string strExt = p.extension().string();
@@ -164,8 +166,8 @@ TEST(StringDatabase, TextsHaveNoSpacingSlipsInEitherLanguage) {
       if (!texts.count(pszLang)) continue;
       const std::string& strText = texts.at(pszLang);
       for (const SRule& rule : aRules) {
-        EXPECT_FALSE(std::regex_search(strText, rule.re)) << strKey << " (" << pszLang << "): " << rule.pszWhat
-                                                          << " in \"" << strText << "\"";
+        EXPECT_FALSE(std::regex_search(strText, rule.re))
+            << strKey << " (" << pszLang << "): " << rule.pszWhat << " in \"" << strText << "\"";
       }
     }
   }
@@ -193,20 +195,24 @@ INSTANTIATE_TEST_SUITE_P(
     Database, CorrectedTextTest,
     ::testing::Values(STextCase{"IDS_NUMBERSONLY", "eng", "You can only enter numbers here."},
                       STextCase{"IDS_SPLASH_DONTSHOW", "eng", "Don't show quick start guide again"},
-                      STextCase{"IDS_OUTPUTPANE_TEXT", "eng",
-                                "Result %d of %d.\\nMinimal cut has %d edges.\\nAggregation node(s)"},
+                      STextCase{
+                          "IDS_OUTPUTPANE_TEXT", "eng",
+                          "Result %d of %d.\\nMinimal cut has %d edges.\\nAggregation node(s)"},
                       STextCase{"IDS_SPLASH_STEPS", "deu", "Schritt %d von %d"}));
 
 // Numbers that leave the program: the metadata keys stored in project files
 // and the numbers the map page asks for.
 TEST(StringTable, FixedNumbersHoldTheirKeys) {
   const std::vector<std::pair<int, const char*>> aFixed = {
-      {104, "Customize..."},         {108, "IDS_UNTITLED"},          {149, "IDS_BUTTON_DELETE"},
-      {154, "IDS_GRID_COL_CUSTOMERID"}, {155, "IDS_GRID_COL_NAME"},  {156, "IDS_GRID_COL_CONTACT"},
-      {157, "IDS_GRID_COL_ADDRESS"}, {158, "IDS_GRID_COL_STA"},      {159, "IDS_GRID_COL_ACTIVE"},
-      {185, "IDS_ERRORMINMAX"},      {234, "IDS_PLACENODE"},         {238, "IDS_LEGEND_TITLE"},
-      {239, "IDS_LEGEND_GOOD"},      {240, "IDS_LEGEND_BAD"},        {241, "IDS_LEGEND_UNUSED"},
-      {248, "IDS_PLACENOTFOUND"},    {276, "IDS_ADDRESSTIP"},        {277, "IDS_PLACEMARKERTIP"}};
+      {104, "Customize..."},         {108, "IDS_UNTITLED"},
+      {149, "IDS_BUTTON_DELETE"},    {154, "IDS_GRID_COL_CUSTOMERID"},
+      {155, "IDS_GRID_COL_NAME"},    {156, "IDS_GRID_COL_CONTACT"},
+      {157, "IDS_GRID_COL_ADDRESS"}, {158, "IDS_GRID_COL_STA"},
+      {159, "IDS_GRID_COL_ACTIVE"},  {185, "IDS_ERRORMINMAX"},
+      {234, "IDS_PLACENODE"},        {238, "IDS_LEGEND_TITLE"},
+      {239, "IDS_LEGEND_GOOD"},      {240, "IDS_LEGEND_BAD"},
+      {241, "IDS_LEGEND_UNUSED"},    {248, "IDS_PLACENOTFOUND"},
+      {276, "IDS_ADDRESSTIP"},       {277, "IDS_PLACEMARKERTIP"}};
   for (const auto& [nId, pszText] : aFixed) {
     EXPECT_EQ(FindStringResource(nId).value_or("(none)"), pszText) << nId;
   }

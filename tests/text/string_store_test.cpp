@@ -1,7 +1,10 @@
 // The string store: language table, lookup rule, line breaks, closed store,
 // sources and parse errors, and lookups from several threads.
+#include "text/string_store.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -12,11 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "resources/string_table.h"
 #include "user_locale.h"
-#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -34,17 +34,22 @@ constexpr const char* kFixture =
     "  <Strings><ID>K_CASE</ID><ENG>upper element</ENG></Strings>\n"
     "  <Strings><ID>K_DOTTED</ID><ITA>capital I</ITA></Strings>\n"
     "  <Strings><ID>K_QUOTE\"]</ID><eng>quoted</eng></Strings>\n"
-    "  <Strings><ID>K_UMLAUT</ID><eng>Outside antenna</eng><deu>Au\xC3\x9F" "enantenne</deu></Strings>\n"
+    "  <Strings><ID>K_UMLAUT</ID><eng>Outside antenna</eng><deu>Au\xC3\x9F"
+    "enantenne</deu></Strings>\n"
     "</Meshwright>\n";
 
 // Readable, single-line test names for the case tables.
 std::string Printable(std::string_view s) {
   std::string out;
   for (const char c : s) {
-    if (c == '\n') out += "<LF>";
-    else if (c == '\r') out += "<CR>";
-    else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-    else out += c;
+    if (c == '\n')
+      out += "<LF>";
+    else if (c == '\r')
+      out += "<CR>";
+    else if (static_cast<unsigned char>(c) < 0x20)
+      out += '?';
+    else
+      out += c;
   }
   return out;
 }
@@ -66,7 +71,9 @@ struct SLookupCase {
   const char* pszText;  // expected text, starting from "(unchanged)"
 };
 
-void PrintTo(const SLookupCase& c, std::ostream* os) { *os << Printable(c.pszKey) << " in " << c.pszLang; }
+void PrintTo(const SLookupCase& c, std::ostream* os) {
+  *os << Printable(c.pszKey) << " in " << c.pszLang;
+}
 
 class CLookupRule : public CFixtureStore, public ::testing::WithParamInterface<SLookupCase> {};
 
@@ -80,18 +87,20 @@ TEST_P(CLookupRule, SelectsLastMatchingChildOfLastMatchingElement) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CLookupRule,
     ::testing::Values(
-        SLookupCase{"K_SIMPLE", "eng", true, "Hello"},             // trimmed
+        SLookupCase{"K_SIMPLE", "eng", true, "Hello"},  // trimmed
         SLookupCase{"K_SIMPLE", "deu", true, "Hallo"},
-        SLookupCase{"K_SIMPLE", "DEU", true, "Hallo"},             // code without case
-        SLookupCase{"K_SIMPLE", "fra", true, "(unchanged)"},       // found, no such language
+        SLookupCase{"K_SIMPLE", "DEU", true, "Hallo"},        // code without case
+        SLookupCase{"K_SIMPLE", "fra", true, "(unchanged)"},  // found, no such language
         SLookupCase{"K_ENG_ONLY", "deu", true, "(unchanged)"},
-        SLookupCase{"K_DUP", "eng", true, "third"},                // third element has no eng
+        SLookupCase{"K_DUP", "eng", true, "third"},  // third element has no eng
         SLookupCase{"K_DUP", "deu", true, "vierte"},
-        SLookupCase{"K_CASE", "eng", true, "upper element"},       // element name without case
-        SLookupCase{"K_QUOTE\"]", "eng", true, "quoted"},          // quote is part of the key
-        SLookupCase{"K_UMLAUT", "deu", true, "Au\xC3\x9F" "enantenne"},
+        SLookupCase{"K_CASE", "eng", true, "upper element"},  // element name without case
+        SLookupCase{"K_QUOTE\"]", "eng", true, "quoted"},     // quote is part of the key
+        SLookupCase{"K_UMLAUT", "deu", true,
+                    "Au\xC3\x9F"
+                    "enantenne"},
         SLookupCase{"K_MISSING", "eng", false, "(unchanged)"},
-        SLookupCase{"k_simple", "eng", false, "(unchanged)"},      // keys are exact
+        SLookupCase{"k_simple", "eng", false, "(unchanged)"},  // keys are exact
         // A key that would widen a pasted query must match nothing.
         SLookupCase{"x\"] | //Strings[ID=\"K_SIMPLE", "eng", false, "(unchanged)"},
         SLookupCase{"x' or '1'='1", "eng", false, "(unchanged)"},
@@ -124,7 +133,9 @@ struct SParseErrorCase {
   const char* pszExpectedLocation;
 };
 
-void PrintTo(const SParseErrorCase& c, std::ostream* os) { *os << Printable(c.pszBytes).substr(0, 24); }
+void PrintTo(const SParseErrorCase& c, std::ostream* os) {
+  *os << Printable(c.pszBytes).substr(0, 24);
+}
 
 class CParseError : public ::testing::TestWithParam<SParseErrorCase> {};
 
@@ -147,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Unclosed element on line 3: pugixml's status_end_element_mismatch (14).
         SParseErrorCase{"<Meshwright>\n<Strings><ID>A</ID>\n<eng>x</deu></Strings></Meshwright>",
                         "XML-Parserfehler 0xe : ",
-                        "\n in der Datei [broken.xml], Zeile [3], Position [9] <eng>x</deu></Strings></Meshwright>"},
+                        "\n in der Datei [broken.xml], Zeile [3], Position [9] "
+                        "<eng>x</deu></Strings></Meshwright>"},
         // Nothing but a byte order mark and text.
         SParseErrorCase{"\xEF\xBB\xBFno markup at all", "XML-Parserfehler 0x",
                         "in der Datei [broken.xml], Zeile [1], Position [1]"}));
@@ -164,8 +176,8 @@ TEST(StringStoreSource, MissingResourceFailsSilently) {
 }
 
 TEST(StringStoreSource, DatabaseFileServesSetLanguageAndMissingFileIsReported) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("mw_strings_" + std::to_string(::getpid()) + ".xml");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("mw_strings_" + std::to_string(::getpid()) + ".xml");
   {
     std::ofstream f(path, std::ios::binary);
     f << kFixture;
@@ -189,8 +201,8 @@ TEST(StringStoreSource, DatabaseFileServesSetLanguageAndMissingFileIsReported) {
 }
 
 TEST(StringStoreSource, DeviceOrPipeAsDatabaseFileIsReportedNotRead) {
-  const std::filesystem::path fifo =
-      std::filesystem::temp_directory_path() / ("mw_strings_" + std::to_string(::getpid()) + ".fifo");
+  const std::filesystem::path fifo = std::filesystem::temp_directory_path() /
+                                     ("mw_strings_" + std::to_string(::getpid()) + ".fifo");
   std::filesystem::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // /dev/zero never ends and a pipe without a writer never opens: both are
@@ -215,7 +227,9 @@ struct SLanguageCase {
   uint16_t nId;
 };
 
-void PrintTo(const SLanguageCase& c, std::ostream* os) { *os << '"' << c.pszCode << '"'; }
+void PrintTo(const SLanguageCase& c, std::ostream* os) {
+  *os << '"' << c.pszCode << '"';
+}
 
 class CLanguageTable : public ::testing::TestWithParam<SLanguageCase> {};
 
@@ -234,7 +248,9 @@ struct SLineBreakCase {
   const char* pszOut;
 };
 
-void PrintTo(const SLineBreakCase& c, std::ostream* os) { *os << '"' << Printable(c.pszIn) << '"'; }
+void PrintTo(const SLineBreakCase& c, std::ostream* os) {
+  *os << '"' << Printable(c.pszIn) << '"';
+}
 
 class CLineBreaks : public ::testing::TestWithParam<SLineBreakCase> {};
 
@@ -244,8 +260,7 @@ TEST_P(CLineBreaks, ConvertsEscapesAndAddsCarriageReturnsOnlyWithoutOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CLineBreaks,
-    ::testing::Values(SLineBreakCase{"a\\nb", "a\r\nb"},
-                      SLineBreakCase{"a\\nb\\nc", "a\r\nb\r\nc"},
+    ::testing::Values(SLineBreakCase{"a\\nb", "a\r\nb"}, SLineBreakCase{"a\\nb\\nc", "a\r\nb\r\nc"},
                       SLineBreakCase{"a\\r\\nb", "a\r\nb"},
                       SLineBreakCase{"a\\nb\\rc", "a\nb\rc"},  // a CR keeps bare LFs
                       SLineBreakCase{"a\nb", "a\r\nb"},        // real line feeds count too
@@ -361,7 +376,9 @@ struct SFormatCase {
   const char* pszOut;
 };
 
-void PrintTo(const SFormatCase& c, std::ostream* os) { *os << '"' << Printable(c.pszFormat) << '"'; }
+void PrintTo(const SFormatCase& c, std::ostream* os) {
+  *os << '"' << Printable(c.pszFormat) << '"';
+}
 
 class CFormatText : public ::testing::TestWithParam<SFormatCase> {};
 
@@ -380,25 +397,25 @@ INSTANTIATE_TEST_SUITE_P(
         SFormatCase{"%1.2f,%1.2f", {1.005, -2.5}, "1.00,-2.50"},
         SFormatCase{"%08lx", {0x80004005LL}, "80004005"},
         SFormatCase{"[%-4s][%4s]", {"ab", "cd"}, "[ab  ][  cd]"},
-        SFormatCase{"%d and %d", {5}, "5 and "},             // missing argument: nothing
-        SFormatCase{"%d", {5, 6, 7}, "5"},                   // extra arguments ignored
-        SFormatCase{"%d items", {"12"}, "12 items"},         // text read as a number
-        SFormatCase{"%s", {42}, "42"},                       // number written as text
-        SFormatCase{"%n%p%q", {1}, "%n%p%q"},                // no conversion: copied
+        SFormatCase{"%d and %d", {5}, "5 and "},      // missing argument: nothing
+        SFormatCase{"%d", {5, 6, 7}, "5"},            // extra arguments ignored
+        SFormatCase{"%d items", {"12"}, "12 items"},  // text read as a number
+        SFormatCase{"%s", {42}, "42"},                // number written as text
+        SFormatCase{"%n%p%q", {1}, "%n%p%q"},         // no conversion: copied
         SFormatCase{"Save changes to %1?", {"Plan"}, "Save changes to Plan?"},
-        SFormatCase{"%2 then %1", {"a", "b"}, "b then a"},
-        SFormatCase{"%3", {"a"}, ""},
+        SFormatCase{"%2 then %1", {"a", "b"}, "b then a"}, SFormatCase{"%3", {"a"}, ""},
         SFormatCase{"trailing %", {}, "trailing %"}));
 
 // Every floating conversion writes what printf writes in the "C" locale, also
 // while the process runs under a locale with a decimal comma.
 TEST(FormatText, FloatingConversionsAreTheCLocalesInEveryLocale) {
-  const char* const aFormats[] = {"%f",   "%.0f",  "%#.0f", "%.3f",  "%e",   "%E",     "%.2e",   "%#.0e",
-                                  "%g",   "%G",    "%.3g",  "%.0g",  "%#.3g",  "%.10g",  "%10.2f",
-                                  "%-10.2f|", "%+.1f", "% .1f", "%010.3f", "%+08.2e", "%-+9.3g|", "%5.0g", "%F",
-                                  "%1.2f", "%1.0f", "%05.1f", "%.f"};
-  const double aValues[] = {0.0, -0.0, 1.005, -2.5, 52.52, 123456789.0, 1e-5, 0.0001, 999999.5, 999999.4, 0.5, 1.5,
-                            9.9999995, 1e300, -1e-300, INFINITY, -INFINITY, NAN};
+  const char* const aFormats[] = {
+      "%f",      "%.0f",    "%#.0f",    "%.3f",  "%e",    "%E",     "%.2e",     "%#.0e",  "%g",
+      "%G",      "%.3g",    "%.0g",     "%#.3g", "%.10g", "%10.2f", "%-10.2f|", "%+.1f",  "% .1f",
+      "%010.3f", "%+08.2e", "%-+9.3g|", "%5.0g", "%F",    "%1.2f",  "%1.0f",    "%05.1f", "%.f"};
+  const double aValues[] = {0.0,       -0.0,   1.005,    -2.5,     52.52,     123456789.0,
+                            1e-5,      0.0001, 999999.5, 999999.4, 0.5,       1.5,
+                            9.9999995, 1e300,  -1e-300,  INFINITY, -INFINITY, NAN};
   for (const char* pszLocale : test::kUserLocales) {
     test::CUserLocale locale(pszLocale);
     if (!locale.Ok()) GTEST_SKIP() << pszLocale << " is not installed";
@@ -412,7 +429,8 @@ TEST(FormatText, FloatingConversionsAreTheCLocalesInEveryLocale) {
           std::snprintf(szExpected, sizeof szExpected, pszFormat, d);
 #pragma GCC diagnostic pop
         }
-        EXPECT_EQ(FormatText(pszFormat, {CFormatArg(d)}), szExpected) << pszLocale << " " << pszFormat << " " << d;
+        EXPECT_EQ(FormatText(pszFormat, {CFormatArg(d)}), szExpected)
+            << pszLocale << " " << pszFormat << " " << d;
       }
     }
     // The alternate %g keeps its trailing zeros; also when rounding carries
@@ -444,20 +462,26 @@ TEST_P(LocalisedNumberTest, FollowsTheTextLanguageInEveryLocale) {
   for (const char* pszLocale : test::kUserLocales) {
     test::CUserLocale locale(pszLocale);
     if (!locale.Ok()) GTEST_SKIP() << pszLocale << " is not installed";
-    EXPECT_EQ(c.nDecimals < 0 ? LocalisedNumber(c.d) : LocalisedFixed(c.d, c.nDecimals), c.pszOut) << pszLocale;
+    EXPECT_EQ(c.nDecimals < 0 ? LocalisedNumber(c.d) : LocalisedFixed(c.d, c.nDecimals), c.pszOut)
+        << pszLocale;
   }
   StringStore().SetLanguage("eng");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LocalisedNumberTest,
-    ::testing::Values(SLocalisedNumberCase{"deu", 52.52, -1, "52,52"}, SLocalisedNumberCase{"eng", 52.52, -1, "52.52"},
-                      SLocalisedNumberCase{"DEU", -0.5, -1, "-0,5"}, SLocalisedNumberCase{"deu", 1234567.25, -1, "1234567,25"},
-                      SLocalisedNumberCase{"deu", 91.0, -1, "91"}, SLocalisedNumberCase{"deu", 1e300, -1, "1e+300"},
-                      SLocalisedNumberCase{"deu", 2.5e-7, -1, "2,5e-07"},
-                      SLocalisedNumberCase{"deu", std::nan(""), -1, "nan"},
-                      SLocalisedNumberCase{"deu", 8.5, 8, "8,50000000"}, SLocalisedNumberCase{"eng", 8.5, 8, "8.50000000"},
-                      SLocalisedNumberCase{"deu", 13.0, 0, "13"}, SLocalisedNumberCase{"fra", 8.25, 1, "8.2"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LocalisedNumberTest,
+                         ::testing::Values(SLocalisedNumberCase{"deu", 52.52, -1, "52,52"},
+                                           SLocalisedNumberCase{"eng", 52.52, -1, "52.52"},
+                                           SLocalisedNumberCase{"DEU", -0.5, -1, "-0,5"},
+                                           SLocalisedNumberCase{"deu", 1234567.25, -1,
+                                                                "1234567,25"},
+                                           SLocalisedNumberCase{"deu", 91.0, -1, "91"},
+                                           SLocalisedNumberCase{"deu", 1e300, -1, "1e+300"},
+                                           SLocalisedNumberCase{"deu", 2.5e-7, -1, "2,5e-07"},
+                                           SLocalisedNumberCase{"deu", std::nan(""), -1, "nan"},
+                                           SLocalisedNumberCase{"deu", 8.5, 8, "8,50000000"},
+                                           SLocalisedNumberCase{"eng", 8.5, 8, "8.50000000"},
+                                           SLocalisedNumberCase{"deu", 13.0, 0, "13"},
+                                           SLocalisedNumberCase{"fra", 8.25, 1, "8.2"}));
 
 }  // namespace
 }  // namespace mw

@@ -2,8 +2,8 @@
 // whatever the number of processes, and the whole job ends cleanly (non-zero,
 // no results file, nothing on standard output) when a process dies or the
 // job is interrupted. Every mpirun is bounded by its own --timeout.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +70,9 @@ int Wait(const SChild& child) {
 }
 
 std::vector<std::string> Mpirun(int nRanks, const std::vector<std::string>& args) {
-  std::vector<std::string> line = {"mpirun", "-np", std::to_string(nRanks), "--oversubscribe", "--timeout",
-                                   kMpirunTimeout, MW_MPI_PATH};
+  std::vector<std::string> line = {"mpirun",          "-np",       std::to_string(nRanks),
+                                   "--oversubscribe", "--timeout", kMpirunTimeout,
+                                   MW_MPI_PATH};
   line.insert(line.end(), args.begin(), args.end());
   return line;
 }
@@ -87,8 +88,8 @@ class MpiRun : public testing::Test {
              {"dense.mwp", "--nodes 100 --candidates 20 --radius 141 --seed 1"},
              {"other.mwp", "--nodes 60 --candidates 9 --radius 100 --seed 2"},
              {"weak.mwp", "--nodes 60 --candidates 8 --seed 3"}}) {
-      const std::string strCommand = std::string(MW_GEN_TOWN_PATH) + " " + (s_dir / strName).string() + " " +
-                                     strArgs + " > /dev/null";
+      const std::string strCommand = std::string(MW_GEN_TOWN_PATH) + " " +
+                                     (s_dir / strName).string() + " " + strArgs + " > /dev/null";
       ASSERT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
     }
   }
@@ -115,11 +116,13 @@ TEST_P(MpiSameBytes, AsOneProcess) {
   std::vector<std::string> aArgs;
   for (const std::string& s : c.aProjects) aArgs.push_back(Project(s.c_str()));
   aArgs.insert(aArgs.end(), c.aOptions.begin(), c.aOptions.end());
-  const fs::path one = s_dir / (std::string(c.pszName) + "-one"), many = s_dir / (std::string(c.pszName) + "-mpi");
+  const fs::path one = s_dir / (std::string(c.pszName) + "-one"),
+                 many = s_dir / (std::string(c.pszName) + "-mpi");
   fs::create_directories(one);
   fs::create_directories(many);
   auto save = [&](const fs::path& dir) {
-    return std::vector<std::string>{"--save-results", c.bSaveFolder ? dir.string() + "/" : (dir / "r.mwr").string()};
+    return std::vector<std::string>{"--save-results",
+                                    c.bSaveFolder ? dir.string() + "/" : (dir / "r.mwr").string()};
   };
 
   std::vector<std::string> aOne = {MW_CLI_PATH, "simulate"};
@@ -157,10 +160,15 @@ TEST_P(MpiSameBytes, AsOneProcess) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MpiSameBytes,
     testing::Values(
-        SSameCase{"BatchOfTwoTownsJsonWithMatrices", 3, {"dense.mwp", "other.mwp"}, {"--max", "2", "--json", "--matrices"}, true},
+        SSameCase{"BatchOfTwoTownsJsonWithMatrices",
+                  3,
+                  {"dense.mwp", "other.mwp"},
+                  {"--max", "2", "--json", "--matrices"},
+                  true},
         SSameCase{"OneTownTextTwoProcesses", 2, {"dense.mwp"}, {"--max", "2"}, false},
         SSameCase{"WeakTownGoesOn", 3, {"weak.mwp", "dense.mwp"}, {"--json"}, true},
-        SSameCase{"WeakTownStopsOnEveryProcess", 3, {"weak.mwp", "other.mwp"}, {"--stop-if-weak"}, true},
+        SSameCase{
+            "WeakTownStopsOnEveryProcess", 3, {"weak.mwp", "other.mwp"}, {"--stop-if-weak"}, true},
         SSameCase{"OneProcess", 1, {"dense.mwp"}, {"--max", "2", "--json"}, false}),
     [](const auto& tpi) { return std::string(tpi.param.pszName); });
 
@@ -192,13 +200,32 @@ TEST_F(MpiRun, ADeadProcessEndsTheRunWithoutResults) {
   const std::string strStarted = (dir / "started").string();
   const std::string strScript =
       "if [ \"$OMPI_COMM_WORLD_RANK\" = 2 ]; then "
-      "(while [ ! -e " + strStarted + " ]; do sleep 0.05; done; kill -9 $$) & fi; exec " MW_MPI_PATH " \"$@\"";
-  std::vector<std::string> aLine = {"mpirun", "-np", "3", "--oversubscribe", "--timeout", kMpirunTimeout, "sh", "-c",
-                                    strScript, "sh", Project("dense.mwp"), "--max", "4", "--threads", "1",
-                                    "--save-results", (dir / "r.mwr").string()};
+      "(while [ ! -e " +
+      strStarted + " ]; do sleep 0.05; done; kill -9 $$) & fi; exec " MW_MPI_PATH " \"$@\"";
+  std::vector<std::string> aLine = {"mpirun",
+                                    "-np",
+                                    "3",
+                                    "--oversubscribe",
+                                    "--timeout",
+                                    kMpirunTimeout,
+                                    "sh",
+                                    "-c",
+                                    strScript,
+                                    "sh",
+                                    Project("dense.mwp"),
+                                    "--max",
+                                    "4",
+                                    "--threads",
+                                    "1",
+                                    "--save-results",
+                                    (dir / "r.mwr").string()};
   const SChild job = Start(aLine, dir);
   ASSERT_TRUE(WaitForText(job.err, "candidate sets done (1%)")) << test::SlurpFile(job.err);
-  { std::FILE* f = std::fopen(strStarted.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(strStarted.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
   const int nExit = Wait(job);
   const std::string strErr = test::SlurpFile(job.err);
   EXPECT_NE(nExit, 0) << strErr;
@@ -216,8 +243,8 @@ class MpiInterrupt : public MpiRun, public testing::WithParamInterface<int> {};
 TEST_P(MpiInterrupt, EndsEveryProcess) {
   const fs::path dir = s_dir / ("signal" + std::to_string(GetParam()));
   fs::create_directories(dir);
-  const SChild job = Start(Mpirun(3, {Project("dense.mwp"), "--max", "4", "--threads", "1", "--save-results",
-                                      (dir / "r.mwr").string()}),
+  const SChild job = Start(Mpirun(3, {Project("dense.mwp"), "--max", "4", "--threads", "1",
+                                      "--save-results", (dir / "r.mwr").string()}),
                            dir);
   ASSERT_TRUE(WaitForText(job.err, "candidate sets done (1%)")) << test::SlurpFile(job.err);
   const auto started = std::chrono::steady_clock::now();
@@ -234,7 +261,9 @@ TEST_P(MpiInterrupt, EndsEveryProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MpiInterrupt, testing::Values(SIGINT, SIGTERM),
-                         [](const auto& tpi) { return std::string(tpi.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+                         [](const auto& tpi) {
+                           return std::string(tpi.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 }  // namespace
 }  // namespace mw

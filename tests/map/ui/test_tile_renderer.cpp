@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
-
 #include <cmath>
 #include <random>
 #include <string>
@@ -19,7 +18,8 @@ struct STile {
   int32_t x, y;
 };
 STile TileOf(const STilePixel& p) {
-  return {static_cast<int32_t>(std::floor(p.x / kTileSize)), static_cast<int32_t>(std::floor(p.y / kTileSize))};
+  return {static_cast<int32_t>(std::floor(p.x / kTileSize)),
+          static_cast<int32_t>(std::floor(p.y / kTileSize))};
 }
 
 QImage DecodeTileText(const std::string& strText) {
@@ -27,13 +27,15 @@ QImage DecodeTileText(const std::string& strText) {
   for (char c : strText) {
     if (c != '\r' && c != '\n') strBase64 += c;
   }
-  return QImage::fromData(QByteArray::fromBase64(QByteArray(strBase64.data(), static_cast<qsizetype>(strBase64.size()))),
+  return QImage::fromData(QByteArray::fromBase64(QByteArray(
+                              strBase64.data(), static_cast<qsizetype>(strBase64.size()))),
                           "PNG");
 }
 
 QRgb PixelAt(const QImage& image, const STilePixel& world, const STile& tile) {
-  return image.pixel(static_cast<int>(std::floor(world.x - static_cast<double>(tile.x) * kTileSize)),
-                     static_cast<int>(std::floor(world.y - static_cast<double>(tile.y) * kTileSize)));
+  return image.pixel(
+      static_cast<int>(std::floor(world.x - static_cast<double>(tile.x) * kTileSize)),
+      static_cast<int>(std::floor(world.y - static_cast<double>(tile.y) * kTileSize)));
 }
 
 // Two nodes and one green link along a diagonal of the box.
@@ -72,8 +74,8 @@ TEST_F(TileRendererTest, TileOnTheLinkShowsItOnTransparentGround) {
   if (TileOf(away).x == tile.x && TileOf(away).y == tile.y) {
     EXPECT_EQ(qAlpha(PixelAt(image, away, tile)), 0);
   }
-  EXPECT_EQ(qAlpha(image.pixel(0, 0)) + qAlpha(image.pixel(255, 255)) + qAlpha(image.pixel(0, 255)) +
-                qAlpha(image.pixel(255, 0)),
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)) + qAlpha(image.pixel(255, 255)) +
+                qAlpha(image.pixel(0, 255)) + qAlpha(image.pixel(255, 0)),
             0);
 }
 
@@ -95,9 +97,10 @@ TEST_F(TileRendererTest, TextComesInLinesOfSixtyFourWithCrLf) {
     } else {
       EXPECT_EQ(nLength, 64u) << "line at " << nPos;
     }
-    EXPECT_EQ(strText.substr(nPos, nLength).find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-              std::string::npos);
+    EXPECT_EQ(
+        strText.substr(nPos, nLength)
+            .find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+        std::string::npos);
     nPos = nEnd + 2;
   }
 }
@@ -113,7 +116,8 @@ TEST(TileText, SplitsIntoLines) {
 TEST_F(TileRendererTest, TilesAwayFromTheBoxAreEmpty) {
   const int32_t nZoom = 9;
   const STile tile = TileOf(TilePixelPosition(48.1, 9.15, nZoom));
-  const STile aOutside[] = {{tile.x + 5, tile.y}, {tile.x - 5, tile.y}, {tile.x, tile.y + 5}, {tile.x, tile.y - 5}};
+  const STile aOutside[] = {
+      {tile.x + 5, tile.y}, {tile.x - 5, tile.y}, {tile.x, tile.y + 5}, {tile.x, tile.y - 5}};
   for (const STile& t : aOutside) {
     EXPECT_EQ(RenderLinkTile(m_aLinks, m_box, t.x, t.y, nZoom), "") << t.x << "," << t.y;
   }
@@ -202,7 +206,8 @@ TEST(TileRenderer, DashedLinksHaveGapsThatRunOnAcrossTiles) {
   while (k < aCovered.size()) {
     size_t e = k;
     while (e < aCovered.size() && aCovered[e] == aCovered[k]) ++e;
-    if (e < aCovered.size()) aRuns.push_back(aCovered[k] ? static_cast<int>(e - k) : -static_cast<int>(e - k));
+    if (e < aCovered.size())
+      aRuns.push_back(aCovered[k] ? static_cast<int>(e - k) : -static_cast<int>(e - k));
     k = e;
   }
   ASSERT_GT(aRuns.size(), 30u);  // 512 columns hold about 36 dashes and gaps
@@ -255,7 +260,8 @@ TEST(TileRenderer, SkippingDistantLinksKeepsThePicture) {
   const char* aColours[] = {"#C0C0C0", "#00ff00", "#80ff00", "#ffff00"};
   CQXDrawLinkArray aLinks;
   for (int k = 0; k < 400; ++k) {
-    aLinks.Add(_tagDrawLink(lat(rng), lng(rng), lat(rng), lng(rng), aColours[k % 4], 1.0, weight(rng)));
+    aLinks.Add(
+        _tagDrawLink(lat(rng), lng(rng), lat(rng), lng(rng), aColours[k % 4], 1.0, weight(rng)));
   }
   const CLinkTileRenderer renderer(aLinks, LinkBox{8.5f, 47.5f, 1.0f, 1.0f});
   for (int32_t nZoom : {8, 11, 14}) {

@@ -1,20 +1,20 @@
 // The About box and the third-party list it shows, on the offscreen platform.
-#include <gtest/gtest.h>
+#include "shell/ui/about_dialog.h"
 
-#include <QtGlobal>
-#include <utility>
 #include <QtWebChannel/qtwebchannelversion.h>
 #include <QtWebEngineWidgets/qtwebenginewidgetsversion.h>
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QtGlobal>
+#include <utility>
 
 #include "map/ui/map_settings.h"
 #include "mw_version.h"
-#include "text/string_store.h"
 #include "shell/third_party.h"
-#include "shell/ui/about_dialog.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -59,9 +59,12 @@ TEST_P(AboutDialogTest, ShowsVersionLicenceLibrariesAndMapData) {
   CAboutDialog dlg;
   dlg.show();
   EXPECT_EQ(dlg.windowTitle().toStdString(), LoadLocalisedString(std::string("IDS_APP_ABOUT")));
-  EXPECT_EQ(dlg.VersionLine()->text().toStdString(), std::string("Meshwright Version ") + kVersionText);
-  EXPECT_EQ(dlg.RightsNotice()->text().toStdString(), LoadLocalisedString(std::string("IDS_ALL_RIGHTS")));
-  EXPECT_EQ(dlg.LicenceLine()->text().toStdString(), LoadLocalisedString(std::string("IDS_ABOUT_LICENCE")));
+  EXPECT_EQ(dlg.VersionLine()->text().toStdString(),
+            std::string("Meshwright Version ") + kVersionText);
+  EXPECT_EQ(dlg.RightsNotice()->text().toStdString(),
+            LoadLocalisedString(std::string("IDS_ALL_RIGHTS")));
+  EXPECT_EQ(dlg.LicenceLine()->text().toStdString(),
+            LoadLocalisedString(std::string("IDS_ABOUT_LICENCE")));
 
   QTableWidget* pTable = dlg.Libraries();
   const std::vector<std::string> aLines = ThirdPartyLines();
@@ -76,13 +79,17 @@ TEST_P(AboutDialogTest, ShowsVersionLicenceLibrariesAndMapData) {
             LoadLocalisedString(std::string("IDS_ABOUT_COL_LICENCE")));
 
   const std::string strAttribution = LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID"));
-  EXPECT_EQ(dlg.MapDataLine()->text().toStdString(), FormatLocalised("IDS_ABOUT_MAPDATA", strAttribution));
+  EXPECT_EQ(dlg.MapDataLine()->text().toStdString(),
+            FormatLocalised("IDS_ABOUT_MAPDATA", strAttribution));
 
   for (QWidget* pWidget : dlg.findChildren<QWidget*>()) {
-    if (qobject_cast<QLabel*>(pWidget) || qobject_cast<QPushButton*>(pWidget) || qobject_cast<QTableWidget*>(pWidget)) {
-      const QString strName = qobject_cast<QPushButton*>(pWidget) ? qobject_cast<QPushButton*>(pWidget)->text()
-                                                                   : pWidget->accessibleName();
-      EXPECT_FALSE(strName.isEmpty()) << pWidget->metaObject()->className() << " " << pWidget->objectName().toStdString();
+    if (qobject_cast<QLabel*>(pWidget) || qobject_cast<QPushButton*>(pWidget) ||
+        qobject_cast<QTableWidget*>(pWidget)) {
+      const QString strName = qobject_cast<QPushButton*>(pWidget)
+                                  ? qobject_cast<QPushButton*>(pWidget)->text()
+                                  : pWidget->accessibleName();
+      EXPECT_FALSE(strName.isEmpty())
+          << pWidget->metaObject()->className() << " " << pWidget->objectName().toStdString();
     }
   }
 }

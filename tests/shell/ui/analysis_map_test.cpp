@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -32,11 +31,11 @@
 #include "panels/results_bar.h"
 #include "resources/string_table.h"
 #include "runs/results_file.h"
-#include "text/output_text.h"
-#include "text/string_store.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/tab_views.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 #if defined(MW_CLI_PATH) && defined(MW_GEN_TOWN_PATH)
 
@@ -83,7 +82,8 @@ CQXDrawLinkArray LinksOf(const QJsonObject& o, double dOpacity) {
 
 std::vector<std::string> ListColumn(const CResultsBar& bar, int nColumn) {
   std::vector<std::string> a;
-  for (int i = 0; i < bar.List()->topLevelItemCount(); ++i) a.push_back(bar.List()->topLevelItem(i)->text(nColumn).toStdString());
+  for (int i = 0; i < bar.List()->topLevelItemCount(); ++i)
+    a.push_back(bar.List()->topLevelItem(i)->text(nColumn).toStdString());
   return a;
 }
 
@@ -103,18 +103,20 @@ class AnalysisMapTest : public ::testing::Test {
     m_options.m_strMapSource = QStringLiteral("offline");
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s.toStdString()); });
     // Page alerts count as messages: a test that expects none sees them.
-    SetMapMessageHandler([this](QWidget*, const QString& s) { m_aMessages.push_back(s.toStdString()); });
+    SetMapMessageHandler(
+        [this](QWidget*, const QString& s) { m_aMessages.push_back(s.toStdString()); });
     // A town of six nodes and its results, written by the command-line tools.
     m_strProject = m_dir.filePath(QStringLiteral("town.mwp"));
     m_strResults = m_dir.filePath(QStringLiteral("town.mwr"));
-    RunTool(QStringLiteral(MW_GEN_TOWN_PATH), {m_strProject, QStringLiteral("--nodes"), QStringLiteral("6"),
-                                           QStringLiteral("--candidates"), QStringLiteral("3"), QStringLiteral("--radius"),
-                                           QStringLiteral("60"), QStringLiteral("--seed"), QStringLiteral("7")});
+    RunTool(QStringLiteral(MW_GEN_TOWN_PATH),
+            {m_strProject, QStringLiteral("--nodes"), QStringLiteral("6"),
+             QStringLiteral("--candidates"), QStringLiteral("3"), QStringLiteral("--radius"),
+             QStringLiteral("60"), QStringLiteral("--seed"), QStringLiteral("7")});
     int nExit = -1;
     RunTool(QStringLiteral(MW_CLI_PATH),
-        {QStringLiteral("simulate"), m_strProject, QStringLiteral("--max"), QStringLiteral("2"),
-         QStringLiteral("--save-results"), m_strResults},
-        &nExit);
+            {QStringLiteral("simulate"), m_strProject, QStringLiteral("--max"), QStringLiteral("2"),
+             QStringLiteral("--save-results"), m_strResults},
+            &nExit);
     ASSERT_EQ(nExit, 0);
     m_cliResults = RunJson({QStringLiteral("results"), m_strResults, QStringLiteral("--json")});
     ASSERT_GE(m_cliResults[QStringLiteral("rows")].toArray().size(), 3);
@@ -133,7 +135,8 @@ class AnalysisMapTest : public ::testing::Test {
       m_aFilters.push_back(strFilter.toStdString());
       return strFilter.contains(QStringLiteral("mwr")) ? m_strChooseResults : m_strChooseDi;
     };
-    EXPECT_TRUE(QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 60000)) << "the planning map did not load";
+    EXPECT_TRUE(QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 60000))
+        << "the planning map did not load";
     pFrame->UpdateCommandUI();
     return pFrame;
   }
@@ -148,7 +151,8 @@ class AnalysisMapTest : public ::testing::Test {
     const bool bShown = QTest::qWaitFor(
         [&] {
           CIEView* pView = pFrame->AnalysisMapView();
-          return pView != nullptr && pView->IsPageLoaded() && !pView->IsBusy() && pView->Links() == expected &&
+          return pView != nullptr && pView->IsPageLoaded() && !pView->IsBusy() &&
+                 pView->Links() == expected &&
                  pView->LinkBoundingBox() == BoxOf(cli[QStringLiteral("boundingBox")].toObject());
         },
         120000);
@@ -165,23 +169,28 @@ class AnalysisMapTest : public ::testing::Test {
     return QTest::qWaitFor(
         [&] {
           const QStringList a =
-              Eval(view, QStringLiteral("(function(){var i=document.querySelector('.tile-links img');"
-                                        "if(!i)return '';var d=i.parentNode;return d.getAttribute('data-coordx')+"
-                                        "','+d.getAttribute('data-coordy')+','+d.getAttribute('data-zoom')+','+i.src;})()"))
+              Eval(view,
+                   QStringLiteral(
+                       "(function(){var i=document.querySelector('.tile-links img');"
+                       "if(!i)return '';var d=i.parentNode;return d.getAttribute('data-coordx')+"
+                       "','+d.getAttribute('data-coordy')+','+d.getAttribute('data-zoom')+','+i."
+                       "src;})()"))
                   .toString()
                   .split(QLatin1Char(','));
           if (a.size() != 5) return false;
-          QString strExpected =
-              QString::fromStdString(RenderLinkTile(aLinks, box, a[0].toInt(), a[1].toInt(), a[2].toInt()));
+          QString strExpected = QString::fromStdString(
+              RenderLinkTile(aLinks, box, a[0].toInt(), a[1].toInt(), a[2].toInt()));
           strExpected.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-          return !strExpected.isEmpty() && a[3] == QStringLiteral("data:image/png;base64") && a[4] == strExpected;
+          return !strExpected.isEmpty() && a[3] == QStringLiteral("data:image/png;base64") &&
+                 a[4] == strExpected;
         },
         30000);
   }
 
   // The list the panel should show: names from the stored network, ranks.
   std::vector<std::string> ExpectedNames() const {
-    const QJsonArray aNodes = m_cliResults[QStringLiteral("network")].toObject()[QStringLiteral("nodes")].toArray();
+    const QJsonArray aNodes =
+        m_cliResults[QStringLiteral("network")].toObject()[QStringLiteral("nodes")].toArray();
     std::vector<std::string> a;
     for (const QJsonValue& row : m_cliResults[QStringLiteral("rows")].toArray()) {
       std::string s;
@@ -196,7 +205,8 @@ class AnalysisMapTest : public ::testing::Test {
   std::vector<std::string> ExpectedRanks() const {
     std::vector<std::string> a;
     for (const QJsonValue& row : m_cliResults[QStringLiteral("rows")].toArray())
-      a.push_back(std::to_string(static_cast<int>(row.toObject()[QStringLiteral("rank")].toDouble())));
+      a.push_back(
+          std::to_string(static_cast<int>(row.toObject()[QStringLiteral("rank")].toDouble())));
     return a;
   }
   // The panel lists exactly the file's rows, row 0 shown and selected.
@@ -236,7 +246,8 @@ class AnalysisMapTest : public ::testing::Test {
 TEST_F(AnalysisMapTest, LoadResultsShowsTheFilesRowsAndStepsThroughThemOnTheAnalysisMap) {
   CMainFrame* pFrame = Start();
   // A project of its own first, which the load replaces.
-  ASSERT_TRUE(pFrame->Document()->OpenDocumentFile(m_dir.filePath(QStringLiteral("town.mwp")).toStdString()));
+  ASSERT_TRUE(pFrame->Document()->OpenDocumentFile(
+      m_dir.filePath(QStringLiteral("town.mwp")).toStdString()));
   pFrame->Document()->GetCurrentNetwork()->m_strName = "Planned";
   pFrame->Document()->SetModifiedFlag(true);
   CResultsBar* pBar = pFrame->ResultsBar();
@@ -254,17 +265,25 @@ TEST_F(AnalysisMapTest, LoadResultsShowsTheFilesRowsAndStepsThroughThemOnTheAnal
   EXPECT_EQ(Eval(view, QStringLiteral("markers.length")).toInt(), 6);
   // Only the row's aggregation nodes carry the aggregation mark, whatever
   // the stored network's own flags were.
-  const QJsonArray aAggregation =
-      m_cliResults[QStringLiteral("rows")].toArray()[0].toObject()[QStringLiteral("aggregation")].toArray();
+  const QJsonArray aAggregation = m_cliResults[QStringLiteral("rows")]
+                                      .toArray()[0]
+                                      .toObject()[QStringLiteral("aggregation")]
+                                      .toArray();
   QStringList aMarked;
   for (int i = 0; i < 6; ++i) {
-    const bool bAggregation = std::find(aAggregation.begin(), aAggregation.end(), QJsonValue(i)) != aAggregation.end();
-    aMarked << QStringLiteral("%1markers[%2].aggregation").arg(bAggregation ? QString() : QStringLiteral("!")).arg(i);
+    const bool bAggregation =
+        std::find(aAggregation.begin(), aAggregation.end(), QJsonValue(i)) != aAggregation.end();
+    aMarked << QStringLiteral("%1markers[%2].aggregation")
+                   .arg(bAggregation ? QString() : QStringLiteral("!"))
+                   .arg(i);
   }
-  EXPECT_TRUE(test::WaitForScript(view, aMarked.join(QStringLiteral(" && ")))) << aMarked.join(' ').toStdString();
+  EXPECT_TRUE(test::WaitForScript(view, aMarked.join(QStringLiteral(" && "))))
+      << aMarked.join(' ').toStdString();
   EXPECT_FALSE(Eval(view, QStringLiteral("markers[0].getDraggable()")).toBool());
-  const QJsonObject row0 = RunJson({QStringLiteral("links"), m_strResults, QStringLiteral("--json")});
-  EXPECT_TRUE(PageTileShows(view, LinksOf(row0, 0.1), BoxOf(row0[QStringLiteral("boundingBox")].toObject())));
+  const QJsonObject row0 =
+      RunJson({QStringLiteral("links"), m_strResults, QStringLiteral("--json")});
+  EXPECT_TRUE(PageTileShows(view, LinksOf(row0, 0.1),
+                            BoxOf(row0[QStringLiteral("boundingBox")].toObject())));
   for (const _tagDrawLink& l : view.Links()) EXPECT_DOUBLE_EQ(l.strokeOpacity, 0.1);
 
   // The analysis report of row 0; the pane shows it with the analysis tab.
@@ -276,8 +295,8 @@ TEST_F(AnalysisMapTest, LoadResultsShowsTheFilesRowsAndStepsThroughThemOnTheAnal
                           0),
             0u)
       << strText;
-  EXPECT_NE(strText.find(FormatLocalised(res::IDS_OUTPUTPANE_TEXT2, m_strResults.toStdString(), "Town",
-                                         net[QStringLiteral("minAggNodes")].toInt(),
+  EXPECT_NE(strText.find(FormatLocalised(res::IDS_OUTPUTPANE_TEXT2, m_strResults.toStdString(),
+                                         "Town", net[QStringLiteral("minAggNodes")].toInt(),
                                          net[QStringLiteral("maxAggNodes")].toInt(), 100)),
             std::string::npos)
       << strText;
@@ -356,7 +375,8 @@ TEST_F(AnalysisMapTest, AFileThatIsNeitherProjectNorResultsIsRefusedWithAMessage
   pFrame->m_fnPromptFileName = [&](bool) -> std::optional<QString> { return strOther; };
   pFrame->ExecuteCommand(ID_FILE_OPEN);
   ASSERT_EQ(m_aMessages.size(), 1u);
-  EXPECT_NE(m_aMessages[0].find(LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE"))), std::string::npos);
+  EXPECT_NE(m_aMessages[0].find(LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE"))),
+            std::string::npos);
   EXPECT_EQ(pFrame->Document()->Title(), "town.mwp");
   EXPECT_EQ(pFrame->Document()->GetCurrentNetwork()->NodeCount(), 6u);
   EXPECT_EQ(pFrame->NetworksBar()->RootItem()->child(0)->childCount(), 6);
@@ -374,16 +394,17 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   const QString strSecond = m_dir.filePath(QStringLiteral("second.mwr"));
   int nExit = -1;
   RunTool(QStringLiteral(MW_CLI_PATH),
-      {QStringLiteral("simulate"), m_strProject, QStringLiteral("--max"), QStringLiteral("1"),
-       QStringLiteral("--save-results"), strSecond},
-      &nExit);
+          {QStringLiteral("simulate"), m_strProject, QStringLiteral("--max"), QStringLiteral("1"),
+           QStringLiteral("--save-results"), strSecond},
+          &nExit);
   ASSERT_EQ(nExit, 0);
   EXPECT_TRUE(pFrame->Document()->OpenDocumentFile(m_strResults.toStdString()));
   EXPECT_TRUE(pFrame->Document()->OpenDocumentFile(strSecond.toStdString()));
   m_strResults = strSecond;
   m_cliResults = RunJson({QStringLiteral("results"), m_strResults, QStringLiteral("--json")});
   ExpectFileShown(pFrame);
-  EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, static_cast<arma::uword>(m_cliResults[QStringLiteral("rows")].toArray().size()));
+  EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows,
+            static_cast<arma::uword>(m_cliResults[QStringLiteral("rows")].toArray().size()));
   EXPECT_EQ(pFrame->Document()->Title(), "second.mwr");
   EXPECT_TRUE(m_aMessages.empty());
 
@@ -399,8 +420,9 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   CIEView& view = *pFrame->AnalysisMapView();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return view.IsPageLoaded() && OutputGroups().BuildText(kOutputGroupAnalysis) ==
-                                          std::optional<std::string>(LoadLocalisedString(res::IDS_NORESULTSLOADED));
+        return view.IsPageLoaded() &&
+               OutputGroups().BuildText(kOutputGroupAnalysis) ==
+                   std::optional<std::string>(LoadLocalisedString(res::IDS_NORESULTSLOADED));
       },
       120000));
   EXPECT_EQ(Eval(view, QStringLiteral("markers.length")).toInt(), 0);
@@ -430,7 +452,8 @@ TEST_F(AnalysisMapTest, DamagedResultsFilesGiveTheMessagesOfTheFailureTable) {
   // The same file with its matrix block no longer a matrix stream.
   std::vector<uint8_t> garbled = whole;
   const std::string strField = "ARMA_FLD_BIN";
-  const auto itField = std::search(garbled.begin(), garbled.end(), strField.begin(), strField.end());
+  const auto itField =
+      std::search(garbled.begin(), garbled.end(), strField.begin(), strField.end());
   ASSERT_NE(itField, garbled.end());
   std::fill(itField, itField + 4, static_cast<uint8_t>('X'));
   struct {
@@ -443,7 +466,8 @@ TEST_F(AnalysisMapTest, DamagedResultsFilesGiveTheMessagesOfTheFailureTable) {
       {"garbled.mwr", garbled, "field::operator(): index out of bounds"},
       // Cut inside the network record (the run settings follow it).
       {"short.mwr",
-       std::vector<uint8_t>(whole.begin(), whole.end() - 10 - (1 + std::strlen(kRunSettingsTag) + 3 * 4)),
+       std::vector<uint8_t>(whole.begin(),
+                            whole.end() - 10 - (1 + std::strlen(kRunSettingsTag) + 3 * 4)),
        nullptr},
   };
   for (const auto& c : aCases) {
@@ -454,19 +478,22 @@ TEST_F(AnalysisMapTest, DamagedResultsFilesGiveTheMessagesOfTheFailureTable) {
     WriteFileAtomically(strPath.toStdString(), c.bytes);
     m_strChooseResults = strPath;
     pFrame->UpdateCommandUI();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->ResultsBar()->LoadButton()->isEnabled(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pFrame->ResultsBar()->LoadButton()->isEnabled(); }, 30000));
     pFrame->ResultsBar()->LoadButton()->click();
     if (c.pszMessage != nullptr) {
       // The damaged file is named first, the table's text follows.
-      EXPECT_EQ(m_aMessages, (std::vector<std::string>{FormatLocalised(
-                                 "IDS_RESULTS_DAMAGED", strPath.toStdString(), std::string(c.pszMessage))}));
+      EXPECT_EQ(m_aMessages,
+                (std::vector<std::string>{FormatLocalised(
+                    "IDS_RESULTS_DAMAGED", strPath.toStdString(), std::string(c.pszMessage))}));
     } else {
       EXPECT_TRUE(m_aMessages.empty());
     }
     EXPECT_EQ(pFrame->Document()->Title(), "Untitled");
     EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, 0u);
     EXPECT_EQ(pFrame->ResultsBar()->List()->topLevelItemCount(), 0);
-    EXPECT_TRUE(pFrame->ResultsBar()->LoadButton()->isEnabled() || !pFrame->ResultsBar()->IsMapLoaded());
+    EXPECT_TRUE(pFrame->ResultsBar()->LoadButton()->isEnabled() ||
+                !pFrame->ResultsBar()->IsMapLoaded());
     EXPECT_FALSE(pFrame->ResultsBar()->IsLoading());
   }
 }
@@ -489,17 +516,20 @@ TEST_P(DiCommandTest, DrawsTheLinksOfTheCommandLine) {
                                         "5;1;1/700;6/260;\n"
                                         "6;5;5/130;\n";
   // The mismatch message in the language of the desktop program under test.
-  const QJsonObject cli = RunJson({QStringLiteral("--lang"), QStringLiteral("eng"), QStringLiteral("di"), m_strProject,
-                                   strDi, QStringLiteral("--mode"), strMode, QStringLiteral("--json")});
+  const QJsonObject cli =
+      RunJson({QStringLiteral("--lang"), QStringLiteral("eng"), QStringLiteral("di"), m_strProject,
+               strDi, QStringLiteral("--mode"), strMode, QStringLiteral("--json")});
   const CNetwork& network = *pFrame->Document()->GetCurrentNetwork();
   CQXDrawLinkArray expected;
   for (const QJsonValue& v : cli[QStringLiteral("links")].toArray()) {
     const QJsonObject l = v.toObject();
-    const CNetworkNode& from = *network.Node(static_cast<size_t>(l[QStringLiteral("from")].toInt()));
+    const CNetworkNode& from =
+        *network.Node(static_cast<size_t>(l[QStringLiteral("from")].toInt()));
     const CNetworkNode& to = *network.Node(static_cast<size_t>(l[QStringLiteral("to")].toInt()));
     expected.Add(_tagDrawLink(from.m_dLatitude, from.m_dLongitude, to.m_dLatitude, to.m_dLongitude,
                               l[QStringLiteral("strokeColor")].toString().toStdString(),
-                              l[QStringLiteral("strokeOpacity")].toDouble(), l[QStringLiteral("strokeWeight")].toDouble()));
+                              l[QStringLiteral("strokeOpacity")].toDouble(),
+                              l[QStringLiteral("strokeWeight")].toDouble()));
   }
   ASSERT_FALSE(expected.IsEmpty());
   const LinkBox box = BoxOf(cli[QStringLiteral("boundingBox")].toObject());
@@ -507,7 +537,8 @@ TEST_P(DiCommandTest, DrawsTheLinksOfTheCommandLine) {
   m_strChooseDi = strDi;
   pFrame->ShowNavigationTab(pFrame->NavigationBar()->IndexOf(pFrame->ResultsBar()));
   CResultsBar* pBar = pFrame->ResultsBar();
-  QPushButton* pButton = strMode == QStringLiteral("routes") ? pBar->ShowDagsButton() : pBar->ShowAllDagsButton();
+  QPushButton* pButton =
+      strMode == QStringLiteral("routes") ? pBar->ShowDagsButton() : pBar->ShowAllDagsButton();
   // Opening the project reloaded the map; the commands wait for it.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -517,16 +548,19 @@ TEST_P(DiCommandTest, DrawsTheLinksOfTheCommandLine) {
       120000));
   pButton->click();
   EXPECT_EQ(m_aFilters, (std::vector<std::string>{"DAGInfo (*.csv)"}));
-  EXPECT_EQ(m_aMessages, (std::vector<std::string>{cli[QStringLiteral("missing")].toString().toStdString()}));
+  EXPECT_EQ(m_aMessages,
+            (std::vector<std::string>{cli[QStringLiteral("missing")].toString().toStdString()}));
   CIEView& view = *pFrame->PlanningMapView();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.Links() == expected && view.LinkBoundingBox() == box; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return view.Links() == expected && view.LinkBoundingBox() == box; }, 30000));
   EXPECT_EQ(pFrame->TopView()->currentIndex(), 0);
   EXPECT_TRUE(PageTileShows(view, expected, box));
   // The root is marked as aggregation node; the others are not.
   const int nRoot = cli[QStringLiteral("roots")].toArray()[0].toInt();
-  EXPECT_TRUE(test::WaitForScript(view, QStringLiteral("markers[%1].aggregation && !markers[%2].aggregation")
-                                            .arg(nRoot)
-                                            .arg(nRoot == 0 ? 1 : 0)));
+  EXPECT_TRUE(test::WaitForScript(
+      view, QStringLiteral("markers[%1].aggregation && !markers[%2].aggregation")
+                .arg(nRoot)
+                .arg(nRoot == 0 ? 1 : 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DiCommandTest, testing::Values("routes", "connections"),

@@ -1,6 +1,8 @@
 // The quick start guide window on the offscreen platform, with the
 // program's own pictures: title page, Launch, paging with the arrows, the
 // check box, fitting to a small screen, closing and showing again.
+#include "shell/ui/guide_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,7 +12,6 @@
 #include <QTest>
 
 #include "text/string_store.h"
-#include "shell/ui/guide_dialog.h"
 
 namespace mw {
 namespace {
@@ -59,8 +60,8 @@ TEST_F(GuideDialogTest, TheFirstShowingIsTheTitlePageWithItsBands) {
   ASSERT_NE(pLaunch, nullptr);
   EXPECT_TRUE(pLaunch->isVisible());
   EXPECT_EQ(pLaunch->text(), QStringLiteral("Launch quick start guide"));
-  for (int nId : {CSplashScreen::kDot1, CSplashScreen::kDot2, CSplashScreen::kDot3, CSplashScreen::kPrevious,
-                  CSplashScreen::kNext, CSplashScreen::kStepLine}) {
+  for (int nId : {CSplashScreen::kDot1, CSplashScreen::kDot2, CSplashScreen::kDot3,
+                  CSplashScreen::kPrevious, CSplashScreen::kNext, CSplashScreen::kStepLine}) {
     EXPECT_FALSE(pGuide->Control(nId)->isVisible()) << nId;
   }
   EXPECT_FALSE(pGuide->InStepsMode());
@@ -81,8 +82,8 @@ TEST_F(GuideDialogTest, LaunchShowsStepOneOfThreeWithTheFirstPicture) {
   EXPECT_TRUE(pGuide->InStepsMode());
   EXPECT_FALSE(pGuide->Control(CSplashScreen::kLaunch)->isVisible());
   EXPECT_FALSE(pGuide->Control(CSplashScreen::kLaunch)->isEnabled());
-  for (int nId : {CSplashScreen::kDot1, CSplashScreen::kDot2, CSplashScreen::kDot3, CSplashScreen::kPrevious,
-                  CSplashScreen::kNext, CSplashScreen::kStepLine}) {
+  for (int nId : {CSplashScreen::kDot1, CSplashScreen::kDot2, CSplashScreen::kDot3,
+                  CSplashScreen::kPrevious, CSplashScreen::kNext, CSplashScreen::kStepLine}) {
     EXPECT_TRUE(pGuide->Control(nId)->isVisible()) << nId;
   }
   auto* pLine = qobject_cast<CSplashStepStatic*>(pGuide->Control(CSplashScreen::kStepLine));
@@ -93,11 +94,12 @@ TEST_F(GuideDialogTest, LaunchShowsStepOneOfThreeWithTheFirstPicture) {
   // The picture fills the frame inside a 5-pixel white border.
   QWidget* pArea = pGuide->Control(CSplashScreen::kPictureArea);
   const QImage shown = pArea->grab().toImage();
-  const QImage expected = s_pictures->m_aOther[0].scaled(pArea->width() - 10, pArea->height() - 10,
-                                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage expected = s_pictures->m_aOther[0].scaled(
+      pArea->width() - 10, pArea->height() - 10, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   for (const QPoint p : {QPoint(40, 40), QPoint(expected.width() / 2, expected.height() / 2),
                          QPoint(expected.width() - 30, expected.height() - 30)}) {
-    EXPECT_EQ(QColor(shown.pixel(p + QPoint(5, 5))), QColor(expected.pixel(p))) << p.x() << "," << p.y();
+    EXPECT_EQ(QColor(shown.pixel(p + QPoint(5, 5))), QColor(expected.pixel(p)))
+        << p.x() << "," << p.y();
   }
   EXPECT_EQ(QColor(shown.pixel(2, 2)), QColor(Qt::white));
   // The dots only show the step; a click on one changes nothing.
@@ -116,7 +118,8 @@ struct SPagingCase {
   int nDot;
 };
 
-class GuidePagingTest : public GuideDialogTest, public ::testing::WithParamInterface<SPagingCase> {};
+class GuidePagingTest : public GuideDialogTest,
+                        public ::testing::WithParamInterface<SPagingCase> {};
 
 TEST_P(GuidePagingTest, TheArrowsCycleThroughTheThreeSteps) {
   auto pGuide = Make();
@@ -140,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, GuidePagingTest,
                                            SPagingCase{"PreviousTwiceFromStepOne", "PP", 2, 1},
                                            SPagingCase{"PreviousAfterWrapping", "NNNNP", 1, 0},
                                            SPagingCase{"BackAndForth", "NPNP", 1, 0}),
-                         [](const ::testing::TestParamInfo<SPagingCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
+                         [](const ::testing::TestParamInfo<SPagingCase>& caseInfo) {
+                           return std::string(caseInfo.param.pszName);
+                         });
 
 TEST_F(GuideDialogTest, GermanShowsTheGermanPicturesAndStepLine) {
   StringStore().SetLanguage("deu");
@@ -162,7 +167,8 @@ TEST_F(GuideDialogTest, TheCheckBoxWritesShowSplash) {
   auto* pCheck = qobject_cast<QCheckBox*>(pGuide->Control(CSplashScreen::kDontShow));
   ASSERT_NE(pCheck, nullptr);
   EXPECT_FALSE(pCheck->isChecked());
-  EXPECT_EQ(pCheck->text(), QString::fromUtf8(LoadLocalisedString(std::string("IDS_SPLASH_DONTSHOW")).c_str()));
+  EXPECT_EQ(pCheck->text(),
+            QString::fromUtf8(LoadLocalisedString(std::string("IDS_SPLASH_DONTSHOW")).c_str()));
   QTest::mouseClick(pCheck, Qt::LeftButton);
   QTest::mouseClick(pCheck, Qt::LeftButton);
   EXPECT_EQ(m_aShowSplash, (std::vector<int>{0, 1}));
@@ -181,8 +187,11 @@ TEST_F(GuideDialogTest, ASmallScreenShrinksTheDialogAndLogsTheLayout) {
   // Control 0 is the Close button at 287 dialog units (430 pixels) from the
   // left edge, the dialog centred on the 800-pixel screen.
   const int nLeft = (800 - 1120) / 2;
-  EXPECT_EQ(m_aLog[1], QString::asprintf("control=0  x=%d   rc.left=%d  (rc.left-x)=430 \n", nLeft, nLeft + 430));
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(m_aLog[static_cast<size_t>(i + 1)].startsWith(QStringLiteral("control=%1 ").arg(i)));
+  EXPECT_EQ(m_aLog[1], QString::asprintf("control=0  x=%d   rc.left=%d  (rc.left-x)=430 \n", nLeft,
+                                         nLeft + 430));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(
+        m_aLog[static_cast<size_t>(i + 1)].startsWith(QStringLiteral("control=%1 ").arg(i)));
 }
 
 TEST_F(GuideDialogTest, ALargeScreenKeepsTheTemplateSizeAndLogsNothing) {
@@ -213,14 +222,15 @@ TEST_F(GuideDialogTest, APageChangeSlidesOnlyWhileThePointerIsOverTheGuide) {
   Click(*pGuide, CSplashScreen::kLaunch);
   EXPECT_FALSE(pGuide->IsSliding()) << "the pointer is away: the page appears at once";
   QCursor::setPos(pGuide->frameGeometry().center());
-  if (!pGuide->frameGeometry().contains(QCursor::pos())) GTEST_SKIP() << "the platform does not move the pointer";
+  if (!pGuide->frameGeometry().contains(QCursor::pos()))
+    GTEST_SKIP() << "the platform does not move the pointer";
   Click(*pGuide, CSplashScreen::kNext);
   EXPECT_TRUE(pGuide->IsSliding());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !pGuide->IsSliding(); }, 5000));
   // The last frame shows the new picture alone.
   QWidget* pArea = pGuide->Control(CSplashScreen::kPictureArea);
-  const QImage expected = s_pictures->m_aOther[1].scaled(pArea->width() - 10, pArea->height() - 10,
-                                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage expected = s_pictures->m_aOther[1].scaled(
+      pArea->width() - 10, pArea->height() - 10, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const QPoint p(expected.width() / 3, expected.height() / 2);
   EXPECT_EQ(QColor(pArea->grab().toImage().pixel(p + QPoint(5, 5))), QColor(expected.pixel(p)));
 }

@@ -1,6 +1,8 @@
 // The two quick start guides of the program: the one at start-up, which
 // "ShowSplash" decides, and the one of the Help command, with its enabled
 // rule, its relabelling at a language switch and its kept page and step.
+#include "shell/ui/guide_instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,14 +10,13 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include "text/string_store.h"
-#include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -121,7 +122,8 @@ TEST_F(GuideStartTest, ALanguageSwitchRelabelsOnlyTheHelpCommandsGuide) {
   const std::optional<SGuidePictures> pictures = LoadGuidePictures();
   ASSERT_TRUE(pictures.has_value());
   EXPECT_TRUE(*pStartup->StepPicture() == pictures->m_aGerman[0]);
-  EXPECT_FALSE(*pStartup->StepPicture() == pictures->m_aOther[0]) << "the two languages' pictures differ";
+  EXPECT_FALSE(*pStartup->StepPicture() == pictures->m_aOther[0])
+      << "the two languages' pictures differ";
   app.ExitInstance();
 }
 

@@ -1,23 +1,24 @@
 // The help documents: made at build time from their sources, shown by the
 // program itself from the Help menu, and a clear message with the path when
 // a document is missing.
+#include "shell/ui/help_document.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QSettings>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "text/string_store.h"
-#include "shell/ui/help_document.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -44,7 +45,8 @@ class BuiltHelpDocumentTest : public ::testing::TestWithParam<SDocCase> {};
 // its own texts and pictures, not placeholders.
 TEST_P(BuiltHelpDocumentTest, HoldsTheProgramsOwnContent) {
   int nPages = 0;
-  const QString strText = AllText(QStringLiteral(MW_HELP_DOCS_DIR "/") + QLatin1String(GetParam().pszFile), &nPages);
+  const QString strText =
+      AllText(QStringLiteral(MW_HELP_DOCS_DIR "/") + QLatin1String(GetParam().pszFile), &nPages);
   ASSERT_FALSE(strText.isEmpty()) << GetParam().pszFile;
   EXPECT_GE(nPages, GetParam().nMinPages);
   for (const char* pszPhrase : GetParam().aPhrases) {
@@ -54,15 +56,20 @@ TEST_P(BuiltHelpDocumentTest, HoldsTheProgramsOwnContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, BuiltHelpDocumentTest,
-    ::testing::Values(
-        SDocCase{"SB_Meshwright_EN001.pdf", 3,
-                 {"Aggregation nodes", "robustness check", "meshwright-cli simulate", "offline"}},
-        SDocCase{"SB_Meshwright_DE001.pdf", 3,
-                 {"Aggregationsknoten", "Robustheitsprüfung", "meshwright-cli simulate", "Metadaten"}},
-        SDocCase{"Licence-de-en-fr.pdf", 10,
-                 {"Velmora AG", "Tous droits réservés", "Alle Rechte vorbehalten", "Qt WebEngine", "Leaflet",
-                  "jQuery UI", "Armadillo", "OpenBLAS", "Boost", "pugixml", "GNU LESSER GENERAL PUBLIC LICENSE",
-                  "Boost Software License - Version 1.0", "Apache License"}}),
+    ::testing::Values(SDocCase{"SB_Meshwright_EN001.pdf",
+                               3,
+                               {"Aggregation nodes", "robustness check", "meshwright-cli simulate",
+                                "offline"}},
+                      SDocCase{"SB_Meshwright_DE001.pdf",
+                               3,
+                               {"Aggregationsknoten", "Robustheitsprüfung",
+                                "meshwright-cli simulate", "Metadaten"}},
+                      SDocCase{"Licence-de-en-fr.pdf",
+                               10,
+                               {"Velmora AG", "Tous droits réservés", "Alle Rechte vorbehalten",
+                                "Qt WebEngine", "Leaflet", "jQuery UI", "Armadillo", "OpenBLAS",
+                                "Boost", "pugixml", "GNU LESSER GENERAL PUBLIC LICENSE",
+                                "Boost Software License - Version 1.0", "Apache License"}}),
     [](const ::testing::TestParamInfo<SDocCase>& caseInfo) {
       std::string str = caseInfo.param.pszFile;
       std::erase_if(str, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
@@ -75,7 +82,8 @@ class BuiltUserGuideTest : public ::testing::TestWithParam<const char*> {};
 // dark red, which no text of the document has.
 TEST_P(BuiltUserGuideTest, ShowsTheAnnotatedPicturesOfTheProgram) {
   QPdfDocument doc;
-  ASSERT_EQ(doc.load(QStringLiteral(MW_HELP_DOCS_DIR "/") + QLatin1String(GetParam())), QPdfDocument::Error::None);
+  ASSERT_EQ(doc.load(QStringLiteral(MW_HELP_DOCS_DIR "/") + QLatin1String(GetParam())),
+            QPdfDocument::Error::None);
   const QImage page = doc.render(0, QSize(595, 842));
   ASSERT_FALSE(page.isNull());
   int nCallout = 0;
@@ -146,7 +154,8 @@ TEST_F(HelpCommandTest, TheUserGuideAndTheLicenceOpenInTheProgramsOwnViewer) {
   QStringList aPaths;
   for (CHelpDocumentWindow* p : Viewers()) aPaths << QFileInfo(p->Path()).fileName();
   aPaths.sort();
-  EXPECT_EQ(aPaths, (QStringList{QStringLiteral("Licence-de-en-fr.pdf"), QStringLiteral("SB_Meshwright_DE001.pdf"),
+  EXPECT_EQ(aPaths, (QStringList{QStringLiteral("Licence-de-en-fr.pdf"),
+                                 QStringLiteral("SB_Meshwright_DE001.pdf"),
                                  QStringLiteral("SB_Meshwright_EN001.pdf")}));
   EXPECT_TRUE(m_aMessages.empty());
 }

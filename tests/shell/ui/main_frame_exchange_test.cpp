@@ -4,9 +4,8 @@
 // meshwright-cli export of the saved project.
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,20 +20,20 @@
 #include <limits>
 
 #include "cli/cli_process.h"
+#include "controls/nav_bar.h"
+#include "exchange/node_csv.h"
 #include "map/ui/ie_view.h"
 #include "map_view/page_driver.h"
 #include "model/network.h"
 #include "model/project_file.h"
-#include "controls/nav_bar.h"
+#include "panels/import_nodes_dialog.h"
 #include "panels/results_bar.h"
 #include "panels/simulation_bar.h"
 #include "runs/results_file.h"
-#include "text/output_text.h"
-#include "panels/import_nodes_dialog.h"
-#include "exchange/node_csv.h"
 #include "shell/ui/export_what_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "text/output_text.h"
 
 namespace mw {
 namespace {
@@ -72,7 +71,8 @@ class MainFrameExchangeTest : public testing::Test {
   }
   // Chooses File > Import nodes with the file; fnInDialog acts in the
   // preview while it is shown (as the planner does) and must close it.
-  void ImportWithPreview(const std::string& strCsv, const std::function<void(CImportNodesDialog&)>& fnInDialog) {
+  void ImportWithPreview(const std::string& strCsv,
+                         const std::function<void(CImportNodesDialog&)>& fnInDialog) {
     m_strImportFile = Path("nodes.csv");
     WriteFile(m_strImportFile, strCsv);
     bool bSeen = false;
@@ -87,11 +87,16 @@ class MainFrameExchangeTest : public testing::Test {
     m_pFrame->Action(ID_FILE_IMPORT_NODES)->trigger();
     EXPECT_TRUE(bSeen);
   }
-  int MarkerCount() { return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers.length")).toInt(); }
-  QString MarkerTitle(int i) {
-    return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers[%1].getTitle()").arg(i)).toString();
+  int MarkerCount() {
+    return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers.length")).toInt();
   }
-  QTreeWidgetItem* NetworkItem(int i) const { return m_pFrame->NetworksBar()->RootItem()->child(i); }
+  QString MarkerTitle(int i) {
+    return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers[%1].getTitle()").arg(i))
+        .toString();
+  }
+  QTreeWidgetItem* NetworkItem(int i) const {
+    return m_pFrame->NetworksBar()->RootItem()->child(i);
+  }
 
   QTemporaryDir m_dir;
   CMeshwrightApp m_app;
@@ -112,7 +117,8 @@ TEST_F(MainFrameExchangeTest, ThePreviewOfABadFileChangesNothing) {
   m_pFrame->Document()->SetModifiedFlag(false);
   ImportWithPreview(kGoodCsv + "Bad;1;47,4;8,5;9;0\r\n", [](CImportNodesDialog& dlg) {
     ASSERT_EQ(dlg.Problems()->count(), 1);
-    EXPECT_EQ(dlg.Problems()->item(0)->text(), QStringLiteral("5: unknown building type \"9\" (0 to 4)"));
+    EXPECT_EQ(dlg.Problems()->item(0)->text(),
+              QStringLiteral("5: unknown building type \"9\" (0 to 4)"));
     EXPECT_FALSE(dlg.ImportButton()->isEnabled());
     QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
   });
@@ -141,11 +147,12 @@ TEST_F(MainFrameExchangeTest, AGoodFileAddsTheNodesToTheTreeAndTheMap) {
 
   // A second import into a new network: it becomes the current one and the
   // map shows its markers only.
-  ImportWithPreview("latitude,longitude,building_type,aggregation\n47.38,8.55,2,0\n", [](CImportNodesDialog& dlg) {
-    QTest::mouseClick(dlg.NewNetworkChoice(), Qt::LeftButton);
-    EXPECT_EQ(dlg.NewNetworkName()->text(), QStringLiteral("Netzwerk_#2"));
-    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
-  });
+  ImportWithPreview("latitude,longitude,building_type,aggregation\n47.38,8.55,2,0\n",
+                    [](CImportNodesDialog& dlg) {
+                      QTest::mouseClick(dlg.NewNetworkChoice(), Qt::LeftButton);
+                      EXPECT_EQ(dlg.NewNetworkName()->text(), QStringLiteral("Netzwerk_#2"));
+                      QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+                    });
   CNetwork* pSecond = m_pFrame->Document()->GetCurrentNetwork();
   ASSERT_NE(pSecond, pNetwork);
   EXPECT_EQ(pSecond->m_strName, "Netzwerk_#2");
@@ -171,16 +178,21 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
   const QString strProject = Path("damaged.mwp");
   WriteProjectFile(strProject.toStdString(), &map);
   const std::string kNote =
-      "Node \"B\" is not placed on the map: its position is impossible (latitude 91, longitude 8.55).\n";
+      "Node \"B\" is not placed on the map: its position is impossible (latitude 91, longitude "
+      "8.55).\n";
   auto notesInPane = [] {
     const std::string strText = OutputGroups().BuildText(kOutputGroupPlanning).value_or("");
     size_t n = 0;
-    for (size_t i = strText.find("Node \"B\""); i != std::string::npos; i = strText.find("Node \"B\"", i + 1)) ++n;
+    for (size_t i = strText.find("Node \"B\""); i != std::string::npos;
+         i = strText.find("Node \"B\"", i + 1))
+      ++n;
     return std::make_pair(n, strText);
   };
   auto clickMarker = [&](int i) {
-    test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers[%1].leaflet().fire('click')").arg(i));
-    return QTest::qWaitFor([&] { return m_pFrame->NetworksBar()->Tree()->currentItem() != nullptr; }, 5000);
+    test::Eval(*m_pFrame->PlanningMapView(),
+               QStringLiteral("markers[%1].leaflet().fire('click')").arg(i));
+    return QTest::qWaitFor(
+        [&] { return m_pFrame->NetworksBar()->Tree()->currentItem() != nullptr; }, 5000);
   };
 
   ClearOutputGroup(kOutputGroupPlanning);
@@ -188,7 +200,8 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
   CNetwork* pNetwork = m_pFrame->Document()->GetCurrentNetwork();
   ASSERT_NE(pNetwork, nullptr);
   ASSERT_EQ(pNetwork->NodeCount(), 3u);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CIEView::IsMapReady() && MarkerCount() == 2; }, 30000)) << MarkerCount();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CIEView::IsMapReady() && MarkerCount() == 2; }, 30000))
+      << MarkerCount();
   test::Pump(500);
   EXPECT_EQ(MarkerCount(), 2);
   EXPECT_EQ(MarkerTitle(0) + "|" + MarkerTitle(1), QStringLiteral("A|C"));
@@ -201,7 +214,9 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
 
   // The import places its nodes after C; B stays off and is named again.
   ClearOutputGroup(kOutputGroupPlanning);
-  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) { QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton); });
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) {
+    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+  });
   ASSERT_EQ(pNetwork->NodeCount(), 6u);
   ASSERT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 5; }, 15000)) << MarkerCount();
   EXPECT_EQ(MarkerTitle(2), QStringLiteral("</name><script>"));
@@ -213,13 +228,16 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
 }
 
 TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedProject) {
-  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) { QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton); });
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) {
+    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+  });
   const QString strProject = Path("saved.mwp");
   ASSERT_TRUE(m_pFrame->Document()->OnSaveDocument(strProject.toStdString()));
   struct {
     int nCommand;
     const char* pszFile;
-  } const kCommands[] = {{ID_FILE_EXPORT_GEOJSON, "desk.geojson"}, {ID_FILE_EXPORT_KML, "desk.kml"},
+  } const kCommands[] = {{ID_FILE_EXPORT_GEOJSON, "desk.geojson"},
+                         {ID_FILE_EXPORT_KML, "desk.kml"},
                          {ID_FILE_EXPORT_CSV, "desk.csv"}};
   for (const auto& c : kCommands) {
     const QString strOut = Path(c.pszFile);
@@ -235,7 +253,9 @@ TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedP
     EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString())) << c.pszFile;
   }
   // A file that cannot be written is reported.
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(Path("no/such/dir/x.kml")); };
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(Path("no/such/dir/x.kml"));
+  };
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
   ASSERT_EQ(m_aMessages.size(), 1u);
   EXPECT_TRUE(m_aMessages[0].contains(QStringLiteral("x.kml"))) << m_aMessages[0].toStdString();
@@ -264,7 +284,9 @@ SimulationResultSet TwoRows() {
 // network with that row, as meshwright-cli export of the same network and
 // result saved as a results file.
 TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsShownRow) {
-  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) { QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton); });
+  ImportWithPreview(kGoodCsv, [](CImportNodesDialog& dlg) {
+    QTest::mouseClick(dlg.ImportButton(), Qt::LeftButton);
+  });
   CNetwork* pNetwork = m_pFrame->Document()->GetCurrentNetwork();
   ASSERT_EQ(pNetwork->NodeCount(), 3u);
   const SimulationResultSet results = TwoRows();
@@ -291,7 +313,8 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
   EXPECT_EQ(nAsked, 1);
   const QString strCli = Path("cli.kml");
-  const auto r = test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
+  const auto r =
+      test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   const std::string strDesk = test::SlurpFile(strOut.toStdString());
   EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString()));
@@ -304,7 +327,8 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(EExportWhat::kLinks); };
   m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
   const QString strCliLinks = Path("cli-links.csv");
-  ASSERT_EQ(test::RunCli({"export", strResults.toStdString(), strCliLinks.toStdString(), "--row", "1", "--what", "links"})
+  ASSERT_EQ(test::RunCli({"export", strResults.toStdString(), strCliLinks.toStdString(), "--row",
+                          "1", "--what", "links"})
                 .nExit,
             0);
   EXPECT_EQ(test::SlurpFile(strLinks.toStdString()), test::SlurpFile(strCliLinks.toStdString()));
@@ -320,11 +344,14 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
     auto* pDlg = qobject_cast<CExportWhatDialog*>(QApplication::activeModalWidget());
     if (pDlg == nullptr) return;
     if (!QTest::qWaitForWindowExposed(pDlg)) return;
-    strSeenNames = pDlg->NodesButton()->accessibleName() + QLatin1Char('|') + pDlg->LinksButton()->accessibleName();
-    bSeen = pDlg->BothButton()->isChecked() && pDlg->NodesButton()->accessibleName() == QStringLiteral("Nodes") &&
+    strSeenNames = pDlg->NodesButton()->accessibleName() + QLatin1Char('|') +
+                   pDlg->LinksButton()->accessibleName();
+    bSeen = pDlg->BothButton()->isChecked() &&
+            pDlg->NodesButton()->accessibleName() == QStringLiteral("Nodes") &&
             pDlg->LinksButton()->accessibleName() == QStringLiteral("Links");
     // On its indicator: a radio button takes clicks on its circle and label.
-    QTest::mouseClick(pDlg->NodesButton(), Qt::LeftButton, {}, QPoint(6, pDlg->NodesButton()->height() / 2));
+    QTest::mouseClick(pDlg->NodesButton(), Qt::LeftButton, {},
+                      QPoint(6, pDlg->NodesButton()->height() / 2));
     bSeen = bSeen && pDlg->Choice() == EExportWhat::kNodes;
     QTest::mouseClick(pDlg->OkButton(), Qt::LeftButton);
     bSeen = bSeen && pDlg->result() == QDialog::Accepted;
@@ -336,7 +363,9 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   EXPECT_EQ(nodes.m_aRows.size(), 3u) << test::SlurpFile(strNodes.toStdString());
 
   const QString strCancelled = Path("cancelled.csv");
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strCancelled); };
+  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(strCancelled);
+  };
   m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(); };
   m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
   EXPECT_FALSE(QFileInfo::exists(strCancelled));
@@ -352,7 +381,8 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   m_pFrame->ShowNavigationTab(m_pFrame->NavigationBar()->IndexOf(m_pFrame->NetworksBar()));
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
   EXPECT_EQ(nAsked, 0);
-  EXPECT_EQ(test::SlurpFile(strOut.toStdString()), ExportBytes(EExportFormat::kKml, *pNetwork, nullptr));
+  EXPECT_EQ(test::SlurpFile(strOut.toStdString()),
+            ExportBytes(EExportFormat::kKml, *pNetwork, nullptr));
 }
 
 // With a loaded result shown on the analysis map, the exports hold that
@@ -372,7 +402,8 @@ TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
   CResultsBar* pBar = m_pFrame->ResultsBar();
   ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->ShownResult().has_value(); }, 60000));
   pBar->Next();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->ShownResult() && pBar->ShownResult()->m_nRow == 1; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return pBar->ShownResult() && pBar->ShownResult()->m_nRow == 1; }, 30000));
   ASSERT_EQ(m_pFrame->OutputGroup(), kOutputGroupAnalysis);
 
   // Nodes and links in GeoJSON: two files, NAME_nodes and NAME_links, as
@@ -384,16 +415,21 @@ TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
   ASSERT_TRUE(m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->isEnabled());
   m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->trigger();
   const QString strCli = Path("cli.geojson");
-  const auto r = test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
+  const auto r =
+      test::RunCli({"export", strResults.toStdString(), strCli.toStdString(), "--row", "1"});
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   EXPECT_FALSE(QFileInfo::exists(strOut));
   for (const char* pszPart : {"_nodes", "_links"}) {
-    const std::string strDesk = test::SlurpFile(Path(("analysis" + std::string(pszPart) + ".geojson").c_str()).toStdString());
+    const std::string strDesk = test::SlurpFile(
+        Path(("analysis" + std::string(pszPart) + ".geojson").c_str()).toStdString());
     EXPECT_FALSE(strDesk.empty()) << pszPart;
-    EXPECT_EQ(strDesk, test::SlurpFile(Path(("cli" + std::string(pszPart) + ".geojson").c_str()).toStdString()));
+    EXPECT_EQ(
+        strDesk,
+        test::SlurpFile(Path(("cli" + std::string(pszPart) + ".geojson").c_str()).toStdString()));
   }
   const std::string strDeskLinks = test::SlurpFile(Path("analysis_links.geojson").toStdString());
-  EXPECT_NE(strDeskLinks.find("\"to\": \"\\\"x,y\\\"\""), std::string::npos) << strDeskLinks;  // the 2-1 link of row 1
+  EXPECT_NE(strDeskLinks.find("\"to\": \"\\\"x,y\\\"\""), std::string::npos)
+      << strDeskLinks;  // the 2-1 link of row 1
 }
 
 }  // namespace

@@ -22,11 +22,11 @@
 #include "panels/metadata_export_dialog.h"
 #include "panels/metadata_view.h"
 #include "panels/ui_text.h"
-#include "text/string_store.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/metadata_tabs.h"
 #include "shell/ui/tab_views.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -62,7 +62,9 @@ class MetaDataFrameTest : public ::testing::Test {
       m_pFrame->NodePlaced(m_pNetwork, pNode);
     }
     m_pNetwork->Node(0)->m_metaData.SetValue("154", "K-1");
-    m_pNetwork->Node(0)->m_metaData.SetValue("157", "Hauptstra\xc3\x9f" "e 1;50667;K\xc3\xb6ln");
+    m_pNetwork->Node(0)->m_metaData.SetValue("157",
+                                             "Hauptstra\xc3\x9f"
+                                             "e 1;50667;K\xc3\xb6ln");
     m_pNetwork->Node(0)->m_metaData.SetValue("156", "Email:a@b.de;");
     m_pFrame->UpdateCommandUI();
   }
@@ -193,10 +195,13 @@ TEST_F(MetaDataFrameTest, TheCategoriesAnswerTheirKeysAndTabLeavesTheGrid) {
   ASSERT_NE(pView, nullptr);
   QStringList aEntries;
   for (QAction* pAction : pView->actions()) {
-    if (!pAction->isSeparator()) aEntries << pAction->text() + QStringLiteral("|") + pAction->shortcut().toString();
+    if (!pAction->isSeparator())
+      aEntries << pAction->text() + QStringLiteral("|") + pAction->shortcut().toString();
   }
-  EXPECT_TRUE(aEntries.contains(QStringLiteral("Simulation|Ctrl+2"))) << aEntries.join(QLatin1Char(',')).toStdString();
-  EXPECT_TRUE(aEntries.contains(QStringLiteral("Network analysis|Ctrl+3"))) << aEntries.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(aEntries.contains(QStringLiteral("Simulation|Ctrl+2")))
+      << aEntries.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(aEntries.contains(QStringLiteral("Network analysis|Ctrl+3")))
+      << aEntries.join(QLatin1Char(',')).toStdString();
   struct SKey {
     Qt::Key eKey;
     int nCategory;
@@ -245,7 +250,8 @@ TEST_F(MetaDataFrameTest, ExportRefusesNamesTheControllersCannotUseAndWritesTheC
       const char* pszMessage;
     };
     const SCase aRefused[] = {
-        {strLong + QStringLiteral(".txt"), "Maximum allowed filename length (without extension) is 11 characters"},
+        {strLong + QStringLiteral(".txt"),
+         "Maximum allowed filename length (without extension) is 11 characters"},
         {strLong, "Maximum allowed filename length (without extension) is 11 characters"},
         {QStringLiteral("MD1.csv"), "File-extension must be '.txt'."},
         {QStringLiteral("XY1.txt"), "Filename must begin with the characters 'MD'."},
@@ -275,7 +281,10 @@ TEST_F(MetaDataFrameTest, ExportRefusesNamesTheControllersCannotUseAndWritesTheC
   ASSERT_EQ(r.nExit, 0) << r.strErr;
   const std::string strDesktop = test::SlurpFile(FromQ(strWritten));
   EXPECT_EQ(strDesktop, test::SlurpFile(strCliOut));
-  EXPECT_NE(strDesktop.find("Hauptstra\xdf" "e 1,50667,K\xf6ln\t"), std::string::npos) << "Windows-1252";
+  EXPECT_NE(strDesktop.find("Hauptstra\xdf"
+                            "e 1,50667,K\xf6ln\t"),
+            std::string::npos)
+      << "Windows-1252";
 }
 
 TEST_F(MetaDataFrameTest, CapitalTxtGetsTheExtensionAndReplacingIsAskedForTheWrittenPath) {
@@ -297,7 +306,8 @@ TEST_F(MetaDataFrameTest, CapitalTxtGetsTheExtensionAndReplacingIsAskedForTheWri
     EXPECT_TRUE(pDialog->isVisible()) << "not replaced: the planner chooses again";
   });
   ASSERT_EQ(aQuestions.size(), 1u);
-  EXPECT_TRUE(aQuestions[0].startsWith(QStringLiteral("MD3.txt already exists."))) << FromQ(aQuestions[0]);
+  EXPECT_TRUE(aQuestions[0].startsWith(QStringLiteral("MD3.txt already exists.")))
+      << FromQ(aQuestions[0]);
   QFile kept(m_dir.filePath(QStringLiteral("MD3.txt")));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("older export"));
@@ -331,7 +341,8 @@ TEST_F(MetaDataFrameTest, AFailedWriteIsReportedAndCharactersOutsideTheCodePageA
   m_pFrame->m_fnAskReplace = [](const QString&) { return true; };
   Export([&](CMetaDataExportDialog* pDialog) { TypeAndSave(pDialog, QStringLiteral("md5")); });
   ASSERT_FALSE(m_aMessages.empty());
-  EXPECT_TRUE(m_aMessages.back().startsWith(QStringLiteral("Fehler beim Erstellen einer Text-Datei")))
+  EXPECT_TRUE(
+      m_aMessages.back().startsWith(QStringLiteral("Fehler beim Erstellen einer Text-Datei")))
       << FromQ(m_aMessages.back());
 }
 

@@ -2,12 +2,13 @@
 // user-interface thread, in order; answers are waited for there; drawings
 // of a network changed during the run are dropped; ending the host ends a
 // run that still waits.
+#include "shell/ui/run_host.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -17,7 +18,6 @@
 #include "model/network.h"
 #include "runs/run_state.h"
 #include "text/output_text.h"
-#include "shell/ui/run_host.h"
 
 namespace mw {
 namespace {
@@ -27,7 +27,8 @@ class CRecordingWindow : public IRunWindow {
   CRecordingWindow() {
     m_network.m_strName = "Town";
     for (int i = 0; i < 3; ++i) {
-      m_network.PlaceNode(i, 47.0 + 0.001 * i, 8.0 + 0.001 * i, 133.0, 90.0)->m_strName = "N" + std::to_string(i);
+      m_network.PlaceNode(i, 47.0 + 0.001 * i, 8.0 + 0.001 * i, 133.0, 90.0)->m_strName =
+          "N" + std::to_string(i);
     }
   }
   void Add(const std::string& s) {
@@ -37,7 +38,8 @@ class CRecordingWindow : public IRunWindow {
   void MapBusy() override { Add("busy"); }
   void MapIdle() override { Add("idle"); }
   void MapDrawLinks(const _tagDrawLinksBlock& b, const std::optional<LinkBox>&) override {
-    Add("draw " + std::to_string(b.m_aLinks.GetSize()) + "/" + std::to_string(b.m_aAggregationIndices.size()));
+    Add("draw " + std::to_string(b.m_aLinks.GetSize()) + "/" +
+        std::to_string(b.m_aAggregationIndices.size()));
   }
   CNetwork* CurrentNetwork() override { return &m_network; }
   bool HasPlanningMapView() override { return true; }
@@ -59,7 +61,9 @@ class CRecordingWindow : public IRunWindow {
   void HandOverResults(const SimulationResultSet& r, const ResultRanks&) override {
     Add("handOver " + std::to_string(r.n_rows));
   }
-  size_t Count(const std::string& s) const { return static_cast<size_t>(std::count(m_aCalls.begin(), m_aCalls.end(), s)); }
+  size_t Count(const std::string& s) const {
+    return static_cast<size_t>(std::count(m_aCalls.begin(), m_aCalls.end(), s));
+  }
 
   CNetwork m_network;
   std::vector<std::string> m_aCalls;
@@ -87,9 +91,7 @@ bool WaitIdle(CDesktopRunHost& host) {
 class RunHostTest : public testing::Test {
  protected:
   void SetUp() override { OutputGroups().ClearOutputGroup(kOutputGroupPlanning); }
-  void TearDown() override {
-    PrecheckDecisionEvent.Set();
-  }
+  void TearDown() override { PrecheckDecisionEvent.Set(); }
 };
 
 TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
@@ -98,15 +100,16 @@ TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
   CDesktopRunHost host(window);
   host.SetPollInterval(std::chrono::milliseconds(5));
   std::atomic<bool> bOnWorker{false};
-  host.SetSimulateFunction([&](const SimulationInput& input, IEngineHost& engine, const SimulationOptions&) {
-    bOnWorker = QThread::currentThread() != qApp->thread();
-    EXPECT_EQ(input.aggregationIndices.n_elem, 1u);
-    // Several threads of the engine report the same value.
-    for (int n : {0, 0, 10, 10, 10, 50, 100, 100}) {
-      engine.ReportProgress(n);
-    }
-    return OneRow();
-  });
+  host.SetSimulateFunction(
+      [&](const SimulationInput& input, IEngineHost& engine, const SimulationOptions&) {
+        bOnWorker = QThread::currentThread() != qApp->thread();
+        EXPECT_EQ(input.aggregationIndices.n_elem, 1u);
+        // Several threads of the engine report the same value.
+        for (int n : {0, 0, 10, 10, 10, 50, 100, 100}) {
+          engine.ReportProgress(n);
+        }
+        return OneRow();
+      });
   SimulationResultSet destination;
   ASSERT_TRUE(host.Start(&destination));
   EXPECT_FALSE(host.Start(&destination));  // a second Start while the run is active
@@ -129,7 +132,8 @@ TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
   EXPECT_EQ(window.m_aCalls.back(), "idle");
   EXPECT_EQ(destination.n_rows, 1u);
   // The drawing worker's report reached the shared output groups.
-  EXPECT_NE(OutputGroups().BuildText(kOutputGroupPlanning).value_or("").find("Result 1 of 1."), std::string::npos);
+  EXPECT_NE(OutputGroups().BuildText(kOutputGroupPlanning).value_or("").find("Result 1 of 1."),
+            std::string::npos);
 }
 
 struct SPromptCase {
@@ -147,11 +151,12 @@ TEST_P(RunHostPrompt, TheAnswerDecidesAndTheProjectKeepsTheMark) {
   CDesktopRunHost host(window);
   host.SetPollInterval(std::chrono::milliseconds(5));
   int nEngineCalls = 0;
-  host.SetSimulateFunction([&](const SimulationInput& input, IEngineHost&, const SimulationOptions&) {
-    ++nEngineCalls;
-    EXPECT_EQ(input.aggregationIndices.n_elem, 1u);
-    return OneRow();
-  });
+  host.SetSimulateFunction(
+      [&](const SimulationInput& input, IEngineHost&, const SimulationOptions&) {
+        ++nEngineCalls;
+        EXPECT_EQ(input.aggregationIndices.n_elem, 1u);
+        return OneRow();
+      });
   SimulationResultSet destination;
   ASSERT_TRUE(host.Start(&destination));
   ASSERT_TRUE(WaitIdle(host));
@@ -165,7 +170,8 @@ TEST_P(RunHostPrompt, TheAnswerDecidesAndTheProjectKeepsTheMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RunHostPrompt,
-                         testing::Values(SPromptCase{1, true, "handOver 1"}, SPromptCase{2, false, "networkConfig"}));
+                         testing::Values(SPromptCase{1, true, "handOver 1"},
+                                         SPromptCase{2, false, "networkConfig"}));
 
 TEST_F(RunHostTest, ANetworkEditedDuringTheRunGetsNoStaleDrawing) {
   CRecordingWindow window;
@@ -197,12 +203,13 @@ TEST_F(RunHostTest, EndingTheHostReleasesARunWaitingForTheDecision) {
   std::atomic<int> nDecision{-1};
   {
     CDesktopRunHost host(window);
-    host.SetSimulateFunction([&](const SimulationInput&, IEngineHost& engine, const SimulationOptions&) {
-      engine.ShowWarning();
-      nDecision = engine.WaitForDecision();
-      engine.HideWarning();
-      return SimulationResultSet();
-    });
+    host.SetSimulateFunction(
+        [&](const SimulationInput&, IEngineHost& engine, const SimulationOptions&) {
+          engine.ShowWarning();
+          nDecision = engine.WaitForDecision();
+          engine.HideWarning();
+          return SimulationResultSet();
+        });
     SimulationResultSet destination;
     ASSERT_TRUE(host.Start(&destination));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count("showWarning") == 1; }, 5000));
@@ -217,10 +224,11 @@ TEST_F(RunHostTest, EndingTheHostReleasesAWorkerWaitingForTheUiThread) {
   std::atomic<bool> bThrown{false};
   {
     CDesktopRunHost host(window);
-    host.SetSimulateFunction([&](const SimulationInput&, IEngineHost&, const SimulationOptions&) -> SimulationResultSet {
-      bThrown = true;
-      throw std::runtime_error("Mat::operator(): index out of bounds");
-    });
+    host.SetSimulateFunction(
+        [&](const SimulationInput&, IEngineHost&, const SimulationOptions&) -> SimulationResultSet {
+          bThrown = true;
+          throw std::runtime_error("Mat::operator(): index out of bounds");
+        });
     SimulationResultSet destination;
     ASSERT_TRUE(host.Start(&destination));
     // The worker now waits for its message box; this thread never gets to

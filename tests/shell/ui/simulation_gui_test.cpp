@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -18,10 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <QLineEdit>
 #include <QTreeWidget>
-
 #include <atomic>
 #include <thread>
 #include <tuple>
@@ -34,17 +32,17 @@
 #include "model/project_file.h"
 #include "panels/choose_agg_node.h"
 #include "panels/networks_bar.h"
-#include "runs/results_file.h"
 #include "panels/simulation_bar.h"
 #include "panels/warning_bar.h"
 #include "runs/result_routes.h"
+#include "runs/results_file.h"
 #include "runs/run_state.h"
-#include "text/output_text.h"
-#include "text/string_store.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/run_host.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -73,8 +71,10 @@ std::vector<SCliRow> CliRows(const QJsonArray& aRows) {
   std::vector<SCliRow> a;
   for (const QJsonValue& v : aRows) {
     SCliRow row;
-    for (const QJsonValue& n : v[QStringLiteral("aggregation")].toArray()) row.aAggregation.push_back(n.toInt());
-    for (const QJsonValue& n : v[QStringLiteral("names")].toArray()) row.aNames.push_back(n.toString().toStdString());
+    for (const QJsonValue& n : v[QStringLiteral("aggregation")].toArray())
+      row.aAggregation.push_back(n.toInt());
+    for (const QJsonValue& n : v[QStringLiteral("names")].toArray())
+      row.aNames.push_back(n.toString().toStdString());
     row.nRank = v[QStringLiteral("rank")].toInt();
     a.push_back(row);
   }
@@ -111,9 +111,10 @@ class SimulationGuiTest : public testing::Test {
     const QString strPath = m_dir.filePath(strName);
     QProcess gen;
     gen.start(QStringLiteral(MW_GEN_TOWN_PATH),
-              {strPath, QStringLiteral("--nodes"), QStringLiteral("20"), QStringLiteral("--candidates"),
-               QStringLiteral("4"), QStringLiteral("--radius"), bRobust ? QStringLiteral("60") : QStringLiteral("250"),
-               QStringLiteral("--seed"), bRobust ? QStringLiteral("2") : QStringLiteral("4")});
+              {strPath, QStringLiteral("--nodes"), QStringLiteral("20"),
+               QStringLiteral("--candidates"), QStringLiteral("4"), QStringLiteral("--radius"),
+               bRobust ? QStringLiteral("60") : QStringLiteral("250"), QStringLiteral("--seed"),
+               bRobust ? QStringLiteral("2") : QStringLiteral("4")});
     EXPECT_TRUE(gen.waitForFinished(30000));
     EXPECT_EQ(gen.exitCode(), 0);
     return strPath;
@@ -157,13 +158,18 @@ class SimulationGuiTest : public testing::Test {
     CIEView* pView = pFrame->PlanningMapView();
     EXPECT_NE(pView, nullptr);
     const size_t nNodes = pFrame->Document()->GetCurrentNetwork()->NodeCount();
-    EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("typeof markers !== 'undefined' && markers.length === %1").arg(nNodes), 30000));
+    EXPECT_TRUE(WaitForScript(
+        *pView,
+        QStringLiteral("typeof markers !== 'undefined' && markers.length === %1").arg(nNodes),
+        30000));
     // The panels' own start-up reloads the markers once more; a planner
     // starts later than that.
     test::Pump(1500);
     // Every progress value the page is given, in order.
-    Eval(*pView, QStringLiteral("window.__progress = []; (function(){ var f = window.progressMyBar;"
-                                " window.progressMyBar = function(v){ window.__progress.push(v); f(v); }; })();"));
+    Eval(*pView,
+         QStringLiteral(
+             "window.__progress = []; (function(){ var f = window.progressMyBar;"
+             " window.progressMyBar = function(v){ window.__progress.push(v); f(v); }; })();"));
     return pFrame;
   }
 
@@ -178,8 +184,9 @@ class SimulationGuiTest : public testing::Test {
   }
 
   static bool WaitRunEnded(CMainFrame* pFrame, int nTimeoutMs = 60000) {
-    return WaitFor([&] { return !pFrame->RunHost()->IsRunActive() && !pFrame->RunHost()->IsDrawingActive(); },
-                   nTimeoutMs);
+    return WaitFor(
+        [&] { return !pFrame->RunHost()->IsRunActive() && !pFrame->RunHost()->IsDrawingActive(); },
+        nTimeoutMs);
   }
 
   static std::vector<SCliRow> PanelRows(CMainFrame* pFrame) {
@@ -193,9 +200,13 @@ class SimulationGuiTest : public testing::Test {
         row.aAggregation.push_back(static_cast<int>(d));
         row.aNames.push_back(pNetwork->m_aNodes[static_cast<size_t>(d)]->m_strName);
       }
-      row.nRank = pBar->List()->item(static_cast<int>(r), CSimulationBar::kColumnRank)->text().toInt();
+      row.nRank =
+          pBar->List()->item(static_cast<int>(r), CSimulationBar::kColumnRank)->text().toInt();
       // The list shows exactly these names.
-      EXPECT_EQ(pBar->List()->item(static_cast<int>(r), CSimulationBar::kColumnAggregation)->text().toStdString(),
+      EXPECT_EQ(pBar->List()
+                    ->item(static_cast<int>(r), CSimulationBar::kColumnAggregation)
+                    ->text()
+                    .toStdString(),
                 Joined(row.aNames));
       a.push_back(row);
     }
@@ -206,7 +217,8 @@ class SimulationGuiTest : public testing::Test {
   static CQXDrawLinkArray ExpectedLinks(CMainFrame* pFrame, size_t r) {
     const SimulationResultSet& results = pFrame->SimulationBar()->Results();
     if (!PassesPacketRepetitionCheck(results(r, 1), results(r, 2))) return {};
-    return BuildResultLinks(results(r, 1), results(r, 2), *pFrame->Document()->GetCurrentNetwork(), 1.0);
+    return BuildResultLinks(results(r, 1), results(r, 2), *pFrame->Document()->GetCurrentNetwork(),
+                            1.0);
   }
 
   // The output pane's text once its posted refresh has run.
@@ -223,7 +235,9 @@ class SimulationGuiTest : public testing::Test {
 TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThroughThemOnTheMap) {
   const QString strTown = Town(true, QStringLiteral("robust.mwp"));
   const std::vector<SCliRow> aCli =
-      CliRows(RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")})[QStringLiteral("results")].toArray());
+      CliRows(RunCliJson({QStringLiteral("simulate"), strTown,
+                          QStringLiteral("--json")})[QStringLiteral("results")]
+                  .toArray());
   ASSERT_GE(aCli.size(), 3u);
   CMainFrame* pFrame = Open(strTown);
   CIEView* pView = pFrame->PlanningMapView();
@@ -248,16 +262,22 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   const QVariantList aProgress = Eval(*pView, QStringLiteral("window.__progress")).toList();
   ASSERT_FALSE(aProgress.isEmpty());
   EXPECT_EQ(aProgress.back().toInt(), 100);
-  for (int i = 1; i < aProgress.size(); ++i) EXPECT_LE(aProgress[i - 1].toInt(), aProgress[i].toInt());
+  for (int i = 1; i < aProgress.size(); ++i)
+    EXPECT_LE(aProgress[i - 1].toInt(), aProgress[i].toInt());
 
   // The drawing worker showed row 0: report, links, tiles from gettile.
-  EXPECT_TRUE(WaitFor([&] { return Report(pFrame).rfind("Result 1 of " + std::to_string(aCli.size()) + ".", 0) == 0; }));
-  EXPECT_NE(Report(pFrame).find("Aggregation node(s): " + Joined(aCli[0].aNames)), std::string::npos);
+  EXPECT_TRUE(WaitFor([&] {
+    return Report(pFrame).rfind("Result 1 of " + std::to_string(aCli.size()) + ".", 0) == 0;
+  }));
+  EXPECT_NE(Report(pFrame).find("Aggregation node(s): " + Joined(aCli[0].aNames)),
+            std::string::npos);
   EXPECT_TRUE(pView->Links() == ExpectedLinks(pFrame, 0));
   ASSERT_GT(pView->Links().GetSize(), 0u);
-  EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("/^data:image\\/png;base64,iVBOR/.test("
-                                                   "(document.querySelector('.tile-links img') || {}).src)")));
-  EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("markers[%1].aggregation").arg(aCli[0].aAggregation[0])));
+  EXPECT_TRUE(WaitForScript(
+      *pView, QStringLiteral("/^data:image\\/png;base64,iVBOR/.test("
+                             "(document.querySelector('.tile-links img') || {}).src)")));
+  EXPECT_TRUE(WaitForScript(
+      *pView, QStringLiteral("markers[%1].aggregation").arg(aCli[0].aAggregation[0])));
 
   // Next, Previous and a double-click show their rows.
   QTest::mouseClick(pBar->NextButton(), Qt::LeftButton);
@@ -287,12 +307,15 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   };
   QTest::mouseClick(pBar->SaveButton(), Qt::LeftButton);
   EXPECT_TRUE(strProposed.endsWith(QStringLiteral("test.mwr")));
-  const QJsonObject saved = RunCliJson({QStringLiteral("results"), strSaved, QStringLiteral("--json")});
+  const QJsonObject saved =
+      RunCliJson({QStringLiteral("results"), strSaved, QStringLiteral("--json")});
   const QJsonArray aSavedRows = saved[QStringLiteral("rows")].toArray();
   ASSERT_EQ(static_cast<size_t>(aSavedRows.size()), aCli.size());
   for (size_t r = 0; r < aCli.size(); ++r) {
     std::vector<int> aAgg;
-    for (const QJsonValue& n : aSavedRows[static_cast<int>(r)][QStringLiteral("aggregation")].toArray()) aAgg.push_back(n.toInt());
+    for (const QJsonValue& n :
+         aSavedRows[static_cast<int>(r)][QStringLiteral("aggregation")].toArray())
+      aAgg.push_back(n.toInt());
     EXPECT_EQ(aAgg, aCli[r].aAggregation);
     EXPECT_EQ(aSavedRows[static_cast<int>(r)][QStringLiteral("rank")].toInt(), aCli[r].nRank);
   }
@@ -310,11 +333,13 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   pFrame->Action(ID_FILE_EXPORT_REPORT)->trigger();
   EXPECT_TRUE(strReportProposed.endsWith(QStringLiteral(".pdf")));
   QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), strReport, QStringLiteral("-")});
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), strReport, QStringLiteral("-")});
   ASSERT_TRUE(pdftotext.waitForFinished(30000));
   const std::string strPdf = pdftotext.readAllStandardOutput().toStdString();
   EXPECT_NE(strPdf.find("Result report"), std::string::npos) << strPdf.substr(0, 400);
-  EXPECT_NE(strPdf.find("Result 3: " + Joined(aCli[2].aNames)), std::string::npos) << strPdf.substr(0, 2000);
+  EXPECT_NE(strPdf.find("Result 3: " + Joined(aCli[2].aNames)), std::string::npos)
+      << strPdf.substr(0, 2000);
 
   // A click on a node that sends over radio highlights its route to its
   // aggregation node on top of the row's links and describes it; Esc
@@ -334,13 +359,18 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
     ASSERT_TRUE(route) << "row 3 has no node that sends over radio";
     const size_t nRowLinks = ExpectedLinks(pFrame, 2).GetSize();
     Eval(*pView, QStringLiteral("markers[%1].leaflet().fire('click')").arg(nNode));
-    ASSERT_TRUE(WaitFor([&] { return pView->Links().GetSize() == nRowLinks + route->Hops(); }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return pView->Links().GetSize() == nRowLinks + route->Hops(); }, 10000));
     size_t nRouteLinks = 0;
-    for (const _tagDrawLink& link : pView->Links()) nRouteLinks += link.strokeColor == kRouteLinkColour ? 1 : 0;
+    for (const _tagDrawLink& link : pView->Links())
+      nRouteLinks += link.strokeColor == kRouteLinkColour ? 1 : 0;
     EXPECT_EQ(nRouteLinks, route->Hops());
     const std::string strNode = pFrame->Document()->GetCurrentNetwork()->Node(nNode)->m_strName;
-    EXPECT_NE(Report(pFrame).find("Route of " + strNode + ": " + strNode + " → "), std::string::npos) << Report(pFrame);
-    EXPECT_NE(Report(pFrame).find(std::to_string(route->Hops()) + " hops"), std::string::npos) << Report(pFrame);
+    EXPECT_NE(Report(pFrame).find("Route of " + strNode + ": " + strNode + " → "),
+              std::string::npos)
+        << Report(pFrame);
+    EXPECT_NE(Report(pFrame).find(std::to_string(route->Hops()) + " hops"), std::string::npos)
+        << Report(pFrame);
     // Esc is a shortcut of the main window: it acts while the window is active.
     pFrame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
@@ -352,13 +382,15 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   // Back to planning: the planner's marks, no links.
   ClickCategory(pFrame, QStringLiteral("Network planning"));
   EXPECT_EQ(pFrame->CurrentCategory(), kCategoryNetwork);
-  EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("document.querySelectorAll('.tile-links img').length === 0")));
+  EXPECT_TRUE(WaitForScript(
+      *pView, QStringLiteral("document.querySelectorAll('.tile-links img').length === 0")));
   EXPECT_EQ(pView->Links().GetSize(), 0u);
 
   // A language switch relabels the panel and its category.
   m_app.SetLanguage(QStringLiteral("deu"));
   EXPECT_EQ(pBar->StartButton()->text(), QStringLiteral("Simulation starten"));
-  EXPECT_EQ(pBar->List()->horizontalHeaderItem(CSimulationBar::kColumnRank)->text(), QStringLiteral("Rang"));
+  EXPECT_EQ(pBar->List()->horizontalHeaderItem(CSimulationBar::kColumnRank)->text(),
+            QStringLiteral("Rang"));
   m_app.SetLanguage(QStringLiteral("eng"));
   EXPECT_EQ(pBar->SaveButton()->text(), QStringLiteral("Save results"));
 
@@ -368,20 +400,22 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   pFrame->ExecuteCommand(ID_FILE_NEW);
   pFrame->UpdateCommandUI();
   EXPECT_EQ(pList->rowCount(), 0);
-  for (QPushButton* p : {pBar->NextButton(), pBar->PreviousButton(), pBar->SaveButton()}) EXPECT_FALSE(p->isEnabled());
+  for (QPushButton* p : {pBar->NextButton(), pBar->PreviousButton(), pBar->SaveButton()})
+    EXPECT_FALSE(p->isEnabled());
   EXPECT_TRUE(m_aMessages.empty());
 }
 
-TEST_F(SimulationGuiTest, WithoutAnAcceptedSetTheReportSaysWhyAndTheMapShowsTheBestRejectedSetDashed) {
+TEST_F(SimulationGuiTest,
+       WithoutAnAcceptedSetTheReportSaysWhyAndTheMapShowsTheBestRejectedSetDashed) {
 #ifdef MW_GEN_TOWN_PATH
   // 120 nodes within 60 m and one candidate: it cannot receive from 119
   // nodes in 100 slots, so the only set is rejected.
   const QString strTown = m_dir.filePath(QStringLiteral("crowded.mwp"));
   QProcess gen;
-  gen.start(QStringLiteral(MW_GEN_TOWN_PATH), {strTown, QStringLiteral("--nodes"), QStringLiteral("120"),
-                                               QStringLiteral("--candidates"), QStringLiteral("1"),
-                                               QStringLiteral("--radius"), QStringLiteral("60"),
-                                               QStringLiteral("--seed"), QStringLiteral("2")});
+  gen.start(QStringLiteral(MW_GEN_TOWN_PATH),
+            {strTown, QStringLiteral("--nodes"), QStringLiteral("120"),
+             QStringLiteral("--candidates"), QStringLiteral("1"), QStringLiteral("--radius"),
+             QStringLiteral("60"), QStringLiteral("--seed"), QStringLiteral("2")});
   ASSERT_TRUE(gen.waitForFinished(30000));
   CMainFrame* pFrame = Open(strTown);
   CIEView* pView = pFrame->PlanningMapView();
@@ -393,22 +427,26 @@ TEST_F(SimulationGuiTest, WithoutAnAcceptedSetTheReportSaysWhyAndTheMapShowsTheB
   EXPECT_TRUE(m_aMessages.empty());
 
   // The planning report: no results, and why, in the planner's language.
-  ASSERT_TRUE(WaitFor([&] { return Report(pFrame).find("No set was accepted: 1 of 1 sets") != std::string::npos; }))
+  ASSERT_TRUE(WaitFor([&] {
+    return Report(pFrame).find("No set was accepted: 1 of 1 sets") != std::string::npos;
+  })) << Report(pFrame);
+  EXPECT_NE(Report(pFrame).find("Busiest node: aggregation node "), std::string::npos)
       << Report(pFrame);
-  EXPECT_NE(Report(pFrame).find("Busiest node: aggregation node "), std::string::npos) << Report(pFrame);
   EXPECT_NE(Report(pFrame).find("more aggregation nodes, or a smaller network"), std::string::npos);
 
   // The map: the best rejected set's hops, all dashed, the bottlenecks in
   // their own colour, served as tiles to the page.
-  ASSERT_TRUE(WaitFor([&] { return pView->Links().GetSize() > 100; }, 10000)) << pView->Links().GetSize();
+  ASSERT_TRUE(WaitFor([&] { return pView->Links().GetSize() > 100; }, 10000))
+      << pView->Links().GetSize();
   size_t nBottlenecks = 0;
   for (const _tagDrawLink& link : pView->Links()) {
     EXPECT_TRUE(link.bDashed);
     nBottlenecks += link.strokeColor == kBottleneckLinkColour ? 1 : 0;
   }
   EXPECT_EQ(nBottlenecks, kKeptBottlenecks);
-  EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("/^data:image\\/png;base64,iVBOR/.test("
-                                                   "(document.querySelector('.tile-links img') || {}).src)")));
+  EXPECT_TRUE(WaitForScript(
+      *pView, QStringLiteral("/^data:image\\/png;base64,iVBOR/.test("
+                             "(document.querySelector('.tile-links img') || {}).src)")));
 #endif
 }
 
@@ -436,16 +474,19 @@ std::vector<std::tuple<std::string, double, double>> Places(const CNetwork& net)
 TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingAndReopening) {
   // 101 nodes and 4 candidates: sets of one node give no result, sets of
   // two or three give some.
-  const QString strTown = GenTown(QStringLiteral("town101.mwp"),
-                                  {QStringLiteral("--nodes"), QStringLiteral("101"), QStringLiteral("--candidates"),
-                                   QStringLiteral("4"), QStringLiteral("--radius"), QStringLiteral("120"),
-                                   QStringLiteral("--seed"), QStringLiteral("2")});
-  const QJsonObject cliOne = RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")});
+  const QString strTown =
+      GenTown(QStringLiteral("town101.mwp"),
+              {QStringLiteral("--nodes"), QStringLiteral("101"), QStringLiteral("--candidates"),
+               QStringLiteral("4"), QStringLiteral("--radius"), QStringLiteral("120"),
+               QStringLiteral("--seed"), QStringLiteral("2")});
+  const QJsonObject cliOne =
+      RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")});
   ASSERT_EQ(cliOne[QStringLiteral("results")].toArray().size(), 0);
-  const std::vector<SCliRow> aCli =
-      CliRows(RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--min"), QStringLiteral("2"),
-                          QStringLiteral("--max"), QStringLiteral("3"), QStringLiteral("--data-rate"),
-                          QStringLiteral("80"), QStringLiteral("--json")})[QStringLiteral("results")].toArray());
+  const std::vector<SCliRow> aCli = CliRows(
+      RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--min"), QStringLiteral("2"),
+                  QStringLiteral("--max"), QStringLiteral("3"), QStringLiteral("--data-rate"),
+                  QStringLiteral("80"), QStringLiteral("--json")})[QStringLiteral("results")]
+          .toArray());
   ASSERT_FALSE(aCli.empty());
   CMainFrame* pFrame = Open(strTown);
   CNetworksBar* pPanel = pFrame->NetworksBar();
@@ -460,7 +501,9 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   pFrame->ExecuteCommand(ID_FILE_SAVE);
   EXPECT_FALSE(pFrame->Document()->IsModified());
   // The saved file runs on the command line with the values typed.
-  EXPECT_EQ(CliRows(RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")})[QStringLiteral("results")].toArray()),
+  EXPECT_EQ(CliRows(RunCliJson({QStringLiteral("simulate"), strTown,
+                                QStringLiteral("--json")})[QStringLiteral("results")]
+                        .toArray()),
             aCli);
 
   ClickCategory(pFrame, QStringLiteral("Simulation"));
@@ -480,7 +523,9 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   pFrame->NodeChanged(pNetwork, pNetwork->Node(0));
   ClickCategory(pFrame, QStringLiteral("Simulation"));
   const QString strSaved = m_dir.filePath(QStringLiteral("run.mwr"));
-  pFrame->m_fnPromptResultsFileName = [&](const QString&) { return std::optional<QString>(strSaved); };
+  pFrame->m_fnPromptResultsFileName = [&](const QString&) {
+    return std::optional<QString>(strSaved);
+  };
   QTest::mouseClick(pBar->SaveButton(), Qt::LeftButton);
   const SResultsFile file = ReadResultsFile(strSaved.toStdString());
   ASSERT_NE(file.m_pNetwork, nullptr);
@@ -506,7 +551,8 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
 
 TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
   const QString strTown = Town(false, QStringLiteral("weak.mwp"));
-  const QJsonObject cli = RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")});
+  const QJsonObject cli =
+      RunCliJson({QStringLiteral("simulate"), strTown, QStringLiteral("--json")});
   ASSERT_LT(cli[QStringLiteral("minCutEdges")].toInt(), 5);
   const std::vector<SCliRow> aCli = CliRows(cli[QStringLiteral("results")].toArray());
   CMainFrame* pFrame = Open(strTown);
@@ -517,14 +563,17 @@ TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
     bool bGo;
     int nCategory;
   };
-  for (const SAnswer answer : {SAnswer{true, kCategorySimulation}, SAnswer{false, kCategoryNetwork}}) {
-    if (pFrame->CurrentCategory() != kCategorySimulation) ClickCategory(pFrame, QStringLiteral("Simulation"));
+  for (const SAnswer answer :
+       {SAnswer{true, kCategorySimulation}, SAnswer{false, kCategoryNetwork}}) {
+    if (pFrame->CurrentCategory() != kCategorySimulation)
+      ClickCategory(pFrame, QStringLiteral("Simulation"));
     QTest::mouseClick(pBar->StartButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return pFrame->CurrentCategory() == kCategoryWarning; }, 30000));
     CWarningBar* pWarning = pFrame->WarningBar();
     CMyOutlookBar* pNav = pFrame->NavigationBar();
     EXPECT_EQ(pNav->Page(pNav->ActiveCategory()), pWarning);
-    for (int i = 0; i < pNav->CategoryCount(); ++i) EXPECT_EQ(pNav->IsCategoryVisible(i), pNav->Page(i) == pWarning);
+    for (int i = 0; i < pNav->CategoryCount(); ++i)
+      EXPECT_EQ(pNav->IsCategoryVisible(i), pNav->Page(i) == pWarning);
     EXPECT_TRUE(pWarning->Picture()->IsAnimating());
     EXPECT_TRUE(pWarning->IsLinkArmed());
     EXPECT_TRUE(pFrame->RunHost()->IsRunActive());
@@ -533,8 +582,11 @@ TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
     CIEView* pView = pFrame->PlanningMapView();
     const QJsonArray aWeak = cli[QStringLiteral("weakNodes")].toArray();
     ASSERT_FALSE(aWeak.isEmpty());
-    EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("/_hazard\\.png$/.test(markers[%1].getIcon().url)").arg(aWeak[0].toInt())));
-    EXPECT_TRUE(WaitForScript(*pView, QStringLiteral("!document.documentElement.classList.contains('loading')")));
+    EXPECT_TRUE(WaitForScript(
+        *pView,
+        QStringLiteral("/_hazard\\.png$/.test(markers[%1].getIcon().url)").arg(aWeak[0].toInt())));
+    EXPECT_TRUE(WaitForScript(
+        *pView, QStringLiteral("!document.documentElement.classList.contains('loading')")));
     ASSERT_GT(pView->Links().GetSize(), 0u);
     for (const _tagDrawLink& link : pView->Links()) EXPECT_EQ(link.strokeColor, kUnusedLinkColour);
     QTest::mouseClick(answer.bGo ? pWarning->GoButton() : pWarning->BackButton(), Qt::LeftButton);
@@ -563,7 +615,8 @@ void AnswerPromptWhenShown(QObject* pContext, bool bFirst, bool* pSeen) {
     *pSeen = true;
     pTimer->stop();
     pTimer->deleteLater();
-    QTest::mouseClick(bFirst ? pPrompt->ChooseFirstButton() : pPrompt->BackButton(), Qt::LeftButton);
+    QTest::mouseClick(bFirst ? pPrompt->ChooseFirstButton() : pPrompt->BackButton(),
+                      Qt::LeftButton);
   });
   pTimer->start(20);
 }
@@ -580,10 +633,10 @@ TEST_F(SimulationGuiTest, WithoutAggregationNodesThePromptAsksAndBothAnswersWork
     }
     WriteProjectFile(strUnmarked.toStdString(), &map);
   }
-  const std::vector<SCliRow> aCli = CliRows(RunCliJson({QStringLiteral("simulate"), strUnmarked,
-                                                        QStringLiteral("--first-as-aggregation"), QStringLiteral("--json")})
-                                                [QStringLiteral("results")]
-                                                    .toArray());
+  const std::vector<SCliRow> aCli = CliRows(
+      RunCliJson({QStringLiteral("simulate"), strUnmarked, QStringLiteral("--first-as-aggregation"),
+                  QStringLiteral("--json")})[QStringLiteral("results")]
+          .toArray());
   CMainFrame* pFrame = Open(strUnmarked);
   CSimulationBar* pBar = pFrame->SimulationBar();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
@@ -617,32 +670,34 @@ TEST_F(SimulationGuiTest, WithoutAggregationNodesThePromptAsksAndBothAnswersWork
 // The real engine whose first report beyond 0 % waits until the planner has
 // pressed Cancel, so the cancel surely falls into the middle of the run.
 SimulateFunction EngineHeldUntilCancel(std::atomic<bool>* pHeld) {
-  return [pHeld](const SimulationInput& input, IEngineHost& host, const SimulationOptions& options) {
-    class CHeld : public IEngineHost {
-     public:
-      CHeld(IEngineHost& inner, std::atomic<bool>* p, const CRunControl& control)
-          : m_inner(inner), m_pHeld(p), m_control(control) {}
-      void BusyOn() override { m_inner.BusyOn(); }
-      void ReportProgress(int n) override {
-        m_inner.ReportProgress(n);
-        if (n > 0 && !m_pHeld->exchange(true)) {
-          for (int i = 0; i < 3000 && !m_control.StopRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-      }
-      void ShowWarning() override { m_inner.ShowWarning(); }
-      void HideWarning() override { m_inner.HideWarning(); }
-      int WaitForDecision() override { return m_inner.WaitForDecision(); }
+  return
+      [pHeld](const SimulationInput& input, IEngineHost& host, const SimulationOptions& options) {
+        class CHeld : public IEngineHost {
+         public:
+          CHeld(IEngineHost& inner, std::atomic<bool>* p, const CRunControl& control)
+              : m_inner(inner), m_pHeld(p), m_control(control) {}
+          void BusyOn() override { m_inner.BusyOn(); }
+          void ReportProgress(int n) override {
+            m_inner.ReportProgress(n);
+            if (n > 0 && !m_pHeld->exchange(true)) {
+              for (int i = 0; i < 3000 && !m_control.StopRequested(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+          }
+          void ShowWarning() override { m_inner.ShowWarning(); }
+          void HideWarning() override { m_inner.HideWarning(); }
+          int WaitForDecision() override { return m_inner.WaitForDecision(); }
 
-     private:
-      IEngineHost& m_inner;
-      std::atomic<bool>* m_pHeld;
-      const CRunControl& m_control;
-    };
-    CHeld held(host, pHeld, *options.pControl);
-    SimulationOptions opts = options;
-    opts.nThreads = 1;
-    return simulateNetwork(input, held, opts);
-  };
+         private:
+          IEngineHost& m_inner;
+          std::atomic<bool>* m_pHeld;
+          const CRunControl& m_control;
+        };
+        CHeld held(host, pHeld, *options.pControl);
+        SimulationOptions opts = options;
+        opts.nThreads = 1;
+        return simulateNetwork(input, held, opts);
+      };
 }
 
 TEST_F(SimulationGuiTest, CancelMidRunGivesNoResultsAndNoMessageAndClosingDuringARunEndsCleanly) {
@@ -658,7 +713,8 @@ TEST_F(SimulationGuiTest, CancelMidRunGivesNoResultsAndNoMessageAndClosingDuring
   pFrame->UpdateCommandUI();
   ASSERT_TRUE(pBar->CancelButton()->isEnabled());
   // Menu commands that would change the project wait for the run.
-  for (int n : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_LANG_DEUTSCH}) EXPECT_FALSE(pFrame->Action(n)->isEnabled());
+  for (int n : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_LANG_DEUTSCH})
+    EXPECT_FALSE(pFrame->Action(n)->isEnabled());
   QTest::mouseClick(pBar->CancelButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitRunEnded(pFrame));
   EXPECT_EQ(pBar->List()->rowCount(), 0);

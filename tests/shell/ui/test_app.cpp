@@ -1,55 +1,51 @@
 // Start-up and settings, the main window's commands, the language switch
 // and the output pane, on the offscreen platform without the web map.
 #include <gtest/gtest.h>
-
-#include <string_view>
-#include "mw_version.h"
-#include <cstdio>
-#include <sys/wait.h>
-
-#include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QStyleOptionComboBox>
-#include <QDir>
-#include <QLineEdit>
-#include <QTest>
-#include <QFile>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QImage>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTreeWidget>
-#include <cmath>
-#include <numbers>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <numbers>
+#include <string_view>
 
 #include "controls/app_look.h"
 #include "controls/nav_bar.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "mw_version.h"
 #include "panels/networks_bar.h"
-#include "text/output_text.h"
-#include "text/string_store.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/coordinates_export.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/tab_views.h"
+#include "text/output_text.h"
+#include "text/string_store.h"
 
 namespace mw {
 namespace {
@@ -75,13 +71,16 @@ class AppTest : public ::testing::Test {
     m_options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
   }
 
-  void WriteIni(const QString& strFile, const QString& strGroup, const QString& strKey, const QString& strValue) {
+  void WriteIni(const QString& strFile, const QString& strGroup, const QString& strKey,
+                const QString& strValue) {
     QSettings s(m_dir.filePath(strFile), QSettings::IniFormat);
     s.setValue(strGroup + QLatin1Char('/') + strKey, strValue);
   }
   void WriteDefaults(const QString& strLang = QStringLiteral("enu")) {
-    WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), m_dir.path());
-    WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"), strLang);
+    WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"),
+             QStringLiteral("InstallPath"), m_dir.path());
+    WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"),
+             strLang);
   }
   QVariant UserValue(const QString& strKey) {
     m_app.Settings().sync();
@@ -113,7 +112,8 @@ struct SDamagedDefaultsCase {
   const char* pszContent;  // nullptr: no file at all
 };
 
-class DamagedDefaultsTest : public AppTest, public ::testing::WithParamInterface<SDamagedDefaultsCase> {};
+class DamagedDefaultsTest : public AppTest,
+                            public ::testing::WithParamInterface<SDamagedDefaultsCase> {};
 
 TEST_P(DamagedDefaultsTest, StartsWithBuiltInSettingsAndNamesTheFile) {
   if (GetParam().pszContent != nullptr) {
@@ -135,19 +135,22 @@ TEST_P(DamagedDefaultsTest, StartsWithBuiltInSettingsAndNamesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedDefaultsTest,
-    ::testing::Values(SDamagedDefaultsCase{"Missing", nullptr},
-                      SDamagedDefaultsCase{"UnclosedGroup", "[Settings\nInstallPath=docs\nLang=deu\n"},
-                      SDamagedDefaultsCase{"NoInstallPath", "[Settings]\nLang=deu\n"},
-                      SDamagedDefaultsCase{"EmptyInstallPath", "[Settings]\nInstallPath=\nLang=enu\n"},
-                      SDamagedDefaultsCase{"OtherGroup", "[Einstellungen]\nInstallPath=docs\n"}),
-    [](const ::testing::TestParamInfo<SDamagedDefaultsCase>& param) { return std::string(param.param.pszName); });
+    ::testing::Values(
+        SDamagedDefaultsCase{"Missing", nullptr},
+        SDamagedDefaultsCase{"UnclosedGroup", "[Settings\nInstallPath=docs\nLang=deu\n"},
+        SDamagedDefaultsCase{"NoInstallPath", "[Settings]\nLang=deu\n"},
+        SDamagedDefaultsCase{"EmptyInstallPath", "[Settings]\nInstallPath=\nLang=enu\n"},
+        SDamagedDefaultsCase{"OtherGroup", "[Einstellungen]\nInstallPath=docs\n"}),
+    [](const ::testing::TestParamInfo<SDamagedDefaultsCase>& param) {
+      return std::string(param.param.pszName);
+    });
 
 // The installed defaults name the help documents' folder relative to
 // themselves: the user's settings keep that text, the program the folder
 // beside the defaults file wherever the tree was put.
 TEST_F(AppTest, ARelativeInstallPathIsTakenFromTheDefaultsFolderAndStoredAsWritten) {
-  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
-           QStringLiteral("docs"));
+  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"),
+           QStringLiteral("InstallPath"), QStringLiteral("docs"));
   ASSERT_TRUE(m_app.InitInstance(m_options));
   EXPECT_EQ(m_app.InstallPath(), m_dir.filePath(QStringLiteral("docs")));
   EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), QStringLiteral("docs"));
@@ -162,8 +165,8 @@ TEST_F(AppTest, ARelativeInstallPathIsTakenFromTheDefaultsFolderAndStoredAsWritt
 // moved installation) is replaced by the defaults' one; one that exists is
 // the user's choice and stays.
 TEST_F(AppTest, AUserInstallPathThatIsGoneIsTakenFromTheDefaults) {
-  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
-           QStringLiteral("docs"));
+  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"),
+           QStringLiteral("InstallPath"), QStringLiteral("docs"));
   WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
            m_dir.filePath(QStringLiteral("removed-build/shell/docs")));
   ASSERT_TRUE(m_app.InitInstance(m_options));
@@ -172,11 +175,12 @@ TEST_F(AppTest, AUserInstallPathThatIsGoneIsTakenFromTheDefaults) {
 }
 
 TEST_F(AppTest, AUserInstallPathThatExistsWinsOverTheDefaults) {
-  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
-           QStringLiteral("docs"));
+  WriteIni(QStringLiteral("defaults.ini"), QStringLiteral("Settings"),
+           QStringLiteral("InstallPath"), QStringLiteral("docs"));
   const QString strOwn = m_dir.filePath(QStringLiteral("own-docs"));
   ASSERT_TRUE(QDir().mkpath(strOwn));
-  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), strOwn);
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           strOwn);
   ASSERT_TRUE(m_app.InitInstance(m_options));
   EXPECT_EQ(m_app.InstallPath(), strOwn);
 }
@@ -191,11 +195,14 @@ TEST(DataFolderTest, ABuildTreeKeepsItBesideTheProgramAnInstalledTreeUnderShare)
   QFile defaults(strRoot + QStringLiteral("/build/shell/meshwright-defaults.ini"));
   ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
   defaults.close();
-  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/build/shell")), strRoot + QStringLiteral("/build/shell"));
-  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/usr/bin")), strRoot + QStringLiteral("/usr/share/meshwright"));
+  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/build/shell")),
+            strRoot + QStringLiteral("/build/shell"));
+  EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/usr/bin")),
+            strRoot + QStringLiteral("/usr/share/meshwright"));
   EXPECT_EQ(FindDataFolder(strRoot + QStringLiteral("/build")), QString());
-  EXPECT_EQ(ResolveInstallPath(QStringLiteral("docs"), strRoot + QStringLiteral("/usr/share/meshwright")),
-            strRoot + QStringLiteral("/usr/share/meshwright/docs"));
+  EXPECT_EQ(
+      ResolveInstallPath(QStringLiteral("docs"), strRoot + QStringLiteral("/usr/share/meshwright")),
+      strRoot + QStringLiteral("/usr/share/meshwright/docs"));
   EXPECT_EQ(ResolveInstallPath(QStringLiteral("/opt/docs"), strRoot), QStringLiteral("/opt/docs"));
 }
 
@@ -210,8 +217,10 @@ TEST_F(AppTest, TheAllUsersDefaultsAreCopiedToTheUserAtTheFirstStart) {
 
 TEST_F(AppTest, AnEmptyUserInstallPathIsFilledFromTheDefaults) {
   WriteDefaults();
-  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), QString());
-  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"), QStringLiteral("deu"));
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           QString());
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"),
+           QStringLiteral("deu"));
   ASSERT_TRUE(m_app.InitInstance(m_options));
   EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), m_dir.path());
   EXPECT_EQ(m_app.LanguageCode(), QStringLiteral("deu")) << "the user's language wins";
@@ -226,8 +235,8 @@ struct SLangCase {
 };
 
 void PrintTo(const SLangCase& c, std::ostream* os) {
-  *os << (c.pszStored ? c.pszStored : "(none)") << " LANG=" << (c.pszEnvLang ? c.pszEnvLang : "(unset)") << " --lang "
-      << c.pszOption;
+  *os << (c.pszStored ? c.pszStored : "(none)")
+      << " LANG=" << (c.pszEnvLang ? c.pszEnvLang : "(unset)") << " --lang " << c.pszOption;
 }
 
 class StartLanguageTest : public AppTest, public ::testing::WithParamInterface<SLangCase> {};
@@ -238,7 +247,8 @@ class StartLanguageTest : public AppTest, public ::testing::WithParamInterface<S
 TEST_P(StartLanguageTest, OptionThenStoredChoiceThenEnvironment) {
   const SLangCase& c = GetParam();
   WriteDefaults();
-  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"), m_dir.path());
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("InstallPath"),
+           m_dir.path());
   if (c.pszStored != nullptr) {
     WriteIni(QStringLiteral("user.ini"), QStringLiteral("Settings"), QStringLiteral("Lang"),
              QString::fromLatin1(c.pszStored));
@@ -259,20 +269,23 @@ TEST_P(StartLanguageTest, OptionThenStoredChoiceThenEnvironment) {
   StringStore().SetLanguage("eng");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartLanguageTest,
-    ::testing::Values(
-        // The planner's choice, normalised and written back; the environment
-        // does not change it.
-        SLangCase{"eng", "de_DE.UTF-8", "", "eng", "eng"}, SLangCase{"deu", "C", "", "deu", "deu"},
-        SLangCase{"DEU", nullptr, "", "deu", "deu"},
-        // No choice yet (the installer's "enu", an unknown or empty code):
-        // the environment, and the settings keep what they hold.
-        SLangCase{"enu", "de_DE.UTF-8", "", "deu", "enu"}, SLangCase{"enu", "C.UTF-8", "", "eng", "enu"},
-        SLangCase{"fra", "fr_FR.UTF-8", "", "eng", "fra"}, SLangCase{"", nullptr, "", "eng", ""},
-        SLangCase{nullptr, "de_AT", "", "deu", nullptr},
-        // --lang wins over both and is not kept.
-        SLangCase{"eng", "en_US.UTF-8", "deu", "deu", "eng"}, SLangCase{"enu", "de_DE.UTF-8", "eng", "eng", "enu"}));
+INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageTest,
+                         ::testing::Values(
+                             // The planner's choice, normalised and written back; the environment
+                             // does not change it.
+                             SLangCase{"eng", "de_DE.UTF-8", "", "eng", "eng"},
+                             SLangCase{"deu", "C", "", "deu", "deu"},
+                             SLangCase{"DEU", nullptr, "", "deu", "deu"},
+                             // No choice yet (the installer's "enu", an unknown or empty code):
+                             // the environment, and the settings keep what they hold.
+                             SLangCase{"enu", "de_DE.UTF-8", "", "deu", "enu"},
+                             SLangCase{"enu", "C.UTF-8", "", "eng", "enu"},
+                             SLangCase{"fra", "fr_FR.UTF-8", "", "eng", "fra"},
+                             SLangCase{"", nullptr, "", "eng", ""},
+                             SLangCase{nullptr, "de_AT", "", "deu", nullptr},
+                             // --lang wins over both and is not kept.
+                             SLangCase{"eng", "en_US.UTF-8", "deu", "deu", "eng"},
+                             SLangCase{"enu", "de_DE.UTF-8", "eng", "eng", "enu"}));
 
 #ifdef MW_DESKTOP_PATH
 // --help and --version answer on standard output without a display and
@@ -281,7 +294,8 @@ TEST(DesktopProgramTest, HelpAndVersionNeedNoDisplay) {
   auto run = [](const std::string& strArgs) {
     std::string strOut;
     const std::string strCommand =
-        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" MW_DESKTOP_PATH "' 2>&1 " + strArgs;
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" MW_DESKTOP_PATH "' 2>&1 " +
+        strArgs;
     FILE* p = ::popen(strCommand.c_str(), "r");
     char buf[4096];
     size_t n = 0;
@@ -291,7 +305,8 @@ TEST(DesktopProgramTest, HelpAndVersionNeedNoDisplay) {
   };
   const auto [nHelp, strHelp] = run("--help");
   EXPECT_EQ(nHelp, 0) << strHelp;
-  EXPECT_NE(strHelp.find("usage: meshwright [--map-source offline|online] [--lang eng|deu] [PROJECT.mwp]"),
+  EXPECT_NE(strHelp.find(
+                "usage: meshwright [--map-source offline|online] [--lang eng|deu] [PROJECT.mwp]"),
             std::string::npos)
       << strHelp;
   EXPECT_EQ(run("-h").second, strHelp);
@@ -331,9 +346,12 @@ TEST_P(DesktopEntryTest, AnEntryNamingAnotherProgramIsRepairedAndOursIsLeftAlone
   const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
   ASSERT_TRUE(QDir().mkpath(strFolder));
   QFile entry(strFolder + QStringLiteral("/meshwright.desktop"));
-  const QString strOurs = QStringLiteral("Exec=\"%1\" %f").arg(QCoreApplication::applicationFilePath());
-  const QString strText = QStringLiteral("[Desktop Entry]\nName=Meshwright\n%1\n")
-                              .arg(GetParam().bOurs ? strOurs + QStringLiteral(" --keep") : QStringLiteral("Exec=/old/place/meshwright %f"));
+  const QString strOurs =
+      QStringLiteral("Exec=\"%1\" %f").arg(QCoreApplication::applicationFilePath());
+  const QString strText =
+      QStringLiteral("[Desktop Entry]\nName=Meshwright\n%1\n")
+          .arg(GetParam().bOurs ? strOurs + QStringLiteral(" --keep")
+                                : QStringLiteral("Exec=/old/place/meshwright %f"));
   ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
   entry.write(strText.toUtf8());
   entry.close();
@@ -347,17 +365,19 @@ TEST_P(DesktopEntryTest, AnEntryNamingAnotherProgramIsRepairedAndOursIsLeftAlone
   } else {
     // The test program lies in no build tree of the desktop program: it
     // repairs as an installed program does, by name, without a path.
-    EXPECT_TRUE(strAfter.contains(QStringLiteral("\nExec=meshwright %f\n"))) << strAfter.toStdString();
+    EXPECT_TRUE(strAfter.contains(QStringLiteral("\nExec=meshwright %f\n")))
+        << strAfter.toStdString();
     EXPECT_FALSE(strAfter.contains(QStringLiteral("/old/place")));
     EXPECT_FALSE(strAfter.contains(QCoreApplication::applicationDirPath()));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DesktopEntryTest, ::testing::Values(SEntryCase{true}, SEntryCase{false}));
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopEntryTest,
+                         ::testing::Values(SEntryCase{true}, SEntryCase{false}));
 
 struct SRepairCase {
   const char* pszName;
-  const char* pszExec;      // the entry's Exec line
+  const char* pszExec;  // the entry's Exec line
   bool bBuildTree;
   const char* pszExpected;  // the Exec line after repair; nullptr: left as it is
 };
@@ -365,13 +385,14 @@ struct SRepairCase {
 class DesktopEntryRepairTest : public ::testing::TestWithParam<SRepairCase> {};
 
 TEST_P(DesktopEntryRepairTest, OnlyAnEntryNamingAGoneProgramIsRepaired) {
-  const QStringList aPresent = {QStringLiteral("/opt/other build/meshwright"), QStringLiteral("/usr/bin/meshwright"),
+  const QStringList aPresent = {QStringLiteral("/opt/other build/meshwright"),
+                                QStringLiteral("/usr/bin/meshwright"),
                                 QStringLiteral("meshwright")};
   const QString strEntry = QStringLiteral("[Desktop Entry]\nName=Meshwright\n%1\nIcon=meshwright\n")
                                .arg(QString::fromLatin1(GetParam().pszExec));
-  const std::optional<QString> repaired =
-      RepairedDesktopEntry(strEntry, QStringLiteral("/work/build/shell/meshwright"), GetParam().bBuildTree,
-                           [&aPresent](const QString& s) { return aPresent.contains(s); });
+  const std::optional<QString> repaired = RepairedDesktopEntry(
+      strEntry, QStringLiteral("/work/build/shell/meshwright"), GetParam().bBuildTree,
+      [&aPresent](const QString& s) { return aPresent.contains(s); });
   if (GetParam().pszExpected == nullptr) {
     EXPECT_FALSE(repaired.has_value()) << repaired.value_or(QString()).toStdString();
   } else {
@@ -384,7 +405,8 @@ TEST_P(DesktopEntryRepairTest, OnlyAnEntryNamingAGoneProgramIsRepaired) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesktopEntryRepairTest,
     ::testing::Values(
-        SRepairCase{"AnotherExistingBuildStays", "Exec=\"/opt/other build/meshwright\" %f", true, nullptr},
+        SRepairCase{"AnotherExistingBuildStays", "Exec=\"/opt/other build/meshwright\" %f", true,
+                    nullptr},
         SRepairCase{"TheInstalledProgramStays", "Exec=/usr/bin/meshwright %f", true, nullptr},
         SRepairCase{"ByNameOnTheSearchPathStays", "Exec=meshwright %f", false, nullptr},
         SRepairCase{"GoneNamesTheBuildByPath", "Exec=\"/gone/shell/meshwright\" %f", true,
@@ -393,7 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Exec=meshwright %f"},
         SRepairCase{"EmptyExec", "Exec=", false, "Exec=meshwright %f"},
         SRepairCase{"NoExecLine", "Terminal=false", false, nullptr}),
-    [](const ::testing::TestParamInfo<SRepairCase>& param) { return std::string(param.param.pszName); });
+    [](const ::testing::TestParamInfo<SRepairCase>& param) {
+      return std::string(param.param.pszName);
+    });
 
 TEST_F(AppTest, StartUpCreatesTheDataFolderAndAnEmptyLogFileEachTime) {
   const QString strFolder = m_dir.filePath(QStringLiteral("data/Velmora AG/Meshwright"));
@@ -410,12 +434,13 @@ TEST_F(AppTest, StartUpCreatesTheDataFolderAndAnEmptyLogFileEachTime) {
 }
 
 TEST_F(AppTest, TheApplicationLookIsReadAndWrittenBack) {
-  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Main Frame Settings"), QStringLiteral("AppLook"),
-           QStringLiteral("3"));
+  WriteIni(QStringLiteral("user.ini"), QStringLiteral("Main Frame Settings"),
+           QStringLiteral("AppLook"), QStringLiteral("3"));
   CMainFrame* pFrame = Start();
   EXPECT_EQ(UserValue(QStringLiteral("Main Frame Settings/AppLook")).toInt(), 3);
   EXPECT_EQ(UserValue(QStringLiteral("Main Frame Settings/Style2007")).toInt(), 1);
-  EXPECT_TRUE(pFrame->NavigationBar()->IsLook2003()) << "look 3 still allows the 2003 navigation bar";
+  EXPECT_TRUE(pFrame->NavigationBar()->IsLook2003())
+      << "look 3 still allows the 2003 navigation bar";
   const SAppLookChoice kept = ResolveAppLook(3, 0, SAppLookChoice{});
   EXPECT_EQ(kept.m_nLook, kLookOffice2007);
   EXPECT_EQ(kept.m_nStyle2007, kStyleObsidianBlack);
@@ -450,8 +475,10 @@ TEST_F(AppTest, TheLanguageSwitchRelabelsMenusPanelsTabsAndTheTitle) {
   EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->text(), QStringLiteral("&Neu"));
   EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Ein neues Projekt anlegen"));
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Unbenannt - Meshwright"));
-  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->text(0).toStdString(), LoadLocalisedString(std::string("IDS_NETWORKS")));
-  EXPECT_EQ(pFrame->BottomView()->tabText(0).toStdString(), LoadLocalisedString(std::string("IDS_PREVIEWPANE")));
+  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->text(0).toStdString(),
+            LoadLocalisedString(std::string("IDS_NETWORKS")));
+  EXPECT_EQ(pFrame->BottomView()->tabText(0).toStdString(),
+            LoadLocalisedString(std::string("IDS_PREVIEWPANE")));
   EXPECT_EQ(pFrame->NavigationBar()->CategoryTitle(0).toStdString(),
             LoadLocalisedString(std::string("IDS_NETWORKBARTITLE")));
   EXPECT_TRUE(pFrame->Action(ID_LANG_DEUTSCH)->isChecked());
@@ -489,7 +516,8 @@ TEST_F(AppTest, EditCommandsNeedAFocusedEditField) {
   QLineEdit* pName = pFrame->NetworksBar()->NetworkNameEdit();
   pName->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([pName] { return pName->hasFocus(); }, 2000));
-  for (int n : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
+  for (int n : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+    EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
   pName->selectAll();
   pFrame->Action(ID_EDIT_COPY)->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Netzwerk_#1"));
@@ -559,7 +587,8 @@ TEST_F(AppTest, QtsOwnTextsFollowTheLanguage) {
   Start();
   const auto yesText = [] {
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Open);
-    return box.button(QDialogButtonBox::Yes)->text() + QLatin1Char('|') + box.button(QDialogButtonBox::Open)->text();
+    return box.button(QDialogButtonBox::Yes)->text() + QLatin1Char('|') +
+           box.button(QDialogButtonBox::Open)->text();
   };
   EXPECT_EQ(yesText(), QStringLiteral("&Yes|Open"));
   m_app.SetLanguage(QStringLiteral("deu"));
@@ -572,8 +601,11 @@ TEST_F(AppTest, QtsOwnTextsFollowTheLanguage) {
 // opens the guide from the window.
 TEST_F(AppTest, StandardKeysReachSaveAsQuitAndTheUserGuide) {
   CMainFrame* pFrame = Start();
-  EXPECT_TRUE(pFrame->Action(ID_FILE_SAVE_AS)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
-  EXPECT_TRUE(pFrame->Action(ID_FILE_EXIT)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+  EXPECT_TRUE(pFrame->Action(ID_FILE_SAVE_AS)
+                  ->shortcuts()
+                  .contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+  EXPECT_TRUE(
+      pFrame->Action(ID_FILE_EXIT)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
   EXPECT_TRUE(pFrame->Action(ID_HELP_DOC)->shortcuts().contains(QKeySequence(Qt::Key_F1)));
   pFrame->show();
   pFrame->activateWindow();
@@ -610,7 +642,8 @@ TEST_F(AppTest, TheCoordinatesExportWritesMetresRelativeToTheFirstNode) {
   const double dUnit = 2 * std::numbers::pi * 6378137.0 * 0.5 / 256.0;
   EXPECT_EQ(QString::fromLatin1(file.readAll()),
             QStringLiteral("0.00,0.00\n%1,%2\n")
-                .arg(QString::asprintf("%1.2f", 0.001 * dUnit), QString::asprintf("%1.2f", -0.0005 * dUnit)));
+                .arg(QString::asprintf("%1.2f", 0.001 * dUnit),
+                     QString::asprintf("%1.2f", -0.0005 * dUnit)));
 }
 
 // The export never writes into a pipe or device at its path and never leaves
@@ -639,7 +672,8 @@ TEST(CoordinatesExport, AWriteFailureAfterTheFileWasCreatedIsReported) {
   ASSERT_NE(pOld, nullptr);
   std::fclose(pOld);
   CNetwork network;
-  for (int i = 0; i < 40; ++i) network.PlaceNode(static_cast<size_t>(i), 60.0 + i * 0.01, 10.0, 100.0 + i, 50.0);
+  for (int i = 0; i < 40; ++i)
+    network.PlaceNode(static_cast<size_t>(i), 60.0 + i * 0.01, 10.0, 100.0 + i, 50.0);
   int nPipe[2];
   ASSERT_EQ(::pipe(nPipe), 0);
   const pid_t pid = ::fork();
@@ -655,16 +689,19 @@ TEST(CoordinatesExport, AWriteFailureAfterTheFileWasCreatedIsReported) {
   ::close(nPipe[1]);
   std::string strReport;
   char buf[512];
-  for (ssize_t n; (n = ::read(nPipe[0], buf, sizeof buf)) > 0;) strReport.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(nPipe[0], buf, sizeof buf)) > 0;)
+    strReport.append(buf, static_cast<size_t>(n));
   ::close(nPipe[0]);
   int nStatus = 0;
   ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
-  EXPECT_EQ(strReport.substr(0, 2), std::to_string(SCoordinatesWrite::kWriteFailed) + ":") << strReport;
+  EXPECT_EQ(strReport.substr(0, 2), std::to_string(SCoordinatesWrite::kWriteFailed) + ":")
+      << strReport;
   EXPECT_NE(strReport.find("nodeCoordinates.csv"), std::string::npos) << strReport;
   EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(), 0) << "the old file stays";
   // Without the limit the same export is written.
   EXPECT_EQ(WriteNodeCoordinates(strPath, network).m_eOutcome, SCoordinatesWrite::kWritten);
-  EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(), static_cast<qint64>(FormatNodeCoordinates(network).size()));
+  EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(),
+            static_cast<qint64>(FormatNodeCoordinates(network).size()));
 }
 
 TEST_F(AppTest, TheOutputPaneShowsTheActiveMapsGroupInTheCurrentLanguage) {
@@ -692,8 +729,10 @@ TEST_F(AppTest, TheOutputPaneShowsTheActiveMapsGroupInTheCurrentLanguage) {
   // pixels high, also though the lower view gave its children the dialog
   // font.
   const QImage image = pFrame->PreviewPane()->grab().toImage();
-  const int nStrip = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height() + 4;
-  ASSERT_NE(nStrip, QFontMetrics(m_app.DialogFont()).height() + 4) << "the fonts do not tell the strips apart";
+  const int nStrip =
+      QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height() + 4;
+  ASSERT_NE(nStrip, QFontMetrics(m_app.DialogFont()).height() + 4)
+      << "the fonts do not tell the strips apart";
   const QPalette pal = pFrame->PreviewPane()->palette();
   const int nX = image.width() - 3;
   EXPECT_EQ(image.pixelColor(nX, nStrip - 1), pal.color(QPalette::Button));
@@ -711,7 +750,8 @@ TEST(CommandPromptTest, PromptsAreCutAtTheLiteralNewline) {
 TEST(CommandLineTest, MapSourceAndOneProject) {
   SStartupOptions options;
   QString strError;
-  ASSERT_TRUE(ParseCommandLine({"meshwright", "--map-source", "offline", "town.mwp"}, options, strError));
+  ASSERT_TRUE(
+      ParseCommandLine({"meshwright", "--map-source", "offline", "town.mwp"}, options, strError));
   EXPECT_EQ(options.m_strMapSource, QStringLiteral("offline"));
   EXPECT_EQ(options.m_strProjectPath, QStringLiteral("town.mwp"));
   SStartupOptions bad;
@@ -729,7 +769,8 @@ TEST(CommandLineTest, MapSourceAndOneProject) {
 TEST(CommandLineTest, LanguageHelpVersionAndDoubleDash) {
   QString strError;
   SStartupOptions lang;
-  ASSERT_TRUE(ParseCommandLine({"meshwright", "--lang", "deu", "--map-source=online"}, lang, strError));
+  ASSERT_TRUE(
+      ParseCommandLine({"meshwright", "--lang", "deu", "--map-source=online"}, lang, strError));
   EXPECT_EQ(lang.m_strLanguage, QStringLiteral("deu"));
   EXPECT_EQ(lang.m_strMapSource, QStringLiteral("online"));
   SStartupOptions joined;
@@ -737,7 +778,8 @@ TEST(CommandLineTest, LanguageHelpVersionAndDoubleDash) {
   EXPECT_EQ(joined.m_strLanguage, QStringLiteral("eng"));
   SStartupOptions bad;
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--lang", "fra"}, bad, strError));
-  EXPECT_TRUE(strError.contains(QStringLiteral("--lang takes eng or deu"))) << strError.toStdString();
+  EXPECT_TRUE(strError.contains(QStringLiteral("--lang takes eng or deu")))
+      << strError.toStdString();
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--lang"}, bad, strError));
   EXPECT_FALSE(ParseCommandLine({"meshwright", "--help=yes"}, bad, strError));
   SStartupOptions help, shortHelp, version;
@@ -764,7 +806,8 @@ namespace {
 TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
   CMainFrame* pFrame = Start();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
-  for (int i = 0; i < 3; ++i) pFrame->NodePlaced(pNetwork, pNetwork->PlaceNode(i, 47.1 + i * 0.01, 8.2, 133.0, 90.0));
+  for (int i = 0; i < 3; ++i)
+    pFrame->NodePlaced(pNetwork, pNetwork->PlaceNode(i, 47.1 + i * 0.01, 8.2, 133.0, 90.0));
   const QString strGood = m_dir.filePath(QStringLiteral("town.mwp"));
   pFrame->m_fnPromptFileName = [strGood](bool) -> std::optional<QString> { return strGood; };
   pFrame->Action(ID_FILE_SAVE_AS)->trigger();
@@ -786,7 +829,8 @@ TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
 
   ASSERT_EQ(m_aMessages.size(), 1u);
   const QString strMessage = m_aMessages.front();
-  EXPECT_TRUE(strMessage.startsWith(QStringLiteral("\"damaged.mwp\" is not a Meshwright project or is damaged.")))
+  EXPECT_TRUE(strMessage.startsWith(
+      QStringLiteral("\"damaged.mwp\" is not a Meshwright project or is damaged.")))
       << strMessage.toStdString();
   // The detail stands below the plain sentence.
   EXPECT_GT(strMessage.indexOf(QStringLiteral("\n\n")), 0) << strMessage.toStdString();
@@ -801,7 +845,8 @@ TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
   ASSERT_EQ(pRoot->childCount(), 1);
   ASSERT_EQ(pRoot->child(0)->childCount(), 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(pRoot->child(0)->child(i)->text(0).toStdString(), pNetwork->Node(static_cast<size_t>(i))->m_strName);
+    EXPECT_EQ(pRoot->child(0)->child(i)->text(0).toStdString(),
+              pNetwork->Node(static_cast<size_t>(i))->m_strName);
   }
 }
 
@@ -817,11 +862,13 @@ TEST_F(AppTest, BuildingTypeListFitsInsideTheNavigationBarInBothLanguages) {
     QApplication::processEvents();
     QComboBox* pList = pFrame->NetworksBar()->BuildingTypeList();
     const QRect rcList(pList->mapTo(pFrame, QPoint(0, 0)), pList->size());
-    const QRect rcBar(pFrame->NetworksBar()->mapTo(pFrame, QPoint(0, 0)), pFrame->NetworksBar()->size());
+    const QRect rcBar(pFrame->NetworksBar()->mapTo(pFrame, QPoint(0, 0)),
+                      pFrame->NetworksBar()->size());
     EXPECT_LE(rcList.right(), rcBar.right()) << pszLang;
     QStyleOptionComboBox opt;
     opt.initFrom(pList);
-    const QRect rcText = pList->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, pList);
+    const QRect rcText = pList->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                        QStyle::SC_ComboBoxEditField, pList);
     for (int i = 0; i < pList->count(); ++i) {
       EXPECT_GE(rcText.width(), pList->fontMetrics().horizontalAdvance(pList->itemText(i)))
           << pszLang << ": " << pList->itemText(i).toStdString();

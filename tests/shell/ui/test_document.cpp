@@ -13,9 +13,9 @@
 
 #include "model/network.h"
 #include "model/project_file.h"
+#include "shell/ui/meshwright_doc.h"
 #include "text/output_text.h"
 #include "text/string_store.h"
-#include "shell/ui/meshwright_doc.h"
 
 namespace mw {
 namespace {
@@ -55,7 +55,9 @@ class CFakeDocHost : public IDocumentHost {
     m_strLastQuestion = strQuestion;
     return m_eAnswer;
   }
-  void ReportFailedOpen(const std::string& s, const std::string&) override { m_aEvents.push_back("failed open " + s); }
+  void ReportFailedOpen(const std::string& s, const std::string&) override {
+    m_aEvents.push_back("failed open " + s);
+  }
   void ReportUnreadableProject(const std::string& s, const std::string& strDetail) override {
     m_aEvents.push_back("unreadable " + s);
     m_strUnreadableDetail = strDetail;
@@ -82,8 +84,9 @@ class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StringStore().SetLanguage("eng");
-    m_dir = fs::temp_directory_path() / ("mw_doc_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = fs::temp_directory_path() /
+            ("mw_doc_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -140,7 +143,8 @@ TEST_F(DocumentTest, OpeningRebuildsTheTreeAndSelectsTheActiveNetwork) {
   CMeshwrightDoc doc(&m_host);
   WriteSampleProject(PathOf("p.mwp"), "B");
   ASSERT_TRUE(doc.OnOpenDocument(PathOf("p.mwp")));
-  const std::vector<std::string> expected{"reset maps", "insert A", "node A0", "insert B", "node B0", "select B"};
+  const std::vector<std::string> expected{"reset maps", "insert A", "node A0",
+                                          "insert B",   "node B0",  "select B"};
   EXPECT_EQ(m_host.m_aEvents, expected);
   EXPECT_EQ(doc.Title(), "p.mwp");
   EXPECT_FALSE(doc.IsModified());
@@ -203,7 +207,8 @@ TEST_P(SaveAsNameTest, TheProjectExtensionIsAppendedUnlessThereIsAThreeLetterOne
   CMeshwrightDoc doc(&m_host);
   doc.OnNewDocument();
   doc.GetCurrentNetwork();
-  m_host.m_aSaveNames.push_back(CMeshwrightDoc::WithDialogExtension(PathOf(GetParam().pszTyped), "mwp"));
+  m_host.m_aSaveNames.push_back(
+      CMeshwrightDoc::WithDialogExtension(PathOf(GetParam().pszTyped), "mwp"));
   ASSERT_TRUE(doc.FileSaveAs());
   EXPECT_TRUE(fs::exists(PathOf(GetParam().pszWritten)));
   EXPECT_EQ(doc.PathName(), PathOf(GetParam().pszWritten));
@@ -211,7 +216,8 @@ TEST_P(SaveAsNameTest, TheProjectExtensionIsAppendedUnlessThereIsAThreeLetterOne
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsNameTest,
-                         ::testing::Values(SSaveAsCase{"town", "town.mwp"}, SSaveAsCase{"town.txt", "town.txt.mwp"},
+                         ::testing::Values(SSaveAsCase{"town", "town.mwp"},
+                                           SSaveAsCase{"town.txt", "town.txt.mwp"},
                                            SSaveAsCase{"town.mwp", "town.mwp"},
                                            SSaveAsCase{"town.mwp.bak", "town.mwp.bak"}));
 
@@ -275,8 +281,9 @@ TEST_F(DocumentTest, BytesAfterTheLastNetworkAreReportedInTheOutputPane) {
   EXPECT_EQ(doc.Networks()->GetCount(), 2u);
   const std::optional<std::string> strOutput = OutputGroups().BuildText(kOutputGroupPlanning);
   ASSERT_TRUE(strOutput.has_value());
-  EXPECT_NE(strOutput->find("Warning: 9 bytes after the end of the data in \"" + PathOf("p.mwp") + "\""),
-            std::string::npos)
+  EXPECT_NE(
+      strOutput->find("Warning: 9 bytes after the end of the data in \"" + PathOf("p.mwp") + "\""),
+      std::string::npos)
       << *strOutput;
   // A whole file gives no warning.
   ClearOutputGroup(kOutputGroupPlanning);
@@ -297,7 +304,8 @@ TEST_F(DocumentTest, SaveAsOntoAPipeIsRefused) {
   m_host.m_aSaveNames.push_back(PathOf("plan.mwp"));
   EXPECT_FALSE(doc.FileSaveAs());
   EXPECT_EQ(m_host.m_aEvents.back(), "failed save " + PathOf("plan.mwp"));
-  EXPECT_NE(m_host.m_strLastReason.find("is not a regular file"), std::string::npos) << m_host.m_strLastReason;
+  EXPECT_NE(m_host.m_strLastReason.find("is not a regular file"), std::string::npos)
+      << m_host.m_strLastReason;
   EXPECT_TRUE(fs::is_fifo(PathOf("pipe")));
   EXPECT_TRUE(fs::is_symlink(PathOf("plan.mwp")));
   EXPECT_TRUE(doc.IsModified());
@@ -391,8 +399,8 @@ TEST_F(DocumentTest, AdoptingANetworkReplacesEveryNetworkOfTheProject) {
   CNetwork* pRaw = pLoaded.get();
   m_host.m_aEvents.clear();
   EXPECT_EQ(doc.AdoptNetwork(std::move(pLoaded)), pRaw);
-  EXPECT_EQ(m_host.m_aEvents,
-            (std::vector<std::string>{"remove A", "remove B", "insert Stored", "node Pump", "select Stored"}));
+  EXPECT_EQ(m_host.m_aEvents, (std::vector<std::string>{"remove A", "remove B", "insert Stored",
+                                                        "node Pump", "select Stored"}));
   ASSERT_EQ(doc.Networks()->GetCount(), 1u);
   EXPECT_EQ(doc.Networks()->Lookup("Stored"), pRaw);
   EXPECT_EQ(doc.GetCurrentNetwork(), pRaw);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -54,7 +54,8 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
 
   EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->Document()->Title() == "town.mwp"; }, 60000));
   EXPECT_TRUE(pFrame->PendingOpen().isEmpty());
-  EXPECT_TRUE(CIEView::IsMapReady() || QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 30000));
+  EXPECT_TRUE(CIEView::IsMapReady() ||
+              QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 30000));
   pFrame->UpdateCommandUI();
   EXPECT_TRUE(pFrame->Action(ID_FILE_OPEN)->isEnabled());
   QTreeWidgetItem* pNetworkItem = pFrame->NetworksBar()->RootItem()->child(0);
