@@ -25,20 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunCli;
 
-// The commands the program's help lists ("  NAME SYNOPSIS" below
-// "commands:"), so that a new command is checked as well.
-std::vector<std::string> Commands() {
-  const std::string strHelp = test::RunCli({"--help"}).strOut;
-  std::vector<std::string> aNames;
-  std::istringstream is(strHelp.substr(strHelp.find("\ncommands:\n") + 11));
-  for (std::string strLine; std::getline(is, strLine);) {
-    if (strLine.size() > 2 && strLine.rfind("  ", 0) == 0 && strLine[2] != ' ') {
-      aNames.push_back(strLine.substr(2, strLine.find(' ', 2) - 2));
-    }
-  }
-  return aNames;
-}
-
 class CliConventions : public testing::Test {
  protected:
   void SetUp() override {
@@ -79,11 +65,11 @@ class CliConventions : public testing::Test {
 // Every command answers --help, -h and "help COMMAND" with the same text on
 // standard output, exit 0; the text starts with the command's synopsis.
 TEST_F(CliConventions, EveryCommandHasItsOwnHelp) {
-  const std::vector<std::string> aCommands = Commands();
+  const std::vector<std::string> aCommands = test::HelpCommands();
   // The list is read from the help: it must have been found.
   ASSERT_NE(std::find(aCommands.begin(), aCommands.end(), "info"), aCommands.end());
   ASSERT_NE(std::find(aCommands.begin(), aCommands.end(), "export-metadata"), aCommands.end());
-  for (const std::string& strCommand : Commands()) {
+  for (const std::string& strCommand : test::HelpCommands()) {
     SCOPED_TRACE(strCommand);
     const auto viaOption = RunCli({strCommand, "--help"});
     const auto viaShort = RunCli({strCommand, "-h"});
@@ -105,7 +91,7 @@ TEST_F(CliConventions, EveryCommandHasItsOwnHelp) {
   // The program's own help lists every command.
   const auto program = RunCli({"--help"});
   EXPECT_EQ(program.nExit, 0);
-  for (const std::string& strCommand : Commands()) {
+  for (const std::string& strCommand : test::HelpCommands()) {
     EXPECT_NE(program.strOut.find("\n  " + strCommand + " "), std::string::npos) << strCommand;
   }
 }
@@ -115,7 +101,7 @@ TEST_F(CliConventions, EveryCommandHasItsOwnHelp) {
 // (the global --lang and --help aside).
 TEST_F(CliConventions, SynopsisAndOptionListAgree) {
   const std::regex option(R"(--[a-z][a-z-]*)");
-  for (const std::string& strCommand : Commands()) {
+  for (const std::string& strCommand : test::HelpCommands()) {
     SCOPED_TRACE(strCommand);
     const std::string strHelp = RunCli({strCommand, "--help"}).strOut;
     const std::string strSynopsis = strHelp.substr(0, strHelp.find('\n'));

@@ -20,20 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The commands the program's help lists ("  NAME SYNOPSIS" below
-// "commands:"), so that a new command is checked as well.
-std::vector<std::string> Commands() {
-  const std::string strHelp = test::RunCli({"--help"}).strOut;
-  std::vector<std::string> aNames;
-  std::istringstream is(strHelp.substr(strHelp.find("\ncommands:\n") + 11));
-  for (std::string strLine; std::getline(is, strLine);) {
-    if (strLine.size() > 2 && strLine.rfind("  ", 0) == 0 && strLine[2] != ' ') {
-      aNames.push_back(strLine.substr(2, strLine.find(' ', 2) - 2));
-    }
-  }
-  return aNames;
-}
-
 std::string Roff(std::string s) {
   std::string out;
   for (const char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
@@ -57,7 +43,7 @@ TEST(CliDocs, TheManualPageHoldsEveryCommandAndOption) {
   const std::string strPage = test::SlurpFile(fs::path(MW_CLI_DOCS_DIR) / "meshwright-cli.1");
   ASSERT_FALSE(strPage.empty());
   const std::regex option(R"(--[a-z][a-z-]*)");
-  for (const std::string& strCommand : Commands()) {
+  for (const std::string& strCommand : test::HelpCommands()) {
     SCOPED_TRACE(strCommand);
     const size_t nSection = strPage.find(".SS " + Roff(strCommand) + "\n");
     ASSERT_NE(nSection, std::string::npos);

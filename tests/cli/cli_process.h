@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,20 @@ inline SCliResult RunCli(const std::vector<std::string>& args, const std::string
   r.strErr = SlurpFile(err);
   fs::remove_all(dir);
   return r;
+}
+
+// The commands the program's help lists ("  NAME SYNOPSIS" below
+// "commands:"), so that a new command is checked as well.
+inline std::vector<std::string> HelpCommands() {
+  const std::string strHelp = RunCli({"--help"}).strOut;
+  std::vector<std::string> aNames;
+  std::istringstream is(strHelp.substr(strHelp.find("\ncommands:\n") + 11));
+  for (std::string strLine; std::getline(is, strLine);) {
+    if (strLine.size() > 2 && strLine.rfind("  ", 0) == 0 && strLine[2] != ' ') {
+      aNames.push_back(strLine.substr(2, strLine.find(' ', 2) - 2));
+    }
+  }
+  return aNames;
 }
 
 }  // namespace mw::test
