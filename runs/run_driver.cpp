@@ -332,8 +332,10 @@ void CDrawLinksThread::DrawRejected(const RejectionReport& rejected) {
       return n < pNetwork->NodeCount() ? pNetwork->m_aNodes[n]->m_strName : std::to_string(n);
     };
     uint64_t nSets = rejected.nRejected;
+    // One line each, below the "no simulation results" text: the pane
+    // joins its entries as they stand.
     for (const std::string& strLine : RejectionSummaryLines(rejected, nSets, name)) {
-      m_pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(strLine)});
+      m_pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg("\r\n" + strLine)});
     }
     m_pOutput->Refresh();
   }

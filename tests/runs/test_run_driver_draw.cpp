@@ -100,10 +100,11 @@ TEST_F(DrawLinksTest, NoAcceptedSetExplainsAndDrawsTheBestRejectedSetDashed) {
   auto plain = [&](size_t k) {
     return entries[k].m_aArgs.empty() ? std::string() : entries[k].m_aArgs[0];
   };
-  EXPECT_EQ(plain(1), "No set was accepted: 3 of 3 sets left a backlog of 10 bits or more.");
-  EXPECT_EQ(plain(2), "Best rejected set: A, backlog 420 bits (limit: below 10 bits).");
-  EXPECT_EQ(plain(3),
-            "Busiest node: relay B, busy in 100 of 100 slots, receives from 2 nodes (200 bit/s).");
+  EXPECT_EQ(plain(1), "\r\nNo set was accepted: 3 of 3 sets left a backlog of 10 bits or more.");
+  EXPECT_EQ(plain(2), "\r\nBest rejected set: A, backlog 420 bits (limit: below 10 bits).");
+  EXPECT_EQ(
+      plain(3),
+      "\r\nBusiest node: relay B, busy in 100 of 100 slots, receives from 2 nodes (200 bit/s).");
   EXPECT_NE(plain(entries.size() - 1).find("more aggregation nodes near the busiest relays"),
             std::string::npos);
 
