@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -14,6 +15,14 @@ void DisableWebEngineSandboxWhenRoot() {
   const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.contains("--no-sandbox"))
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+}
+
+void PrepareUnattendedRun(const QString& strPrivateHome) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  DisableWebEngineSandboxWhenRoot();
+  qputenv("XDG_CONFIG_HOME", (strPrivateHome + QStringLiteral("/config")).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", (strPrivateHome + QStringLiteral("/data")).toLocal8Bit());
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 namespace {
 

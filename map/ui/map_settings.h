@@ -24,6 +24,13 @@ struct SMapServiceSettings {
 // Called before the application object is created.
 void DisableWebEngineSandboxWhenRoot();
 
+// For programs that drive the desktop program without a planner (GUI tests,
+// benchmarks, the guide-pictures tool): the offscreen platform unless one is
+// chosen, the sandbox rule above, settings and data under strPrivateHome
+// (so they stay out of the planner's own), and shared OpenGL contexts, which
+// Qt WebEngine needs. Called before the application object is created.
+void PrepareUnattendedRun(const QString& strPrivateHome);
+
 // Address templates of the offline grid tiles the program serves itself.
 QString OfflineTileTemplate();
 

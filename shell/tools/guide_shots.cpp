@@ -611,13 +611,8 @@ int Run(const QString& strOut) {
 }  // namespace mw
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  mw::DisableWebEngineSandboxWhenRoot();
-  // Settings and data of this run stay out of the planner's own.
   QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  mw::PrepareUnattendedRun(home.path());
   mw::CMeshwrightQtApp qtApp(argc, argv);
   QString strOut;
   const QStringList aArgs = QCoreApplication::arguments();

@@ -11,12 +11,8 @@
 #include "text/string_store.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  mw::DisableWebEngineSandboxWhenRoot();
   QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  mw::PrepareUnattendedRun(home.path());
   QApplication app(argc, argv);
   mw::StringStore().SetLanguage("eng");
   testing::InitGoogleTest(&argc, argv);
