@@ -1,9 +1,9 @@
 // Node-list operations and initial values of the network model.
+#include "model/network.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "model/network.h"
 
 namespace mw {
 namespace {

@@ -1,12 +1,13 @@
 // The archive's byte layout: primitives, the string and count forms, object
 // references, text conversion, and its errors on bad input.
+#include "model/archive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "model/archive.h"
 #include "model/network.h"
 
 namespace mw {

@@ -1,12 +1,13 @@
 // Quality colours, the owning link list, the bounding box of a network and
 // the links of one simulation result.
+#include "map/draw_links.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-#include "map/draw_links.h"
 #include "model/network.h"
 
 namespace mw {

@@ -1,4 +1,6 @@
 // Link tiles: which tiles are drawn, what they show, and the text they travel in.
+#include "map/ui/tile_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <random>
 #include <string>
-
-#include "map/ui/tile_renderer.h"
 
 namespace mw {
 namespace {

@@ -1,5 +1,7 @@
 // The network configuration panel: selection, field validation with its
 // balloons, applying, delete rules and node names.
+#include "panels/networks_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +20,6 @@
 #include "fake_bar_host.h"
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
-#include "panels/networks_bar.h"
 #include "panels/ui_text.h"
 #include "text/string_store.h"
 

@@ -1,9 +1,9 @@
 // The map's Web-Mercator world plane.
+#include "model/projection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "model/projection.h"
 
 namespace mw {
 namespace {

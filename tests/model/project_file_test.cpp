@@ -1,6 +1,8 @@
 // The project file: its golden layout, round trips, what reading changes,
 // the version probe and the extension test, hand-made and damaged files, and
 // the safe replacement of the file on disk.
+#include "model/project_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,7 +18,6 @@
 
 #include "model/archive.h"
 #include "model/network.h"
-#include "model/project_file.h"
 
 namespace mw {
 namespace {
