@@ -25,7 +25,6 @@
 #include "map/ui/ie_view.h"
 #include "map/ui/map_messages.h"
 #include "map/ui/tile_renderer.h"
-#include "map_view/page_driver.h"
 #include "model/network.h"
 #include "model/project_file.h"
 #include "panels/results_bar.h"
@@ -34,6 +33,7 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/tab_views.h"
+#include "tests/map/ui/page_driver.h"
 #include "text/output_text.h"
 #include "text/string_store.h"
 

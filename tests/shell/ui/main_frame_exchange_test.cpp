@@ -23,7 +23,6 @@
 #include "controls/nav_bar.h"
 #include "exchange/node_csv.h"
 #include "map/ui/ie_view.h"
-#include "map_view/page_driver.h"
 #include "model/network.h"
 #include "model/project_file.h"
 #include "panels/import_nodes_dialog.h"
@@ -33,6 +32,7 @@
 #include "shell/ui/export_what_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "tests/map/ui/page_driver.h"
 #include "text/output_text.h"
 
 namespace mw {

@@ -27,7 +27,6 @@
 #include "controls/nav_bar.h"
 #include "map/draw_links.h"
 #include "map/ui/ie_view.h"
-#include "map_view/page_driver.h"
 #include "model/network.h"
 #include "model/project_file.h"
 #include "panels/choose_agg_node.h"
@@ -41,6 +40,7 @@
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/run_host.h"
+#include "tests/map/ui/page_driver.h"
 #include "text/output_text.h"
 #include "text/string_store.h"
 
