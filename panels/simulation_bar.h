@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "panels/simulation_bar_host.h"
 #include "panels/simulation_rows.h"
 #include "runs/build_input.h"
 
@@ -21,34 +22,6 @@ namespace mw {
 
 class CNetwork;
 class IRunOutput;
-
-// What the panel needs of the document, the run driver and the main window.
-// Every call comes on the user-interface thread.
-class ISimulationBarHost : public IResultMap {
- public:
-  // The document's current network; nullptr when there is none.
-  virtual CNetwork* CurrentNetwork() = 0;
-  // The network the last run computed on (its copy taken at the start);
-  // nullptr when the host keeps none, and then the current network at the
-  // hand-over stands for it.
-  virtual const CNetwork* RunNetwork() { return nullptr; }
-  virtual bool IsSimulationRunning() const = 0;
-  // The Start command: a run of the current network whose unsorted result
-  // goes to pDestination as soon as the engine returns.
-  virtual void StartSimulation(SimulationResultSet* pDestination) = 0;
-  // The Cancel command: asks the running engine to stop.
-  virtual void CancelSimulation() = 0;
-  // The output pane's report, or nullptr without an output pane.
-  virtual IRunOutput* Output() = 0;
-  // The length of the last run's minimum cut.
-  virtual size_t MinCutEdgeCount() const = 0;
-  // The save dialog for a results file, proposing strProposed; nullopt when
-  // the planner cancels.
-  virtual std::optional<std::string> PromptResultsFileName(const std::string& strProposed) = 0;
-  // The folder proposed for results files (with a trailing separator).
-  virtual std::string DataFolder() = 0;
-  virtual void ShowMessage(const std::string& strText) = 0;
-};
 
 class CSimulationBar : public QWidget {
   Q_OBJECT
