@@ -1,6 +1,7 @@
 #include "cli/mpi/mpi_distributor.h"
 
 #include <mpi.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -73,6 +75,18 @@ std::optional<MPI_Status> Probe(int nSource) {
   return status;
 }
 
+// Waits for a non-blocking operation without spinning a core: Open MPI's
+// blocking calls poll at full speed, which takes a core from the threads of
+// the processes still at work on the same machine.
+void WaitSleeping(MPI_Request& request, const char* pszWhat) {
+  for (;;) {
+    int nDone = 0;
+    Check(MPI_Test(&request, &nDone, MPI_STATUS_IGNORE), pszWhat);
+    if (nDone != 0) return;
+    std::this_thread::sleep_for(kPollPause);
+  }
+}
+
 }  // namespace
 
 // A pool of threads of this process that take items one at a time from a
@@ -136,6 +150,15 @@ class CItemPool {
     std::lock_guard lock(m_mutex);
     return m_nEnded == m_aThreads.size();
   }
+  // Thread-seconds spent evaluating, and the items evaluated.
+  double BusySeconds() const {
+    std::lock_guard lock(m_mutex);
+    return m_dBusySeconds;
+  }
+  uint64_t Evaluated() const {
+    std::lock_guard lock(m_mutex);
+    return m_nEvaluated;
+  }
   // The first failure of an item, if any.
   std::exception_ptr Error() const {
     std::lock_guard lock(m_mutex);
@@ -166,10 +189,14 @@ class CItemPool {
         ++m_nBusy;
       }
       try {
+        const auto tStart = std::chrono::steady_clock::now();
         SSetOutcome outcome = m_plan.Evaluate(*item);
+        const std::chrono::duration<double> busy = std::chrono::steady_clock::now() - tStart;
         std::lock_guard lock(m_mutex);
         m_aDone.emplace_back(*item, std::move(outcome));
         --m_nBusy;
+        m_dBusySeconds += busy.count();
+        ++m_nEvaluated;
       } catch (...) {
         std::lock_guard lock(m_mutex);
         if (!m_pError) m_pError = std::current_exception();
@@ -187,6 +214,8 @@ class CItemPool {
   bool m_bFinal = false;
   unsigned m_nBusy = 0;
   size_t m_nEnded = 0;
+  double m_dBusySeconds = 0.0;
+  uint64_t m_nEvaluated = 0;
   std::exception_ptr m_pError;
   std::vector<std::pair<uint64_t, SSetOutcome>> m_aDone;
   std::vector<std::thread> m_aThreads;
@@ -238,12 +267,13 @@ std::vector<std::pair<uint64_t, SSetOutcome>> DecodeChunk(const std::string& str
   return aOutcomes;
 }
 
-CMpiDistributor::CMpiDistributor() {
+CMpiDistributor::CMpiDistributor() : m_tStart(Clock::now()) {
   MPI_Comm_rank(MPI_COMM_WORLD, &m_nRank);
   MPI_Comm_size(MPI_COMM_WORLD, &m_nSize);
 }
 
 bool CMpiDistributor::AllLoaded(bool bLoaded) {
+  m_tLoaded = Clock::now();
   int nMine = bLoaded ? 1 : 0;
   int nAll = 0;
   Check(MPI_Allreduce(&nMine, &nAll, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD), "agreement");
@@ -251,6 +281,7 @@ bool CMpiDistributor::AllLoaded(bool bLoaded) {
 }
 
 void CMpiDistributor::ShareDecisions(std::vector<uint8_t>& aGoOn) {
+  m_tMetrics = Clock::now();
   if (aGoOn.empty()) return;
   Check(MPI_Bcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD),
         "broadcast");
@@ -258,11 +289,46 @@ void CMpiDistributor::ShareDecisions(std::vector<uint8_t>& aGoOn) {
 
 void CMpiDistributor::Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
                                IEngineHost&) {
+  m_tRouted = Clock::now();
   if (IsLeader()) {
     Lead(plan, nThreads, control);
   } else {
     Follow(plan, nThreads, control);
   }
+  m_tEvaluated = Clock::now();
+  ReportPhases();
+}
+
+void CMpiDistributor::ReportPhases() {
+  auto seconds = [](Clock::time_point tFrom, Clock::time_point tTo) {
+    return std::chrono::duration<double>(tTo - tFrom).count();
+  };
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  enum { kRead, kMetrics, kRouting, kSets, kBusy, kItems, kPeakMb, kFields };
+  double aMine[kFields];
+  aMine[kRead] = seconds(m_tStart, m_tLoaded);
+  aMine[kMetrics] = seconds(m_tLoaded, m_tMetrics);
+  aMine[kRouting] = seconds(m_tMetrics, m_tRouted);
+  aMine[kSets] = seconds(m_tRouted, m_tEvaluated);
+  aMine[kBusy] = m_dBusySeconds;
+  aMine[kItems] = static_cast<double>(m_nEvaluated);
+  aMine[kPeakMb] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  std::vector<double> aAll(IsLeader() ? static_cast<size_t>(kFields * m_nSize) : 0);
+  MPI_Request request = MPI_REQUEST_NULL;
+  Check(MPI_Igather(aMine, kFields, MPI_DOUBLE, aAll.data(), kFields, MPI_DOUBLE, 0, MPI_COMM_WORLD,
+                    &request),
+        "gather");
+  WaitSleeping(request, "gather");
+  if (!IsLeader() || std::getenv("MW_MPI_PHASES") == nullptr) return;
+  for (int r = 0; r < m_nSize; ++r) {
+    const double* p = aAll.data() + static_cast<ptrdiff_t>(r) * kFields;
+    std::fprintf(stderr,
+                 "meshwright-mpi: rank %d: read %.2f s, channel and metrics %.2f s, routing %.2f "
+                 "s, sets %.2f s (%.0f sets, %.1f thread-s), peak memory %.0f MB\n",
+                 r, p[kRead], p[kMetrics], p[kRouting], p[kSets], p[kItems], p[kBusy], p[kPeakMb]);
+  }
+  std::fflush(stderr);
 }
 
 void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& control) {
@@ -361,6 +427,8 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
       }
       if (const std::exception_ptr p = local.Error()) std::rethrow_exception(p);
       showProgress();
+      m_dBusySeconds = local.BusySeconds();
+      m_nEvaluated = local.Evaluated();
     } catch (...) {
       pError = std::current_exception();
       control.RequestStop();
@@ -424,6 +492,8 @@ void CMpiDistributor::FollowWith(CItemPool& pool, unsigned nThreads, CRunControl
     }
     if (bNoMore && pool.Ended()) {
       sendResults(false);
+      m_dBusySeconds = pool.BusySeconds();
+      m_nEvaluated = pool.Evaluated();
       return;
     }
     if (!bAsked && !bNoMore && pool.Queued() < nMine) {

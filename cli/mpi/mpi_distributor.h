@@ -4,6 +4,7 @@
 // process runs out of work, evaluates items on its own threads as well, and
 // gathers every outcome; the threads of each process take the items one at
 // a time. Only the main thread of a process calls MPI.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,12 +37,25 @@ class CMpiDistributor : public ISetDistributor {
   int Size() const { return m_nSize; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // Rank 0 writes every rank's phases to stderr when MW_MPI_PHASES is set:
+  // where a job's time and memory go, per process.
+  void ReportPhases();
   void Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& control);
   void Follow(CBatchPlan& plan, unsigned nThreads, CRunControl& control);
   void FollowWith(CItemPool& pool, unsigned nThreads, CRunControl& control);
 
   int m_nRank = 0;
   int m_nSize = 1;
+  // The ends of this process's phases: reading, channel and metrics with the
+  // pre-check, routing, the candidate sets.
+  Clock::time_point m_tStart;
+  Clock::time_point m_tLoaded;
+  Clock::time_point m_tMetrics;
+  Clock::time_point m_tRouted;
+  Clock::time_point m_tEvaluated;
+  double m_dBusySeconds = 0.0;  // thread-seconds of this process's sets
+  uint64_t m_nEvaluated = 0;    // sets this process evaluated
 };
 
 // Outcomes of items (item index, outcome) as the bytes of one message
