@@ -510,11 +510,12 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor,
     CInterruptGuard guard(control, distributor.StopsOnTerminate());
     try {
       const CScopedRunControl scope(control);
-      // Channel and metrics on every process; the pre-check on the leader
+      // Channel and metrics on every process (or once for the processes
+      // that share the distributor's tables); the pre-check on the leader
       // alone, which tells the others its decisions.
       for (size_t j = 0; j < aRuns.size(); ++j) {
         SNetworkRun& run = aRuns[j];
-        run.pRun = std::make_unique<CPreparedRun>(run.input, options);
+        run.pRun = std::make_unique<CPreparedRun>(run.input, options, distributor.Tables());
         if (o.bMatrices) run.linkMetrics = run.pRun->LinkMetrics();
         if (!bLeader) continue;
         run.pHost = std::make_unique<CCliHost>(o.bStopIfWeak, run.pNetwork);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "engine/prepared_run.h"
 #include "engine/run_control.h"
 #include "engine/simulation.h"
 #include "runs/batch_plan.h"
@@ -32,6 +33,9 @@ class ISetDistributor {
   // item fails. host gets the leader's progress.
   virtual void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
                         IEngineHost& host) = 0;
+  // Where the prepared runs keep their large tables (nullptr: each process
+  // its own); every process of the run gets the same kind.
+  virtual IRunTables* Tables() { return nullptr; }
   // Whether SIGTERM stops the run like Ctrl+C (a cluster's scheduler ends
   // a job by it); else it keeps its default action.
   virtual bool StopsOnTerminate() const { return false; }

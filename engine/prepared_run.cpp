@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -120,31 +121,73 @@ SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
   return outcome;
 }
 
-CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& options)
-    : m_input(std::move(input)), m_options(options) {
+namespace {
+
+// N x N doubles at p, kept there by every assignment of the same size.
+arma::mat MatrixAt(double* p, arma::uword n) {
+  return arma::mat(p, n, n, /*copy_aux_mem=*/false, /*strict=*/true);
+}
+
+}  // namespace
+
+CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& options,
+                           IRunTables* pTables)
+    : m_input(std::move(input)), m_options(options), m_pTables(pTables) {
   ValidateInput(m_input);
-  requireRunFits(m_input.nodePositions.n_rows, availableMemoryBytes());
+  const arma::uword n = m_input.nodePositions.n_rows;
+  requireRunFits(n, availableMemoryBytes());
   useSingleThreadedMathLibrary();
   m_radio = RadioParameters::ForBandwidth(m_input.channelBandwidth);
-  const unsigned nThreads = runThreadCount(options.nThreads);
-  m_channelMatrix = computeChannelMatrix(m_input.nodePositions, m_input.nodeAttenuations,
-                                         m_input.nodeBuildingTypes, nThreads);
-  m_linkMetrics = computeLinkMetrics(m_channelMatrix, m_radio, nThreads);
+  unsigned nThreads = runThreadCount(options.nThreads);
+  bool bCompute = true;
+  if (m_pTables) {
+    // Both matrices in one piece of the shared memory; assignments of the
+    // same size write into it.
+    const std::size_t nPairs = static_cast<std::size_t>(n) * n;
+    auto* p = static_cast<double*>(m_pTables->Allocate(2 * nPairs * sizeof(double)));
+    m_channelMatrix = MatrixAt(p, n);
+    m_linkMetrics = MatrixAt(p + nPairs, n);
+    bCompute = m_pTables->Computes();
+    nThreads = m_pTables->ComputeThreads(nThreads);
+  }
+  if (bCompute) {
+    m_channelMatrix = computeChannelMatrix(m_input.nodePositions, m_input.nodeAttenuations,
+                                           m_input.nodeBuildingTypes, nThreads);
+    m_linkMetrics = computeLinkMetrics(m_channelMatrix, m_radio, nThreads);
+  }
+  if (m_pTables) m_pTables->Published();
   debugOutputMatrix("linkMetrics", m_linkMetrics);
 }
 
 CPreparedRun::~CPreparedRun() = default;
 
 void CPreparedRun::PrepareSets(IEngineHost& host, CRunControl& control, unsigned nThreads) {
-  if (m_options.perturbChannel) m_options.perturbChannel(m_channelMatrix);
+  const bool bCompute = !m_pTables || m_pTables->Computes();
+  if (m_options.perturbChannel && bCompute) m_options.perturbChannel(m_channelMatrix);
   m_slots.powerSolver = m_options.powerSolver;
   m_slots.perturbRatios = m_options.perturbRatios;
   m_apIndicesAll =
       enumerateApCandidates(m_input.aggregationIndices, m_input.minSetSize, m_input.maxSetSize);
   m_nSets = m_apIndicesAll.n_elem > 0 ? m_apIndicesAll.n_elem - 1 : 0;
   CStepProgress routingProgress(host, &control);
-  m_pRouting = std::make_unique<CSinkRouting>(m_linkMetrics, std::max(1u, nThreads),
-                                              std::ref(routingProgress));
+  if (!m_pTables) {
+    m_pRouting = std::make_unique<CSinkRouting>(m_linkMetrics, std::max(1u, nThreads),
+                                                std::ref(routingProgress));
+    return;
+  }
+  const arma::uword n = m_linkMetrics.n_rows;
+  const std::size_t nPairs = static_cast<std::size_t>(n) * n;
+  // The distances first: the predecessors after them stay aligned.
+  auto* p = static_cast<std::byte*>(m_pTables->Allocate(nPairs * CSinkRouting::kBytesPerPair));
+  const CSinkRouting::SStore store{reinterpret_cast<double*>(p),
+                                   reinterpret_cast<uint32_t*>(p + nPairs * sizeof(double))};
+  const unsigned nRoutingThreads = m_pTables->ComputeThreads(std::max(1u, nThreads));
+  if (bCompute) {
+    m_pRouting = std::make_unique<CSinkRouting>(m_linkMetrics, store, nRoutingThreads,
+                                                std::ref(routingProgress));
+  }
+  m_pTables->Published();
+  if (!bCompute) m_pRouting = std::make_unique<CSinkRouting>(CSinkRouting::Computed(n, store));
 }
 
 const arma::urowvec& CPreparedRun::Set(uint64_t i) const {

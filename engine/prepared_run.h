@@ -10,6 +10,7 @@
 // The table depends only on the outcomes, so it is the same whichever thread
 // or process evaluated which set.
 #include <armadillo>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,14 +45,37 @@ void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome);
 // the bytes end early or do not describe an outcome.
 SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos);
 
+// Memory for the large tables of prepared runs (channel matrix and link
+// metrics, then the routing snapshots: 28 bytes per node pair), when several
+// processes of one machine keep one copy: one of them computes the tables,
+// with the threads of all, and the others read them once it has.
+class IRunTables {
+ public:
+  virtual ~IRunTables() = default;
+  // nBytes of memory aligned for doubles, the same bytes on every process
+  // that shares them; they ask for the same sizes in the same order.
+  virtual void* Allocate(std::size_t nBytes) = 0;
+  // Whether this process computes the tables.
+  virtual bool Computes() const = 0;
+  // The threads the computing process uses while the others wait; nMine
+  // is this process's share.
+  virtual unsigned ComputeThreads(unsigned nMine) = 0;
+  // Returns on every sharing process once the computing one has written
+  // all it was allocated so far. A cancellation point while it waits.
+  virtual void Published() = 0;
+};
+
 class CPreparedRun {
  public:
   // Validates the input, refuses a run that cannot fit in the available
   // memory (CRunTooLargeError, engine/run_memory.h) and computes the channel
   // matrix and the link metrics on options.nThreads threads, the calling one
   // among them. options must outlive the object (its hooks are kept);
-  // options.precheck is not used here.
-  CPreparedRun(SimulationInput input, const SimulationOptions& options);
+  // options.precheck is not used here. With pTables (not owned, must
+  // outlive the object) the tables live there, and only the process that
+  // computes them applies options.perturbChannel.
+  CPreparedRun(SimulationInput input, const SimulationOptions& options,
+               IRunTables* pTables = nullptr);
   ~CPreparedRun();
   CPreparedRun(const CPreparedRun&) = delete;
   CPreparedRun& operator=(const CPreparedRun&) = delete;
@@ -84,6 +108,7 @@ class CPreparedRun {
  private:
   SimulationInput m_input;
   const SimulationOptions& m_options;
+  IRunTables* m_pTables;
   RadioParameters m_radio;
   arma::mat m_channelMatrix;
   arma::mat m_linkMetrics;

@@ -103,18 +103,45 @@ void RelaxRowThrough(double* __restrict pRow, uint32_t* __restrict pPred,
 
 }  // namespace
 
+namespace {
+
+void CheckMetrics(const arma::mat& linkMetrics) {
+  if (linkMetrics.n_cols != linkMetrics.n_rows) {
+    throw std::invalid_argument("CSinkRouting: the link metrics must be a square matrix");
+  }
+  if (linkMetrics.n_rows > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("CSinkRouting: too many nodes");
+  }
+}
+
+}  // namespace
+
 CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads,
                            const std::function<void(double)>& progress)
     : m_n(linkMetrics.n_rows) {
-  if (linkMetrics.n_cols != m_n) {
-    throw std::invalid_argument("CSinkRouting: the link metrics must be a square matrix");
-  }
+  CheckMetrics(linkMetrics);
+  // Every entry is written by Compute before it is read.
+  const std::size_t nPairs = static_cast<std::size_t>(m_n) * m_n;
+  m_ownDist.reset(new double[nPairs]);
+  m_ownPred.reset(new uint32_t[nPairs]);
+  m_store = {m_ownDist.get(), m_ownPred.get()};
+  Compute(linkMetrics, nThreads, progress);
+}
+
+CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, SStore store, unsigned nThreads,
+                           const std::function<void(double)>& progress)
+    : m_n(linkMetrics.n_rows), m_store(store) {
+  CheckMetrics(linkMetrics);
+  Compute(linkMetrics, nThreads, progress);
+}
+
+CSinkRouting CSinkRouting::Computed(arma::uword nNodes, SStore store) {
+  return CSinkRouting(nNodes, store);
+}
+
+void CSinkRouting::Compute(const arma::mat& linkMetrics, unsigned nThreads,
+                           const std::function<void(double)>& progress) {
   const arma::uword n = m_n;
-  if (n > std::numeric_limits<uint32_t>::max()) {
-    throw std::length_error("CSinkRouting: too many nodes");
-  }
-  m_passRowDist.set_size(n, n);
-  m_passRowPred.assign(static_cast<std::size_t>(n) * n, 0);
   if (n == 0) return;
 
   // Row k as it stands at the start of pass k depends only on its initial
@@ -136,8 +163,8 @@ CSinkRouting::CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads,
   if (n < kThreadedFrom) nThreads = 1;
   nThreads = static_cast<unsigned>(std::min<arma::uword>(std::max(1u, nThreads), nBlocks));
 
-  double* pDist = m_passRowDist.memptr();
-  uint32_t* pPred = m_passRowPred.data();
+  double* pDist = m_store.pDist;
+  uint32_t* pPred = m_store.pPred;
   std::vector<std::atomic<char>> aBlockDone(nBlocks);
   std::atomic<arma::uword> nNextBlock{0};
   std::atomic<bool> bAbandon{false};
@@ -253,8 +280,8 @@ arma::uvec CSinkRouting::PredecessorsFromSink(const arma::urowvec& apSet) const 
   for (arma::uword k = 0; k < n; ++k) {
     const double dSinkK = dist[k];
     if (dSinkK == kInf) continue;
-    const double* pRowK = m_passRowDist.colptr(k);
-    const uint32_t* pPredK = m_passRowPred.data() + k * n;
+    const double* pRowK = m_store.pDist + k * n;
+    const uint32_t* pPredK = m_store.pPred + k * n;
     for (arma::uword j = 0; j < n; ++j) {
       const double dKJ = pRowK[j];
       if (dKJ == kInf) continue;

@@ -4,8 +4,10 @@
 // the data rate to the sink along its least-metric path; the result is the
 // traffic per radio link.
 #include <armadillo>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mw {
@@ -39,18 +41,40 @@ arma::umat computeRoutingMatrix(const arma::mat& extLinkMetrics);
 // stops the other threads and leaves the constructor.
 class CSinkRouting {
  public:
+  // Where the snapshots are kept: N x N distances and N x N predecessors,
+  // column-major, e.g. one copy shared by the processes of a machine. The
+  // memory must outlive every CSinkRouting over it.
+  struct SStore {
+    double* pDist = nullptr;
+    uint32_t* pPred = nullptr;
+  };
+  static constexpr std::size_t kBytesPerPair = sizeof(double) + sizeof(uint32_t);
+
+  // Computes the snapshots into memory of its own.
   explicit CSinkRouting(const arma::mat& linkMetrics, unsigned nThreads = 1,
                         const std::function<void(double)>& progress = {});
+  // Computes them into store.
+  CSinkRouting(const arma::mat& linkMetrics, SStore store, unsigned nThreads,
+               const std::function<void(double)>& progress = {});
+  // Reads the snapshots of nNodes nodes that another CSinkRouting computed
+  // into store (in this process or another).
+  static CSinkRouting Computed(arma::uword nNodes, SStore store);
 
   // Entries 0 ... N-1 of row N of
   // computeRoutingMatrix(buildExtLinkMetrics(linkMetrics, apSet)).
   arma::uvec PredecessorsFromSink(const arma::urowvec& apSet) const;
 
  private:
+  CSinkRouting(arma::uword nNodes, SStore store) : m_n(nNodes), m_store(store) {}
+  void Compute(const arma::mat& linkMetrics, unsigned nThreads,
+               const std::function<void(double)>& progress);
+
   arma::uword m_n;
   // Column k: row k of the distances / predecessors at the start of pass k.
-  arma::mat m_passRowDist;
-  std::vector<uint32_t> m_passRowPred;  // N x N, column-major like m_passRowDist
+  // Points into m_ownDist / m_ownPred, or into the caller's memory.
+  SStore m_store;
+  std::unique_ptr<double[]> m_ownDist;
+  std::unique_ptr<uint32_t[]> m_ownPred;
 };
 
 // The N x N link flows of computeLinkFlows(buildE2eTraffic(N, dataRate),

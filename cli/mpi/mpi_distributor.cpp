@@ -270,6 +270,11 @@ std::vector<std::pair<uint64_t, SSetOutcome>> DecodeChunk(const std::string& str
 CMpiDistributor::CMpiDistributor() : m_tStart(Clock::now()) {
   MPI_Comm_rank(MPI_COMM_WORLD, &m_nRank);
   MPI_Comm_size(MPI_COMM_WORLD, &m_nSize);
+  // The same choice on every process: rank 0's environment decides.
+  const char* pszPrepare = std::getenv("MW_MPI_PREPARE");
+  int nShared = pszPrepare != nullptr && std::string(pszPrepare) == "each" ? 0 : 1;
+  Check(MPI_Bcast(&nShared, 1, MPI_INT, 0, MPI_COMM_WORLD), "broadcast");
+  if (nShared != 0) m_pTables = std::make_unique<CNodeTables>();
 }
 
 bool CMpiDistributor::AllLoaded(bool bLoaded) {

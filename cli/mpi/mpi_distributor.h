@@ -6,10 +6,12 @@
 // a time. Only the main thread of a process calls MPI.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/mpi/node_tables.h"
 #include "cli/simulate_run.h"
 
 namespace mw::cli {
@@ -26,6 +28,9 @@ class CMpiDistributor : public ISetDistributor {
   void ShareDecisions(std::vector<uint8_t>& aGoOn) override;
   void Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
                 IEngineHost& host) override;
+  // The tables once per machine, unless MW_MPI_PREPARE=each asks every
+  // process to prepare its own (to compare the two).
+  IRunTables* Tables() override { return m_pTables.get(); }
   bool StopsOnTerminate() const override { return true; }
   std::string StopText() const override {
     return "stopped: the job was interrupted or ended (Ctrl+C, SIGTERM from the scheduler, or a "
@@ -56,6 +61,7 @@ class CMpiDistributor : public ISetDistributor {
   Clock::time_point m_tEvaluated;
   double m_dBusySeconds = 0.0;  // thread-seconds of this process's sets
   uint64_t m_nEvaluated = 0;    // sets this process evaluated
+  std::unique_ptr<CNodeTables> m_pTables;
 };
 
 // Outcomes of items (item index, outcome) as the bytes of one message

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -77,6 +78,86 @@ TEST(BatchPlan, OnePoolGivesEveryNetworkItsOwnRunsTable) {
       EXPECT_TRUE(SameBits(batch(i), alone(i))) << "network " << j;
   }
   EXPECT_GT(aRuns[0]->Assemble(aOutcomes[0]).n_rows + aRuns[2]->Assemble(aOutcomes[2]).n_rows, 0u);
+}
+
+// Two processes in one: the computing run writes the tables into blocks of
+// memory, the reading run is given the same blocks in the same order.
+class CBlockTables : public IRunTables {
+ public:
+  CBlockTables(std::vector<std::vector<double>>& aBlocks, bool bCompute)
+      : m_aBlocks(aBlocks), m_bCompute(bCompute) {}
+  void* Allocate(std::size_t nBytes) override {
+    if (m_bCompute) m_aBlocks.emplace_back(nBytes / sizeof(double) + 1);
+    std::vector<double>& block = m_aBlocks.at(m_nNext++);
+    EXPECT_GE(block.size() * sizeof(double), nBytes);
+    return block.data();
+  }
+  bool Computes() const override { return m_bCompute; }
+  unsigned ComputeThreads(unsigned nMine) override { return nMine + 1; }
+  void Published() override { ++m_nPublished; }
+  size_t m_nPublished = 0;
+
+ private:
+  std::vector<std::vector<double>>& m_aBlocks;
+  bool m_bCompute;
+  size_t m_nNext = 0;
+};
+
+// Tables kept once for several processes: the run that reads them evaluates
+// every set to the bit as a run with tables of its own, and the channel
+// hook runs only where the tables are computed.
+TEST(PreparedRun, TablesComputedOnceReadTheSameElsewhere) {
+  const SimulationInput input = Network(60, 6, 5);
+  CNullEngineHost host;
+  CRunControl control;
+  int nPerturbed = 0;
+  SimulationOptions options;
+  options.nThreads = 2;
+  // Changes the channel the scheduler sees: a reader that did not get the
+  // computing run's channel would schedule differently.
+  options.perturbChannel = [&nPerturbed](arma::mat& channel) {
+    ++nPerturbed;
+    channel *= 0.1;
+  };
+  CPreparedRun own(input, options);
+  own.PrepareSets(host, control, 2);
+  ASSERT_EQ(nPerturbed, 1);
+  // The hook changes what the sets give.
+  const SimulationOptions plain;
+  CPreparedRun unchanged(input, plain);
+  unchanged.PrepareSets(host, control, 2);
+  bool bChanged = false;
+  for (uint64_t i = 0; i < own.SetCount(); ++i) {
+    bChanged = bChanged || own.EvaluateSet(i).dQueue != unchanged.EvaluateSet(i).dQueue;
+  }
+  ASSERT_TRUE(bChanged);
+
+  std::vector<std::vector<double>> aBlocks;
+  CBlockTables computing(aBlocks, true), reading(aBlocks, false);
+  CPreparedRun first(input, options, &computing);
+  first.PrepareSets(host, control, 2);
+  CPreparedRun second(input, options, &reading);
+  second.PrepareSets(host, control, 2);
+  EXPECT_EQ(nPerturbed, 2) << "the reading run changed the shared channel again";
+  ASSERT_EQ(aBlocks.size(), 2u);
+  EXPECT_EQ(computing.m_nPublished, 2u);
+  EXPECT_EQ(reading.m_nPublished, 2u);
+  EXPECT_EQ(second.LinkMetrics().memptr(), first.LinkMetrics().memptr());
+  EXPECT_TRUE(SameBits(second.LinkMetrics(), own.LinkMetrics()));
+
+  ASSERT_EQ(second.SetCount(), own.SetCount());
+  std::vector<SSetOutcome> aOwn, aShared;
+  size_t nAccepted = 0;
+  for (uint64_t i = 0; i < own.SetCount(); ++i) {
+    aOwn.push_back(own.EvaluateSet(i));
+    aShared.push_back(second.EvaluateSet(i));
+    nAccepted += aOwn.back().bAccepted ? 1 : 0;
+    EXPECT_EQ(std::bit_cast<uint64_t>(aOwn.back().dQueue),
+              std::bit_cast<uint64_t>(aShared.back().dQueue))
+        << "set " << i;
+    EXPECT_TRUE(SameBits(aOwn.back().linkFlows, aShared.back().linkFlows)) << "set " << i;
+  }
+  EXPECT_GT(nAccepted, 0u);
 }
 
 TEST(SetOutcome, BytesGiveTheSameOutcomeBack) {

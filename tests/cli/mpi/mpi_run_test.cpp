@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/cli_process.h"  // SlurpFile
@@ -32,7 +33,8 @@ struct SChild {
   fs::path out, err;
 };
 
-SChild Start(const std::vector<std::string>& args, const fs::path& dir) {
+SChild Start(const std::vector<std::string>& args, const fs::path& dir,
+             const std::vector<std::pair<std::string, std::string>>& aEnv = {}) {
   static int s_nRun = 0;
   SChild child;
   child.out = dir / ("out" + std::to_string(s_nRun));
@@ -51,6 +53,7 @@ SChild Start(const std::vector<std::string>& args, const fs::path& dir) {
       ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
       ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
     }
+    for (const auto& [strName, strValue] : aEnv) ::setenv(strName.c_str(), strValue.c_str(), 1);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (std::string& a : copy) argv.push_back(a.data());
@@ -83,11 +86,13 @@ class MpiRun : public testing::Test {
     s_dir = fs::temp_directory_path() / ("mw_mpi_" + std::to_string(::getpid()));
     fs::remove_all(s_dir);
     fs::create_directories(s_dir);
-    // Two dense towns (most sets accepted) and a sparse, weak one.
+    // Two dense towns (most sets accepted), a sparse, weak one, and one
+    // large enough that the routing runs on threads.
     for (const auto& [strName, strArgs] : std::vector<std::pair<std::string, std::string>>{
              {"dense.mwp", "--nodes 100 --candidates 20 --radius 141 --seed 1"},
              {"other.mwp", "--nodes 60 --candidates 9 --radius 100 --seed 2"},
-             {"weak.mwp", "--nodes 60 --candidates 8 --seed 3"}}) {
+             {"weak.mwp", "--nodes 60 --candidates 8 --seed 3"},
+             {"mid.mwp", "--nodes 500 --candidates 6 --radius 316 --seed 4"}}) {
       const std::string strCommand = std::string(MW_GEN_TOWN_PATH) + " " +
                                      (s_dir / strName).string() + " " + strArgs + " > /dev/null";
       ASSERT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
@@ -105,6 +110,8 @@ struct SSameCase {
   std::vector<std::string> aProjects;
   std::vector<std::string> aOptions;
   bool bSaveFolder;  // --save-results into a folder (a batch)
+  // Every process prepares its own tables instead of one per machine.
+  bool bEachPrepares = false;
 };
 
 class MpiSameBytes : public MpiRun, public testing::WithParamInterface<SSameCase> {};
@@ -137,7 +144,10 @@ TEST_P(MpiSameBytes, AsOneProcess) {
   aMany.push_back("--threads");
   aMany.push_back("1");
   for (const std::string& s : save(many)) aMany.push_back(s);
-  const SChild mpiRun = Start(Mpirun(c.nRanks, aMany), s_dir);
+  const SChild mpiRun = Start(
+      Mpirun(c.nRanks, aMany), s_dir,
+      c.bEachPrepares ? std::vector<std::pair<std::string, std::string>>{{"MW_MPI_PREPARE", "each"}}
+                      : std::vector<std::pair<std::string, std::string>>{});
   ASSERT_EQ(Wait(mpiRun), 0) << test::SlurpFile(mpiRun.err);
 
   const std::string strOne = test::SlurpFile(oneRun.out);
@@ -166,6 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--max", "2", "--json", "--matrices"},
                   true},
         SSameCase{"OneTownTextTwoProcesses", 2, {"dense.mwp"}, {"--max", "2"}, false},
+        SSameCase{"EveryProcessPreparesItsOwn",
+                  3,
+                  {"dense.mwp", "other.mwp"},
+                  {"--max", "2", "--json"},
+                  true,
+                  true},
+        SSameCase{"LargerTownThreeProcesses", 3, {"mid.mwp"}, {"--max", "2", "--json"}, false},
         SSameCase{"WeakTownGoesOn", 3, {"weak.mwp", "dense.mwp"}, {"--json"}, true},
         SSameCase{
             "WeakTownStopsOnEveryProcess", 3, {"weak.mwp", "other.mwp"}, {"--stop-if-weak"}, true},
