@@ -59,7 +59,7 @@ run: build
 guide-pictures: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./shell/meshwright-guide-shots --out $(CURDIR)/resources/guide
 
-# The .deb of the programs (CPack, dependencies by dpkg-shlibdeps), written
+# The .debs of the programs (CPack, dependencies by dpkg-shlibdeps), written
 # into $(BUILD)/package.
 package: build
 	@cd $(BUILD) && cpack -G DEB

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The .deb as a user gets it: made by CPack from the build, unpacked with
 # dpkg -x into a scratch root (no installation on this machine), both
-# programs started from there with an empty home folder.
-#   install_test.sh BUILD_DIR GEN_TOWN
+# programs started from there with an empty home folder. With MPI_PACKAGE
+# set to 1 the build makes meshwright-mpi too: its own package, which
+# meshwright's does not need, run by mpirun from the same root.
+#   install_test.sh BUILD_DIR GEN_TOWN [MPI_PACKAGE]
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 gen_town="$2"
+mpi_package="${3:-0}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,8 +25,26 @@ for d in libqt6widgets6 libqt6webenginewidgets6 libarmadillo libpugixml libc6 li
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d"
 done
 
+contents="$(dpkg-deb -c "$deb")"
+if grep -q 'usr/bin/meshwright-mpi$' <<<"$contents"; then fail "meshwright-mpi in the desktop package"; fi
+if grep -q libopenmpi <<<"$depends"; then fail "the desktop package depends on Open MPI"; fi
+
 root="$work/root"
 dpkg -x "$deb" "$root"
+if [ "$mpi_package" = 1 ]; then
+  mpi_deb="$(ls "$work"/pkg/meshwright-mpi_*.deb)"
+  mpi_depends="$(dpkg-deb -f "$mpi_deb" Depends)"
+  echo "meshwright-mpi Depends: $mpi_depends"
+  for d in libopenmpi openmpi-bin libarmadillo libpugixml libc6; do
+    grep -q "$d" <<<"$mpi_depends" || fail "meshwright-mpi Depends lacks $d"
+  done
+  dpkg -x "$mpi_deb" "$root"
+  for f in usr/bin/meshwright-mpi usr/share/doc/meshwright-mpi/copyright; do
+    [ -e "$root/$f" ] || fail "missing $f"
+  done
+elif ls "$work"/pkg/meshwright-mpi_*.deb >/dev/null 2>&1; then
+  fail "a meshwright-mpi package from a build without it"
+fi
 for f in usr/bin/meshwright usr/bin/meshwright-cli \
          usr/share/meshwright/meshwright-defaults.ini \
          usr/share/meshwright/docs/SB_Meshwright_EN001.pdf usr/share/meshwright/docs/SB_Meshwright_DE001.pdf \
@@ -48,6 +69,14 @@ export PATH="$root/usr/bin:$PATH"
 (cd "$work" && meshwright-cli simulate town.mwp --json >"$work/run.json" 2>"$work/run.err") || fail "meshwright-cli simulate"
 grep -q '"row": 0,' "$work/run.json" || { cat "$work/run.json" >&2; fail "no result row"; }
 [ "$(command -v meshwright-cli)" = "$root/usr/bin/meshwright-cli" ] || fail "not the unpacked program"
+if [ "$mpi_package" = 1 ]; then
+  # Two processes on this machine give the bytes of the one-process run.
+  if [ "$(id -u)" = 0 ]; then export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1; fi
+  [ "$(command -v meshwright-mpi)" = "$root/usr/bin/meshwright-mpi" ] || fail "not the unpacked meshwright-mpi"
+  (cd "$work" && mpirun -np 2 --oversubscribe --timeout 100 meshwright-mpi town.mwp --json \
+     >"$work/mpi.json" 2>"$work/mpi.err") || { cat "$work/mpi.err" >&2; fail "meshwright-mpi under mpirun"; }
+  cmp -s "$work/run.json" "$work/mpi.json" || fail "meshwright-mpi's output differs from meshwright-cli's"
+fi
 
 # The desktop program comes up offscreen, draws its window and ends by
 # itself (no dialog waits before the window exists).
