@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "model/network.h"
+#include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/ui_text.h"
 
@@ -97,6 +98,14 @@ CMetaDataView::CMetaDataView(IMetaDataHost* pHost, QWidget* pParent)
   const QRegularExpression digits(QStringLiteral("[0-9]*"));
   m_pPostcode->setValidator(new QRegularExpressionValidator(digits, m_pPostcode));
   m_pStation->setValidator(new QRegularExpressionValidator(digits, m_pStation));
+  // A refused character is explained at the field, as the network panel
+  // explains its digit fields, instead of vanishing without a word.
+  m_pBalloon = new CBalloonTip(this);
+  for (QLineEdit* pEdit : {m_pPostcode, m_pStation}) {
+    connect(pEdit, &QLineEdit::inputRejected, this, [this, pEdit] {
+      m_pBalloon->ShowAt(pEdit, LocalisedText("IDS_INVALIDCHAR"), LocalisedText("IDS_NUMBERSONLY"));
+    });
+  }
   pRow->addWidget(m_pControllerGroup, 3);
 
   // Contact possibilities: the list, the row being edited, its buttons.

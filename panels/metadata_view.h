@@ -19,6 +19,7 @@ class QTableWidget;
 
 namespace mw {
 
+class CBalloonTip;
 class CNetworkNode;
 
 // What the metadata views need of the main window.
@@ -85,6 +86,8 @@ class CMetaDataView : public QWidget {
   QLineEdit* Field(EControl eControl) const;
   QCheckBox* ActiveCheck() const { return m_pActive; }
   QTableWidget* ContactList() const { return m_pContacts; }
+  // The balloon that explains a refused character at a digits-only field.
+  CBalloonTip* Balloon() const { return m_pBalloon; }
   QPushButton* Button(EControl eControl) const;
   std::vector<SMetaContact> Contacts() const;
   int SelectedContact() const { return m_nSelectedContact; }
@@ -131,6 +134,7 @@ class CMetaDataView : public QWidget {
   QPushButton* m_pSave = nullptr;
   QPushButton* m_pOk = nullptr;
   QPushButton* m_pCancel = nullptr;
+  CBalloonTip* m_pBalloon = nullptr;  // child
 
   int m_nSelectedContact = -1;  // the row selected last
   int m_nContactRow = -1;       // the row selected or added last

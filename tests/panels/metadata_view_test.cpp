@@ -14,6 +14,8 @@
 
 #include "fake_meta_host.h"
 #include "model/network.h"
+#include "panels/balloon_tip.h"
+#include "panels/ui_text.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -130,13 +132,31 @@ TEST_F(MetaDataViewTest, OkStoresTheFieldsJoinedAndDisablesItselfUntilTheNextCha
   EXPECT_EQ(Value("159"), "0");
 }
 
-TEST_F(MetaDataViewTest, DigitsOnlyFieldsRefuseOtherCharacters) {
+TEST_F(MetaDataViewTest, DigitsOnlyFieldsRefuseOtherCharactersAndSayWhyAtTheField) {
+  const CBalloonTip* pBalloon = m_view.Balloon();
   Type(V::kPostcode, QStringLiteral("12a3-4"));
   EXPECT_EQ(Text(V::kPostcode), QStringLiteral("1234"));
   Type(V::kStation, QStringLiteral("x9 9"));
   EXPECT_EQ(Text(V::kStation), QStringLiteral("99"));
   Type(V::kStreet, QStringLiteral("Weg 2a"));
   EXPECT_EQ(Text(V::kStreet), QStringLiteral("Weg 2a"));
+  EXPECT_FALSE(pBalloon->isVisible()) << "a digit typed after a refused character answers it";
+
+  // The refused character stays out, and the balloon says why at the
+  // field until the planner types again.
+  for (const V::EControl eField : {V::kPostcode, V::kStation}) {
+    Type(eField, QStringLiteral("12a"));
+    EXPECT_EQ(Text(eField), QStringLiteral("12"));
+    ASSERT_TRUE(pBalloon->isVisible()) << ControlName(eField).toStdString();
+    EXPECT_EQ(pBalloon->Field(), m_view.Field(eField));
+    EXPECT_EQ(pBalloon->Title(), QStringLiteral("Forbidden character"));
+    EXPECT_EQ(pBalloon->Text(), QStringLiteral("You can only enter numbers here."));
+    QTest::keyClicks(m_view.Field(eField), QStringLiteral("3"));
+    EXPECT_FALSE(pBalloon->isVisible());
+    EXPECT_EQ(Text(eField), QStringLiteral("123"));
+  }
+  Type(V::kStreet, QStringLiteral("Weg 2b"));
+  EXPECT_FALSE(pBalloon->isVisible());
 }
 
 TEST_F(MetaDataViewTest, AddAppendsTheEditedContactSelectsItAndStoresTheForm) {
