@@ -472,6 +472,15 @@ void CNetworksBar::HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner) {
       ClearNodeFields();
       break;
   }
+  // A node selected alone stays marked on the map; any other selection
+  // takes the mark off.
+  if (INetworkMapPage* pMap = m_pHost->PlanningMap()) {
+    const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+    const CNetworkNode* pOnly = aSelected.size() == 1 ? NodeOf(aSelected.front()) : nullptr;
+    const bool bShown = pOnly != nullptr && pOnly->m_pNetwork != nullptr &&
+                        pOnly->m_pNetwork == m_pHost->CurrentNetwork();
+    pMap->HighlightMarker(bShown ? pOnly->m_pNetwork->IndexOfNode(pOnly) : -1);
+  }
   if (!m_bSelectingByProgram) m_pTree->setFocus();
   m_pLastItem = pItem;
 }

@@ -22,6 +22,9 @@ class INetworkMapPage {
   virtual void SetRFNodeTitle(int32_t nIndex, const std::string& strTitle) = 0;
   virtual void SetAggregationStatus(int32_t nIndex, bool bAggregation) = 0;
   virtual void AnimateMarker(int32_t nIndex) = 0;
+  // The node stays marked as the selected one until another node or none
+  // (-1) is named.
+  virtual void HighlightMarker(int32_t /*nIndex*/) {}
   virtual void RemoveMarker(int32_t nIndex) = 0;
   virtual void DeleteAllMarkers() = 0;
   virtual void AddMarkers(const std::vector<double>& aLatitudes,

@@ -9,7 +9,7 @@
 // translated themselves. Numbers are internal to the program except 154-159:
 // the keys of a node's metadata record are the decimal numbers of the grid's
 // column titles, and those numbers are stored in project files. The map page
-// asks for its texts by number (149, 234, 238-241, 248, 276, 277), so those
+// asks for its texts by number (149, 234, 238-241, 248, 276, 277, 623), so those
 // stay fixed as well. The status-bar prompt of a command (MYID_*) and the
 // idle message (AFX_IDS_IDLEMESSAGE, 0xE001) have the number of the command,
 // as the frame looks a prompt up by command id.
@@ -232,6 +232,7 @@
   X(VIEW_TOOLBAR, 485)                     \
   X(IDS_OUTPUTPANE_TEXT_ONE, 621)          \
   X(IDS_NORESULTSLOADED, 622)              \
+  X(IDS_MAP_LABELS, 623)                   \
   /* end of MW_STRING_KEYS */
 
 // T(NAME, NUMBER, TEXT): the resource text of NUMBER is TEXT itself, which has

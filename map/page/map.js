@@ -19,6 +19,9 @@ var map = null, geocoder = null, projection = null, maxZoomService = null;
 var infowindow = null;
 // The marker the info window is open at; the window goes with the marker.
 var infowindowMarker = null;
+// The marker of the node selected in the host's tree; it stays marked until
+// the host names another or none.
+var highlighted = null;
 var TILE_SIZE = 256;
 var icons = {};
 
@@ -33,7 +36,7 @@ var FIXED_TEXTS = {
 
 var HOST_METHODS = ['setglobals', 'setmap', 'setpoints', 'setprojection', 'getrfnodename', 'setlectrfnode',
                     'deleterfnode', 'gettile', 'outputdebugstringjs', 'setloaded', 'getlocalisedstring',
-                    'allowuserinteraction', 'togglenodetype'];
+                    'allowuserinteraction', 'togglenodetype', 'mapclicked', 'setlabelsshown'];
 
 function hasHost() {
   return !!(window.external && typeof window.external.allowuserinteraction === 'function');
@@ -146,12 +149,16 @@ function initialize() {
 
   host('allowuserinteraction').catch(function (e) { alertError(e); return true; }).then(function (r) {
     bAllowUserInteraction = r === undefined ? true : !!r;
+    // A click on open ground (not on a marker or a dot) is told to the
+    // host, which takes off what the last node click put on the map.
+    map.addListener('click', function () { host('mapclicked').catch(alertError); });
     map.addListener('dblclick', function (e) {
       allowed().then(function (a) { if (a) placeMarker(e.latLng, true, false, undefined, false); });
     });
     sizeMap();
     window.addEventListener('resize', sizeMap);
     initSearch();
+    initLabelsToggle();
     if (bAllowUserInteraction) initContextMenu();
     initIcons();
     return host('setglobals', 'window').catch(alertError);
@@ -182,6 +189,10 @@ function initialize() {
     if (t[0]) button.textContent = String(t[0]);
     if (t[1] != null) button.title = String(t[1]);
     return initLegend();
+  }).then(function () {
+    return host('getlocalisedstring', 623).then(function (t) {
+      if (t != null) document.getElementById('labelsText').textContent = String(t);
+    }, alertError);
   }).then(function () {
     return host('getlocalisedstring', 276).then(function (t) {
       if (t != null) document.getElementById('addresslabel').title = String(t);
@@ -309,7 +320,10 @@ function placeMarker(location, draggable, aggregation, title, hostPlaced) {
     if (!hostPlaced) map.setCenter(location);
   }
 
-  marker.addListener('click', function () {
+  marker.addListener('click', function (e) {
+    // A dot is too small to drag or to read: the map comes close enough to
+    // show it as a marker, which the planner can then drag.
+    if (e && e.dot) map.bringMarkerIntoView(marker);
     host('setlectrfnode', markerIndex(marker)).catch(alertError).then(function () {
       if (!hostPlaced) { showInfoWindow(marker); return; }
       allowed().then(function (a) { if (a) showInfoWindow(marker); });
@@ -403,6 +417,7 @@ function confirmDelete(marker) {
             if (!ok) return;
             var i = markerIndex(marker);
             closeInfoWindowAt(marker);
+            if (marker === highlighted) highlighted = null;
             marker.setAnimation(null);
             marker.setMap(null);
             if (i >= 0) markers.splice(i, 1);
@@ -423,6 +438,19 @@ function toggleType(marker) {
       marker.aggregation = true;
       marker.setIcon(icons.aggregation);
     }
+  });
+}
+
+// --- labels -------------------------------------------------------------------
+
+// The panel's check box shows or hides the node names beside the markers;
+// the host keeps the choice and sets it again with showLabels on every load.
+function initLabelsToggle() {
+  var box = document.getElementById('labelsToggle');
+  if (!box) return;
+  box.addEventListener('change', function () {
+    map.setLabelsShown(box.checked);
+    host('setlabelsshown', box.checked).catch(alertError);
   });
 }
 
@@ -562,6 +590,23 @@ function animateMarker(index) {
   setTimeout(function () { if (markers.indexOf(m) >= 0) m.setAnimation(null); }, 1500);
 }
 
+// Marks the marker as the selected node (index -1: none) and takes the mark
+// off the one marked before.
+function highlightMarker(index) {
+  if (!bIsLoaded) return;
+  var m = index >= 0 && index < markers.length ? markers[index] : null;
+  if (highlighted && highlighted !== m) highlighted.setHighlight(false);
+  highlighted = m;
+  if (m) m.setHighlight(true);
+}
+
+function showLabels(on) {
+  if (!map) return;
+  var box = document.getElementById('labelsToggle');
+  if (box) box.checked = !!on;
+  map.setLabelsShown(!!on);
+}
+
 function setAggregationStatus(index, aggregation) {
   if (!markerFunctionsReady()) return;
   var m = markers[index];
@@ -586,6 +631,7 @@ function removeAllHazards() {
 function removeMarker(index) {
   var m = markers[index];
   closeInfoWindowAt(m);
+  if (m === highlighted) highlighted = null;
   m.setAnimation(null);
   m.setMap(null);
   markers.splice(index, 1);
@@ -593,6 +639,7 @@ function removeMarker(index) {
 
 function deleteAllMarkers() {
   closeInfoWindowAt(null);
+  highlighted = null;
   markers.forEach(function (m) { m.setAnimation(null); m.setMap(null); });
   markers = [];
 }

@@ -126,7 +126,13 @@
     this.controls = {};
     [ControlPosition.BOTTOM_RIGHT].forEach(function (pos) { self.controls[pos] = new ControlSlot(self, pos); });
 
-    this._lmap.on('click', function (e) { self.trigger('click', { latLng: fromLeaflet(e.latlng) }); });
+    // A click on a dot is a click on its marker; only a click that hits
+    // neither reaches the map's own listeners.
+    this._lmap.on('click', function (e) {
+      var dot = self._markerSet.dotAt(e.containerPoint);
+      if (dot) { dot.trigger('click', { latLng: dot.getPosition(), dot: true }); return; }
+      self.trigger('click', { latLng: fromLeaflet(e.latlng) });
+    });
     this._lmap.on('dblclick', function (e) { self.trigger('dblclick', { latLng: fromLeaflet(e.latlng) }); });
     this._lmap.on('move zoom', function () { self.trigger('bounds_changed'); });
     this._lmap.on('moveend zoomend', function () {
@@ -164,6 +170,13 @@
   Map.prototype.bringMarkerIntoView = function (marker) { this._markerSet.bringIntoView(marker); };
   // Whether markers are drawn as dots (too many in view to place each one).
   Map.prototype.showsMarkerDots = function () { return this._markerSet._dots; };
+  // Every marker's title shown beside it as a label, or none. Markers placed
+  // later follow; dots carry no label.
+  Map.prototype.setLabelsShown = function (on) {
+    this._labels = !!on;
+    this._markerSet.applyLabels();
+  };
+  Map.prototype.labelsShown = function () { return !!this._labels; };
 
   function escapeText(s) {
     var d = document.createElement('div');
@@ -224,7 +237,7 @@
       L.DomEvent.stop(e);
       self.trigger('rightclick', { latLng: fromLeaflet(e.latlng || self._lmarker.getLatLng()) });
     });
-    this._lmarker.on('add', function () { self._applyTitle(); });
+    this._lmarker.on('add', function () { self._applyTitle(); self._applyHighlight(); self._applyLabel(); });
     // "position" as a property, the way the page reads it.
     Object.defineProperty(this, 'position', { get: function () { return self.getPosition(); } });
     if (opts.map) this.setMap(opts.map);
@@ -252,10 +265,11 @@
     if (this._map) this._map._markerSet.changed(this);
     this._lmarker.setIcon(makeIcon(icon));
     this._applyTitle();
+    this._applyHighlight();
     if (this._animation) this._applyAnimation();
   };
   Marker.prototype.getIcon = function () { return this._icon; };
-  Marker.prototype.setTitle = function (t) { this._title = t == null ? '' : String(t); this._applyTitle(); };
+  Marker.prototype.setTitle = function (t) { this._title = t == null ? '' : String(t); this._applyTitle(); this._applyLabel(); };
   Marker.prototype.getTitle = function () { return this._title; };
   Marker.prototype._applyTitle = function () {
     var el = this._lmarker.getElement();
@@ -263,6 +277,35 @@
     // A property, not markup: the title is shown as text by the browser.
     el.title = this._title;
     el.setAttribute('alt', this._title);
+  };
+  // The label: the title as text in a permanent tooltip, bound while its map
+  // shows labels (Leaflet opens it whenever the marker is on the page).
+  Marker.prototype._applyLabel = function () {
+    var want = !!(this._map && this._map._labels && this._title !== '');
+    var bound = this._lmarker.getTooltip();
+    if (!want) { if (bound) this._lmarker.unbindTooltip(); return; }
+    if (!this._labelElement) this._labelElement = document.createElement('span');
+    this._labelElement.textContent = this._title;
+    if (bound) { this._lmarker.setTooltipContent(this._labelElement); return; }
+    this._lmarker.bindTooltip(this._labelElement, { permanent: true, direction: 'right', offset: [10, -13], className: 'mw-label', interactive: false });
+  };
+  Marker.prototype.getLabel = function () {
+    var t = this._lmarker.getTooltip();
+    return t && t.isOpen() ? this._labelElement.textContent : null;
+  };
+  // The lasting mark of the selected node: a ring around its icon, on top of
+  // the others (on the dots' canvas too).
+  Marker.prototype.setHighlight = function (on) {
+    this._highlight = !!on;
+    this._lmarker.setZIndexOffset(this._highlight ? 10000 : 0);
+    this._applyHighlight();
+    if (this._map) this._map._markerSet.changed(this);
+  };
+  Marker.prototype.isHighlighted = function () { return !!this._highlight; };
+  Marker.prototype._applyHighlight = function () {
+    var el = this._lmarker.getElement();
+    if (!el) return;
+    if (this._highlight) el.classList.add('mw-selected'); else el.classList.remove('mw-selected');
   };
   Marker.prototype.getDraggable = function () { return this._lmarker.options.draggable; };
   Marker.prototype.setAnimation = function (a) { this._animation = a || null; this._applyAnimation(); };
@@ -285,6 +328,7 @@
   var MARKER_ELEMENTS_MAX = 1500;   // markers of a map all placed as elements
   var MARKER_VIEW_MAX = 400;        // markers in view placed as elements
   var DOT_RADIUS = 3;
+  var DOT_CLICK_SLACK = 3;          // pixels beyond a dot's edge that still hit it
 
   function MarkerSet(map) {
     this._map = map;
@@ -315,6 +359,25 @@
     }
   };
   MarkerSet.prototype.changed = function () { if (this._managed && this._dots) this._schedule(); };
+  MarkerSet.prototype.applyLabels = function () {
+    // Markers off the page take their label when they are placed.
+    this._all.forEach(function (m) { if (m._placed !== false) m._applyLabel(); });
+  };
+  // The marker whose dot lies under the container point (the nearest one
+  // within a few pixels of its edge), or null; null also while markers are
+  // not drawn as dots.
+  MarkerSet.prototype.dotAt = function (point) {
+    if (!this._dots || !point) return null;
+    var lmap = this._map._lmap;
+    var best = null, bestDistance = Infinity;
+    this._all.forEach(function (m) {
+      var p = lmap.latLngToContainerPoint(m._lmarker.getLatLng());
+      var d = Math.sqrt((p.x - point.x) * (p.x - point.x) + (p.y - point.y) * (p.y - point.y));
+      var reach = (m.aggregation ? DOT_RADIUS + 2 : DOT_RADIUS) + DOT_CLICK_SLACK;
+      if (d <= reach && d < bestDistance) { best = m; bestDistance = d; }
+    });
+    return best;
+  };
   MarkerSet.prototype._manage = function () {
     this._managed = true;
     this._all.forEach(function (m) { m._lmarker.remove(); m._placed = false; });
@@ -343,7 +406,7 @@
     var wanted = new Set(dots ? [] : inView);
     this._all.forEach(function (m) {
       var want = wanted.has(m);
-      if (want && !m._placed) { m._lmarker.addTo(lmap); m._placed = true; }
+      if (want && !m._placed) { m._placed = true; m._lmarker.addTo(lmap); }
       else if (!want && m._placed) { m._lmarker.remove(); m._placed = false; }
     });
     this._setDots(dots);
@@ -369,10 +432,12 @@
     g.lineWidth = 1;
     g.strokeStyle = '#000';
     var groups = [[], []];
+    var highlighted = null;
     this._all.forEach(function (m) {
       var p = lmap.latLngToContainerPoint(m._lmarker.getLatLng());
       if (p.x < -DOT_RADIUS || p.y < -DOT_RADIUS || p.x > size.x + DOT_RADIUS || p.y > size.y + DOT_RADIUS) return;
       groups[m.aggregation ? 1 : 0].push(p);
+      if (m._highlight) highlighted = p;
     });
     // Aggregation nodes on top, larger and red as their marker.
     [['#3080ff', DOT_RADIUS], ['#ff2020', DOT_RADIUS + 2]].forEach(function (style, k) {
@@ -382,6 +447,13 @@
       g.fill();
       g.stroke();
     });
+    if (highlighted) {
+      g.beginPath();
+      g.lineWidth = 3;
+      g.strokeStyle = '#00e5ff';
+      g.arc(highlighted.x, highlighted.y, DOT_RADIUS + 6, 0, 2 * Math.PI);
+      g.stroke();
+    }
   };
   MarkerSet.prototype.bringIntoView = function (marker) {
     var lmap = this._map._lmap;

@@ -42,6 +42,13 @@ Q_LOGGING_CATEGORY(lcMapPage, "mw.map.page", QtWarningMsg)
 
 std::atomic<bool> g_bMapReady{false};
 
+// Every map view that exists (user-interface thread only), in the order
+// they were made.
+std::vector<CIEView*>& Views() {
+  static std::vector<CIEView*> s_aViews;
+  return s_aViews;
+}
+
 QString Text(const char* pszKey) {
   return QString::fromStdString(LoadLocalisedString(std::string(pszKey)));
 }
@@ -151,6 +158,7 @@ CIEView::CIEView(EMapRole eRole, IMapHost* pHost, QWidget* pParent)
   pSettings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   pSettings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
+  Views().push_back(this);
   m_pExternal = new CMapExternal(this);
   m_pChannel = new QWebChannel(this);
   m_pChannel->registerObject(QStringLiteral("external"), m_pExternal);
@@ -169,6 +177,7 @@ CIEView::CIEView(EMapRole eRole, IMapHost* pHost, QWidget* pParent)
 }
 
 CIEView::~CIEView() {
+  std::erase(Views(), this);
   CloseConnDialog();
   page()->triggerAction(QWebEnginePage::Stop);
   m_bMapHandedOver = false;
@@ -304,6 +313,7 @@ void CIEView::HandleSetLoaded(bool bLoaded) {
     return;
   }
   if (m_eRole == EMapRole::kPlanning && m_pHost) m_pHost->PlanningMapLoaded();
+  ShowLabels(LoadMapLabelsShown());
   LoadMarkers();
   CloseConnDialog();
   emit PageLoadedChanged(true);
@@ -402,6 +412,10 @@ std::optional<std::vector<std::string>> CIEView::PlaceMarkers(
         MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
   }
   CallPage("addMarkers", QJsonArray{aMarkers});
+  if (m_nHighlightedNode >= 0) {
+    if (const auto nMarker = MarkerOfNode(m_nHighlightedNode))
+      CallPage("highlightMarker", QJsonArray{*nMarker});
+  }
   return aTexts;
 }
 
@@ -436,6 +450,8 @@ int32_t CIEView::NodeOfMarker(int32_t nMarker) const {
 }
 
 void CIEView::ForgetNode(int32_t nNode) {
+  if (m_nHighlightedNode == nNode) m_nHighlightedNode = -1;
+  if (m_nHighlightedNode > nNode) --m_nHighlightedNode;
   std::erase(m_aUnplacedNodes, nNode);
   for (int32_t& n : m_aUnplacedNodes)
     if (n > nNode) --n;
@@ -467,6 +483,18 @@ void CIEView::RemoveAllHazards() {
 void CIEView::AnimateMarker(int32_t nIndex) {
   if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("animateMarker", QJsonArray{*nMarker});
 }
+void CIEView::HighlightMarker(int32_t nIndex) {
+  m_nHighlightedNode = nIndex < 0 ? -1 : nIndex;
+  const std::optional<int32_t> nMarker =
+      m_nHighlightedNode < 0 ? std::nullopt : MarkerOfNode(m_nHighlightedNode);
+  CallPage("highlightMarker", QJsonArray{nMarker.value_or(-1)});
+}
+void CIEView::ShowLabels(bool bShown) {
+  CallPage("showLabels", QJsonArray{bShown});
+}
+void CIEView::ShowLabelsEverywhere(bool bShown) {
+  for (CIEView* pView : Views()) pView->ShowLabels(bShown);
+}
 void CIEView::RemoveMarker(int32_t nIndex) {
   if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("removeMarker", QJsonArray{*nMarker});
   ForgetNode(nIndex);
@@ -476,6 +504,7 @@ void CIEView::ShowProgress(int32_t nPercent) {
 }
 void CIEView::DeleteAllMarkers() {
   m_aUnplacedNodes.clear();
+  m_nHighlightedNode = -1;
   CallPage("deleteAllMarkers", {});
 }
 void CIEView::SetBusy() {

@@ -110,6 +110,14 @@ class CIEView : public QWebEngineView {
   void SetHazard(int32_t nIndex);
   void RemoveAllHazards();
   void AnimateMarker(int32_t nIndex);
+  // Marks node nIndex's marker as the selected node until another node or
+  // none (-1) is named; the mark is set again when the markers are placed
+  // anew (a reload), and goes with DeleteAllMarkers.
+  void HighlightMarker(int32_t nIndex);
+  // The node-name labels on this map, and on every map view (the choice the
+  // planner made on one map holds for all).
+  void ShowLabels(bool bShown);
+  static void ShowLabelsEverywhere(bool bShown);
   // Node nIndex is about to leave the shown network's list: its marker (if
   // it has one) goes, and later nodes' markers keep theirs.
   void RemoveMarker(int32_t nIndex);
@@ -190,6 +198,8 @@ class CIEView : public QWebEngineView {
   // Ascending indices of the shown network's nodes that have no marker on
   // the page; empty whenever the page holds no markers.
   std::vector<int32_t> m_aUnplacedNodes;
+  // The node marked as selected, or -1.
+  int32_t m_nHighlightedNode = -1;
   // Child objects. A page script could ask the channel to delete the bridge
   // object; the view then only loses it, it never dereferences it.
   QPointer<CMapExternal> m_pExternal;

@@ -9,6 +9,7 @@
 #include "map/ui/ie_view.h"
 #include "map/ui/map_host.h"
 #include "map/ui/map_messages.h"
+#include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "text/string_store.h"
 
@@ -205,6 +206,21 @@ QVariant CMapExternal::togglenodetype(const QJsonValue& index) {
   pNetwork->ToggleAggregation(static_cast<int32_t>(*nNode));
   m_pView->m_pHost->NodeChanged(pNetwork, pNetwork->Node(*nNode));
   return true;
+}
+
+void CMapExternal::mapclicked() {
+  // The analysis map shows no node's route, and its ground is no part of
+  // the planning.
+  if (m_pView->Role() == EMapRole::kAnalysis) return;
+  m_pView->m_pHost->MapGroundClicked();
+}
+
+QVariant CMapExternal::setlabelsshown(const QJsonValue& shown) {
+  if (!shown.isBool())
+    return Error("TypeError", QStringLiteral("setlabelsshown: argument is not a boolean"));
+  StoreMapLabelsShown(shown.toBool());
+  CIEView::ShowLabelsEverywhere(shown.toBool());
+  return QVariant();
 }
 
 }  // namespace mw

@@ -1,6 +1,6 @@
 #pragma once
 // CMapExternal: the bridge object a map view publishes to its page as
-// `external`. It offers exactly the thirteen methods the page calls, in
+// `external`. It offers exactly the fifteen methods the page calls, in
 // this order, dispatched by name over the web channel. Arguments arrive as
 // JSON values and are checked here: a value of the wrong kind answers with
 // an error object {"mwError": "TypeError", "message": ...}, an index outside
@@ -38,6 +38,11 @@ class CMapExternal : public QObject {
   Q_INVOKABLE QVariant getlocalisedstring(const QJsonValue& number);
   Q_INVOKABLE bool allowuserinteraction();
   Q_INVOKABLE QVariant togglenodetype(const QJsonValue& index);
+  // A click on the map's ground, off every marker and dot.
+  Q_INVOKABLE void mapclicked();
+  // The planner showed or hid the node-name labels; the choice is kept in
+  // the settings and every map view follows it.
+  Q_INVOKABLE QVariant setlabelsshown(const QJsonValue& shown);
 
  private:
   // The node of the page's marker nMarker (the view's mapping), or nullopt

@@ -40,6 +40,9 @@ class IMapHost {
   // The planner clicked the node's marker: every selected item is
   // deselected, then the node's item becomes the selected and focused one.
   virtual void NodeSelected(CNetwork* pNetwork, CNetworkNode* pNode) = 0;
+  // The planner clicked the planning map's ground, off every marker: what
+  // a node click showed there (a node's route) goes.
+  virtual void MapGroundClicked() = 0;
   // The panel's default name for a new node of this network.
   virtual std::string DefaultNodeName(const CNetwork* pNetwork) = 0;
 

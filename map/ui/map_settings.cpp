@@ -89,6 +89,16 @@ SMapServiceSettings LoadMapServiceSettings() {
   return s;
 }
 
+bool LoadMapLabelsShown() {
+  QSettings settings;
+  return settings.value(QStringLiteral("Settings/MapLabels"), false).toBool();
+}
+
+void StoreMapLabelsShown(bool bShown) {
+  QSettings settings;
+  settings.setValue(QStringLiteral("Settings/MapLabels"), bShown);
+}
+
 QJsonObject MapPageConfig(const SMapServiceSettings& s) {
   QJsonObject o;
   const bool bOffline = s.strSource == QLatin1String("offline");

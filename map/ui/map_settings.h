@@ -31,6 +31,11 @@ void DisableWebEngineSandboxWhenRoot();
 // Qt WebEngine needs. Called before the application object is created.
 void PrepareUnattendedRun(const QString& strPrivateHome);
 
+// Whether the maps show every node's name beside its marker (the planner's
+// choice on the map, kept in group "Settings" as "MapLabels"; off by default).
+bool LoadMapLabelsShown();
+void StoreMapLabelsShown(bool bShown);
+
 // Address templates of the offline grid tiles the program serves itself.
 QString OfflineTileTemplate();
 

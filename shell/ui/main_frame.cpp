@@ -78,6 +78,9 @@ class CPlanningMapAdapter : public INetworkMapPage {
   void AnimateMarker(int32_t n) override {
     if (auto* p = View()) p->AnimateMarker(n);
   }
+  void HighlightMarker(int32_t n) override {
+    if (auto* p = View()) p->HighlightMarker(n);
+  }
   void RemoveMarker(int32_t n) override {
     if (auto* p = View()) p->RemoveMarker(n);
   }
@@ -1512,6 +1515,10 @@ void CMainFrame::NodeSelected(CNetwork* pNetwork, CNetworkNode* pNode) {
     const int32_t nIndex = pNetwork->IndexOfNode(pNode);
     if (nIndex >= 0) m_pSimulationBar->ShowNodeRoute(static_cast<uint32_t>(nIndex));
   }
+}
+
+void CMainFrame::MapGroundClicked() {
+  if (m_pSimulationBar != nullptr) m_pSimulationBar->ClearNodeRoute();
 }
 
 std::string CMainFrame::DefaultNodeName(const CNetwork* pNetwork) {

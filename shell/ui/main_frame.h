@@ -202,6 +202,7 @@ class CMainFrame : public QMainWindow,
   void NodeRemoved(CNetwork* pNetwork, CNetworkNode* pNode) override;
   void NodeChanged(CNetwork* pNetwork, CNetworkNode* pNode) override;
   void NodeSelected(CNetwork* pNetwork, CNetworkNode* pNode) override;
+  void MapGroundClicked() override;
   std::string DefaultNodeName(const CNetwork* pNetwork) override;
   bool IsSimulationRunning() const override;
   void PlanningMapLoaded() override;

@@ -27,6 +27,9 @@ class CRecordingMap : public INetworkMapPage {
     Add("addMarkers " + std::to_string(aLat.size()) + (bDraggable ? " draggable" : ""));
   }
   void CentreOn(double, double) override { Add("centreOn"); }
+  // The node marked as selected (-1: none), apart from the call lines.
+  void HighlightMarker(int32_t n) override { m_nHighlighted = n; }
+  int32_t m_nHighlighted = -2;  // never called
   void Add(const std::string& s) { m_aCalls.push_back(s); }
   std::vector<std::string> m_aCalls;
 };

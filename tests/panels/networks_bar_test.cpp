@@ -553,6 +553,41 @@ TEST_F(NetworksBarTest, TheFindLineSelectsANodeByNameOrSerialAndTheMapShowsIt) {
   EXPECT_EQ(m_pBar->FindEdit()->accessibleName(), QStringLiteral("Find node"));
 }
 
+TEST_F(NetworksBarTest, TheNodeSelectedAloneStaysMarkedOnTheMapUntilTheSelectionChanges) {
+  CNetwork* pShown = m_host.AddNetwork("A", 3);
+  CNetwork* pOther = m_host.AddNetwork("B", 2);
+  ShowProject();
+  m_pBar->SelectNetwork(pShown);
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, -1);
+  QTreeWidget* pTree = m_pBar->Tree();
+  const auto click = [&](CNetworkNode* pNode, Qt::KeyboardModifiers modifiers) {
+    const QRect rc = pTree->visualItemRect(static_cast<QTreeWidgetItem*>(pNode->m_hTreeItem));
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, modifiers, rc.center());
+  };
+  // By the mouse in the tree, and by the program as a click on the map does.
+  click(pShown->Node(2), {});
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, 2);
+  m_pBar->SelectNode(pShown->Node(1));
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, 1);
+  // Several nodes, a node of a network the map does not show, no selection.
+  click(pShown->Node(2), Qt::ControlModifier);
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, -1);
+  click(pShown->Node(0), {});
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, 0);
+  SelectItems({pOther->Node(1)});
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, -1);
+  m_pBar->SelectNode(pShown->Node(2));
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, 2);
+  pTree->clearSelection();
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, -1);
+  // Found by name: marked as well as brought into view.
+  m_pBar->FindEdit()->setFocus();
+  QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("Node_#1"));
+  QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), pShown->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_host.m_map.m_nHighlighted, 1);
+}
+
 TEST_F(NetworksBarTest, DeleteIsNotOfferedForTheRootOrASmallTree) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 0);
   ShowProject();

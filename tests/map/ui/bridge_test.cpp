@@ -11,6 +11,7 @@
 #include "map/ui/ie_view.h"
 #include "map/ui/map_external.h"
 #include "map/ui/map_messages.h"
+#include "map/ui/map_settings.h"
 
 namespace mw::test {
 namespace {
@@ -214,9 +215,32 @@ TEST(BrowserStatus, TranslatedTexts) {
 namespace mw::test {
 namespace {
 
+TEST_F(BridgeTest, GroundClicksReachTheHostFromThePlanningMapOnly) {
+  CIEView planning(EMapRole::kPlanning, &m_host);
+  CIEView analysis(EMapRole::kAnalysis, &m_host);
+  External(analysis).mapclicked();
+  EXPECT_FALSE(m_host.HasEvent("ground clicked"));
+  External(planning).mapclicked();
+  EXPECT_TRUE(m_host.HasEvent("ground clicked"));
+}
+
+TEST_F(BridgeTest, TheLabelsChoiceIsKeptAndAnythingButABooleanIsATypeError) {
+  CIEView view(EMapRole::kPlanning, &m_host);
+  StoreMapLabelsShown(false);
+  EXPECT_TRUE(External(view).setlabelsshown(QJsonValue(true)).isNull());
+  EXPECT_TRUE(LoadMapLabelsShown());
+  for (const QJsonValue& bad : {QJsonValue(1), QJsonValue(QStringLiteral("true")), QJsonValue()}) {
+    const QVariantMap answer = External(view).setlabelsshown(bad).toMap();
+    EXPECT_EQ(answer.value(QStringLiteral("mwError")).toString(), QStringLiteral("TypeError"));
+  }
+  EXPECT_TRUE(LoadMapLabelsShown());
+  External(view).setlabelsshown(QJsonValue(false));
+  EXPECT_FALSE(LoadMapLabelsShown());
+}
+
 // The page reaches the bridge's methods by name; they are declared in this
-// order (the order of the dispatch numbers 1 to 13).
-TEST(BridgeMethods, ExactlyTheThirteenInOrder) {
+// order (the order of the dispatch numbers 1 to 15).
+TEST(BridgeMethods, ExactlyTheFifteenInOrder) {
   const QMetaObject& mo = CMapExternal::staticMetaObject;
   QStringList aNames;
   for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
@@ -224,7 +248,8 @@ TEST(BridgeMethods, ExactlyTheThirteenInOrder) {
   EXPECT_EQ(
       aNames.join(',').toStdString(),
       "setglobals,setmap,setpoints,setprojection,getrfnodename,setlectrfnode,deleterfnode,gettile,"
-      "outputdebugstringjs,setloaded,getlocalisedstring,allowuserinteraction,togglenodetype");
+      "outputdebugstringjs,setloaded,getlocalisedstring,allowuserinteraction,togglenodetype,"
+      "mapclicked,setlabelsshown");
 }
 
 }  // namespace

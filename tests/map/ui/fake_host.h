@@ -40,6 +40,7 @@ class CFakeHost : public IMapHost {
   void NodeSelected(CNetwork* p, CNetworkNode* n) override {
     m_aEvents.push_back("selected " + std::to_string(p->IndexOfNode(n)));
   }
+  void MapGroundClicked() override { m_aEvents.emplace_back("ground clicked"); }
   std::string DefaultNodeName(const CNetwork* p) override { return p->MakeDefaultNodeName(); }
   bool IsSimulationRunning() const override { return m_bRunning; }
   void PlanningMapLoaded() override { ++m_nPlanningLoaded; }

@@ -73,6 +73,37 @@ class PageTest : public ::testing::Test {
     m_host.AddNode("E", 50.004, 8.004);
   }
   std::string Js(const QString& s) { return Eval(*m_pView, s).toString().toStdString(); }
+  // A real left click of the mouse at a point of the page's viewport (CSS
+  // pixels, which are device pixels on the offscreen platform).
+  void ClickAt(const QPoint& pt) {
+    QWidget* pTarget = m_pView->focusProxy() ? m_pView->focusProxy() : m_pView.get();
+    QTest::mouseClick(pTarget, Qt::LeftButton, {}, pt);
+  }
+  // The viewport point of a script expression giving {x, y}.
+  QPoint PagePoint(const QString& strExpression) {
+    const QVariantMap pt = Eval(*m_pView, strExpression).toMap();
+    return {qRound(pt.value(QStringLiteral("x")).toDouble()),
+            qRound(pt.value(QStringLiteral("y")).toDouble())};
+  }
+  // Where marker m stands in the viewport (its anchor, the icon's foot).
+  QPoint MarkerPoint(int nMarker) {
+    return PagePoint(QStringLiteral("(function(){var r = "
+                                    "document.getElementById('map-canvas').getBoundingClientRect();"
+                                    "var p = map.leaflet().latLngToContainerPoint(markers[%1]."
+                                    "leaflet().getLatLng());"
+                                    "return {x: r.left + p.x, y: r.top + p.y};})()")
+                         .arg(nMarker));
+  }
+  std::string Labels() {
+    return Js(
+        "Array.prototype.map.call(document.querySelectorAll('.leaflet-tooltip.mw-label'),"
+        " function (e) { return e.textContent; }).sort().join('|')");
+  }
+  std::string Highlighted() {
+    return Js(
+        "markers.map(function (m, i) { return m.isHighlighted() ? i : -1; })"
+        ".filter(function (i) { return i >= 0; }).join(',')");
+  }
 
   CFakeHost m_host;
   QStringList m_aMessages;
@@ -91,13 +122,13 @@ TEST_F(PageTest, StartupReportsLoadedAndClosesTheConnectionDialog) {
   EXPECT_EQ(Js("document.querySelector('#legend h3').textContent"), "Connection quality");
   EXPECT_EQ(Js("document.querySelectorAll('#legend tr').length + ''"), "9");
   EXPECT_EQ(Js("document.getElementById('deleteItem').textContent"), "Delete");
-  // The bridge offers exactly its thirteen methods to the page.
+  // The bridge offers exactly its fifteen methods to the page.
   EXPECT_EQ(Js("Object.keys(window.external).filter(function(k){return typeof "
                "window.external[k]==='function' && k.indexOf('(') < 0;})"
                ".sort().join(',')"),
             "allowuserinteraction,deleterfnode,getlocalisedstring,getrfnodename,gettile,"
-            "outputdebugstringjs,"
-            "setglobals,setlectrfnode,setloaded,setmap,setpoints,setprojection,togglenodetype");
+            "mapclicked,outputdebugstringjs,setglobals,setlabelsshown,setlectrfnode,setloaded,"
+            "setmap,setpoints,setprojection,togglenodetype");
   // Console output goes into the log element.
   Eval(view, "console.error('boom', {a: 1})");
   EXPECT_EQ(Js("document.getElementById('log').lastChild.textContent"), "Error: boom {\"a\":1}");
@@ -745,6 +776,128 @@ TEST_F(PageTest, ALargeNetworkPlacesOnlyTheMarkersInViewAndDotsWhenZoomedOut) {
   view.DeleteAllMarkers();
   EXPECT_TRUE(WaitForScript(view, "markers.length === 0 && !map.showsMarkerDots()"));
   EXPECT_EQ(Js("document.querySelectorAll('.leaflet-marker-icon').length + ''"), "0");
+}
+
+TEST_F(PageTest, TheLabelsBoxShowsEveryNodeNameAsTextAndTheChoiceIsKept) {
+  StoreMapLabelsShown(false);
+  const std::string strEvil = "<b>Haus</b> \"7\"";
+  m_host.AddNode("Pumpe Süd", 50.0, 8.0);
+  m_host.AddNode(strEvil, 50.001, 8.001);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  // The box is named by its label, in the page's language.
+  ASSERT_TRUE(WaitForScript(
+      view, "document.getElementById('labelsToggle').labels[0].textContent === 'Node names'"));
+  EXPECT_EQ(Js("document.getElementById('labelsToggle').checked + ''"), "false");
+  EXPECT_EQ(Labels(), "");
+
+  // The planner ticks it with the mouse: every name stands beside its
+  // marker, as text.
+  ClickAt(PagePoint(
+      "(function(){var r = document.getElementById('labelsToggle').getBoundingClientRect();"
+      "return {x: r.left + r.width / 2, y: r.top + r.height / 2};})()"));
+  ASSERT_TRUE(WaitForScript(view, "document.querySelectorAll('.mw-label').length === 2"));
+  EXPECT_EQ(Labels(), strEvil + "|Pumpe Süd");
+  EXPECT_EQ(Eval(view, "document.querySelectorAll('.mw-label b').length").toInt(), 0);
+  ASSERT_TRUE(WaitFor([] { return LoadMapLabelsShown(); }));
+  // A renamed node's label follows its name.
+  view.SetNodeTitle(0, "Pumpe Nord");
+  EXPECT_TRUE(WaitFor([&] { return Labels() == strEvil + "|Pumpe Nord"; }));
+
+  // The next load of the map (here: a reload) starts with the labels shown.
+  view.ReloadMap();
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_nPlanningLoaded == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  EXPECT_TRUE(WaitForScript(view,
+                            "document.getElementById('labelsToggle').checked &&"
+                            " document.querySelectorAll('.mw-label').length === 2"));
+
+  // Unticked: the labels go, and so does the choice.
+  Eval(view, "document.getElementById('labelsToggle').click()");
+  EXPECT_TRUE(WaitForScript(view, "document.querySelectorAll('.mw-label').length === 0"));
+  EXPECT_TRUE(WaitFor([] { return !LoadMapLabelsShown(); }));
+}
+
+TEST_F(PageTest, TheSelectedNodeStaysMarkedUntilTheHostNamesAnotherOrNone) {
+  // Markers 0, 1, 2 are the nodes A, C and E (B and D have no place).
+  AddNodesWithImpossiblePositions();
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
+  view.HighlightMarker(2);
+  ASSERT_TRUE(WaitFor([&] { return Highlighted() == "1"; }));
+  EXPECT_TRUE(WaitForScript(view, "markers[1].getElement().classList.contains('mw-selected')"));
+  // Longer than a bounce lasts.
+  Pump(2000);
+  EXPECT_EQ(Highlighted(), "1");
+  view.HighlightMarker(4);
+  ASSERT_TRUE(WaitFor([&] { return Highlighted() == "2"; }));
+  EXPECT_EQ(Eval(view, "document.querySelectorAll('.mw-selected').length").toInt(), 1);
+  // A reload places the markers anew with the mark where it was.
+  view.ReloadMap();
+  ASSERT_TRUE(WaitFor([&] { return m_host.m_nPlanningLoaded == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3 && Highlighted() == "2"; }));
+  // Removing a node before it keeps the mark on the same node.
+  view.RemoveMarker(0);
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  view.HighlightMarker(3);
+  EXPECT_TRUE(WaitFor([&] { return Highlighted() == "1"; }));
+  view.HighlightMarker(-1);
+  EXPECT_TRUE(WaitFor([&] { return Highlighted().empty(); }));
+  EXPECT_EQ(Eval(view, "document.querySelectorAll('.mw-selected').length").toInt(), 0);
+}
+
+TEST_F(PageTest, AClickOnOpenGroundIsToldToTheHostAndAClickOnAMarkerIsNot) {
+  m_host.AddNode("A", 50.0, 8.0);
+  m_host.AddNode("B", 50.0005, 8.0005);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  ASSERT_TRUE(WaitForScript(view, "markers[0].getElement() !== null"));
+  // Just above the icon's foot, on the picture.
+  ClickAt(MarkerPoint(0) - QPoint(0, 10));
+  ASSERT_TRUE(WaitFor([&] { return m_host.HasEvent("selected 0"); }));
+  EXPECT_TRUE(WaitForHostCalls(view));
+  EXPECT_FALSE(m_host.HasEvent("ground clicked"));
+  // Beside the line between the two markers, far from both.
+  ClickAt((MarkerPoint(0) + MarkerPoint(1)) / 2 + QPoint(-150, -100));
+  EXPECT_TRUE(WaitFor([&] { return m_host.HasEvent("ground clicked"); }));
+}
+
+TEST_F(PageTest, ADotClickedSelectsItsNodeAndBringsItsMarkerClose) {
+  // 3,000 nodes on a grid of 0.3 x 0.3 degrees: fitted to all of them the
+  // map draws dots.
+  for (int i = 0; i < 3000; ++i)
+    m_host.AddNode("N" + std::to_string(i), 50.0 + static_cast<double>(i / 60) * 0.006,
+                   8.0 + static_cast<double>(i % 60) * 0.005);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3000; }));
+  ASSERT_TRUE(WaitForScript(view, "map.showsMarkerDots()"));
+  // The selected node is ringed among the dots.
+  view.HighlightMarker(1234);
+  ASSERT_TRUE(WaitFor([&] { return Highlighted() == "1234"; }));
+  EXPECT_TRUE(WaitForScript(
+      view,
+      "(function(){var c = document.querySelector('canvas.mw-marker-dots');"
+      "var p = map.leaflet().latLngToContainerPoint(markers[1234].leaflet().getLatLng());"
+      "var d = c.getContext('2d').getImageData(Math.round(p.x) + 9, Math.round(p.y), 1, 1).data;"
+      "return d[0] < 60 && d[1] > 180 && d[2] > 200;})()"));
+
+  // A real click on a dot two columns away: its node is selected and the map
+  // comes close enough to show it as a marker (which drags as any other).
+  const QPoint dot = MarkerPoint(1236);
+  ClickAt(dot);
+  ASSERT_TRUE(WaitFor([&] { return m_host.HasEvent("selected 1236"); }));
+  EXPECT_TRUE(WaitForScript(view, "!map.showsMarkerDots() && markers[1236].getElement() !== null"));
+  EXPECT_TRUE(
+      WaitForScript(view, "map.getBounds()._b.contains(markers[1236].leaflet().getLatLng())"));
+  EXPECT_TRUE(WaitForScript(view, "markers[1236].getDraggable()"));
+  EXPECT_FALSE(m_host.HasEvent("ground clicked"));
+
+  // Zoomed out again, a click beside the grid's south-west corner is a
+  // click on the ground.
+  Eval(view, "map.leaflet().setView(markers[0].leaflet().getLatLng(), 11, {animate: false})");
+  ASSERT_TRUE(WaitForScript(view, "map.showsMarkerDots()"));
+  ClickAt(MarkerPoint(0) + QPoint(-30, 30));
+  ASSERT_TRUE(WaitFor([&] { return m_host.HasEvent("ground clicked"); }));
 }
 
 }  // namespace

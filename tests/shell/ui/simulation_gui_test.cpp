@@ -371,10 +371,50 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
         << Report(pFrame);
     EXPECT_NE(Report(pFrame).find(std::to_string(route->Hops()) + " hops"), std::string::npos)
         << Report(pFrame);
+    // The click selected the node in the tree, which marks it on the map
+    // until another is selected.
+    EXPECT_TRUE(WaitForScript(
+        *pView, QStringLiteral("markers[%1].isHighlighted() && markers.filter(function (m) "
+                               "{ return m.isHighlighted(); }).length === 1")
+                    .arg(nNode)));
     // Esc is a shortcut of the main window: it acts while the window is active.
     pFrame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
     QTest::keyClick(pFrame, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return pView->Links() == ExpectedLinks(pFrame, 2); }, 10000));
+    EXPECT_EQ(Report(pFrame).find("Route of"), std::string::npos);
+
+    // Esc also while the map has the keyboard, as it has after a click on it.
+    const auto showRoute = [&] {
+      Eval(*pView, QStringLiteral("markers[%1].leaflet().fire('click')").arg(nNode));
+      return WaitFor([&] { return pView->Links().GetSize() == nRowLinks + route->Hops(); }, 10000);
+    };
+    ASSERT_TRUE(showRoute());
+    QWidget* pPageWidget = pView->focusProxy() ? pView->focusProxy() : pView;
+    pPageWidget->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return pPageWidget->hasFocus(); }));
+    QTest::keyClick(pPageWidget, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return pView->Links() == ExpectedLinks(pFrame, 2); }, 10000));
+
+    // A click on open ground, away from every marker, clears it too.
+    ASSERT_TRUE(showRoute());
+    const QVariantMap ground =
+        Eval(*pView, QStringLiteral("(function(){var r = document.getElementById('map-canvas')"
+                                    ".getBoundingClientRect(); var s = map.leaflet().getSize();"
+                                    "var best = null, far = -1;"
+                                    "[[0.3, 0.3], [0.7, 0.3], [0.3, 0.7], [0.7, 0.7], [0.5, 0.5]]"
+                                    ".forEach(function (f) { var x = s.x * f[0], y = s.y * f[1];"
+                                    "var d = Math.min.apply(null, markers.map(function (m) {"
+                                    "var p = map.leaflet().latLngToContainerPoint("
+                                    "m.leaflet().getLatLng()); return Math.hypot(p.x - x, "
+                                    "p.y - y); })); if (d > far) { far = d; best = "
+                                    "{x: r.left + x, y: r.top + y, d: d}; } });"
+                                    "return best;})()"))
+            .toMap();
+    ASSERT_GT(ground.value(QStringLiteral("d")).toDouble(), 40.0) << "no open ground in view";
+    QTest::mouseClick(pPageWidget, Qt::LeftButton, {},
+                      QPoint(qRound(ground.value(QStringLiteral("x")).toDouble()),
+                             qRound(ground.value(QStringLiteral("y")).toDouble())));
     ASSERT_TRUE(WaitFor([&] { return pView->Links() == ExpectedLinks(pFrame, 2); }, 10000));
     EXPECT_EQ(Report(pFrame).find("Route of"), std::string::npos);
   }
