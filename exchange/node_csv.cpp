@@ -1,5 +1,6 @@
 #include "exchange/node_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -214,7 +215,84 @@ std::string FirstControlCharacter(std::string_view s) {
   return {};
 }
 
+struct SFieldInfo {
+  ENodeCsvField eField;
+  const char* pszName;
+  const char* pszMetaKey;
+};
+constexpr SFieldInfo kFields[kNodeCsvFieldCount] = {
+    {ENodeCsvField::kIgnored, "ignored", nullptr},
+    {ENodeCsvField::kLatitude, "latitude", nullptr},
+    {ENodeCsvField::kLongitude, "longitude", nullptr},
+    {ENodeCsvField::kName, "name", nullptr},
+    {ENodeCsvField::kSerial, "serial", nullptr},
+    {ENodeCsvField::kBuildingType, "building_type", nullptr},
+    {ENodeCsvField::kAggregation, "aggregation", nullptr},
+    {ENodeCsvField::kCustomerId, "customer_id", kMetaCustomerId},
+    {ENodeCsvField::kCustomerName, "customer_name", kMetaName},
+    {ENodeCsvField::kContacts, "contacts", kMetaContact},
+    {ENodeCsvField::kAddress, "address", kMetaAddress},
+    {ENodeCsvField::kStationAddress, "station_address", kMetaStation},
+    {ENodeCsvField::kActive, "active", kMetaActive},
+};
+
+const SFieldInfo& Info(ENodeCsvField eField) {
+  const auto n = static_cast<int32_t>(eField);
+  return kFields[n >= 0 && n < kNodeCsvFieldCount ? n : 0];
+}
+
+bool AllDigits(std::string_view s) {
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace
+
+ENodeCsvField ProposeNodeCsvField(std::string_view strHeader) {
+  // The English names, or the German ones a spreadsheet of a German
+  // planner has.
+  static const std::map<std::string, ENodeCsvField> kNames = {
+      {"name", ENodeCsvField::kName},
+      {"serial", ENodeCsvField::kSerial},
+      {"latitude", ENodeCsvField::kLatitude},
+      {"longitude", ENodeCsvField::kLongitude},
+      {"building_type", ENodeCsvField::kBuildingType},
+      {"aggregation", ENodeCsvField::kAggregation},
+      {"seriennummer", ENodeCsvField::kSerial},
+      {"gebäudetyp", ENodeCsvField::kBuildingType},
+      {"gebaeudetyp", ENodeCsvField::kBuildingType},
+      {"aggregationsknoten", ENodeCsvField::kAggregation},
+      {"breitengrad", ENodeCsvField::kLatitude},
+      {"breite", ENodeCsvField::kLatitude},
+      {"längengrad", ENodeCsvField::kLongitude},
+      {"laengengrad", ENodeCsvField::kLongitude},
+      {"länge", ENodeCsvField::kLongitude},
+      {"laenge", ENodeCsvField::kLongitude}};
+  const auto it = kNames.find(FoldCase(TrimBlanks(strHeader)));
+  return it == kNames.end() ? ENodeCsvField::kIgnored : it->second;
+}
+
+std::vector<ENodeCsvField> ProposeNodeCsvFields(const std::vector<std::string>& aHeader) {
+  std::vector<ENodeCsvField> aFields;
+  aFields.reserve(aHeader.size());
+  for (const std::string& s : aHeader) aFields.push_back(ProposeNodeCsvField(s));
+  return aFields;
+}
+
+const char* NodeCsvFieldName(ENodeCsvField eField) {
+  return Info(eField).pszName;
+}
+
+std::optional<ENodeCsvField> ParseNodeCsvField(std::string_view strName) {
+  for (const SFieldInfo& info : kFields)
+    if (strName == info.pszName) return info.eField;
+  return std::nullopt;
+}
+
+const char* NodeCsvMetaKey(ENodeCsvField eField) {
+  return Info(eField).pszMetaKey;
+}
 
 std::string SCsvProblem::Reason() const {
   std::vector<CFormatArg> aArgs(m_aArgs.begin(), m_aArgs.end());
@@ -243,7 +321,8 @@ std::vector<std::string> DescribeProblems(const std::vector<SCsvProblem>& aProbl
   return aLines;
 }
 
-SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, bool bKeepRecords) {
+SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, bool bKeepRecords,
+                          const std::vector<ENodeCsvField>* pFields) {
   SNodeCsvTable table;
   std::string strConverted;
   if (strText.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -296,34 +375,42 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
   }
   table.m_aHeader = header.m_aFields;
 
-  // Columns by name: the English names, or the German ones a spreadsheet
-  // of a German planner has (letter case and surrounding blanks aside).
-  static const std::map<std::string, std::string> kGermanNames = {
-      {"seriennummer", "serial"},       {"gebäudetyp", "building_type"},
-      {"gebaeudetyp", "building_type"}, {"aggregationsknoten", "aggregation"},
-      {"breitengrad", "latitude"},      {"breite", "latitude"},
-      {"längengrad", "longitude"},      {"laengengrad", "longitude"},
-      {"länge", "longitude"},           {"laenge", "longitude"}};
-  std::map<std::string, size_t> mapColumns;
-  for (size_t c = 0; c < header.m_aFields.size(); ++c) {
-    std::string strName = FoldCase(TrimBlanks(header.m_aFields[c]));
-    if (const auto it = kGermanNames.find(strName); it != kGermanNames.end()) strName = it->second;
-    if (!mapColumns.emplace(strName, c).second)
-      problem(header.m_nLine, "IDS_IMPORT_COLUMN_TWICE", {strName});
+  // The field of each column: the caller's, or the one its header names.
+  if (pFields != nullptr) {
+    table.m_aFields = *pFields;
+    table.m_aFields.resize(header.m_aFields.size(), ENodeCsvField::kIgnored);
+  } else {
+    table.m_aFields = ProposeNodeCsvFields(header.m_aFields);
   }
-  for (const char* pszRequired : {"latitude", "longitude", "building_type", "aggregation"}) {
-    if (!mapColumns.count(pszRequired))
-      problem(header.m_nLine, "IDS_IMPORT_COLUMN_MISSING", {pszRequired});
+  std::map<ENodeCsvField, size_t> mapColumns;
+  for (size_t c = 0; c < table.m_aFields.size(); ++c) {
+    const ENodeCsvField eField = table.m_aFields[c];
+    if (eField == ENodeCsvField::kIgnored) continue;
+    if (!mapColumns.emplace(eField, c).second)
+      problem(header.m_nLine, "IDS_IMPORT_COLUMN_TWICE", {NodeCsvFieldName(eField)});
   }
-  auto column = [&](const char* pszName) -> std::optional<size_t> {
-    auto it = mapColumns.find(pszName);
+  for (const ENodeCsvField eRequired :
+       {ENodeCsvField::kLatitude, ENodeCsvField::kLongitude, ENodeCsvField::kBuildingType,
+        ENodeCsvField::kAggregation}) {
+    if (!mapColumns.count(eRequired))
+      problem(header.m_nLine, "IDS_IMPORT_COLUMN_MISSING", {NodeCsvFieldName(eRequired)});
+  }
+  auto column = [&](ENodeCsvField eField) -> std::optional<size_t> {
+    auto it = mapColumns.find(eField);
     return it == mapColumns.end() ? std::nullopt : std::optional<size_t>(it->second);
   };
   const bool bColumnsOk = nProblems == 0;
-  const std::optional<size_t> nName = column("name"), nSerial = column("serial");
-  const size_t nLat = column("latitude").value_or(0), nLng = column("longitude").value_or(0),
-               nType = column("building_type").value_or(0),
-               nAgg = column("aggregation").value_or(0);
+  const std::optional<size_t> nName = column(ENodeCsvField::kName),
+                              nSerial = column(ENodeCsvField::kSerial);
+  const size_t nLat = column(ENodeCsvField::kLatitude).value_or(0),
+               nLng = column(ENodeCsvField::kLongitude).value_or(0),
+               nType = column(ENodeCsvField::kBuildingType).value_or(0),
+               nAgg = column(ENodeCsvField::kAggregation).value_or(0);
+  // The metadata columns, in column order.
+  std::vector<std::pair<size_t, ENodeCsvField>> aMetaColumns;
+  for (const auto& [eField, c] : mapColumns)
+    if (NodeCsvMetaKey(eField) != nullptr) aMetaColumns.emplace_back(c, eField);
+  std::sort(aMetaColumns.begin(), aMetaColumns.end());
 
   // The serials the target network holds: a serial given again is a warning.
   std::unordered_map<uint32_t, size_t> mapSerialLines;  // serial -> line (0: the target network)
@@ -416,6 +503,21 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
       } else {
         row.m_bAggregation = strAgg == "1";
       }
+      for (const auto& [c, eField] : aMetaColumns) {
+        const std::string& strValue = rec.m_aFields[c];
+        const char* pszField = NodeCsvFieldName(eField);
+        if (!IsValidUtf8(strValue)) {
+          problem(nLine, "IDS_IMPORT_META_UTF8", {pszField});
+        } else if (eField == ENodeCsvField::kStationAddress && !AllDigits(strValue)) {
+          // The form's station address takes digits only.
+          problem(nLine, "IDS_IMPORT_STATION", {strValue});
+        } else if (eField == ENodeCsvField::kActive && !strValue.empty() && strValue != "0" &&
+                   strValue != "1") {
+          problem(nLine, "IDS_IMPORT_ACTIVE", {strValue});
+        } else {
+          row.m_aMetaData.emplace_back(NodeCsvMetaKey(eField), strValue);
+        }
+      }
       if (nProblems == nBefore) table.m_aRows.push_back(std::move(row));
     }
     rec.m_bProblem = nProblems != nBefore;
@@ -467,6 +569,8 @@ std::vector<CNetworkNode*> AppendNodeCsv(CNetwork& network, const SNodeCsvTable&
     pNode->m_dWorldX = world.x;
     pNode->m_dWorldY = world.y;
     pNode->m_pNetwork = &network;
+    for (const auto& [strKey, strValue] : row.m_aMetaData)
+      pNode->m_metaData.SetValue(strKey, strValue);
     aNew.push_back(std::move(pNode));
   }
   std::vector<CNetworkNode*> aAdded;

@@ -6,7 +6,9 @@
 // ignored): latitude, longitude, building_type (0..4) and aggregation (0 or
 // 1) are required; name and serial may be absent or empty (then the node gets
 // the default name and serial index + 1, as a node placed on the map). Other
-// columns are ignored. Fields are separated by "," or, as spreadsheets in
+// columns are ignored, unless the caller maps columns to fields itself (the
+// desktop's import dialog lets the planner give any column any field, the
+// metadata fields included). Fields are separated by "," or, as spreadsheets in
 // German locales write them, by ";" (the separator the header row uses more
 // often); they may be quoted with '"' ("" inside quotes is a quote).
 // The text is UTF-8; a file without a byte-order mark that is not valid
@@ -27,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mw {
@@ -69,6 +72,40 @@ struct SCsvRecord {
   bool m_bProblem = false;   // the record has a problem
 };
 
+// The field a column of the table gives.
+enum class ENodeCsvField : int32_t {
+  kIgnored = 0,
+  kLatitude,
+  kLongitude,
+  kName,
+  kSerial,
+  kBuildingType,
+  kAggregation,
+  // The node's metadata record (keys 154 ... 159).
+  kCustomerId,
+  kCustomerName,
+  kContacts,
+  kAddress,
+  kStationAddress,
+  kActive,
+};
+inline constexpr int32_t kNodeCsvFieldCount = 13;
+
+// The field a header names: the English column names (name, serial,
+// latitude, longitude, building_type, aggregation) or their German names,
+// letter case and surrounding blanks aside; kIgnored for any other header.
+// No header proposes a metadata field, so a table that was read before keeps
+// being read the same way.
+ENodeCsvField ProposeNodeCsvField(std::string_view strHeader);
+// The field of every column as its header proposes it.
+std::vector<ENodeCsvField> ProposeNodeCsvFields(const std::vector<std::string>& aHeader);
+// The field's stable name ("latitude", "customer_id", ...): the text the
+// problems name and the settings keep. ParseNodeCsvField reads it back.
+const char* NodeCsvFieldName(ENodeCsvField eField);
+std::optional<ENodeCsvField> ParseNodeCsvField(std::string_view strName);
+// The metadata key a metadata field fills ("154" ... "159"), or nullptr.
+const char* NodeCsvMetaKey(ENodeCsvField eField);
+
 // One accepted node row.
 struct SNodeCsvRow {
   size_t m_nLine = 0;
@@ -78,12 +115,15 @@ struct SNodeCsvRow {
   double m_dLongitude = 0.0;
   int32_t m_nBuildingType = 0;
   bool m_bAggregation = false;
+  // Metadata values the table gives: (key, value), in column order.
+  std::vector<std::pair<std::string, std::string>> m_aMetaData;
 };
 
 struct SNodeCsvTable {
   char m_cSeparator = ',';
   bool m_bWindows1252 = false;           // the file was read as Windows-1252
   std::vector<std::string> m_aHeader;    // as written in the file
+  std::vector<ENodeCsvField> m_aFields;  // the field of each header column
   std::vector<SCsvRecord> m_aRecords;    // the data records (without the header), when kept
   std::vector<SNodeCsvRow> m_aRows;      // the records without problems, in file order
   std::vector<SCsvProblem> m_aProblems;  // the first problems, in line order; empty: placeable
@@ -99,10 +139,13 @@ struct SNodeCsvTable {
 // Reads and checks a table. When pTarget is given, names are also checked
 // against the nodes that network already holds (names stay unique within a
 // network, compared without regard to case) and serials against theirs.
-// bKeepRecords keeps every record for a preview. Never throws for bad
-// content.
+// bKeepRecords keeps every record for a preview. pFields gives the field
+// of each column (columns beyond it are ignored); without it every header
+// proposes its own. A field given by two columns is a problem, as is a
+// required field no column gives. Never throws for bad content.
 SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget = nullptr,
-                          bool bKeepRecords = false);
+                          bool bKeepRecords = false,
+                          const std::vector<ENodeCsvField>* pFields = nullptr);
 
 // "LINE: reason" of each listed problem, then, when more were counted, the
 // line saying how many more; every text of the string store is fetched once.

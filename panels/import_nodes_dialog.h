@@ -3,14 +3,18 @@
 // table and lists each row with a problem as "LINE: reason" before anything
 // changes; Import stays disabled while there is any problem, so a table is
 // imported whole or not at all. The rows go into the current network or into
-// a new network; the host places them.
+// a new network; the host places them. Each column of the file gives the
+// field the planner chooses for it (proposed from its header); the choice
+// is kept in the settings for the next file with the same headers.
 #include <QDialog>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "exchange/node_csv.h"
 #include "panels/import_nodes_host.h"
 
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +39,14 @@ class CImportNodesDialog : public QDialog {
   bool IntoNewNetwork() const;
 
   QTableWidget* Rows() const { return m_pRows; }
+  // One row per column of the file: its header and the field it gives.
+  QTableWidget* Columns() const { return m_pColumns; }
+  QComboBox* FieldChoice(int nColumn) const;
+  const std::vector<ENodeCsvField>& Fields() const { return m_aFields; }
+
+  // The settings key under which the fields of a file with this header row
+  // are kept (the headers trimmed, letter case aside).
+  static QString RememberedFieldsKey(const std::vector<std::string>& aHeader);
   QListWidget* Problems() const { return m_pProblems; }
   QLabel* Summary() const { return m_pSummary; }
   QLabel* EncodingNote() const { return m_pEncoding; }
@@ -54,10 +66,17 @@ class CImportNodesDialog : public QDialog {
   // decides. A keystroke in the name field changes nothing else.
   void UpdateSummary();
   void FillRows();
+  // The column rows with their field lists, once the header is known.
+  void FillColumns();
+  void OnFieldChosen(int nColumn, int nIndex);
+  void RememberFields() const;
+  std::vector<ENodeCsvField> RememberedFields(const std::vector<std::string>& aHeader) const;
 
   IImportNodesHost* m_pHost;
   std::string m_strText;
   SNodeCsvTable m_table;
+  std::vector<ENodeCsvField> m_aFields;  // the field of each column; empty: not yet known
+  QTableWidget* m_pColumns = nullptr;
   QRadioButton* m_pIntoCurrent = nullptr;
   QRadioButton* m_pIntoNew = nullptr;
   QLineEdit* m_pNewName = nullptr;

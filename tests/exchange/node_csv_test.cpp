@@ -372,5 +372,120 @@ TEST(NodeCsv, TablesBeyondTheLimitsAreRefusedNamingTheLimit) {
   EXPECT_TRUE(tooMany.m_aRows.empty());
 }
 
+using F = ENodeCsvField;
+
+TEST(NodeCsv, ColumnsGiveTheFieldsTheCallerChoosesAndTheMetadataReachesTheNodes) {
+  StringStore().SetLanguage("eng");
+  const std::string strCsv =
+      "Kunde;Ort;Lat;Lon;Typ;Kandidat;Station;Bemerkung;Aktiv\n"
+      "K-1;\"Hauptstr. 1;12345;Berlin\";52,5;13,4;2;1;17;x;1\n"
+      "K-2;;52,6;13,5;0;0;;y;\n";
+  // By their headers nothing is known: the required fields are missing.
+  const SNodeCsvTable proposed = ReadNodeCsv(strCsv);
+  EXPECT_EQ(proposed.m_aFields, std::vector<F>(9, F::kIgnored));
+  ASSERT_EQ(proposed.m_aProblems.size(), 4u);
+  EXPECT_EQ(proposed.m_aProblems[0].Describe(), "1: missing column \"latitude\"");
+
+  const std::vector<F> aFields{F::kCustomerId,     F::kAddress,      F::kLatitude,
+                               F::kLongitude,      F::kBuildingType, F::kAggregation,
+                               F::kStationAddress, F::kIgnored,      F::kActive};
+  const SNodeCsvTable t = ReadNodeCsv(strCsv, nullptr, false, &aFields);
+  ASSERT_TRUE(t.IsPlaceable()) << (t.m_aProblems.empty() ? "" : t.m_aProblems[0].Describe());
+  EXPECT_EQ(t.m_aFields, aFields);
+  ASSERT_EQ(t.m_aRows.size(), 2u);
+  EXPECT_DOUBLE_EQ(t.m_aRows[0].m_dLatitude, 52.5);
+  EXPECT_EQ(t.m_aRows[0].m_nBuildingType, 2);
+  EXPECT_TRUE(t.m_aRows[0].m_bAggregation);
+
+  CNetwork network;
+  const std::vector<CNetworkNode*> aNodes = AppendNodeCsv(network, t);
+  ASSERT_EQ(aNodes.size(), 2u);
+  const CMetaDataOb& md = aNodes[0]->m_metaData;
+  EXPECT_EQ(md.GetValue(kMetaCustomerId), "K-1");
+  EXPECT_EQ(md.GetValue(kMetaAddress), "Hauptstr. 1;12345;Berlin");
+  EXPECT_EQ(md.GetValue(kMetaStation), "17");
+  EXPECT_EQ(md.GetValue(kMetaActive), "1");
+  // A field no column gives keeps the new record's empty value; the record
+  // keeps its six keys in their order.
+  EXPECT_EQ(md.GetValue(kMetaName), "");
+  EXPECT_EQ(md.m_aKeyOrder, CMetaDataOb().m_aKeyOrder);
+  EXPECT_EQ(aNodes[1]->m_metaData.GetValue(kMetaCustomerId), "K-2");
+  EXPECT_EQ(aNodes[1]->m_metaData.GetValue(kMetaStation), "");
+  // Without names the nodes get the default ones.
+  EXPECT_EQ(aNodes[0]->m_strName, "Node_#0");
+}
+
+struct SFieldCase {
+  const char* pszName;
+  std::vector<F> aFields;  // of the columns of kFieldHeader
+  std::string strRow;
+  std::vector<std::string> aProblems;
+};
+
+void PrintTo(const SFieldCase& c, std::ostream* os) {
+  *os << c.pszName;
+}
+
+const std::string kFieldHeader = "a;b;c;d;e;f\n";
+const std::vector<F> kNodeFields{F::kLatitude,    F::kLongitude,      F::kBuildingType,
+                                 F::kAggregation, F::kStationAddress, F::kActive};
+
+class NodeCsvFields : public testing::TestWithParam<SFieldCase> {};
+
+TEST_P(NodeCsvFields, AreCheckedAsTheFormChecksThem) {
+  StringStore().SetLanguage("eng");
+  const SNodeCsvTable t =
+      ReadNodeCsv(kFieldHeader + GetParam().strRow, nullptr, false, &GetParam().aFields);
+  std::vector<std::string> aProblems;
+  for (const SCsvProblem& p : t.m_aProblems) aProblems.push_back(p.Describe());
+  EXPECT_EQ(aProblems, GetParam().aProblems);
+  EXPECT_EQ(t.IsPlaceable(), GetParam().aProblems.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodeCsvFields,
+    testing::Values(SFieldCase{"all_good", kNodeFields, "50;8;0;1;0042;0\n", {}},
+                    SFieldCase{"empty_metadata", kNodeFields, "50;8;0;1;;\n", {}},
+                    SFieldCase{"station_with_letters",
+                               kNodeFields,
+                               "50;8;0;1;12a;1\n",
+                               {"2: station address \"12a\" holds more than digits"}},
+                    SFieldCase{"active_neither_0_nor_1",
+                               kNodeFields,
+                               "50;8;0;1;1;ja\n",
+                               {"2: active \"ja\" is neither 0 nor 1"}},
+                    SFieldCase{"one_field_from_two_columns",
+                               {F::kLatitude, F::kLongitude, F::kBuildingType, F::kAggregation,
+                                F::kLatitude, F::kIgnored},
+                               "50;8;0;1;51;x\n",
+                               {"1: column \"latitude\" appears twice"}},
+                    SFieldCase{"a_required_field_left_out",
+                               {F::kLatitude, F::kLongitude, F::kIgnored, F::kAggregation,
+                                F::kIgnored, F::kIgnored},
+                               "50;8;0;1;1;1\n",
+                               {"1: missing column \"building_type\""}},
+                    // Columns beyond the given fields are not imported.
+                    SFieldCase{"fewer_fields_than_columns",
+                               {F::kLatitude, F::kLongitude, F::kBuildingType, F::kAggregation},
+                               "50;8;0;1;x;y\n",
+                               {}}),
+    [](const testing::TestParamInfo<SFieldCase>& i) { return std::string(i.param.pszName); });
+
+TEST(NodeCsv, HeadersProposeOnlyNodeFieldsAndEveryFieldNameReadsBack) {
+  EXPECT_EQ(ProposeNodeCsvField(" Breite "), F::kLatitude);
+  EXPECT_EQ(ProposeNodeCsvField("LÄNGE"), F::kLongitude);
+  EXPECT_EQ(ProposeNodeCsvField("building_type"), F::kBuildingType);
+  // A metadata column is imported only when the planner says so: a table
+  // read before keeps being read the same way.
+  EXPECT_EQ(ProposeNodeCsvField("customer_id"), F::kIgnored);
+  EXPECT_EQ(ProposeNodeCsvField("Station address"), F::kIgnored);
+  for (int32_t n = 0; n < kNodeCsvFieldCount; ++n) {
+    const auto eField = static_cast<F>(n);
+    EXPECT_EQ(ParseNodeCsvField(NodeCsvFieldName(eField)), eField) << n;
+    EXPECT_EQ(NodeCsvMetaKey(eField) != nullptr, n >= static_cast<int32_t>(F::kCustomerId)) << n;
+  }
+  EXPECT_FALSE(ParseNodeCsvField("Latitude").has_value());
+}
+
 }  // namespace
 }  // namespace mw

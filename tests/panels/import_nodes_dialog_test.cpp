@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
@@ -34,6 +36,7 @@ class CFakeImportHost : public IImportNodesHost {
     m_pTarget = pTarget;
     m_strNewNetwork = strNewNetwork;
     m_nRows = table.m_aRows.size();
+    m_table = table;
   }
 
   CNetwork m_current;
@@ -41,13 +44,17 @@ class CFakeImportHost : public IImportNodesHost {
   CNetwork* m_pTarget = nullptr;
   std::string m_strNewNetwork;
   size_t m_nRows = 0;
+  SNodeCsvTable m_table;  // as placed last
 };
 
 const std::string kHeader = "name;serial;latitude;longitude;building_type;aggregation\n";
 
 class ImportNodesDialogTest : public testing::Test {
  protected:
-  void SetUp() override { StringStore().SetLanguage("eng"); }
+  void SetUp() override {
+    StringStore().SetLanguage("eng");
+    QSettings().remove(QStringLiteral("ImportColumns"));
+  }
   std::unique_ptr<CImportNodesDialog> Open(const std::string& strCsv) {
     auto p = std::make_unique<CImportNodesDialog>(&m_host, QStringLiteral("nodes.csv"), strCsv);
     p->show();
@@ -180,7 +187,99 @@ TEST_F(ImportNodesDialogTest, EveryControlIsNamedByItsCaptionOrLabel) {
   EXPECT_EQ(pDlg->Problems()->accessibleName(), QStringLiteral("Zeilen mit Fehlern:"));
   EXPECT_EQ(pDlg->ImportButton()->accessibleName(), QStringLiteral("Importieren"));
   EXPECT_EQ(ProblemTexts(*pDlg), QStringList{"1: keine Knotenzeilen nach der Kopfzeile"});
+  EXPECT_EQ(pDlg->Columns()->accessibleName(), QStringLiteral("Felder der Spalten:"));
+  EXPECT_EQ(pDlg->FieldChoice(1)->accessibleName(), QStringLiteral("Feld serial"));
+  EXPECT_EQ(pDlg->FieldChoice(1)->currentText(), QStringLiteral("Seriennummer"));
   StringStore().SetLanguage("eng");
+}
+
+// A customer's spreadsheet: headers the reader does not know, metadata
+// among them.
+const std::string kCustomerCsv =
+    "Kunde;Ort;Lat;Lon;Typ;Kandidat;Station\n"
+    "K-1;\"Hauptstr. 1;12345;Berlin\";52,5;13,4;2;1;17\n"
+    "K-2;;52,6;13,5;0;0;18\n";
+
+TEST_F(ImportNodesDialogTest, ThePlannerGivesEachColumnItsFieldAndTheChoiceIsKeptForTheHeaders) {
+  auto pDlg = Open(kCustomerCsv);
+  QTest::mouseClick(pDlg->NewNetworkChoice(), Qt::LeftButton);
+  // Nothing is proposed for unknown headers: every column is left out and
+  // the required fields are missing.
+  ASSERT_EQ(pDlg->Columns()->rowCount(), 7);
+  EXPECT_EQ(pDlg->Columns()->item(2, 0)->text(), QStringLiteral("Lat"));
+  EXPECT_EQ(pDlg->FieldChoice(2)->currentText(), QStringLiteral("(not imported)"));
+  EXPECT_EQ(pDlg->FieldChoice(2)->accessibleName(), QStringLiteral("Field Lat"));
+  EXPECT_EQ(ProblemTexts(*pDlg).size(), 4);
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+
+  // Chosen in each column's list as the planner does: the keyboard on the
+  // focused list, one item at a time until the wanted one shows.
+  const auto choose = [&](int nColumn, const QString& strField) {
+    QComboBox* pChoice = pDlg->FieldChoice(nColumn);
+    pChoice->setFocus();
+    for (int i = 0; i < pChoice->count() && pChoice->currentText() != strField; ++i)
+      QTest::keyClick(pChoice, Qt::Key_Down);
+    return pChoice->currentText() == strField;
+  };
+  ASSERT_TRUE(choose(0, QStringLiteral("Metadata: customer ID")));
+  ASSERT_TRUE(choose(1, QStringLiteral("Metadata: address (street;postcode;town)")));
+  ASSERT_TRUE(choose(2, QStringLiteral("Latitude")));
+  ASSERT_TRUE(choose(3, QStringLiteral("Longitude")));
+  ASSERT_TRUE(choose(4, QStringLiteral("Building type (0-4)")));
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+  ASSERT_TRUE(choose(5, QStringLiteral("Aggregation candidate (0/1)")));
+  EXPECT_TRUE(ProblemTexts(*pDlg).isEmpty()) << ProblemTexts(*pDlg).join('|').toStdString();
+  EXPECT_TRUE(pDlg->ImportButton()->isEnabled());
+  // A field taken by a second column blocks the import until one gives way.
+  ASSERT_TRUE(choose(6, QStringLiteral("Latitude")));
+  EXPECT_EQ(ProblemTexts(*pDlg), QStringList{"1: column \"latitude\" appears twice"});
+  EXPECT_FALSE(pDlg->ImportButton()->isEnabled());
+  ASSERT_TRUE(choose(6, QStringLiteral("Metadata: station address")));
+  EXPECT_EQ(pDlg->Summary()->text(), QStringLiteral("2 nodes will be imported."));
+
+  QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
+  ASSERT_EQ(m_host.m_nPlaced, 1);
+  CNetwork placed;
+  const std::vector<CNetworkNode*> aNodes = AppendNodeCsv(placed, m_host.m_table);
+  ASSERT_EQ(aNodes.size(), 2u);
+  EXPECT_DOUBLE_EQ(aNodes[1]->m_dLatitude, 52.6);
+  EXPECT_EQ(aNodes[0]->m_nBuildingType, 2);
+  EXPECT_TRUE(aNodes[0]->m_bAggregation);
+  EXPECT_EQ(aNodes[0]->m_metaData.GetValue(kMetaCustomerId), "K-1");
+  EXPECT_EQ(aNodes[0]->m_metaData.GetValue(kMetaAddress), "Hauptstr. 1;12345;Berlin");
+  EXPECT_EQ(aNodes[1]->m_metaData.GetValue(kMetaStation), "18");
+
+  // The next file with the same headers (letter case and blanks aside)
+  // opens with these fields and can be imported at once.
+  auto pNext = Open(
+      " KUNDE ;ort;lat;lon;typ;kandidat;station\n"
+      "K-3;;52,7;13,6;1;0;19\n");
+  EXPECT_EQ(pNext->FieldChoice(2)->currentText(), QStringLiteral("Latitude"));
+  EXPECT_EQ(pNext->FieldChoice(6)->currentText(), QStringLiteral("Metadata: station address"));
+  EXPECT_TRUE(ProblemTexts(*pNext).isEmpty());
+  EXPECT_TRUE(pNext->ImportButton()->isEnabled());
+  // Other headers (one column more) start from the proposals again.
+  auto pOther = Open(
+      "Kunde;Ort;Lat;Lon;Typ;Kandidat;Station;Notiz\n"
+      "K-3;;52,7;13,6;1;0;19;n\n");
+  EXPECT_EQ(pOther->FieldChoice(2)->currentText(), QStringLiteral("(not imported)"));
+  EXPECT_FALSE(pOther->ImportButton()->isEnabled());
+}
+
+TEST_F(ImportNodesDialogTest, KeptFieldsThatDoNotFitTheHeadersAreLeftAlone) {
+  // Kept for the same headers but damaged (an unknown field name, one field
+  // too few): the proposals stand.
+  const std::vector<std::string> aHeader{"latitude", "longitude", "building_type", "aggregation"};
+  const std::string strCsv = "latitude;longitude;building_type;aggregation\n50;8;0;1\n";
+  for (const QStringList& aKept :
+       {QStringList{"latitude", "longitude", "building_type", "nonsense"},
+        QStringList{"latitude", "longitude", "building_type"}}) {
+    QSettings().setValue(CImportNodesDialog::RememberedFieldsKey(aHeader), aKept);
+    auto pDlg = Open(strCsv);
+    EXPECT_EQ(pDlg->FieldChoice(3)->currentText(), QStringLiteral("Aggregation candidate (0/1)"))
+        << aKept.join(',').toStdString();
+    EXPECT_TRUE(pDlg->ImportButton()->isEnabled());
+  }
 }
 
 }  // namespace
