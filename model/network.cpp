@@ -1,6 +1,7 @@
 #include "model/network.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <unordered_set>
@@ -20,6 +21,18 @@ std::string CMetaDataOb::GetValue(const std::string& strKey) const {
 
 void CMetaDataOb::SetValue(const std::string& strKey, const std::string& strValue) {
   m_mapValues[strKey] = strValue;
+}
+
+NodeId NewNodeId() {
+  static std::atomic<NodeId> s_nLast{kNoNodeId};
+  return s_nLast.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int32_t CNetwork::IndexOfNodeId(NodeId nId) const {
+  for (size_t i = 0; i < m_aNodes.size(); ++i) {
+    if (m_aNodes[i] && m_aNodes[i]->m_nId == nId) return static_cast<int32_t>(i);
+  }
+  return -1;
 }
 
 int32_t CNetwork::IndexOfNode(const CNetworkNode* pNode) const {

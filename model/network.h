@@ -74,11 +74,23 @@ class CMetaDataOb {
 // Opaque handle of a tree item of the network panel (run time only).
 using TreeItemHandle = void*;
 
+// Run-time identity of a node, by which the map page and the views address
+// it whatever its position in the list. Every node constructed (placed,
+// read, imported) takes the next number of one process-wide counter, so no
+// two nodes alive at once share one and a number is never given again; a
+// copy is the same node and keeps it. Files never hold it: they keep the
+// list order. The counter stays far below 2^53, so the number passes
+// through a script's numbers unchanged.
+using NodeId = uint64_t;
+inline constexpr NodeId kNoNodeId = 0;  // given to no node
+// The next number of the counter (thread-safe).
+NodeId NewNodeId();
+
 // Written to the project file through its class record (class tag), so that
 // an empty list entry can be told from a node.
 class CNetworkNode : public CObject {
  public:
-  CNetworkNode() = default;
+  CNetworkNode() : m_nId(NewNodeId()) {}
   CNetworkNode(const CNetworkNode&) = default;
   CNetworkNode& operator=(const CNetworkNode&) = default;
 
@@ -87,6 +99,7 @@ class CNetworkNode : public CObject {
   // The metadata record is read only when ar.m_dFileVersion is above 1.0.
   void Serialize(CArchive& ar) override;
 
+  NodeId m_nId;
   bool m_bAggregation = false;
   CNetwork* m_pNetwork = nullptr;  // not owned
   CMetaDataOb m_metaData;
@@ -121,6 +134,8 @@ class CNetwork : public CObject {
 
   // Position of the node in m_aNodes by identity; -1 when absent.
   int32_t IndexOfNode(const CNetworkNode* pNode) const;
+  // Position of the node with this id in m_aNodes; -1 when absent.
+  int32_t IndexOfNodeId(NodeId nId) const;
   // The existing node at nIndex, or (nIndex == node count) a new node with
   // serial nIndex + 1 and the default name; then stores the coordinates and
   // the back pointer. Throws std::invalid_argument for nIndex above the count

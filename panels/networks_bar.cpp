@@ -479,7 +479,7 @@ void CNetworksBar::HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner) {
     const CNetworkNode* pOnly = aSelected.size() == 1 ? NodeOf(aSelected.front()) : nullptr;
     const bool bShown = pOnly != nullptr && pOnly->m_pNetwork != nullptr &&
                         pOnly->m_pNetwork == m_pHost->CurrentNetwork();
-    pMap->HighlightMarker(bShown ? pOnly->m_pNetwork->IndexOfNode(pOnly) : -1);
+    pMap->HighlightMarker(bShown ? pOnly->m_nId : kNoNodeId);
   }
   if (!m_bSelectingByProgram) m_pTree->setFocus();
   m_pLastItem = pItem;
@@ -506,8 +506,7 @@ void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
   }
   // Only the shown network's nodes have markers on the map.
   if (bByPlanner && pNetwork != nullptr && pNetwork == m_pHost->CurrentNetwork()) {
-    if (INetworkMapPage* pMap = m_pHost->PlanningMap())
-      pMap->AnimateMarker(pNetwork->IndexOfNode(pNode));
+    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->AnimateMarker(pNode->m_nId);
   }
   ShowValues();
   RecordBaseline();
@@ -559,16 +558,18 @@ void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
   INetworkMapPage* pMap = m_pHost->PlanningMap();
   if (pMap == nullptr) return;
   pMap->DeleteAllMarkers();
+  std::vector<NodeId> aIds;
   std::vector<double> aLat, aLng;
   std::vector<bool> aAgg;
   std::vector<std::string> aTitles;
   for (const auto& pNode : pNetwork->m_aNodes) {
+    aIds.push_back(pNode->m_nId);
     aLat.push_back(pNode->m_dLatitude);
     aLng.push_back(pNode->m_dLongitude);
     aAgg.push_back(pNode->m_bAggregation);
     aTitles.push_back(pNode->m_strName);
   }
-  pMap->AddMarkers(aLat, aLng, aAgg, aTitles, true);
+  pMap->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, true);
   // The centre is the mean of the markers shown. A network without them
   // leaves the map where it is: the mean of no positions has no meaning,
   // and one impossible position would make it none.
@@ -743,13 +744,11 @@ bool CNetworksBar::Apply() {
     CNetworkNode* pNode = NodeOf(m_pLastItem);
     if (pNode == nullptr) pNode = NodeOf(aSelected.front());
     CNetwork* pNetwork = pNode->m_pNetwork;
-    const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
-    // A node of a network that is not shown has no marker; marker nIndex
-    // belongs to a node of the shown network.
+    // A node of a network that is not shown has no marker.
     if (pNetwork == nullptr || pNetwork != m_pHost->CurrentNetwork()) pMap = nullptr;
     if (pNode->m_strName != m_strNodeName) {
       pNode->m_strName = m_strNodeName;
-      if (pMap) pMap->SetRFNodeTitle(nIndex, pNode->m_strName);
+      if (pMap) pMap->SetRFNodeTitle(pNode->m_nId, pNode->m_strName);
     }
     pNode->m_nSerial = static_cast<int32_t>(m_nSerial);
     if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
@@ -758,7 +757,7 @@ bool CNetworksBar::Apply() {
     m_nAggCheck = m_pAggregation->checkState();
     if (bAgg != pNode->m_bAggregation) {
       pNode->m_bAggregation = bAgg;
-      if (pMap) pMap->SetAggregationStatus(nIndex, bAgg);
+      if (pMap) pMap->SetAggregationStatus(pNode->m_nId, bAgg);
     }
     // The empty entry at the end of the list is no building type.
     if (nType >= 0 && nType < kBuildingTypeCount) pNode->m_nBuildingType = nType;
@@ -773,7 +772,7 @@ bool CNetworksBar::Apply() {
           pNode->m_bAggregation = bAgg;
           // Only the shown network's nodes have markers on the map.
           if (pMap && pNode->m_pNetwork == m_pHost->CurrentNetwork()) {
-            pMap->SetAggregationStatus(pNode->m_pNetwork->IndexOfNode(pNode), bAgg);
+            pMap->SetAggregationStatus(pNode->m_nId, bAgg);
           }
         }
       }
@@ -970,7 +969,7 @@ void CNetworksBar::OnAllClicked(bool bPressed) {
       CNetworkNode* pNode = pNetwork->Node(i);
       if (pNode->m_bAggregation != bPressed) {
         pNode->m_bAggregation = bPressed;
-        if (pMap) pMap->SetAggregationStatus(static_cast<int32_t>(i), bPressed);
+        if (pMap) pMap->SetAggregationStatus(pNode->m_nId, bPressed);
         m_pHost->SetModifiedFlag(true);
       }
     }
@@ -1027,10 +1026,9 @@ void CNetworksBar::DeleteNode(CNetworkNode* pNode) {
   CNetwork* pNetwork = pNode->m_pNetwork;
   const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
   if (nIndex < 0) throw std::invalid_argument("node is not in its network's list");
-  // Markers on the map belong to the shown network; another network's index
-  // would remove a marker of a node that stays.
+  // Markers on the map belong to the shown network.
   if (pNetwork == m_pHost->CurrentNetwork()) {
-    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->RemoveMarker(nIndex);
+    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->RemoveMarker(pNode->m_nId);
   }
   RemoveNodeItem(pNode);
   pNetwork->RemoveNodeAt(nIndex);

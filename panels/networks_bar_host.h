@@ -6,28 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "model/network.h"
+
 namespace mw {
 
 class CNetwork;
 class CNetworkNode;
 class CNetworksMap;
 
-// The planning map page as the panel calls it. Node indices are positions
-// in the shown network's node list; the map view finds the marker of each
-// (a node with an impossible position has none and is named to the planner).
-// AddMarkers takes one entry per node in list order.
+// The planning map page as the panel calls it. Markers are named by their
+// node's id (a node with an impossible position has none and is named to
+// the planner). AddMarkers takes one entry per node in list order.
 class INetworkMapPage {
  public:
   virtual ~INetworkMapPage() = default;
-  virtual void SetRFNodeTitle(int32_t nIndex, const std::string& strTitle) = 0;
-  virtual void SetAggregationStatus(int32_t nIndex, bool bAggregation) = 0;
-  virtual void AnimateMarker(int32_t nIndex) = 0;
+  virtual void SetRFNodeTitle(NodeId nNode, const std::string& strTitle) = 0;
+  virtual void SetAggregationStatus(NodeId nNode, bool bAggregation) = 0;
+  virtual void AnimateMarker(NodeId nNode) = 0;
   // The node stays marked as the selected one until another node or none
-  // (-1) is named.
-  virtual void HighlightMarker(int32_t /*nIndex*/) {}
-  virtual void RemoveMarker(int32_t nIndex) = 0;
+  // (kNoNodeId) is named.
+  virtual void HighlightMarker(NodeId /*nNode*/) {}
+  virtual void RemoveMarker(NodeId nNode) = 0;
   virtual void DeleteAllMarkers() = 0;
-  virtual void AddMarkers(const std::vector<double>& aLatitudes,
+  virtual void AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
                           const std::vector<double>& aLongitudes,
                           const std::vector<bool>& aAggregation,
                           const std::vector<std::string>& aTitles, bool bDraggable) = 0;

@@ -1,5 +1,6 @@
-// map.js - the map page. It holds one marker per node of the host's shown
-// network (marker i is node i), reports what the planner does through
+// map.js - the map page. It holds one marker per placed node of the host's
+// shown network, each knowing its node's id (the host's and the page's only
+// way of naming a node to each other), reports what the planner does through
 // window.external (the host's bridge object, reached over the web channel)
 // and offers the global functions the host calls. All knowledge about
 // networks stays in the host.
@@ -10,6 +11,9 @@
 'use strict';
 
 var markers = [];
+// The markers by node id. A marker the planner placed has no id until the
+// host's answer to setpoints gives it one.
+var markersById = new Map();
 var changeZoom = true;
 var bAllowUserInteraction = true;
 var bIsLoaded = false;
@@ -70,6 +74,17 @@ function alertError(e) { alert(String(e)); }
 function alertMessage(e) { alert(e && e.message ? e.message : String(e)); }
 function allowed() { return host('allowuserinteraction').then(function (r) { return !!r; }, function (e) { alertError(e); return false; }); }
 function markerIndex(marker) { return markers.indexOf(marker); }
+function markerOf(id) { return markersById.get(id) || null; }
+// The node id of the marker, once the host has given it (a marker the
+// planner just placed waits for the answer to its setpoints).
+function nodeIdOf(marker) {
+  return marker.idReady.then(function () { return marker.nodeId == null ? -1 : marker.nodeId; });
+}
+function forgetMarker(marker) {
+  var i = markerIndex(marker);
+  if (i >= 0) markers.splice(i, 1);
+  if (marker.nodeId != null && markersById.get(marker.nodeId) === marker) markersById.delete(marker.nodeId);
+}
 
 // --- start-up ----------------------------------------------------------------
 
@@ -303,8 +318,9 @@ function sizeMap() {
 
 // --- markers -----------------------------------------------------------------
 
-// hostPlaced: placed by addMarkers (title given), else by the planner.
-function placeMarker(location, draggable, aggregation, title, hostPlaced) {
+// hostPlaced: placed by addMarkers (title and node id given), else by the
+// planner.
+function placeMarker(location, draggable, aggregation, title, hostPlaced, id) {
   var marker = new mapsvc.Marker({
     position: location,
     map: map,
@@ -313,6 +329,12 @@ function placeMarker(location, draggable, aggregation, title, hostPlaced) {
     title: hostPlaced && title != null ? String(title) : undefined
   });
   marker.aggregation = !!aggregation;
+  marker.nodeId = null;
+  marker.idReady = Promise.resolve();
+  if (hostPlaced && typeof id === 'number') {
+    marker.nodeId = id;
+    markersById.set(id, marker);
+  }
   markers.push(marker);
   if (changeZoom) {
     changeZoom = false;
@@ -324,7 +346,7 @@ function placeMarker(location, draggable, aggregation, title, hostPlaced) {
     // A dot is too small to drag or to read: the map comes close enough to
     // show it as a marker, which the planner can then drag.
     if (e && e.dot) map.bringMarkerIntoView(marker);
-    host('setlectrfnode', markerIndex(marker)).catch(alertError).then(function () {
+    nodeIdOf(marker).then(function (id) { return host('setlectrfnode', id); }).catch(alertError).then(function () {
       if (!hostPlaced) { showInfoWindow(marker); return; }
       allowed().then(function (a) { if (a) showInfoWindow(marker); });
     });
@@ -345,23 +367,37 @@ function placeMarker(location, draggable, aggregation, title, hostPlaced) {
   marker.addListener('rightclick', function (e) {
     allowed().then(function (a) { if (a && contextMenu) contextMenu.show(e.latLng, marker); });
   });
-  if (!hostPlaced) sendPoints();
+  if (!hostPlaced) marker.idReady = sendPoints();
   return marker;
 }
 
-// The whole marker array, each with its position and its world coordinates.
+// The whole marker array, each with its node id (null: placed by the
+// planner, not yet known to the host), its position and its world
+// coordinates. The answer gives new markers their node's id and title.
 function sendPoints() {
-  var points = markers.map(function (m) {
+  var sent = markers.slice();
+  var points = sent.map(function (m) {
     var p = m.getPosition();
     var w = projection.fromLatLngToPoint(p);
-    return { lat: p.lat(), lng: p.lng(), x: w.x, y: w.y };
+    return { id: m.nodeId, lat: p.lat(), lng: p.lng(), x: w.x, y: w.y };
   });
-  return host('setpoints', points).catch(alertError);
+  return host('setpoints', points).then(function (answer) {
+    if (!Array.isArray(answer)) return;
+    for (var i = 0; i < sent.length && i < answer.length; ++i) {
+      var a = answer[i], m = sent[i];
+      if (!a || typeof a !== 'object') continue;
+      if (m.nodeId == null && typeof a.id === 'number' && markerIndex(m) >= 0) {
+        m.nodeId = a.id;
+        markersById.set(a.id, m);
+      }
+      if (a.title != null) m.setTitle(String(a.title));
+    }
+  }).catch(alertError);
 }
 
 function showInfoWindow(marker) {
   geocoder.geocode({ location: marker.getPosition() }, function (results, status) {
-    host('getrfnodename', markerIndex(marker)).then(function (n) { return n == null ? '' : String(n); }, function () { return ''; })
+    nodeIdOf(marker).then(function (id) { return host('getrfnodename', id); }).then(function (n) { return n == null ? '' : String(n); }, function () { return ''; })
       .then(function (name) {
         var address = status === mapsvc.GeocoderStatus.OK && results && results.length > 1 ? results[1].formatted_address : '...';
         var div = document.createElement('div');
@@ -413,14 +449,13 @@ function confirmDelete(marker) {
         text: FIXED_TEXTS.yes,
         click: function () {
           $(this).dialog('close');
-          host('deleterfnode', markerIndex(marker)).then(function (ok) {
+          nodeIdOf(marker).then(function (id) { return host('deleterfnode', id); }).then(function (ok) {
             if (!ok) return;
-            var i = markerIndex(marker);
             closeInfoWindowAt(marker);
             if (marker === highlighted) highlighted = null;
             marker.setAnimation(null);
             marker.setMap(null);
-            if (i >= 0) markers.splice(i, 1);
+            forgetMarker(marker);
           }, alertError);
         }
       },
@@ -430,7 +465,7 @@ function confirmDelete(marker) {
 }
 
 function toggleType(marker) {
-  host('togglenodetype', markerIndex(marker)).catch(alertError).then(function () {
+  nodeIdOf(marker).then(function (id) { return host('togglenodetype', id); }).catch(alertError).then(function () {
     if (marker.getIcon() === icons.aggregation) {
       marker.aggregation = false;
       marker.setIcon(icons.ordinary);
@@ -555,7 +590,7 @@ function addMarkers(newMarkers) {
   for (var i = 0; i < newMarkers.length; ++i) {
     var e = newMarkers[i];
     var pos = new mapsvc.LatLng(e.lat, e.lng);
-    placeMarker(pos, e.draggable, e.aggregation, e.title, true);
+    placeMarker(pos, e.draggable, e.aggregation, e.title, true, e.id);
     bounds.extend(pos);
   }
   if (bounds.isEmpty()) return;
@@ -569,8 +604,11 @@ function addMarkers(newMarkers) {
   });
 }
 
-function setRFNodeTitle(index, title) {
-  markers[index].setTitle(title == null ? '' : String(title));
+// The functions below name a marker by its node's id; an id without a
+// marker on this page changes nothing.
+function setRFNodeTitle(id, title) {
+  var m = markerOf(id);
+  if (m) m.setTitle(title == null ? '' : String(title));
 }
 
 // The guards of the marker functions: nothing before start-up ended, and a
@@ -581,20 +619,21 @@ function markerFunctionsReady() {
   return true;
 }
 
-function animateMarker(index) {
+function animateMarker(id) {
   if (!markerFunctionsReady()) return;
-  var m = markers[index];
+  var m = markerOf(id);
+  if (!m) return;
   // Selected in the tree: the marker comes into view before it bounces.
   map.bringMarkerIntoView(m);
   m.setAnimation(mapsvc.Animation.BOUNCE);
   setTimeout(function () { if (markers.indexOf(m) >= 0) m.setAnimation(null); }, 1500);
 }
 
-// Marks the marker as the selected node (index -1: none) and takes the mark
-// off the one marked before.
-function highlightMarker(index) {
+// Marks the marker of the node id as the selected node (null: none) and
+// takes the mark off the one marked before.
+function highlightMarker(id) {
   if (!bIsLoaded) return;
-  var m = index >= 0 && index < markers.length ? markers[index] : null;
+  var m = id == null ? null : markerOf(id);
   if (highlighted && highlighted !== m) highlighted.setHighlight(false);
   highlighted = m;
   if (m) m.setHighlight(true);
@@ -607,34 +646,41 @@ function showLabels(on) {
   map.setLabelsShown(!!on);
 }
 
-function setAggregationStatus(index, aggregation) {
+function setAggregationStatus(id, aggregation) {
   if (!markerFunctionsReady()) return;
-  var m = markers[index];
+  var m = markerOf(id);
+  if (!m) return;
   m.aggregation = !!aggregation;
   m.setIcon(aggregation ? icons.aggregation : icons.ordinary);
 }
 
-function setHazard(index, hazard) {
-  if (!markerFunctionsReady()) return;
-  var m = markers[index];
+function showHazard(m, hazard) {
   if (hazard) m.setIcon(m.aggregation ? icons.aggregationHazard : icons.ordinaryHazard);
   else m.setIcon(m.aggregation ? icons.aggregation : icons.ordinary);
 }
 
+function setHazard(id, hazard) {
+  if (!markerFunctionsReady()) return;
+  var m = markerOf(id);
+  if (m) showHazard(m, hazard);
+}
+
 function removeAllHazards() {
+  if (!bIsLoaded) return;
   for (var i = 0; i < markers.length; ++i) {
     markers[i].setAnimation(null);
-    setHazard(i, false);
+    showHazard(markers[i], false);
   }
 }
 
-function removeMarker(index) {
-  var m = markers[index];
+function removeMarker(id) {
+  var m = markerOf(id);
+  if (!m) return;
   closeInfoWindowAt(m);
   if (m === highlighted) highlighted = null;
   m.setAnimation(null);
   m.setMap(null);
-  markers.splice(index, 1);
+  forgetMarker(m);
 }
 
 function deleteAllMarkers() {
@@ -642,6 +688,7 @@ function deleteAllMarkers() {
   highlighted = null;
   markers.forEach(function (m) { m.setAnimation(null); m.setMap(null); });
   markers = [];
+  markersById.clear();
 }
 
 function redrawLinks() {

@@ -255,7 +255,7 @@ void CIEView::OnCommandReloadMap() {
 
 void CIEView::OnBeforeNavigate() {
   // A new page starts without markers.
-  m_aUnplacedNodes.clear();
+  m_unplacedNodes.clear();
   m_bMapHandedOver = false;
   m_bProjectionHandedOver = false;
   const QUrl url = page()->requestedUrl();
@@ -333,9 +333,16 @@ void CIEView::CallPage(const char* pszFunction, const QJsonArray& aArgs) {
           .arg(strName, strArgs));
 }
 
-static QJsonObject MarkerDescription(double dLat, double dLng, bool bDraggable, bool bAggregation,
-                                     const std::string& strTitle) {
-  return QJsonObject{{QStringLiteral("lat"), dLat},
+// Ids pass through the page's numbers (doubles) unchanged: they stay far
+// below 2^53.
+static double IdArgument(NodeId nNode) {
+  return static_cast<double>(nNode);
+}
+
+static QJsonObject MarkerDescription(NodeId nId, double dLat, double dLng, bool bDraggable,
+                                     bool bAggregation, const std::string& strTitle) {
+  return QJsonObject{{QStringLiteral("id"), static_cast<double>(nId)},
+                     {QStringLiteral("lat"), dLat},
                      {QStringLiteral("lng"), dLng},
                      {QStringLiteral("draggable"), bDraggable},
                      {QStringLiteral("aggregation"), bAggregation},
@@ -344,16 +351,18 @@ static QJsonObject MarkerDescription(double dLat, double dLng, bool bDraggable, 
 
 void CIEView::LoadMarkers() {
   const bool bModified = m_pHost && m_pHost->IsModified();
-  m_aUnplacedNodes.clear();
+  m_unplacedNodes.clear();
   const CNetwork* pNetwork = ShownNetwork();
   std::vector<std::string> aUnplaced;
   if (pNetwork && pNetwork->NodeCount() > 0) {
+    std::vector<NodeId> aIds;
     std::vector<double> aLat, aLng;
     std::vector<bool> aAgg;
     std::vector<std::string> aTitles;
     double dSumLat = 0.0, dSumLng = 0.0;
     size_t nPlaced = 0;
     for (const auto& pNode : pNetwork->m_aNodes) {
+      aIds.push_back(pNode->m_nId);
       aLat.push_back(pNode->m_dLatitude);
       aLng.push_back(pNode->m_dLongitude);
       aAgg.push_back(pNode->m_bAggregation);
@@ -364,7 +373,7 @@ void CIEView::LoadMarkers() {
       dSumLng += pNode->m_dLongitude;
       ++nPlaced;
     }
-    if (auto aTexts = PlaceMarkers(aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning))
+    if (auto aTexts = PlaceMarkers(aIds, aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning))
       aUnplaced = *aTexts;
     if (nPlaced > 0)
       CenterOn(dSumLat / static_cast<double>(nPlaced), dSumLng / static_cast<double>(nPlaced));
@@ -377,24 +386,25 @@ void CIEView::LoadMarkers() {
   if (m_pHost) m_pHost->SetModified(bModified);
 }
 
-bool CIEView::AddMarkers(const std::vector<double>& aLatitudes,
+bool CIEView::AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
                          const std::vector<double>& aLongitudes,
                          const std::vector<bool>& aAggregation,
                          const std::vector<std::string>& aTitles, bool bDraggable) {
-  const auto aTexts = PlaceMarkers(aLatitudes, aLongitudes, aAggregation, aTitles, bDraggable);
+  const auto aTexts =
+      PlaceMarkers(aIds, aLatitudes, aLongitudes, aAggregation, aTitles, bDraggable);
   if (!aTexts) return false;
   ReportUnplaced(*aTexts);
   return true;
 }
 
 std::optional<std::vector<std::string>> CIEView::PlaceMarkers(
-    const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
-    const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
-    bool bDraggable) {
+    const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
+    const std::vector<double>& aLongitudes, const std::vector<bool>& aAggregation,
+    const std::vector<std::string>& aTitles, bool bDraggable) {
   if (!m_bPageLoaded) return std::nullopt;
-  const size_t n =
-      std::min({aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
-  m_aUnplacedNodes.clear();
+  const size_t n = std::min(
+      {aIds.size(), aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
+  m_unplacedNodes.clear();
   std::vector<std::string> aTexts;
   QJsonArray aMarkers;
   for (size_t i = 0; i < n; ++i) {
@@ -402,20 +412,18 @@ std::optional<std::vector<std::string>> CIEView::PlaceMarkers(
     // with a script error, and would draw latitude 91 or longitude 500 at a
     // place the node is not.
     if (!IsPossibleLatLng(aLatitudes[i], aLongitudes[i])) {
-      m_aUnplacedNodes.push_back(static_cast<int32_t>(i));
+      m_unplacedNodes.insert(aIds[i]);
       aTexts.push_back(FormatLocalised("IDS_NODE_NOTPLACED", aTitles[i],
                                        CoordinateText(aLatitudes[i]),
                                        CoordinateText(aLongitudes[i])));
       continue;
     }
-    aMarkers.append(
-        MarkerDescription(aLatitudes[i], aLongitudes[i], bDraggable, aAggregation[i], aTitles[i]));
+    aMarkers.append(MarkerDescription(aIds[i], aLatitudes[i], aLongitudes[i], bDraggable,
+                                      aAggregation[i], aTitles[i]));
   }
   CallPage("addMarkers", QJsonArray{aMarkers});
-  if (m_nHighlightedNode >= 0) {
-    if (const auto nMarker = MarkerOfNode(m_nHighlightedNode))
-      CallPage("highlightMarker", QJsonArray{*nMarker});
-  }
+  if (Addressable(m_nHighlightedNode))
+    CallPage("highlightMarker", QJsonArray{IdArgument(m_nHighlightedNode)});
   return aTexts;
 }
 
@@ -432,29 +440,20 @@ void CIEView::ReportUnplaced(const std::vector<std::string>& aTexts) {
   RefreshOutput();
 }
 
-std::optional<int32_t> CIEView::MarkerOfNode(int32_t nNode) const {
-  const auto it = std::lower_bound(m_aUnplacedNodes.begin(), m_aUnplacedNodes.end(), nNode);
-  if (it != m_aUnplacedNodes.end() && *it == nNode) return std::nullopt;
-  return nNode - static_cast<int32_t>(it - m_aUnplacedNodes.begin());
+bool CIEView::Addressable(NodeId nNode) const {
+  return nNode != kNoNodeId && !m_unplacedNodes.contains(nNode);
 }
 
-int32_t CIEView::NodeOfMarker(int32_t nMarker) const {
-  // Every node without a marker at or before the index found so far pushes
-  // the marker's node one further down the list.
-  int32_t nNode = nMarker;
-  for (const int32_t nUnplaced : m_aUnplacedNodes) {
-    if (nUnplaced > nNode) break;
-    ++nNode;
-  }
-  return nNode;
+NodeId CIEView::NodeAt(int32_t nIndex) const {
+  const CNetwork* pNetwork = ShownNetwork();
+  if (pNetwork == nullptr || nIndex < 0 || static_cast<size_t>(nIndex) >= pNetwork->NodeCount())
+    return kNoNodeId;
+  return pNetwork->Node(static_cast<size_t>(nIndex))->m_nId;
 }
 
-void CIEView::ForgetNode(int32_t nNode) {
-  if (m_nHighlightedNode == nNode) m_nHighlightedNode = -1;
-  if (m_nHighlightedNode > nNode) --m_nHighlightedNode;
-  std::erase(m_aUnplacedNodes, nNode);
-  for (int32_t& n : m_aUnplacedNodes)
-    if (n > nNode) --n;
+void CIEView::ForgetNode(NodeId nNode) {
+  if (m_nHighlightedNode == nNode) m_nHighlightedNode = kNoNodeId;
+  m_unplacedNodes.erase(nNode);
 }
 
 bool CIEView::CenterOn(double dLatitude, double dLongitude) {
@@ -466,28 +465,28 @@ bool CIEView::CenterOn(double dLatitude, double dLongitude) {
   return true;
 }
 
-void CIEView::SetNodeTitle(int32_t nIndex, const std::string& strTitle) {
-  if (const auto nMarker = MarkerOfNode(nIndex))
-    CallPage("setRFNodeTitle", QJsonArray{*nMarker, QString::fromStdString(strTitle)});
+void CIEView::SetNodeTitle(NodeId nNode, const std::string& strTitle) {
+  if (Addressable(nNode))
+    CallPage("setRFNodeTitle", QJsonArray{IdArgument(nNode), QString::fromStdString(strTitle)});
 }
-void CIEView::SetAggregationStatus(int32_t nIndex, bool bAggregation) {
-  if (const auto nMarker = MarkerOfNode(nIndex))
-    CallPage("setAggregationStatus", QJsonArray{*nMarker, bAggregation});
+void CIEView::SetAggregationStatus(NodeId nNode, bool bAggregation) {
+  if (Addressable(nNode))
+    CallPage("setAggregationStatus", QJsonArray{IdArgument(nNode), bAggregation});
 }
-void CIEView::SetHazard(int32_t nIndex) {
-  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("setHazard", QJsonArray{*nMarker, true});
+void CIEView::SetHazard(NodeId nNode) {
+  if (Addressable(nNode)) CallPage("setHazard", QJsonArray{IdArgument(nNode), true});
 }
 void CIEView::RemoveAllHazards() {
   CallPage("removeAllHazards", {});
 }
-void CIEView::AnimateMarker(int32_t nIndex) {
-  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("animateMarker", QJsonArray{*nMarker});
+void CIEView::AnimateMarker(NodeId nNode) {
+  if (Addressable(nNode)) CallPage("animateMarker", QJsonArray{IdArgument(nNode)});
 }
-void CIEView::HighlightMarker(int32_t nIndex) {
-  m_nHighlightedNode = nIndex < 0 ? -1 : nIndex;
-  const std::optional<int32_t> nMarker =
-      m_nHighlightedNode < 0 ? std::nullopt : MarkerOfNode(m_nHighlightedNode);
-  CallPage("highlightMarker", QJsonArray{nMarker.value_or(-1)});
+void CIEView::HighlightMarker(NodeId nNode) {
+  m_nHighlightedNode = nNode;
+  // null takes the mark off: a node without a marker shows none.
+  CallPage("highlightMarker",
+           QJsonArray{Addressable(nNode) ? QJsonValue(IdArgument(nNode)) : QJsonValue()});
 }
 void CIEView::ShowLabels(bool bShown) {
   CallPage("showLabels", QJsonArray{bShown});
@@ -495,16 +494,16 @@ void CIEView::ShowLabels(bool bShown) {
 void CIEView::ShowLabelsEverywhere(bool bShown) {
   for (CIEView* pView : Views()) pView->ShowLabels(bShown);
 }
-void CIEView::RemoveMarker(int32_t nIndex) {
-  if (const auto nMarker = MarkerOfNode(nIndex)) CallPage("removeMarker", QJsonArray{*nMarker});
-  ForgetNode(nIndex);
+void CIEView::RemoveMarker(NodeId nNode) {
+  if (Addressable(nNode)) CallPage("removeMarker", QJsonArray{IdArgument(nNode)});
+  ForgetNode(nNode);
 }
 void CIEView::ShowProgress(int32_t nPercent) {
   CallPage("progressMyBar", QJsonArray{nPercent});
 }
 void CIEView::DeleteAllMarkers() {
-  m_aUnplacedNodes.clear();
-  m_nHighlightedNode = -1;
+  m_unplacedNodes.clear();
+  m_nHighlightedNode = kNoNodeId;
   CallPage("deleteAllMarkers", {});
 }
 void CIEView::SetBusy() {
@@ -558,11 +557,11 @@ void CIEView::OnMapDrawLinks(const CQXDrawLinkArray& aLinks,
   const CNetwork* pNetwork = ShownNetwork();
   const int32_t n = pNetwork ? static_cast<int32_t>(pNetwork->NodeCount()) : 0;
   if (!aAggregation.empty()) {
-    for (int32_t i = 0; i < n; ++i) SetAggregationStatus(i, false);
-    for (const int32_t k : aAggregation) SetAggregationStatus(k, true);
+    for (int32_t i = 0; i < n; ++i) SetAggregationStatus(NodeAt(i), false);
+    for (const int32_t k : aAggregation) SetAggregationStatus(NodeAt(k), true);
   }
   RemoveAllHazards();
-  for (const int32_t k : aHazards) SetHazard(k);
+  for (const int32_t k : aHazards) SetHazard(NodeAt(k));
   SetBusy();
   ReplaceLinks(aLinks, box.value_or(LinkBox{0.f, 0.f, 0.f, 0.f}));
   RemoveBusy();

@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "model/network.h"
 
 class QJsonArray;
 class QWebChannel;
@@ -79,48 +82,41 @@ class CIEView : public QWebEngineView {
   std::unique_ptr<CNetwork> TakeOwnNetwork();
 
   // --- operations for the rest of the application ---
-  // Node indices below are positions in the shown network's node list. A
-  // node whose stored position is no place on the earth (IsPossibleLatLng)
-  // gets no marker, so the page's marker m is the m-th node that has one;
-  // the view translates between the two in both directions. Calls for a
-  // node without a marker do not reach the page.
+  // Markers are addressed by node id (CNetworkNode::m_nId), here and on the
+  // page, so that a node keeps its marker whatever happens to the list
+  // around it. A node whose stored position is no place on the earth
+  // (IsPossibleLatLng) gets no marker; calls for it, and for kNoNodeId, do
+  // not reach the page.
 
   // Places the markers of the shown network and centres on the mean
   // position of the placed ones; keeps the document's modified mark as it
   // was. Each node left off is named in the view's output group.
   void LoadMarkers();
   // Builds the marker array from the lists (all of the same length), entry
-  // i describing node i of the shown network: callers delete the markers
-  // first or call on a freshly loaded page. Entries with an impossible
-  // position are left off and named in the output pane. False without
-  // calling the page when the page is not loaded.
-  bool AddMarkers(const std::vector<double>& aLatitudes, const std::vector<double>& aLongitudes,
-                  const std::vector<bool>& aAggregation, const std::vector<std::string>& aTitles,
-                  bool bDraggable);
-  // The page's marker index of node nNode; nullopt when the node has no
-  // marker. Indices outside the list map as if it went on (the page's own
-  // guards then answer for them).
-  std::optional<int32_t> MarkerOfNode(int32_t nNode) const;
-  // The node index of the page's marker nMarker.
-  int32_t NodeOfMarker(int32_t nMarker) const;
+  // i describing the node of id aIds[i]: callers delete the markers first
+  // or call on a freshly loaded page. Entries with an impossible position
+  // are left off and named in the output pane. False without calling the
+  // page when the page is not loaded.
+  bool AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
+                  const std::vector<double>& aLongitudes, const std::vector<bool>& aAggregation,
+                  const std::vector<std::string>& aTitles, bool bDraggable);
   // Centres the map; false when the page has not handed over its map yet.
   bool CenterOn(double dLatitude, double dLongitude);
-  void SetNodeTitle(int32_t nIndex, const std::string& strTitle);
-  void SetAggregationStatus(int32_t nIndex, bool bAggregation);
-  void SetHazard(int32_t nIndex);
+  void SetNodeTitle(NodeId nNode, const std::string& strTitle);
+  void SetAggregationStatus(NodeId nNode, bool bAggregation);
+  void SetHazard(NodeId nNode);
   void RemoveAllHazards();
-  void AnimateMarker(int32_t nIndex);
-  // Marks node nIndex's marker as the selected node until another node or
-  // none (-1) is named; the mark is set again when the markers are placed
-  // anew (a reload), and goes with DeleteAllMarkers.
-  void HighlightMarker(int32_t nIndex);
+  void AnimateMarker(NodeId nNode);
+  // Marks the node's marker as the selected node until another node or
+  // none (kNoNodeId) is named; the mark is set again when the markers are
+  // placed anew (a reload), and goes with DeleteAllMarkers.
+  void HighlightMarker(NodeId nNode);
   // The node-name labels on this map, and on every map view (the choice the
   // planner made on one map holds for all).
   void ShowLabels(bool bShown);
   static void ShowLabelsEverywhere(bool bShown);
-  // Node nIndex is about to leave the shown network's list: its marker (if
-  // it has one) goes, and later nodes' markers keep theirs.
-  void RemoveMarker(int32_t nIndex);
+  // The node leaves the shown network: its marker (if it has one) goes.
+  void RemoveMarker(NodeId nNode);
   void ShowProgress(int32_t nPercent);
   void DeleteAllMarkers();
   void SetBusy();
@@ -141,6 +137,8 @@ class CIEView : public QWebEngineView {
   void OnMapBusy();
   void OnMapIdle();
   // Result display: aggregation marks (none: marks stay), hazards, links.
+  // The marks name positions in the shown network's node list, as a run's
+  // results do.
   void OnMapDrawLinks(const CQXDrawLinkArray& aLinks, const std::vector<int32_t>& aAggregation,
                       const std::vector<int32_t>& aHazards, const std::optional<LinkBox>& box);
   void OnMapProgress(int32_t nPercent);
@@ -171,14 +169,21 @@ class CIEView : public QWebEngineView {
   void HandleSetLoaded(bool bLoaded);
   // Builds and sends the marker array (see AddMarkers); the texts naming the
   // nodes left off are returned, not yet shown.
-  std::optional<std::vector<std::string>> PlaceMarkers(const std::vector<double>& aLatitudes,
+  std::optional<std::vector<std::string>> PlaceMarkers(const std::vector<NodeId>& aIds,
+                                                       const std::vector<double>& aLatitudes,
                                                        const std::vector<double>& aLongitudes,
                                                        const std::vector<bool>& aAggregation,
                                                        const std::vector<std::string>& aTitles,
                                                        bool bDraggable);
   void ReportUnplaced(const std::vector<std::string>& aTexts);
-  // Node nNode left the shown network's list: later nodes move down by one.
-  void ForgetNode(int32_t nNode);
+  // Whether a call for the node may go to the page.
+  bool Addressable(NodeId nNode) const;
+  // The id of the shown network's node at position nIndex; kNoNodeId
+  // outside the list.
+  NodeId NodeAt(int32_t nIndex) const;
+  // The node left the shown network (deleted on the page): the view
+  // forgets what it kept about it.
+  void ForgetNode(NodeId nNode);
   void CloseConnDialog();
   void RedrawLinks();
 
@@ -195,11 +200,11 @@ class CIEView : public QWebEngineView {
   QPointer<CConnStatus> m_pConnDialog;
   bool m_bPageLoaded = false;
   bool m_bNavigating = false;
-  // Ascending indices of the shown network's nodes that have no marker on
-  // the page; empty whenever the page holds no markers.
-  std::vector<int32_t> m_aUnplacedNodes;
-  // The node marked as selected, or -1.
-  int32_t m_nHighlightedNode = -1;
+  // Nodes of the shown network that have no marker on the page (impossible
+  // position); empty whenever the page holds no markers.
+  std::unordered_set<NodeId> m_unplacedNodes;
+  // The node marked as selected, or kNoNodeId.
+  NodeId m_nHighlightedNode = kNoNodeId;
   // Child objects. A page script could ask the channel to delete the bridge
   // object; the view then only loses it, it never dereferences it.
   QPointer<CMapExternal> m_pExternal;

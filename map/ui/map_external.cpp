@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "map/ui/ie_view.h"
 #include "map/ui/map_host.h"
@@ -34,15 +35,30 @@ std::optional<int32_t> ToInt32(const QJsonValue& v) {
   return static_cast<int32_t>(d);
 }
 
-QVariant TypeError(const char* pszMethod) {
-  return Error(
-      "TypeError",
-      QStringLiteral("%1: argument is not a 32-bit integer").arg(QLatin1String(pszMethod)));
+// A node id argument: a number, rounded as the other numbers are. A number
+// that no node can carry (negative, fractional beyond rounding, too large
+// for a script's numbers to hold exactly) becomes kNoNodeId and so names no
+// node; anything that is not a number cannot be converted.
+std::optional<NodeId> ToNodeId(const QJsonValue& v) {
+  if (!v.isDouble()) return std::nullopt;
+  const double d = std::nearbyint(v.toDouble());
+  constexpr double kMaxExact = 9007199254740992.0;  // 2^53
+  if (!std::isfinite(d) || d < 1.0 || d > kMaxExact) return kNoNodeId;
+  return static_cast<NodeId>(d);
 }
 
-QVariant RangeError(const char* pszMethod, int32_t n) {
-  return Error("RangeError",
-               QStringLiteral("%1: invalid argument %2").arg(QLatin1String(pszMethod)).arg(n));
+QVariant TypeError(const char* pszMethod, const char* pszWhat = "a 32-bit integer") {
+  return Error("TypeError", QStringLiteral("%1: argument is not %2")
+                                .arg(QLatin1String(pszMethod), QLatin1String(pszWhat)));
+}
+QVariant IdTypeError(const char* pszMethod) {
+  return TypeError(pszMethod, "a node id");
+}
+
+QVariant RangeError(const char* pszMethod, const QJsonValue& v) {
+  return Error("RangeError", QStringLiteral("%1: invalid argument %2")
+                                 .arg(QLatin1String(pszMethod))
+                                 .arg(v.toDouble(), 0, 'g', 17));
 }
 
 }  // namespace
@@ -63,47 +79,62 @@ void CMapExternal::setprojection(const QJsonValue&) {
 
 void CMapExternal::outputdebugstringjs(const QJsonValue&) {}
 
-void CMapExternal::setpoints(const QJsonValue& markers) {
-  if (m_pView->Role() == EMapRole::kAnalysis || !markers.isArray()) return;
+QVariant CMapExternal::setpoints(const QJsonValue& markers) {
+  if (m_pView->Role() == EMapRole::kAnalysis || !markers.isArray()) return QVariant();
   IMapHost* pHost = m_pView->m_pHost;
   CNetwork* pNetwork = pHost->CurrentNetwork();
-  if (!pNetwork) return;
+  if (!pNetwork) return QVariant();
   pHost->EnsureNetworkInTree(pNetwork);
 
+  // The nodes by id, found once: every drag sends the whole array, and a
+  // search per marker made a drag in a large network cost n * n.
+  std::unordered_map<NodeId, CNetworkNode*> nodes;
+  nodes.reserve(pNetwork->NodeCount());
+  for (const auto& p : pNetwork->m_aNodes) {
+    if (p) nodes.emplace(p->m_nId, p.get());
+  }
+
   const QJsonArray aMarkers = markers.toArray();
-  // Marker i is the node the view maps it to: nodes without a marker keep
-  // their stored position, and a marker past the known ones is a new node
-  // at the end of the list.
-  for (qsizetype i = 0; i < aMarkers.size(); ++i) {
-    if (!aMarkers[i].isObject()) break;  // the walk ends at the first non-object
-    const QJsonObject m = aMarkers[i].toObject();
+  QVariantList aAnswer;
+  for (const QJsonValue marker : aMarkers) {
+    if (!marker.isObject()) break;  // the walk ends at the first non-object
+    const QJsonObject m = marker.toObject();
     // Position and world coordinates from the page's projection; a value
     // that cannot be read stays 0.
     const double dLat = m.value(QStringLiteral("lat")).toDouble(0.0);
     const double dLng = m.value(QStringLiteral("lng")).toDouble(0.0);
     const double dX = m.value(QStringLiteral("x")).toDouble(0.0);
     const double dY = m.value(QStringLiteral("y")).toDouble(0.0);
-    const size_t nIndex = static_cast<size_t>(m_pView->NodeOfMarker(static_cast<int32_t>(i)));
+    const std::optional<NodeId> nId = ToNodeId(m.value(QStringLiteral("id")));
 
     CNetworkNode* pNode = nullptr;
     bool bNew = false;
-    if (nIndex < pNetwork->m_aNodes.size() && pNetwork->m_aNodes[nIndex]) {
-      pNode = pNetwork->m_aNodes[nIndex].get();
+    if (nId) {
+      // A node deleted while the page's array was on its way stays deleted.
+      const auto it = nodes.find(*nId);
+      if (it == nodes.end()) {
+        aAnswer.append(QVariant());
+        continue;
+      }
+      pNode = it->second;
     } else {
       bNew = true;
       auto pNew = std::make_unique<CNetworkNode>();
-      pNew->m_nSerial = static_cast<int32_t>(nIndex) + 1;
+      pNew->m_nSerial = static_cast<int32_t>(pNetwork->NodeCount()) + 1;
       pNew->m_strName = pHost->DefaultNodeName(pNetwork);
-      if (pNetwork->m_aNodes.size() <= nIndex) pNetwork->m_aNodes.resize(nIndex + 1);
-      pNetwork->m_aNodes[nIndex] = std::move(pNew);
-      pNode = pNetwork->m_aNodes[nIndex].get();
+      pNetwork->m_aNodes.push_back(std::move(pNew));
+      pNode = pNetwork->m_aNodes.back().get();
     }
-    // A marker the planner placed has no title yet; the others carry their
-    // node's name since they were placed or renamed. One call per marker
-    // made every drag of a large network wait for thousands of them.
+    // A marker the planner placed learns its node's id and title; the
+    // others carry their node's name since they were placed or renamed.
+    // One page call per marker made every drag of a large network wait for
+    // thousands of them.
     if (bNew || !pNode->m_hTreeItem) {
-      m_pView->CallPage("setRFNodeTitle",
-                        QJsonArray{static_cast<int>(i), QString::fromStdString(pNode->m_strName)});
+      aAnswer.append(
+          QVariantMap{{QStringLiteral("id"), static_cast<double>(pNode->m_nId)},
+                      {QStringLiteral("title"), QString::fromStdString(pNode->m_strName)}});
+    } else {
+      aAnswer.append(QVariant());
     }
     if (pNode->m_hTreeItem &&
         (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng || pNode->m_dWorldX != dX ||
@@ -116,39 +147,40 @@ void CMapExternal::setpoints(const QJsonValue& markers) {
     pNode->m_pNetwork = pNetwork;
     if (!pNode->m_hTreeItem) pHost->NodePlaced(pNetwork, pNode);
   }
+  return aAnswer;
 }
 
-std::optional<size_t> CMapExternal::NodeOf(const CNetwork* pNetwork, int32_t nMarker) const {
-  if (pNetwork == nullptr || nMarker < 0) return std::nullopt;
-  const int32_t nNode = m_pView->NodeOfMarker(nMarker);
-  if (nNode < 0 || static_cast<size_t>(nNode) >= pNetwork->NodeCount()) return std::nullopt;
+std::optional<size_t> CMapExternal::NodeOf(const CNetwork* pNetwork, NodeId nId) {
+  if (pNetwork == nullptr || nId == kNoNodeId) return std::nullopt;
+  const int32_t nNode = pNetwork->IndexOfNodeId(nId);
+  if (nNode < 0) return std::nullopt;
   return static_cast<size_t>(nNode);
 }
 
 QVariant CMapExternal::getrfnodename(const QJsonValue& index) {
-  const auto n = ToInt32(index);
-  if (!n) return TypeError("getrfnodename");
+  const auto n = ToNodeId(index);
+  if (!n) return IdTypeError("getrfnodename");
   const CNetwork* pNetwork = m_pView->ShownNetwork();
   if (!pNetwork) return QString();
   const auto nNode = NodeOf(pNetwork, *n);
-  if (!nNode) return RangeError("getrfnodename", *n);
+  if (!nNode) return RangeError("getrfnodename", index);
   return QString::fromStdString(pNetwork->Node(*nNode)->m_strName);
 }
 
 QVariant CMapExternal::setlectrfnode(const QJsonValue& index) {
-  const auto n = ToInt32(index);
-  if (!n) return TypeError("setlectrfnode");
+  const auto n = ToNodeId(index);
+  if (!n) return IdTypeError("setlectrfnode");
   if (m_pView->Role() == EMapRole::kAnalysis) return QVariant();
   CNetwork* pNetwork = m_pView->ShownNetwork();
   const auto nNode = NodeOf(pNetwork, *n);
-  if (!nNode) return RangeError("setlectrfnode", *n);
+  if (!nNode) return RangeError("setlectrfnode", index);
   m_pView->m_pHost->NodeSelected(pNetwork, pNetwork->Node(*nNode));
   return QVariant();
 }
 
 QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
-  const auto n = ToInt32(index);
-  if (!n) return TypeError("deleterfnode");
+  const auto n = ToNodeId(index);
+  if (!n) return IdTypeError("deleterfnode");
   // The analysis view shows a network of its own: deleting would remove a
   // node of the planning network that the planner never saw there.
   if (m_pView->Role() == EMapRole::kAnalysis) return false;
@@ -157,11 +189,13 @@ QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
   try {
     if (!pNetwork) throw std::invalid_argument("no current network");
     const auto nNode = NodeOf(pNetwork, *n);
-    if (!nNode) throw std::invalid_argument("invalid node index " + std::to_string(*n));
+    if (!nNode)
+      throw std::invalid_argument("invalid node id " +
+                                  QString::number(index.toDouble(), 'g', 17).toStdString());
     std::unique_ptr<CNetworkNode> pNode = std::move(pNetwork->m_aNodes[*nNode]);
     pNetwork->m_aNodes.erase(pNetwork->m_aNodes.begin() + static_cast<std::ptrdiff_t>(*nNode));
     // The page takes the marker out of its array once it has the answer.
-    m_pView->ForgetNode(static_cast<int32_t>(*nNode));
+    m_pView->ForgetNode(*n);
     pHost->NodeRemoved(pNetwork, pNode.get());
     pNode.reset();
     pHost->SetModified(true);
@@ -197,8 +231,8 @@ bool CMapExternal::allowuserinteraction() {
 }
 
 QVariant CMapExternal::togglenodetype(const QJsonValue& index) {
-  const auto n = ToInt32(index);
-  if (!n) return TypeError("togglenodetype");
+  const auto n = ToNodeId(index);
+  if (!n) return IdTypeError("togglenodetype");
   if (m_pView->Role() == EMapRole::kAnalysis) return false;
   CNetwork* pNetwork = m_pView->m_pHost->CurrentNetwork();
   const auto nNode = NodeOf(pNetwork, *n);

@@ -3,11 +3,12 @@
 // `external`. It offers exactly the fifteen methods the page calls, in
 // this order, dispatched by name over the web channel. Arguments arrive as
 // JSON values and are checked here: a value of the wrong kind answers with
-// an error object {"mwError": "TypeError", "message": ...}, an index outside
-// the node array with {"mwError": "RangeError", ...}; the page's call helper
-// turns both into script exceptions. The page names nodes by marker index;
-// the view turns those into node indices, since a node without a possible
-// position has no marker.
+// an error object {"mwError": "TypeError", "message": ...}, a number that is
+// no node of the shown network with {"mwError": "RangeError", ...}; the
+// page's call helper turns both into script exceptions. The page names
+// nodes by their ids (CNetworkNode::m_nId), which it learns with the
+// markers the view sends and with the answer to setpoints for the markers
+// the planner places.
 #include <QJsonValue>
 #include <QObject>
 #include <QVariant>
@@ -15,10 +16,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/network.h"
+
 namespace mw {
 
 class CIEView;
-class CNetwork;
 
 class CMapExternal : public QObject {
   Q_OBJECT
@@ -27,7 +29,11 @@ class CMapExternal : public QObject {
 
   Q_INVOKABLE void setglobals(const QJsonValue& window);
   Q_INVOKABLE void setmap(const QJsonValue& map);
-  Q_INVOKABLE void setpoints(const QJsonValue& markers);
+  // The page's whole marker array in its order, each {id, lat, lng, x, y};
+  // a marker without id is one the planner placed: a new node at the end of
+  // the list. The answer holds one entry per marker: null, or {id, title}
+  // for a marker that gets its node's id or title now.
+  Q_INVOKABLE QVariant setpoints(const QJsonValue& markers);
   Q_INVOKABLE void setprojection(const QJsonValue& projection);
   Q_INVOKABLE QVariant getrfnodename(const QJsonValue& index);
   Q_INVOKABLE QVariant setlectrfnode(const QJsonValue& index);
@@ -45,9 +51,9 @@ class CMapExternal : public QObject {
   Q_INVOKABLE QVariant setlabelsshown(const QJsonValue& shown);
 
  private:
-  // The node of the page's marker nMarker (the view's mapping), or nullopt
-  // when there is no network or no such node.
-  std::optional<size_t> NodeOf(const CNetwork* pNetwork, int32_t nMarker) const;
+  // The position of the node with this id in the network, or nullopt when
+  // there is no network or no such node.
+  static std::optional<size_t> NodeOf(const CNetwork* pNetwork, NodeId nId);
 
   CIEView* m_pView;  // parent
 };

@@ -69,39 +69,40 @@ class CPlanningMapAdapter : public INetworkMapPage {
   CIEView* View() const {
     return m_pFrame->PlanningMapView();
   }
-  void SetRFNodeTitle(int32_t n, const std::string& s) override {
+  void SetRFNodeTitle(NodeId n, const std::string& s) override {
     if (auto* p = View()) p->SetNodeTitle(n, s);
   }
-  void SetAggregationStatus(int32_t n, bool b) override {
+  void SetAggregationStatus(NodeId n, bool b) override {
     if (auto* p = View()) p->SetAggregationStatus(n, b);
   }
-  void AnimateMarker(int32_t n) override {
+  void AnimateMarker(NodeId n) override {
     if (auto* p = View()) p->AnimateMarker(n);
   }
-  void HighlightMarker(int32_t n) override {
+  void HighlightMarker(NodeId n) override {
     if (auto* p = View()) p->HighlightMarker(n);
   }
-  void RemoveMarker(int32_t n) override {
+  void RemoveMarker(NodeId n) override {
     if (auto* p = View()) p->RemoveMarker(n);
   }
   void DeleteAllMarkers() override {
     if (auto* p = View()) p->DeleteAllMarkers();
   }
-  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>& aLng,
-                  const std::vector<bool>& aAgg, const std::vector<std::string>& aTitles,
-                  bool bDraggable) override {
-    if (auto* p = View()) p->AddMarkers(aLat, aLng, aAgg, aTitles, bDraggable);
+  void AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLat,
+                  const std::vector<double>& aLng, const std::vector<bool>& aAgg,
+                  const std::vector<std::string>& aTitles, bool bDraggable) override {
+    if (auto* p = View()) p->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, bDraggable);
   }
   void CentreOn(double dLat, double dLng) override {
     if (auto* p = View()) p->CenterOn(dLat, dLng);
   }
 #else
-  void SetRFNodeTitle(int32_t, const std::string&) override {}
-  void SetAggregationStatus(int32_t, bool) override {}
-  void AnimateMarker(int32_t) override {}
-  void RemoveMarker(int32_t) override {}
+  void SetRFNodeTitle(NodeId, const std::string&) override {}
+  void SetAggregationStatus(NodeId, bool) override {}
+  void AnimateMarker(NodeId) override {}
+  void RemoveMarker(NodeId) override {}
   void DeleteAllMarkers() override {}
-  void AddMarkers(const std::vector<double>&, const std::vector<double>&, const std::vector<bool>&,
+  void AddMarkers(const std::vector<NodeId>&, const std::vector<double>&,
+                  const std::vector<double>&, const std::vector<bool>&,
                   const std::vector<std::string>&, bool) override {}
   void CentreOn(double, double) override {}
 #endif
@@ -252,9 +253,9 @@ class CSimulationSide : public ISimulationBarHost, public IRunWindow {
     CChooseAggNode dlg(m_pFrame);
     return dlg.exec();
   }
-  void AggregationNodeMarked(CNetwork* pNetwork, CNetworkNode* pNode) override {
+  void AggregationNodeMarked(CNetwork* /*pNetwork*/, CNetworkNode* pNode) override {
     m_pFrame->m_pDoc->SetModifiedFlag(true);
-    m_pFrame->PlanningMap()->SetAggregationStatus(pNetwork->IndexOfNode(pNode), true);
+    m_pFrame->PlanningMap()->SetAggregationStatus(pNode->m_nId, true);
     m_pFrame->m_pNetworksBar->RefreshSelection();
   }
   void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) override {
@@ -1331,7 +1332,7 @@ void CMainFrame::RestorePlannedAggregation() {
   // aggregation nodes the result's marks are taken away one by one.
   if (block.m_aAggregationIndices.empty()) {
     for (size_t i = 0; i < pNetwork->NodeCount(); ++i)
-      pView->SetAggregationStatus(static_cast<int32_t>(i), false);
+      pView->SetAggregationStatus(pNetwork->Node(i)->m_nId, false);
   }
 #endif
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace mw {
 namespace {
@@ -35,6 +38,30 @@ TEST(NetworkModel, NewObjectsCarryTheirInitialValues) {
     ASSERT_EQ(node.m_metaData.m_mapValues.count(k), 1u) << k;
     EXPECT_EQ(node.m_metaData.GetValue(k), "") << k;
   }
+}
+
+// A node keeps its id wherever it moves in the list; a copy (the snapshot a
+// run or the analysis map keeps) is the same node.
+TEST(NetworkModel, NodeIdsAreUniqueStableAndFoundWhateverTheListOrder) {
+  CNetwork net;
+  PlaceNodes(net, 4);
+  std::vector<NodeId> ids;
+  for (size_t i = 0; i < net.NodeCount(); ++i) ids.push_back(net.Node(i)->m_nId);
+  EXPECT_EQ(std::set<NodeId>(ids.begin(), ids.end()).size(), 4u);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), kNoNodeId), 0);
+
+  net.RemoveNodeAt(1);
+  EXPECT_EQ(net.IndexOfNodeId(ids[1]), -1);
+  EXPECT_EQ(net.IndexOfNodeId(ids[2]), 1);
+  EXPECT_EQ(net.IndexOfNodeId(ids[3]), 2);
+  EXPECT_EQ(net.IndexOfNodeId(kNoNodeId), -1);
+  // A node placed after the deletion takes a number never given before.
+  CNetworkNode* pNew = net.PlaceNode(3, 1.0, 2.0, 3.0, 4.0);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), pNew->m_nId), 0);
+  EXPECT_GT(pNew->m_nId, ids[3]);
+
+  const CNetworkNode copy(*net.Node(0));
+  EXPECT_EQ(copy.m_nId, ids[0]);
 }
 
 TEST(NetworkModel, PlaceNodeAppendsWithSerialIndexPlusOneAndUpdatesExisting) {

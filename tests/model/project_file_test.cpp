@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,31 @@ TEST(ProjectFile, RoundTripKeepsEveryStoredField) {
   EXPECT_EQ(md.m_mapValues.count(kMetaStation), 1u);
   // The contact list comes back normalised (reversed).
   EXPECT_EQ(md.GetValue(kMetaContact), "Email:a@b.de;Mobile:0171 123;");
+}
+
+// Node ids live only in memory: every node read takes a fresh one, the same
+// file read twice gives nodes of different ids, and the bytes written do not
+// depend on them.
+TEST(ProjectFile, NodesReadTakeFreshIdsThatNeverReachTheFile) {
+  CNetworksMap map;
+  MakeRichProject(map);
+  const Bytes b = WriteProjectBytes(&map);
+  CNetworksMap first, second;
+  ReadProjectBytes(b, first);
+  ReadProjectBytes(b, second);
+  std::set<NodeId> ids;
+  for (const CNetworksMap* pMap : {&map, &first, &second}) {
+    for (const auto& [strKey, pNet] : *pMap) {
+      for (const auto& pNode : pNet->m_aNodes) {
+        EXPECT_NE(pNode->m_nId, kNoNodeId);
+        EXPECT_TRUE(ids.insert(pNode->m_nId).second) << "id " << pNode->m_nId << " given twice";
+      }
+    }
+  }
+  EXPECT_EQ(ids.size(), 6u);
+  // Reading normalises the contact list, so the two readings are compared
+  // with each other: the same nodes of other ids write the same bytes.
+  EXPECT_EQ(WriteProjectBytes(&first), WriteProjectBytes(&second));
 }
 
 // Run settings as written, and as they read back.

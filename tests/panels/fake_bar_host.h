@@ -1,6 +1,7 @@
 #pragma once
 // A network panel on a project of its own, with the map page calls
-// recorded as text lines ("removeMarker 2").
+// recorded as text lines naming the node's place in its network
+// ("removeMarker 2"; "removeMarker ?" for an id of no node of the project).
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,23 +13,38 @@ namespace mw::test {
 
 class CRecordingMap : public INetworkMapPage {
  public:
-  void SetRFNodeTitle(int32_t n, const std::string& s) override {
-    Add("setRFNodeTitle " + std::to_string(n) + " " + s);
+  explicit CRecordingMap(const CNetworksMap& networks) : m_networks(networks) {}
+  void SetRFNodeTitle(NodeId n, const std::string& s) override {
+    Add("setRFNodeTitle " + Place(n) + " " + s);
   }
-  void SetAggregationStatus(int32_t n, bool b) override {
-    Add("setAggregationStatus " + std::to_string(n) + (b ? " true" : " false"));
+  void SetAggregationStatus(NodeId n, bool b) override {
+    Add("setAggregationStatus " + Place(n) + (b ? " true" : " false"));
   }
-  void AnimateMarker(int32_t n) override { Add("animateMarker " + std::to_string(n)); }
-  void RemoveMarker(int32_t n) override { Add("removeMarker " + std::to_string(n)); }
+  void AnimateMarker(NodeId n) override { Add("animateMarker " + Place(n)); }
+  void RemoveMarker(NodeId n) override { Add("removeMarker " + Place(n)); }
   void DeleteAllMarkers() override { Add("deleteAllMarkers"); }
-  void AddMarkers(const std::vector<double>& aLat, const std::vector<double>&,
-                  const std::vector<bool>&, const std::vector<std::string>&,
-                  bool bDraggable) override {
+  void AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLat,
+                  const std::vector<double>&, const std::vector<bool>&,
+                  const std::vector<std::string>&, bool bDraggable) override {
     Add("addMarkers " + std::to_string(aLat.size()) + (bDraggable ? " draggable" : ""));
+    if (aIds.size() != aLat.size()) Add("addMarkers: ids and positions differ in number");
   }
+  // The position of the node with this id in its network, at the time of
+  // the call.
+  std::string Place(NodeId n) const {
+    for (const auto& [strKey, pNetwork] : m_networks) {
+      const int32_t nIndex = pNetwork->IndexOfNodeId(n);
+      if (nIndex >= 0) return std::to_string(nIndex);
+    }
+    return "?";
+  }
+  const CNetworksMap& m_networks;
   void CentreOn(double, double) override { Add("centreOn"); }
-  // The node marked as selected (-1: none), apart from the call lines.
-  void HighlightMarker(int32_t n) override { m_nHighlighted = n; }
+  // The place of the node marked as selected (-1: none), apart from the
+  // call lines.
+  void HighlightMarker(NodeId n) override {
+    m_nHighlighted = n == kNoNodeId ? -1 : std::stoi(Place(n));
+  }
   int32_t m_nHighlighted = -2;  // never called
   void Add(const std::string& s) { m_aCalls.push_back(s); }
   std::vector<std::string> m_aCalls;
@@ -64,7 +80,7 @@ class CFakeBarHost : public INetworksBarHost {
   CNetworksMap m_networks;
   CNetwork* m_pCurrent = nullptr;
   bool m_bModified = false;
-  CRecordingMap m_map;
+  CRecordingMap m_map{m_networks};
 };
 
 }  // namespace mw::test

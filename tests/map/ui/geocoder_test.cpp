@@ -219,8 +219,8 @@ TEST_F(GeocoderTest, SearchBoxPrefersTheShownAreaAndFitsThePlace) {
 // Markers close together would be fitted beyond the imagery's depth; once the
 // map is idle the zoom comes back to the service's maximum.
 TEST_F(GeocoderTest, AddedMarkersNeverLeaveTheMapBeyondTheMaximumZoom) {
-  ASSERT_TRUE(
-      m_pView->AddMarkers({52.52, 52.52001}, {13.405, 13.40501}, {false, false}, {"A", "B"}, true));
+  ASSERT_TRUE(m_pView->AddMarkers({NewNodeId(), NewNodeId()}, {52.52, 52.52001}, {13.405, 13.40501},
+                                  {false, false}, {"A", "B"}, true));
   ASSERT_TRUE(WaitForScript(*m_pView, "markers.length === 2"));
   EXPECT_TRUE(WaitForScript(*m_pView, "map.getZoom() === 17"));
   Pump(300);

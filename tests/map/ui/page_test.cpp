@@ -104,6 +104,21 @@ class PageTest : public ::testing::Test {
         "markers.map(function (m, i) { return m.isHighlighted() ? i : -1; })"
         ".filter(function (i) { return i >= 0; }).join(',')");
   }
+  // The id of the node at position i of the host's network.
+  NodeId Id(size_t i) const { return m_host.m_network.Node(i)->m_nId; }
+  // Clicks the page's marker i as the planner does.
+  void ClickMarker(int nMarker) {
+    Eval(*m_pView, QStringLiteral("markers[%1].leaflet().fire('click')").arg(nMarker));
+  }
+  // Drags the page's marker i to the position.
+  void DragMarker(int nMarker, double dLat, double dLng) {
+    Eval(*m_pView, QStringLiteral("markers[%1].leaflet().fire('dragstart');"
+                                  "markers[%1].setPosition(new mapsvc.LatLng(%2, %3));"
+                                  "markers[%1].leaflet().fire('dragend');")
+                       .arg(nMarker)
+                       .arg(dLat, 0, 'g', 17)
+                       .arg(dLng, 0, 'g', 17));
+  }
 
   CFakeHost m_host;
   QStringList m_aMessages;
@@ -139,11 +154,11 @@ TEST_F(PageTest, HostErrorsReachThePageAsExceptions) {
   CIEView& view = Open();
   Eval(view,
        "window.__r = [];"
-       "host('getrfnodename', 5).then(function(){ __r.push('resolved'); }, function(e){ "
-       "__r.push(e.name); });"
+       "host('getrfnodename', markers[0].nodeId + 1).then(function(){ __r.push('resolved'); },"
+       " function(e){ __r.push(e.name); });"
        "host('getrfnodename', 'x').then(function(){ __r.push('resolved'); }, function(e){ "
        "__r.push(e.name); });"
-       "host('getrfnodename', 0).then(function(n){ __r.push(n); });");
+       "host('getrfnodename', markers[0].nodeId).then(function(n){ __r.push(n); });");
   ASSERT_TRUE(WaitForScript(view, "window.__r.length === 3"));
   EXPECT_EQ(Js("window.__r.join(',')"), "RangeError,TypeError,A");
 }
@@ -292,13 +307,13 @@ TEST_F(PageTest, NodesWithImpossiblePositionsGetNoMarkerAndAreNamed) {
   EXPECT_FALSE(m_host.m_bModified);
 
   Eval(view, "window.__mark = 1");
-  view.SetNodeTitle(4, "E2");
-  view.SetAggregationStatus(2, true);
-  view.SetHazard(4);
+  view.SetNodeTitle(Id(4), "E2");
+  view.SetAggregationStatus(Id(2), true);
+  view.SetHazard(Id(4));
   // B and D have no marker: these change nothing and reload nothing.
-  view.AnimateMarker(1);
-  view.SetNodeTitle(3, "D2");
-  view.SetAggregationStatus(3, true);
+  view.AnimateMarker(Id(1));
+  view.SetNodeTitle(Id(3), "D2");
+  view.SetAggregationStatus(Id(3), true);
   EXPECT_TRUE(WaitForScript(view, "markers[2].getTitle() === 'E2'"));
   EXPECT_TRUE(WaitForScript(view, "/ordinary_hazard\\.png$/.test(markers[2].getIcon().url)"));
   Pump(300);
@@ -310,12 +325,12 @@ TEST_F(PageTest, NodesWithImpossiblePositionsGetNoMarkerAndAreNamed) {
   EXPECT_EQ(Js("typeof window.__mark"), "number");
 
   // The network panel deletes B, then C: C's marker goes, E keeps its own.
-  view.RemoveMarker(1);
+  view.RemoveMarker(Id(1));
   m_host.m_network.RemoveNodeAt(1);
-  view.RemoveMarker(1);
+  view.RemoveMarker(Id(1));
   m_host.m_network.RemoveNodeAt(1);
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
-  view.SetNodeTitle(2, "E3");
+  view.SetNodeTitle(Id(2), "E3");
   EXPECT_TRUE(WaitForScript(view, "markers[1].getTitle() === 'E3'"));
   EXPECT_EQ(MarkerTitles(), "A|E3");
 }
@@ -391,23 +406,88 @@ TEST_F(PageTest, MarkersAfterALeftOffNodeActOnTheirOwnNode) {
   EXPECT_TRUE(std::isnan(net.Node(2)->m_dLongitude));
 }
 
+// Markers carry their node's id: after a node in the middle of the list
+// goes (from the network panel or from the page's own menu), a click or a
+// drag on a later marker reaches that marker's node, not the one that moved
+// up into its old place; a marker the planner places learns its new node's
+// id from the answer and acts on that node.
+TEST_F(PageTest, AfterADeletionInTheMiddleLaterMarkersActOnTheirOwnNodes) {
+  for (const char* pszName : {"A", "B", "C", "D", "E"})
+    m_host.AddNode(pszName, 50.0 + (pszName[0] - 'A') * 0.001, 8.0);
+  CIEView& view = Open();
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 5; }));
+  CNetwork& net = m_host.m_network;
+  const NodeId nD = Id(3), nE = Id(4);
+  EXPECT_EQ(Eval(view, "markers[3].nodeId").toDouble(), static_cast<double>(nD));
+
+  // The network panel deletes B: its marker goes first, then the node.
+  view.RemoveMarker(Id(1));
+  net.RemoveNodeAt(1);
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 4; }));
+  EXPECT_EQ(MarkerTitles(), "A|C|D|E");
+  ClickMarker(2);  // D's marker, D now at position 2
+  ASSERT_TRUE(WaitFor([&] { return !m_host.m_aEvents.empty(); }));
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"selected 2"});
+  EXPECT_EQ(net.Node(2)->m_nId, nD);
+  DragMarker(2, 50.01, 8.01);
+  ASSERT_TRUE(WaitFor([&] { return net.Node(2)->m_dLatitude == 50.01; }));
+  EXPECT_EQ(net.Node(2)->m_strName, "D");
+  EXPECT_DOUBLE_EQ(net.Node(3)->m_dLatitude, 50.004);  // E stays
+
+  // The page deletes C through its menu; E's marker still names E.
+  ASSERT_TRUE(RightClick(1));
+  Eval(view, "document.getElementById('deleteItem').click()");
+  ASSERT_TRUE(WaitForScript(view, "$('#dialog').dialog('isOpen')"));
+  Eval(view, "$('.ui-dialog-buttonpane button').eq(0).click()");
+  ASSERT_TRUE(WaitFor([&] { return net.NodeCount() == 3u && MarkerCount() == 3; }));
+  EXPECT_TRUE(m_host.HasEvent("removed C"));
+  m_host.m_aEvents.clear();
+  ASSERT_TRUE(RightClick(2));
+  Eval(view, "document.getElementById('toggleItem').click()");
+  ASSERT_TRUE(WaitFor([&] { return net.Node(2)->m_bAggregation; }));
+  EXPECT_EQ(net.Node(2)->m_nId, nE);
+  EXPECT_FALSE(net.Node(1)->m_bAggregation);
+  // The host's calls by id still find the markers the deletions moved.
+  view.SetNodeTitle(nE, "E2");
+  EXPECT_TRUE(WaitForScript(view, "markers[2].getTitle() === 'E2'"));
+
+  // A marker the planner places is a new node; the page learns its id.
+  Eval(view,
+       "var c = document.getElementById('map-canvas').getBoundingClientRect();"
+       "document.getElementById('map-canvas').dispatchEvent(new MouseEvent('dblclick', {bubbles: "
+       "true, clientX: c.left + 300, clientY: c.top + 200}));");
+  ASSERT_TRUE(WaitFor([&] { return net.NodeCount() == 4u; }));
+  const NodeId nNew = Id(3);
+  EXPECT_TRUE(WaitForScript(
+      view, QStringLiteral("markers[3].nodeId === %1").arg(static_cast<double>(nNew), 0, 'g', 17)));
+  m_host.m_aEvents.clear();
+  ClickMarker(3);
+  ASSERT_TRUE(WaitFor([&] { return !m_host.m_aEvents.empty(); }));
+  EXPECT_EQ(m_host.m_aEvents, std::vector<std::string>{"selected 3"});
+  view.SetNodeTitle(nNew, "Pump");
+  EXPECT_TRUE(WaitForScript(view, "markers[3].getTitle() === 'Pump'"));
+  EXPECT_EQ(MarkerTitles(), "A|D|E2|Pump");
+}
+
 TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
   CIEView& view = Open();
-  ASSERT_TRUE(
-      view.AddMarkers({48.1, 48.2}, {11.5, 11.6}, {false, true}, {"First", "Second"}, true));
+  // The page takes the ids as given; these name no node of the host.
+  const NodeId nFirst = NewNodeId(), nSecond = NewNodeId();
+  ASSERT_TRUE(view.AddMarkers({nFirst, nSecond}, {48.1, 48.2}, {11.5, 11.6}, {false, true},
+                              {"First", "Second"}, true));
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   EXPECT_EQ(Js("markers[0].getTitle() + '|' + markers[1].getTitle()"), "First|Second");
 
-  view.SetAggregationStatus(0, true);
+  view.SetAggregationStatus(nFirst, true);
   EXPECT_TRUE(WaitForScript(view, "/\\/aggregation\\.png$/.test(markers[0].getIcon().url)"));
-  view.SetHazard(1);
+  view.SetHazard(nSecond);
   EXPECT_TRUE(WaitForScript(view, "/\\/aggregation_hazard\\.png$/.test(markers[1].getIcon().url)"));
-  view.SetAggregationStatus(1, false);
-  view.SetHazard(1);
+  view.SetAggregationStatus(nSecond, false);
+  view.SetHazard(nSecond);
   EXPECT_TRUE(WaitForScript(view, "/\\/ordinary_hazard\\.png$/.test(markers[1].getIcon().url)"));
   view.RemoveAllHazards();
   EXPECT_TRUE(WaitForScript(view, "/\\/ordinary\\.png$/.test(markers[1].getIcon().url)"));
-  view.SetNodeTitle(1, "Renamed");
+  view.SetNodeTitle(nSecond, "Renamed");
   EXPECT_TRUE(WaitForScript(view, "markers[1].getTitle() === 'Renamed'"));
 
   view.SetBusy();
@@ -426,7 +506,7 @@ TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
                             "!document.documentElement.classList.contains('loading') &&"
                             " !$('#progressbar').is(':visible')"));
 
-  view.RemoveMarker(0);
+  view.RemoveMarker(nFirst);
   EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
   EXPECT_EQ(Js("markers[0].getTitle()"), "Renamed");
   view.DeleteAllMarkers();
@@ -540,11 +620,11 @@ TEST_F(PageTest, InfoWindowGoesAwayWithItsMarker) {
   const char* kPopupGone = "document.querySelector('.leaflet-popup') === null";
   Eval(view, "markers[1].leaflet().fire('click')");
   ASSERT_TRUE(WaitForScript(view, kPopupOpen));
-  view.RemoveMarker(2);
+  view.RemoveMarker(Id(2));
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
   Pump(200);
   EXPECT_TRUE(Eval(view, kPopupOpen).toBool()) << "another marker's removal closed the window";
-  view.RemoveMarker(1);
+  view.RemoveMarker(Id(1));
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
   EXPECT_TRUE(WaitForScript(view, kPopupGone));
 
@@ -598,8 +678,8 @@ TEST_F(PageTest, GermanPageFollowsTheLanguage) {
   EXPECT_TRUE(WaitForScript(
       view,
       "/Offline-Raster/.test(document.querySelector('.leaflet-control-attribution').textContent)"));
-  m_host.AddNode("Pumpe", 50.0, 8.0);
-  view.AddMarkers({50.0}, {8.0}, {false}, {"Pumpe"}, true);
+  const NodeId nPump = m_host.AddNode("Pumpe", 50.0, 8.0)->m_nId;
+  view.AddMarkers({nPump}, {50.0}, {8.0}, {false}, {"Pumpe"}, true);
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 1; }));
   Eval(view, "markers[0].leaflet().fire('click')");
   ASSERT_TRUE(WaitForScript(view, "document.querySelector('.mw-info-text') !== null"));
@@ -751,7 +831,7 @@ TEST_F(PageTest, ALargeNetworkPlacesOnlyTheMarkersInViewAndDotsWhenZoomedOut) {
 
   // Selected in the tree: the map comes to the marker, close enough to
   // place the markers around it, and it bounces.
-  view.AnimateMarker(1234);
+  view.AnimateMarker(Id(1234));
   ASSERT_TRUE(WaitForScript(view, "!map.showsMarkerDots() && markers[1234].getElement() !== null"));
   EXPECT_TRUE(
       WaitForScript(view, "map.getBounds()._b.contains(markers[1234].leaflet().getLatLng())"));
@@ -801,7 +881,7 @@ TEST_F(PageTest, TheLabelsBoxShowsEveryNodeNameAsTextAndTheChoiceIsKept) {
   EXPECT_EQ(Eval(view, "document.querySelectorAll('.mw-label b').length").toInt(), 0);
   ASSERT_TRUE(WaitFor([] { return LoadMapLabelsShown(); }));
   // A renamed node's label follows its name.
-  view.SetNodeTitle(0, "Pumpe Nord");
+  view.SetNodeTitle(Id(0), "Pumpe Nord");
   EXPECT_TRUE(WaitFor([&] { return Labels() == strEvil + "|Pumpe Nord"; }));
 
   // The next load of the map (here: a reload) starts with the labels shown.
@@ -823,13 +903,13 @@ TEST_F(PageTest, TheSelectedNodeStaysMarkedUntilTheHostNamesAnotherOrNone) {
   AddNodesWithImpossiblePositions();
   CIEView& view = Open();
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3; }));
-  view.HighlightMarker(2);
+  view.HighlightMarker(Id(2));
   ASSERT_TRUE(WaitFor([&] { return Highlighted() == "1"; }));
   EXPECT_TRUE(WaitForScript(view, "markers[1].getElement().classList.contains('mw-selected')"));
   // Longer than a bounce lasts.
   Pump(2000);
   EXPECT_EQ(Highlighted(), "1");
-  view.HighlightMarker(4);
+  view.HighlightMarker(Id(4));
   ASSERT_TRUE(WaitFor([&] { return Highlighted() == "2"; }));
   EXPECT_EQ(Eval(view, "document.querySelectorAll('.mw-selected').length").toInt(), 1);
   // A reload places the markers anew with the mark where it was.
@@ -837,11 +917,13 @@ TEST_F(PageTest, TheSelectedNodeStaysMarkedUntilTheHostNamesAnotherOrNone) {
   ASSERT_TRUE(WaitFor([&] { return m_host.m_nPlanningLoaded == 2; }));
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3 && Highlighted() == "2"; }));
   // Removing a node before it keeps the mark on the same node.
-  view.RemoveMarker(0);
+  view.RemoveMarker(Id(0));
+  m_host.m_network.RemoveNodeAt(0);
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
-  view.HighlightMarker(3);
+  EXPECT_EQ(Highlighted(), "1");
+  view.HighlightMarker(Id(3));
   EXPECT_TRUE(WaitFor([&] { return Highlighted() == "1"; }));
-  view.HighlightMarker(-1);
+  view.HighlightMarker(kNoNodeId);
   EXPECT_TRUE(WaitFor([&] { return Highlighted().empty(); }));
   EXPECT_EQ(Eval(view, "document.querySelectorAll('.mw-selected').length").toInt(), 0);
 }
@@ -872,7 +954,7 @@ TEST_F(PageTest, ADotClickedSelectsItsNodeAndBringsItsMarkerClose) {
   ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 3000; }));
   ASSERT_TRUE(WaitForScript(view, "map.showsMarkerDots()"));
   // The selected node is ringed among the dots.
-  view.HighlightMarker(1234);
+  view.HighlightMarker(Id(1234));
   ASSERT_TRUE(WaitFor([&] { return Highlighted() == "1234"; }));
   EXPECT_TRUE(WaitForScript(
       view,
