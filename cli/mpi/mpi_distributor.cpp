@@ -288,8 +288,13 @@ bool CMpiDistributor::AllLoaded(bool bLoaded) {
 void CMpiDistributor::ShareDecisions(std::vector<uint8_t>& aGoOn) {
   m_tMetrics = Clock::now();
   if (aGoOn.empty()) return;
-  Check(MPI_Bcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD),
+  // The others wait here while rank 0 runs the pre-check (seconds for a
+  // large network), so without spinning.
+  MPI_Request request = MPI_REQUEST_NULL;
+  Check(MPI_Ibcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD,
+                   &request),
         "broadcast");
+  WaitSleeping(request, "broadcast");
 }
 
 void CMpiDistributor::Evaluate(CBatchPlan& plan, unsigned nThreads, CRunControl& control,
