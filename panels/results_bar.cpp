@@ -3,13 +3,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <initializer_list>
 #include <stdexcept>
 
 #include "model/network.h"
 #include "model/project_file.h"
+#include "panels/result_list_model.h"
 #include "panels/results_view.h"
 #include "panels/simulation_rows.h"
 #include "panels/ui_text.h"
@@ -52,13 +53,15 @@ CResultsBar::CResultsBar(IResultsBarHost* pHost, QWidget* pParent)
   m_pLoad = MakeButton(m_pResultsGroup, kLoadResults);
   m_pNext = MakeButton(m_pResultsGroup, kNext);
   m_pPrevious = MakeButton(m_pResultsGroup, kPrevious);
-  m_pList = new QTreeWidget(m_pResultsGroup);
+  m_pListModel = new CResultListModel(this);
+  m_pList = new QTreeView(m_pResultsGroup);
+  m_pList->setModel(m_pListModel);
   m_pList->setObjectName(ControlName(kList));
   m_pList->setToolTipDuration(20000);
   m_pList->setRootIsDecorated(false);
   m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_pList->setColumnCount(4);
+  m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pList->header()->setStretchLastSection(false);
   m_pList->setColumnWidth(0, 30);
   m_pList->setColumnWidth(1, 200);
@@ -76,8 +79,8 @@ CResultsBar::CResultsBar(IResultsBarHost* pHost, QWidget* pParent)
   connect(m_pLoad, &QPushButton::clicked, this, [this] { LoadResults(); });
   connect(m_pNext, &QPushButton::clicked, this, [this] { Next(); });
   connect(m_pPrevious, &QPushButton::clicked, this, [this] { Previous(); });
-  connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* pItem, int) {
-    if (pItem != nullptr) ShowRowFromList(pItem->data(0, Qt::UserRole).toInt());
+  connect(m_pList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) ShowRowFromList(index.data(CResultListModel::kRoleResultRow).toInt());
   });
 
   SetLanguage();
@@ -103,7 +106,7 @@ void CResultsBar::SetLanguage() {
   // The list has no label of its own; its group names it.
   m_pList->setAccessibleName(LocalisedText("IDS_GB_RESULTS"));
   // The "#" column is never translated.
-  m_pList->setHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"),
+  m_pListModel->SetHeaders({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"),
                             LocalisedText("IDS_LVC_SIMULATION2"),
                             LocalisedText("IDS_LVC_SIMULATION3")});
 
@@ -260,7 +263,7 @@ void CResultsBar::Reset() {
   m_results = SimulationResultSet();
   m_ranks = ResultRanks();
   m_nShownRow = -1;
-  m_pList->clear();
+  m_pListModel->Clear();
   // A group the analysis side never wrote stays unknown, so that the pane
   // keeps the planning report where no analysis report was ever made.
   COutputGroups* pOutput = m_pHost->OutputPane();
@@ -273,20 +276,9 @@ void CResultsBar::Reset() {
 }
 
 void CResultsBar::RefillList() {
-  m_pList->clear();
-  const std::vector<SResultRowText> aRows =
-      ResultRowTexts(m_results, m_ranks, m_pHost->AnalysisNetwork());
-  for (size_t r = 0; r < aRows.size(); ++r) {
-    auto* pItem = new QTreeWidgetItem(m_pList);
-    pItem->setText(0, ToQ(aRows[r].m_strNumber));
-    pItem->setText(1, ToQ(aRows[r].m_strAggregation));
-    pItem->setText(2, ToQ(aRows[r].m_strRank));
-    pItem->setText(3, ScoreText(aRows[r].m_dScore));
-    pItem->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    pItem->setData(0, Qt::UserRole, static_cast<int>(r));
-  }
-  if (!aRows.empty())
-    SelectListItem(static_cast<int>(ShownResultRow(m_nCurrentIndex, aRows.size())));
+  m_pListModel->SetRows(ResultRowTexts(m_results, m_ranks, m_pHost->AnalysisNetwork()));
+  const size_t nRows = static_cast<size_t>(m_pListModel->rowCount());
+  if (nRows > 0) SelectListItem(static_cast<int>(ShownResultRow(m_nCurrentIndex, nRows)));
 }
 
 void CResultsBar::OnAnalysisMarkersLoaded() {
@@ -313,10 +305,10 @@ void CResultsBar::ShowRowFromList(int nRow) {
 }
 
 void CResultsBar::SelectListItem(int nIndex) {
-  QTreeWidgetItem* pItem = m_pList->topLevelItem(nIndex);
-  if (pItem == nullptr) return;
-  m_pList->setCurrentItem(pItem);
-  m_pList->scrollToItem(pItem);
+  const QModelIndex index = m_pListModel->index(nIndex, 0);
+  if (!index.isValid()) return;
+  m_pList->setCurrentIndex(index);
+  m_pList->scrollTo(index);
 }
 
 void CResultsBar::ShowCurrentResult() {

@@ -19,10 +19,11 @@
 
 class QGroupBox;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace mw {
+
+class CResultListModel;
 
 class CNetwork;
 class COutputGroups;
@@ -97,7 +98,9 @@ class CResultsBar : public QWidget {
   QPushButton* LoadButton() const { return m_pLoad; }
   QPushButton* NextButton() const { return m_pNext; }
   QPushButton* PreviousButton() const { return m_pPrevious; }
-  QTreeWidget* List() const { return m_pList; }
+  // The result list: a tree view (one level) on the result list model.
+  QTreeView* List() const { return m_pList; }
+  CResultListModel* ListModel() const { return m_pListModel; }
 
  private:
   bool Load(const std::optional<std::string>& strGiven);
@@ -113,7 +116,8 @@ class CResultsBar : public QWidget {
   QPushButton* m_pLoad = nullptr;
   QPushButton* m_pNext = nullptr;
   QPushButton* m_pPrevious = nullptr;
-  QTreeWidget* m_pList = nullptr;
+  QTreeView* m_pList = nullptr;
+  CResultListModel* m_pListModel = nullptr;  // child object
 
   SimulationResultSet m_results;
   ResultRanks m_ranks;

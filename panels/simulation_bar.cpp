@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "model/network.h"
@@ -22,9 +22,6 @@ QString TipText(const char* pszKey) {
   return QStringLiteral("<div style='width:300px'>%1</div>")
       .arg(LocalisedText(pszKey).toHtmlEscaped());
 }
-
-// The list's data value of a row: its row index in the result table.
-constexpr int kRoleRow = Qt::UserRole;
 
 }  // namespace
 
@@ -53,7 +50,9 @@ CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent)
   m_pLabel = new QLabel(this);
   m_pLabel->setObjectName(ControlName(kResultsLabel));
   pLayout->addWidget(m_pLabel);
-  m_pList = new QTableWidget(this);
+  m_pListModel = new CResultListModel(this);
+  m_pList = new QTableView(this);
+  m_pList->setModel(m_pListModel);
   m_pList->setObjectName(ControlName(kList));
   m_pList->setToolTipDuration(20000);
   m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,6 +60,16 @@ CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent)
   m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pList->setShowGrid(true);
   m_pList->verticalHeader()->hide();
+  m_pList->setColumnWidth(kColumnNumber, 30);
+  m_pList->setColumnWidth(kColumnAggregation, 200);
+  m_pList->setColumnWidth(kColumnRank, 150);
+  // In a panel narrower than the three widths the names give way, so the
+  // rank stays in sight without scrolling.
+  QHeaderView* pHeader = m_pList->horizontalHeader();
+  pHeader->setStretchLastSection(false);
+  pHeader->setSectionResizeMode(kColumnAggregation, QHeaderView::Stretch);
+  pHeader->setSectionResizeMode(kColumnRank, QHeaderView::ResizeToContents);
+  pHeader->setSectionResizeMode(kColumnScore, QHeaderView::ResizeToContents);
   m_pLabel->setBuddy(m_pList);
   pLayout->addWidget(m_pList, 1);
 
@@ -69,8 +78,9 @@ CSimulationBar::CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent)
   connect(m_pNext, &QPushButton::clicked, this, &CSimulationBar::OnNext);
   connect(m_pPrevious, &QPushButton::clicked, this, &CSimulationBar::OnPrevious);
   connect(m_pSave, &QPushButton::clicked, this, &CSimulationBar::OnSaveResults);
-  connect(m_pList, &QTableWidget::cellDoubleClicked, this,
-          [this](int nRow, int) { OnListDoubleClicked(nRow); });
+  connect(m_pList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) OnListDoubleClicked(index.row());
+  });
   SetLanguage();
   UpdateCommandUI();
 }
@@ -101,23 +111,10 @@ void CSimulationBar::SetLanguage() {
   m_pPrevious->setToolTip(TipText("IDS_TTIP_PREV_SIM"));
   m_pSave->setToolTip(TipText("IDS_TTIP_SAVE_SIM"));
   m_pList->setToolTip(TipText("IDS_TTIP_LIST_SIM"));
-  if (m_pList->columnCount() == 0) {
-    m_pList->setColumnCount(4);
-    m_pList->setColumnWidth(kColumnNumber, 30);
-    m_pList->setColumnWidth(kColumnAggregation, 200);
-    m_pList->setColumnWidth(kColumnRank, 150);
-    // In a panel narrower than the three widths the names give way, so the
-    // rank stays in sight without scrolling.
-    QHeaderView* pHeader = m_pList->horizontalHeader();
-    pHeader->setStretchLastSection(false);
-    pHeader->setSectionResizeMode(kColumnAggregation, QHeaderView::Stretch);
-    pHeader->setSectionResizeMode(kColumnRank, QHeaderView::ResizeToContents);
-    pHeader->setSectionResizeMode(kColumnScore, QHeaderView::ResizeToContents);
-  }
   // "#" is the same in every language.
-  m_pList->setHorizontalHeaderLabels({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"),
-                                      LocalisedText("IDS_LVC_SIMULATION2"),
-                                      LocalisedText("IDS_LVC_SIMULATION3")});
+  m_pListModel->SetHeaders({QStringLiteral("#"), LocalisedText("IDS_LVC_SIMULATION1"),
+                            LocalisedText("IDS_LVC_SIMULATION2"),
+                            LocalisedText("IDS_LVC_SIMULATION3")});
   m_bTextsLoaded = true;
 }
 
@@ -162,9 +159,9 @@ void CSimulationBar::OnPrevious() {
 
 void CSimulationBar::OnListDoubleClicked(int nRow) {
   if (m_pHost->IsSimulationRunning()) return;
-  QTableWidgetItem* pItem = m_pList->item(nRow, kColumnNumber);
-  if (pItem == nullptr) return;
-  m_nCurrentIndex = pItem->data(kRoleRow).toInt() - 1;
+  const QModelIndex index = m_pListModel->index(nRow, kColumnNumber);
+  if (!index.isValid()) return;
+  m_nCurrentIndex = index.data(CResultListModel::kRoleResultRow).toInt() - 1;
   m_bInvokedFromList = true;
   OnNext();
   m_bInvokedFromList = false;
@@ -198,30 +195,14 @@ void CSimulationBar::HandOverResults(const SimulationResultSet& results, const R
 }
 
 void CSimulationBar::RefillList() {
-  m_pList->clearContents();
-  m_pList->setRowCount(0);
-  const std::vector<SResultRowText> aRows =
-      ResultRowTexts(m_results, m_ranks, m_pHost->CurrentNetwork());
-  m_pList->setRowCount(static_cast<int>(aRows.size()));
-  for (size_t r = 0; r < aRows.size(); ++r) {
-    const int nRow = static_cast<int>(r);
-    auto* pNumber = new QTableWidgetItem(ToQ(aRows[r].m_strNumber));
-    pNumber->setData(kRoleRow, nRow);
-    m_pList->setItem(nRow, kColumnNumber, pNumber);
-    m_pList->setItem(nRow, kColumnAggregation,
-                     new QTableWidgetItem(ToQ(aRows[r].m_strAggregation)));
-    m_pList->setItem(nRow, kColumnRank, new QTableWidgetItem(ToQ(aRows[r].m_strRank)));
-    auto* pScore = new QTableWidgetItem(ScoreText(aRows[r].m_dScore));
-    pScore->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_pList->setItem(nRow, kColumnScore, pScore);
-  }
-  if (!aRows.empty()) SelectRow(m_nCurrentIndex);
+  m_pListModel->SetRows(ResultRowTexts(m_results, m_ranks, m_pHost->CurrentNetwork()));
+  if (m_pListModel->rowCount() > 0) SelectRow(m_nCurrentIndex);
 }
 
 void CSimulationBar::SelectRow(int nRow) {
-  if (nRow < 0 || nRow >= m_pList->rowCount()) return;
+  if (nRow < 0 || nRow >= m_pListModel->rowCount()) return;
   m_pList->selectRow(nRow);
-  m_pList->scrollToItem(m_pList->item(nRow, kColumnNumber));
+  m_pList->scrollTo(m_pListModel->index(nRow, kColumnNumber));
 }
 
 void CSimulationBar::Reset() {
@@ -229,8 +210,7 @@ void CSimulationBar::Reset() {
   m_results.reset();
   m_ranks.reset();
   m_pResultsNetwork.reset();
-  m_pList->clearContents();
-  m_pList->setRowCount(0);
+  m_pListModel->Clear();
   if (IRunOutput* pOutput = m_pHost->Output()) {
     pOutput->ClearGroup(kOutputGroupPlanning);
     pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(std::string())});

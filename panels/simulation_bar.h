@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "panels/result_list_model.h"
 #include "panels/simulation_bar_host.h"
 #include "panels/simulation_rows.h"
 #include "runs/build_input.h"
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace mw {
 
@@ -38,10 +38,10 @@ class CSimulationBar : public QWidget {
   };
   // The score is what the rank orders by (the final longest queue).
   enum EColumn : int {
-    kColumnNumber = 0,
-    kColumnAggregation = 1,
-    kColumnRank = 2,
-    kColumnScore = 3
+    kColumnNumber = CResultListModel::kColumnNumber,
+    kColumnAggregation = CResultListModel::kColumnAggregation,
+    kColumnRank = CResultListModel::kColumnRank,
+    kColumnScore = CResultListModel::kColumnScore
   };
 
   explicit CSimulationBar(ISimulationBarHost* pHost, QWidget* pParent = nullptr);
@@ -93,7 +93,9 @@ class CSimulationBar : public QWidget {
   QPushButton* PreviousButton() const { return m_pPrevious; }
   QPushButton* SaveButton() const { return m_pSave; }
   QLabel* ResultsLabel() const { return m_pLabel; }
-  QTableWidget* List() const { return m_pList; }
+  // The ranked list: a table view on the result list model.
+  QTableView* List() const { return m_pList; }
+  CResultListModel* ListModel() const { return m_pListModel; }
 
  protected:
   void showEvent(QShowEvent* pEvent) override;
@@ -108,7 +110,8 @@ class CSimulationBar : public QWidget {
   QPushButton* m_pPrevious = nullptr;
   QPushButton* m_pSave = nullptr;
   QLabel* m_pLabel = nullptr;
-  QTableWidget* m_pList = nullptr;
+  QTableView* m_pList = nullptr;
+  CResultListModel* m_pListModel = nullptr;  // child object
 
   SimulationResultSet m_results;
   ResultRanks m_ranks;

@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -51,14 +51,11 @@ class ResultsBarTest : public ::testing::Test {
   }
   std::vector<std::string> ListColumn(int nColumn) const {
     std::vector<std::string> a;
-    for (int i = 0; i < m_pBar->List()->topLevelItemCount(); ++i)
-      a.push_back(m_pBar->List()->topLevelItem(i)->text(nColumn).toStdString());
+    for (int i = 0; i < m_pBar->List()->model()->rowCount(); ++i)
+      a.push_back(m_pBar->List()->model()->index(i, nColumn).data().toString().toStdString());
     return a;
   }
-  int SelectedRow() const {
-    QTreeWidgetItem* p = m_pBar->List()->currentItem();
-    return p ? m_pBar->List()->indexOfTopLevelItem(p) : -1;
-  }
+  int SelectedRow() const { return m_pBar->List()->currentIndex().row(); }
 
   QTemporaryDir m_dir;
   CFakeResultsHost m_host;
@@ -159,7 +156,7 @@ TEST_P(ResultsBarStepTest, NextPreviousAndDoubleClickShowTheirRow) {
     } else {
       const int nRow = std::stoi(s.substr(5));
       // The planner's click selects the item before the double-click lands.
-      m_pBar->List()->setCurrentItem(m_pBar->List()->topLevelItem(nRow));
+      m_pBar->List()->setCurrentIndex(m_pBar->List()->model()->index(nRow, 0));
       m_pBar->List()->clearSelection();
       m_pBar->ShowRowFromList(nRow);
     }
@@ -196,7 +193,7 @@ TEST_F(ResultsBarTest, CancelAtTheSaveQuestionLeavesProjectAndPanelAndEnablesLoa
   EXPECT_EQ(m_host.m_pProject.get(), pProject);
   EXPECT_EQ(m_host.m_pAnalysisNetwork->m_strName, "Town");
   EXPECT_EQ(m_pBar->Results().n_rows, 2u);
-  EXPECT_EQ(m_pBar->List()->topLevelItemCount(), 2);
+  EXPECT_EQ(m_pBar->List()->model()->rowCount(), 2);
   EXPECT_TRUE(m_pBar->LoadButton()->isEnabled());
 }
 
@@ -313,7 +310,7 @@ TEST_P(ResultsBarDamageTest, ShowsItsMessageAndKeepsWhatTheTableSays) {
   }
   if (c.bKeepsPrevious) {
     EXPECT_EQ(m_pBar->Results().n_rows, 2u);
-    EXPECT_EQ(m_pBar->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(m_pBar->List()->model()->rowCount(), 2);
     ASSERT_NE(m_host.m_pAnalysisNetwork, nullptr);
     EXPECT_EQ(m_host.m_pAnalysisNetwork->m_strName, "Earlier");
     // Once the reset map has placed the markers again, row 0 is shown.
@@ -322,7 +319,7 @@ TEST_P(ResultsBarDamageTest, ShowsItsMessageAndKeepsWhatTheTableSays) {
     EXPECT_NE(m_host.AnalysisText().find("Network: Earlier"), std::string::npos);
   } else {
     EXPECT_EQ(m_pBar->Results().n_rows, 0u);
-    EXPECT_EQ(m_pBar->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(m_pBar->List()->model()->rowCount(), 0);
     EXPECT_EQ(m_host.m_pAnalysisNetwork, nullptr);
     EXPECT_EQ(m_host.AnalysisText(), "");
     EXPECT_FALSE(m_pBar->NextButton()->isEnabled());
@@ -339,7 +336,7 @@ TEST_F(ResultsBarTest, ResetEmptiesResultsListAndReport) {
   m_pBar->LoadResults();
   m_pBar->Reset();
   EXPECT_EQ(m_pBar->Results().n_rows, 0u);
-  EXPECT_EQ(m_pBar->List()->topLevelItemCount(), 0);
+  EXPECT_EQ(m_pBar->List()->model()->rowCount(), 0);
   EXPECT_EQ(m_pBar->CurrentIndex(), 0);
   EXPECT_EQ(m_host.AnalysisText(), "");
   EXPECT_FALSE(m_pBar->NextButton()->isEnabled());
@@ -423,12 +420,14 @@ TEST_F(ResultsBarTest, ControlsCarryTheirCaptionsAndAccessibleNames) {
             QStringLiteral("Measurement results"));
   EXPECT_EQ(m_pBar->findChild<QGroupBox*>(QStringLiteral("ctl1121"))->title(),
             QStringLiteral("Simulation results"));
-  EXPECT_EQ(m_pBar->List()->headerItem()->text(1), QStringLiteral("Aggregation nodes"));
+  EXPECT_EQ(m_pBar->List()->model()->headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("Aggregation nodes"));
   EXPECT_FALSE(m_pBar->List()->accessibleName().isEmpty());
   StringStore().SetLanguage("deu");
   m_pBar->SetLanguage();
   EXPECT_EQ(m_pBar->LoadButton()->text(), QStringLiteral("Ergebnisse laden"));
-  EXPECT_EQ(m_pBar->List()->headerItem()->text(2), QStringLiteral("Rang"));
+  EXPECT_EQ(m_pBar->List()->model()->headerData(2, Qt::Horizontal).toString(),
+            QStringLiteral("Rang"));
   StringStore().SetLanguage("eng");
 }
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
@@ -75,18 +75,19 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
   bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
-  QTableWidget* pList = bar.List();
-  ASSERT_EQ(pList->rowCount(), 3);
-  EXPECT_EQ(pList->item(2, 0)->text(), QStringLiteral("3"));
-  EXPECT_EQ(pList->item(2, 1)->text(), QStringLiteral("Na, Nb"));
-  EXPECT_EQ(pList->item(1, 2)->text(), QStringLiteral("1"));
-  EXPECT_EQ(pList->horizontalHeaderItem(1)->text(), QStringLiteral("Aggregation nodes"));
+  QTableView* pList = bar.List();
+  ASSERT_EQ(pList->model()->rowCount(), 3);
+  EXPECT_EQ(pList->model()->index(2, 0).data().toString(), QStringLiteral("3"));
+  EXPECT_EQ(pList->model()->index(2, 1).data().toString(), QStringLiteral("Na, Nb"));
+  EXPECT_EQ(pList->model()->index(1, 2).data().toString(), QStringLiteral("1"));
+  EXPECT_EQ(pList->model()->headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("Aggregation nodes"));
   // Beside the rank, the score it comes from, as the planner writes numbers.
-  EXPECT_EQ(pList->horizontalHeaderItem(CSimulationBar::kColumnScore)->text(),
+  EXPECT_EQ(pList->model()->headerData(CSimulationBar::kColumnScore, Qt::Horizontal).toString(),
             QStringLiteral("Score"));
-  EXPECT_EQ(pList->item(0, CSimulationBar::kColumnScore)->text(),
+  EXPECT_EQ(pList->model()->index(0, CSimulationBar::kColumnScore).data().toString(),
             QLocale::system().toString(5.0, 'f', 2));
-  EXPECT_EQ(pList->item(1, CSimulationBar::kColumnScore)->text(),
+  EXPECT_EQ(pList->model()->index(1, CSimulationBar::kColumnScore).data().toString(),
             QLocale::system().toString(1.0, 'f', 2));
 
   // Index 0 after the hand-over; Next, Next, Next wraps to row 0.
@@ -98,7 +99,7 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
     EXPECT_EQ(bar.CurrentIndex(), nRow);
     EXPECT_EQ(host.m_output.Text().substr(0, 16),
               "Result " + std::to_string(nRow + 1) + " of 3.\r\n");
-    EXPECT_EQ(pList->currentRow(), nRow);
+    EXPECT_EQ(pList->currentIndex().row(), nRow);
   }
 }
 
@@ -110,7 +111,7 @@ TEST(SimulationBar, DoubleClickShowsThatRowAndKeepsTheSelection) {
   bar.OnListDoubleClicked(2);
   EXPECT_EQ(bar.CurrentIndex(), 2);
   EXPECT_NE(host.m_output.Text().find("Result 3 of 3"), std::string::npos);
-  EXPECT_EQ(bar.List()->currentRow(), 0);
+  EXPECT_EQ(bar.List()->currentIndex().row(), 0);
 }
 
 TEST(SimulationBar, ResetEmptiesListResultsAndReport) {
@@ -119,7 +120,7 @@ TEST(SimulationBar, ResetEmptiesListResultsAndReport) {
   bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
   bar.OnNext();
   bar.Reset();
-  EXPECT_EQ(bar.List()->rowCount(), 0);
+  EXPECT_EQ(bar.List()->model()->rowCount(), 0);
   EXPECT_EQ(bar.CurrentIndex(), 0);
   EXPECT_FALSE(bar.HasResults());
   EXPECT_FALSE(bar.NextButton()->isEnabled());
@@ -246,9 +247,10 @@ TEST(SimulationBar, LanguageSwitchRelabelsEveryControl) {
   EXPECT_EQ(bar.StartButton()->accessibleName(), QStringLiteral("Simulation starten"));
   EXPECT_EQ(bar.SaveButton()->text(), QStringLiteral("Ergebnisse speichern"));
   EXPECT_EQ(bar.List()->accessibleName(), QStringLiteral("Aktuelle Ergebnisse:"));
-  EXPECT_EQ(bar.List()->horizontalHeaderItem(2)->text(), QStringLiteral("Rang"));
-  EXPECT_EQ(bar.List()->horizontalHeaderItem(3)->text(), QStringLiteral("Bewertung"));
-  EXPECT_EQ(bar.List()->horizontalHeaderItem(0)->text(), QStringLiteral("#"));
+  EXPECT_EQ(bar.List()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Rang"));
+  EXPECT_EQ(bar.List()->model()->headerData(3, Qt::Horizontal).toString(),
+            QStringLiteral("Bewertung"));
+  EXPECT_EQ(bar.List()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
   StringStore().SetLanguage("eng");
   bar.SetLanguage();
   EXPECT_EQ(bar.PreviousButton()->accessibleName(), QStringLiteral("Previous result"));

@@ -82,8 +82,8 @@ CQXDrawLinkArray LinksOf(const QJsonObject& o, double dOpacity) {
 
 std::vector<std::string> ListColumn(const CResultsBar& bar, int nColumn) {
   std::vector<std::string> a;
-  for (int i = 0; i < bar.List()->topLevelItemCount(); ++i)
-    a.push_back(bar.List()->topLevelItem(i)->text(nColumn).toStdString());
+  for (int i = 0; i < bar.List()->model()->rowCount(); ++i)
+    a.push_back(bar.List()->model()->index(i, nColumn).data().toString().toStdString());
   return a;
 }
 
@@ -215,8 +215,8 @@ class AnalysisMapTest : public ::testing::Test {
     ASSERT_TRUE(WaitForRow(pFrame, 0));
     EXPECT_EQ(ListColumn(*pBar, 1), ExpectedNames());
     EXPECT_EQ(ListColumn(*pBar, 2), ExpectedRanks());
-    ASSERT_NE(pBar->List()->currentItem(), nullptr);
-    EXPECT_EQ(pBar->List()->indexOfTopLevelItem(pBar->List()->currentItem()), 0);
+    ASSERT_TRUE(pBar->List()->currentIndex().isValid());
+    EXPECT_EQ(pBar->List()->currentIndex().row(), 0);
     EXPECT_EQ(pFrame->TopView()->currentWidget(), pFrame->AnalysisMapView());
     EXPECT_EQ(pFrame->NavigationBar()->Page(pFrame->NavigationBar()->ActiveCategory()), pBar);
     // The project holds the stored network only.
@@ -310,12 +310,12 @@ TEST_F(AnalysisMapTest, LoadResultsShowsTheFilesRowsAndStepsThroughThemOnTheAnal
   EXPECT_TRUE(WaitForRow(pFrame, 0));
   pBar->PreviousButton()->click();
   EXPECT_TRUE(WaitForRow(pFrame, 0));
-  QTreeWidgetItem* pThird = pBar->List()->topLevelItem(2);
-  const QRect rect = pBar->List()->visualItemRect(pThird);
+  const QModelIndex third = pBar->List()->model()->index(2, 0);
+  const QRect rect = pBar->List()->visualRect(third);
   QTest::mouseClick(pBar->List()->viewport(), Qt::LeftButton, {}, rect.center());
   QTest::mouseDClick(pBar->List()->viewport(), Qt::LeftButton, {}, rect.center());
   EXPECT_TRUE(WaitForRow(pFrame, 2));
-  EXPECT_EQ(pBar->List()->currentItem(), pThird);
+  EXPECT_EQ(pBar->List()->currentIndex().row(), 2);
 
   // The planning map never got the analysis links.
   EXPECT_TRUE(pFrame->PlanningMapView()->Links().IsEmpty());
@@ -415,7 +415,7 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   pFrame->ExecuteCommand(ID_FILE_NEW);
   EXPECT_EQ(pFrame->AnalysisNetwork(), nullptr);
   EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, 0u);
-  EXPECT_EQ(pFrame->ResultsBar()->List()->topLevelItemCount(), 0);
+  EXPECT_EQ(pFrame->ResultsBar()->List()->model()->rowCount(), 0);
   EXPECT_EQ(pFrame->Document()->GetCurrentNetwork()->m_strName, "Netzwerk_#1");
   CIEView& view = *pFrame->AnalysisMapView();
   EXPECT_TRUE(QTest::qWaitFor(
@@ -491,7 +491,7 @@ TEST_F(AnalysisMapTest, DamagedResultsFilesGiveTheMessagesOfTheFailureTable) {
     }
     EXPECT_EQ(pFrame->Document()->Title(), "Untitled");
     EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, 0u);
-    EXPECT_EQ(pFrame->ResultsBar()->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(pFrame->ResultsBar()->List()->model()->rowCount(), 0);
     EXPECT_TRUE(pFrame->ResultsBar()->LoadButton()->isEnabled() ||
                 !pFrame->ResultsBar()->IsMapLoaded());
     EXPECT_FALSE(pFrame->ResultsBar()->IsLoading());

@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -200,12 +200,18 @@ class SimulationGuiTest : public testing::Test {
         row.aAggregation.push_back(static_cast<int>(d));
         row.aNames.push_back(pNetwork->m_aNodes[static_cast<size_t>(d)]->m_strName);
       }
-      row.nRank =
-          pBar->List()->item(static_cast<int>(r), CSimulationBar::kColumnRank)->text().toInt();
+      row.nRank = pBar->List()
+                      ->model()
+                      ->index(static_cast<int>(r), CSimulationBar::kColumnRank)
+                      .data()
+                      .toString()
+                      .toInt();
       // The list shows exactly these names.
       EXPECT_EQ(pBar->List()
-                    ->item(static_cast<int>(r), CSimulationBar::kColumnAggregation)
-                    ->text()
+                    ->model()
+                    ->index(static_cast<int>(r), CSimulationBar::kColumnAggregation)
+                    .data()
+                    .toString()
                     .toStdString(),
                 Joined(row.aNames));
       a.push_back(row);
@@ -283,17 +289,18 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   QTest::mouseClick(pBar->NextButton(), Qt::LeftButton);
   EXPECT_EQ(Report(pFrame).substr(0, 12), "Result 2 of ");
   EXPECT_NE(Report(pFrame).find(Joined(aCli[1].aNames)), std::string::npos);
-  EXPECT_EQ(pBar->List()->currentRow(), 1);
+  EXPECT_EQ(pBar->List()->currentIndex().row(), 1);
   EXPECT_TRUE(pView->Links() == ExpectedLinks(pFrame, 1));
   QTest::mouseClick(pBar->PreviousButton(), Qt::LeftButton);
   EXPECT_EQ(Report(pFrame).substr(0, 12), "Result 1 of ");
   QTest::mouseClick(pBar->PreviousButton(), Qt::LeftButton);  // stays on the first row
   EXPECT_EQ(pBar->CurrentIndex(), 0);
-  QTableWidget* pList = pBar->List();
-  const QRect cell = pList->visualItemRect(pList->item(2, CSimulationBar::kColumnAggregation));
+  QTableView* pList = pBar->List();
+  const QRect cell =
+      pList->visualRect(pList->model()->index(2, CSimulationBar::kColumnAggregation));
   QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(pList->currentRow(), 2);
+  EXPECT_EQ(pList->currentIndex().row(), 2);
   EXPECT_EQ(pBar->CurrentIndex(), 2);
   EXPECT_EQ(Report(pFrame).substr(0, 12), "Result 3 of ");
   EXPECT_TRUE(pView->Links() == ExpectedLinks(pFrame, 2));
@@ -429,8 +436,9 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   // A language switch relabels the panel and its category.
   m_app.SetLanguage(QStringLiteral("deu"));
   EXPECT_EQ(pBar->StartButton()->text(), QStringLiteral("Simulation starten"));
-  EXPECT_EQ(pBar->List()->horizontalHeaderItem(CSimulationBar::kColumnRank)->text(),
-            QStringLiteral("Rang"));
+  EXPECT_EQ(
+      pBar->List()->model()->headerData(CSimulationBar::kColumnRank, Qt::Horizontal).toString(),
+      QStringLiteral("Rang"));
   m_app.SetLanguage(QStringLiteral("eng"));
   EXPECT_EQ(pBar->SaveButton()->text(), QStringLiteral("Save results"));
 
@@ -439,7 +447,7 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   pFrame->UpdateCommandUI();
   pFrame->ExecuteCommand(ID_FILE_NEW);
   pFrame->UpdateCommandUI();
-  EXPECT_EQ(pList->rowCount(), 0);
+  EXPECT_EQ(pList->model()->rowCount(), 0);
   for (QPushButton* p : {pBar->NextButton(), pBar->PreviousButton(), pBar->SaveButton()})
     EXPECT_FALSE(p->isEnabled());
   EXPECT_TRUE(m_aMessages.empty());
@@ -639,7 +647,7 @@ TEST_F(SimulationGuiTest, AWeakTownStopsAtTheWarningAndBothAnswersWork) {
       EXPECT_EQ(PanelRows(pFrame), aCli);
     } else {
       // "Back to planning": the engine returns no rows and the list empties.
-      EXPECT_EQ(pBar->List()->rowCount(), 0);
+      EXPECT_EQ(pBar->List()->model()->rowCount(), 0);
     }
   }
   EXPECT_TRUE(m_aMessages.empty());
@@ -690,7 +698,7 @@ TEST_F(SimulationGuiTest, WithoutAggregationNodesThePromptAsksAndBothAnswersWork
   ASSERT_TRUE(WaitRunEnded(pFrame));
   EXPECT_TRUE(WaitFor([&] { return pFrame->CurrentCategory() == kCategoryNetwork; }));
   EXPECT_FALSE(pNetwork->m_aNodes[0]->m_bAggregation);
-  EXPECT_EQ(pBar->List()->rowCount(), 0);
+  EXPECT_EQ(pBar->List()->model()->rowCount(), 0);
   EXPECT_FALSE(pFrame->Document()->IsModified());
 
   // The first button: node 0 becomes an aggregation node of the project and
@@ -757,7 +765,7 @@ TEST_F(SimulationGuiTest, CancelMidRunGivesNoResultsAndNoMessageAndClosingDuring
     EXPECT_FALSE(pFrame->Action(n)->isEnabled());
   QTest::mouseClick(pBar->CancelButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitRunEnded(pFrame));
-  EXPECT_EQ(pBar->List()->rowCount(), 0);
+  EXPECT_EQ(pBar->List()->model()->rowCount(), 0);
   EXPECT_TRUE(m_aMessages.empty());
   EXPECT_TRUE(WaitFor([&] { return Report(pFrame).rfind("No simulation results.", 0) == 0; }));
   EXPECT_FALSE(pFrame->RunHost()->IsCancelRequested());
