@@ -36,6 +36,7 @@
 #include "panels/networks_bar.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/scripted_dialogs.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -125,7 +126,7 @@ class CDesktop {
   void NewProject() {
     WaitFor([] { return CIEView::IsMapReady(); });
     m_pFrame->UpdateCommandUI();
-    m_pFrame->ExecuteCommand(ID_FILE_NEW);
+    m_pFrame->Action(ID_FILE_NEW)->trigger();
     WaitFor([] { return CIEView::IsMapReady(); });
     WaitForScript(
         Map(),
@@ -147,7 +148,9 @@ class CDesktop {
     m_app.InitInstance(options);
     m_pFrame = m_app.MainFrame();
     m_pFrame->resize(1280, 800);
-    m_pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+    ScriptedDialogs(*m_pFrame).m_fnAskSaveChanges = [](const QString&) {
+      return IDocumentHost::EAnswer::kNo;
+    };
     WaitFor([] { return CIEView::IsMapReady(); });
   }
   QTemporaryDir m_dir;
@@ -168,11 +171,13 @@ void BM_Open(benchmark::State& state) {
   const QString strPath = desk.Project(nNodes);
   for (auto _ : state) {
     desk.NewProject();
-    desk.Frame()->m_fnPromptFileName = [strPath](bool) { return std::optional<QString>(strPath); };
+    ScriptedDialogs(*desk.Frame()).m_fnPromptFileName = [strPath](bool) {
+      return std::optional<QString>(strPath);
+    };
     desk.Frame()->UpdateCommandUI();
     QElapsedTimer timer;
     timer.start();
-    desk.Frame()->ExecuteCommand(ID_FILE_OPEN);
+    desk.Frame()->Action(ID_FILE_OPEN)->trigger();
     if (!ShowsAll(desk, nNodes)) state.SkipWithError("the map did not show every node");
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
   }
@@ -184,7 +189,9 @@ void BM_Import(benchmark::State& state) {
   const QString strPath = desk.Table(nNodes);
   for (auto _ : state) {
     desk.NewProject();
-    desk.Frame()->m_fnPromptImportFile = [strPath] { return std::optional<QString>(strPath); };
+    ScriptedDialogs(*desk.Frame()).m_fnPromptImportFile = [strPath] {
+      return std::optional<QString>(strPath);
+    };
     QTimer::singleShot(0, [] {
       if (auto* pDlg = qobject_cast<CImportNodesDialog*>(QApplication::activeModalWidget()))
         pDlg->ImportButton()->click();
@@ -204,9 +211,11 @@ CNetwork* OpenNetwork(CDesktop& desk, int nNodes) {
   if (pNet == nullptr || static_cast<int>(pNet->NodeCount()) != nNodes) {
     desk.NewProject();
     const QString strPath = desk.Project(nNodes);
-    desk.Frame()->m_fnPromptFileName = [strPath](bool) { return std::optional<QString>(strPath); };
+    ScriptedDialogs(*desk.Frame()).m_fnPromptFileName = [strPath](bool) {
+      return std::optional<QString>(strPath);
+    };
     desk.Frame()->UpdateCommandUI();
-    desk.Frame()->ExecuteCommand(ID_FILE_OPEN);
+    desk.Frame()->Action(ID_FILE_OPEN)->trigger();
     ShowsAll(desk, nNodes);
     pNet = desk.Frame()->Document()->GetCurrentNetwork();
   }

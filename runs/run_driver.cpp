@@ -143,6 +143,7 @@ void CSimulationThread::Run() {
   CSimulationThread* pSelf = this;
   CurrentRun.compare_exchange_strong(pSelf, nullptr);
   m_bThreadActive.store(false, std::memory_order_release);
+  m_host.PostRunEnded();
 }
 
 void CSimulationThread::RunSteps(bool& bReturned) {

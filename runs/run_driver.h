@@ -48,6 +48,9 @@ class IRunHost {
   virtual void PostShowWarning() = 0;
   virtual void PostHideWarning() = 0;
   virtual void PostShowNetworkConfig() = 0;
+  // The run's thread has ended its work (its last call): whatever follows
+  // the run state may look again.
+  virtual void PostRunEnded() {}
 
   // A message box with the text; returns when the planner has closed it.
   virtual void ShowMessage(const std::string& strText) = 0;

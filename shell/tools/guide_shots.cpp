@@ -51,6 +51,8 @@
 #include "panels/ui_text.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/scripted_dialogs.h"
+#include "shell/ui/simulation_side.h"
 #include "shell/ui/tab_views.h"
 
 namespace mw {
@@ -355,13 +357,15 @@ class CShots {
     // The run starts (its rows are cleared), then gives its ranked rows. A
     // warning about the robustness is answered as a planner in a hurry
     // would: perform the simulation nevertheless.
-    WaitFor([&] { return pFrame->IsSimulationRunning() || ResultRows(pPanel) == 0; }, 5000);
+    WaitFor(
+        [&] { return pFrame->SimulationSide()->IsSimulationRunning() || ResultRows(pPanel) == 0; },
+        5000);
     const bool bDone = WaitFor(
         [&] {
           if (QWidget* pGo = FindControl(pFrame, LocalisedText("IDS_WARNING_GO"))) {
             if (auto* pButton = qobject_cast<QAbstractButton*>(pGo)) pButton->click();
           }
-          return ResultRows(pPanel) > 0 && !pFrame->IsSimulationRunning();
+          return ResultRows(pPanel) > 0 && !pFrame->SimulationSide()->IsSimulationRunning();
         },
         120000);
     if (!bDone) {
@@ -402,7 +406,7 @@ class CShots {
     QWidget* pRoutes = Need(pPanel, LocalisedText("IDS_SHOWDAGS"), "step 3");
     if (pLoad == nullptr || pRoutes == nullptr) return {};
     // The results saved from the town, chosen in the file dialog.
-    pFrame->m_fnPromptAnalysisFile = [this](const QString&) {
+    ScriptedDialogs(*pFrame).m_fnPromptAnalysisFile = [this](const QString&) {
       return std::optional<QString>(m_strResults);
     };
     if (auto* pButton = qobject_cast<QAbstractButton*>(pLoad)) pButton->click();
@@ -563,7 +567,9 @@ int Run(const QString& strOut) {
   CMainFrame* pFrame = app.MainFrame();
   pFrame->resize(kShotWidth, kShotHeight);
   // Dialogs that would wait for the planner are answered at once.
-  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kNo;
+  };
   auto mapShown = [&] {
     return CIEView::IsMapReady() && !MarkerPoints(pFrame, pFrame->PlanningMapView()).empty();
   };

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "controls/app_look.h"
+#include "map/ui/map_settings.h"
 #include "mw_version.h"
 #include "shell/desktop_options.h"
 #include "shell/language_choice.h"
@@ -26,10 +27,6 @@
 #include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"
 #include "text/string_store.h"
-
-#ifdef MW_HAVE_IE_VIEW
-#include "map/ui/map_settings.h"
-#endif
 
 namespace mw {
 
@@ -244,9 +241,7 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
     m_pStartupGuide->Start(m_bShowGuide);
   }
 
-#ifdef MW_HAVE_IE_VIEW
   if (!options.m_strMapSource.isEmpty()) SetMapSourceOverride(options.m_strMapSource);
-#endif
 
   // 16.-17. The frame with an empty project; a project named on the command
   //    line waits for the planning map.

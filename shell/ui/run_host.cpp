@@ -157,6 +157,10 @@ void CDesktopRunHost::PostShowNetworkConfig() {
   Queue([this] { m_window.ShowNetworkConfigCategory(); });
 }
 
+void CDesktopRunHost::PostRunEnded() {
+  Queue([this] { m_window.RunEnded(); });
+}
+
 void CDesktopRunHost::ShowMessage(const std::string& strText) {
   CallAndWait([this, &strText] { m_window.ShowRunMessage(strText); });
 }

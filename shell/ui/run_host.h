@@ -40,6 +40,8 @@ class IRunWindow : public IResultMap {
   // WM_SHOW_WARNING, WM_HIDE_WARNING, WM_SHOW_NETWORK_CONFIG.
   virtual void ShowWarningCategory() = 0;
   virtual void HideWarningCategory() = 0;
+  // The run's thread has ended: the run is no longer active.
+  virtual void RunEnded() {}
   virtual void ShowNetworkConfigCategory() = 0;
   virtual void ShowRunMessage(const std::string& strText) = 0;
   // The aggregation-node prompt: 1 first button, 2 otherwise.
@@ -90,6 +92,7 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   void PostShowWarning() override;
   void PostHideWarning() override;
   void PostShowNetworkConfig() override;
+  void PostRunEnded() override;
   void ShowMessage(const std::string& strText) override;
   int AskAggregationPrompt() override;
   void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) override;

@@ -32,6 +32,8 @@
 #include "runs/results_file.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/results_side.h"
+#include "shell/ui/scripted_dialogs.h"
 #include "shell/ui/tab_views.h"
 #include "tests/map/ui/page_driver.h"
 #include "text/output_text.h"
@@ -130,8 +132,11 @@ class AnalysisMapTest : public ::testing::Test {
   CMainFrame* Start() {
     EXPECT_TRUE(m_app.InitInstance(m_options));
     CMainFrame* pFrame = m_app.MainFrame();
-    pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
-    pFrame->m_fnPromptAnalysisFile = [this](const QString& strFilter) -> std::optional<QString> {
+    ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+      return IDocumentHost::EAnswer::kNo;
+    };
+    ScriptedDialogs(*pFrame).m_fnPromptAnalysisFile =
+        [this](const QString& strFilter) -> std::optional<QString> {
       m_aFilters.push_back(strFilter.toStdString());
       return strFilter.contains(QStringLiteral("mwr")) ? m_strChooseResults : m_strChooseDi;
     };
@@ -223,7 +228,7 @@ class AnalysisMapTest : public ::testing::Test {
     ASSERT_EQ(pFrame->Document()->Networks()->GetCount(), 1u);
     const CNetwork* pProject = pFrame->Document()->GetCurrentNetwork();
     EXPECT_EQ(pProject->m_strName, "Town");
-    EXPECT_NE(pProject, pFrame->AnalysisNetwork());
+    EXPECT_NE(pProject, pFrame->ResultsSide()->AnalysisNetwork());
     QTreeWidgetItem* pItem = pFrame->NetworksBar()->RootItem()->child(0);
     ASSERT_NE(pItem, nullptr);
     EXPECT_EQ(pItem->text(0), QStringLiteral("Town"));
@@ -323,11 +328,11 @@ TEST_F(AnalysisMapTest, LoadResultsShowsTheFilesRowsAndStepsThroughThemOnTheAnal
 
 TEST_F(AnalysisMapTest, FileOpenOfTheResultsFileLoadsItThroughThePanel) {
   CMainFrame* pFrame = Start();
-  pFrame->m_fnPromptFileName = [this](bool bOpen) -> std::optional<QString> {
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [this](bool bOpen) -> std::optional<QString> {
     if (bOpen) return m_strResults;
     return std::nullopt;
   };
-  pFrame->ExecuteCommand(ID_FILE_OPEN);
+  pFrame->Action(ID_FILE_OPEN)->trigger();
   ExpectFileShown(pFrame);
   EXPECT_TRUE(m_aFilters.empty()) << "no file dialog of the panel";
   EXPECT_EQ(pFrame->Document()->Title(), "town.mwr");
@@ -355,7 +360,9 @@ TEST_F(AnalysisMapTest, CancelAtTheSaveQuestionLeavesTheProjectUntouched) {
   ASSERT_TRUE(pFrame->Document()->OpenDocumentFile(m_strProject.toStdString()));
   pFrame->Document()->SetModifiedFlag(true);
   const CNetwork* pBefore = pFrame->Document()->GetCurrentNetwork();
-  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kCancel; };
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kCancel;
+  };
   m_strChooseResults = m_strResults;
   pFrame->ResultsBar()->LoadButton()->click();
   EXPECT_EQ(m_aMessages, (std::vector<std::string>{"error will not proceed"}));
@@ -372,8 +379,10 @@ TEST_F(AnalysisMapTest, AFileThatIsNeitherProjectNorResultsIsRefusedWithAMessage
   ASSERT_TRUE(pFrame->Document()->OpenDocumentFile(m_strProject.toStdString()));
   const QString strOther = m_dir.filePath(QStringLiteral("notes.txt"));
   std::ofstream(strOther.toStdString()) << "notes";
-  pFrame->m_fnPromptFileName = [&](bool) -> std::optional<QString> { return strOther; };
-  pFrame->ExecuteCommand(ID_FILE_OPEN);
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [&](bool) -> std::optional<QString> {
+    return strOther;
+  };
+  pFrame->Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(m_aMessages.size(), 1u);
   EXPECT_NE(m_aMessages[0].find(LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE"))),
             std::string::npos);
@@ -412,8 +421,8 @@ TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile
   // with the panel's results: the reloaded analysis map shows no network.
   pFrame->UpdateCommandUI();
   ASSERT_TRUE(pFrame->Action(ID_FILE_NEW)->isEnabled());
-  pFrame->ExecuteCommand(ID_FILE_NEW);
-  EXPECT_EQ(pFrame->AnalysisNetwork(), nullptr);
+  pFrame->Action(ID_FILE_NEW)->trigger();
+  EXPECT_EQ(pFrame->ResultsSide()->AnalysisNetwork(), nullptr);
   EXPECT_EQ(pFrame->ResultsBar()->Results().n_rows, 0u);
   EXPECT_EQ(pFrame->ResultsBar()->List()->model()->rowCount(), 0);
   EXPECT_EQ(pFrame->Document()->GetCurrentNetwork()->m_strName, "Netzwerk_#1");

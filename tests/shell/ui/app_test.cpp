@@ -38,11 +38,15 @@
 #include "model/project_file.h"
 #include "mw_version.h"
 #include "panels/networks_bar.h"
+#include "panels/simulation_bar.h"
 #include "shell/ui/app_settings.h"
 #include "shell/ui/coordinates_export.h"
 #include "shell/ui/main_frame.h"
+#include "shell/ui/map_side.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
+#include "shell/ui/scripted_dialogs.h"
+#include "shell/ui/simulation_side.h"
 #include "shell/ui/tab_views.h"
 #include "text/output_text.h"
 #include "text/string_store.h"
@@ -156,7 +160,9 @@ TEST_F(AppTest, ARelativeInstallPathIsTakenFromTheDefaultsFolderAndStoredAsWritt
   EXPECT_EQ(UserValue(QStringLiteral("Settings/InstallPath")).toString(), QStringLiteral("docs"));
   EXPECT_TRUE(m_aMessages.empty());
   QString strOpened;
-  m_app.MainFrame()->m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
+  ScriptedDialogs(*m_app.MainFrame()).m_fnOpenDocument = [&strOpened](const QString& s) {
+    strOpened = s;
+  };
   m_app.MainFrame()->Action(ID_HELP_DOC)->trigger();
   EXPECT_EQ(strOpened, m_dir.filePath(QStringLiteral("docs/SB_Meshwright_EN001.pdf")));
 }
@@ -489,20 +495,14 @@ TEST_F(AppTest, TheLanguageSwitchRelabelsMenusPanelsTabsAndTheTitle) {
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled - Meshwright"));
 }
 
-TEST_F(AppTest, FileCommandsNeedALoadedMapAndNoRunningSimulation) {
+TEST_F(AppTest, FileCommandsNeedALoadedMap) {
   CMainFrame* pFrame = Start();
   const int aFile[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS};
   for (int n : aFile) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
   pFrame->SetMapReadyWithoutViews(false);
-  pFrame->UpdateCommandUI();
   for (int n : aFile) EXPECT_FALSE(pFrame->Action(n)->isEnabled()) << n;
   pFrame->SetMapReadyWithoutViews(true);
-  pFrame->SetSimulationRunningQuery([] { return true; });
-  pFrame->UpdateCommandUI();
-  for (int n : aFile) EXPECT_FALSE(pFrame->Action(n)->isEnabled()) << n;
-  EXPECT_FALSE(pFrame->Action(ID_LANG_DEUTSCH)->isEnabled());
-  EXPECT_TRUE(pFrame->Action(ID_FILE_EXIT)->isEnabled());
-  EXPECT_TRUE(pFrame->Action(ID_APP_ABOUT)->isEnabled());
+  for (int n : aFile) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
 }
 
 TEST_F(AppTest, EditCommandsNeedAFocusedEditField) {
@@ -527,11 +527,11 @@ TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {
   CMainFrame* pFrame = Start();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
   CNetworkNode* pNode = pNetwork->PlaceNode(0, 47.1, 8.2, 133.0, 90.0);
-  pFrame->NodePlaced(pNetwork, pNode);
+  pFrame->MapSide()->NodePlaced(pNetwork, pNode);
   EXPECT_TRUE(pFrame->Document()->IsModified());
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled* - Meshwright"));
   const QString strTyped = m_dir.filePath(QStringLiteral("town"));
-  pFrame->m_fnPromptFileName = [strTyped](bool bOpen) -> std::optional<QString> {
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [strTyped](bool bOpen) -> std::optional<QString> {
     if (bOpen) return strTyped + QStringLiteral(".mwp");
     return strTyped;
   };
@@ -556,21 +556,23 @@ TEST_F(AppTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindowOpen) {
   pFrame->show();
   pFrame->Document()->SetModifiedFlag(true);
   QString strAsked;
-  pFrame->m_fnAskSaveChanges = [&strAsked](const QString& s) {
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [&strAsked](const QString& s) {
     strAsked = s;
     return IDocumentHost::EAnswer::kCancel;
   };
   EXPECT_FALSE(pFrame->close());
   EXPECT_EQ(strAsked, QStringLiteral("Save changes to Untitled?"));
   EXPECT_TRUE(pFrame->isVisible());
-  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kNo;
+  };
   EXPECT_TRUE(pFrame->close());
 }
 
 TEST_F(AppTest, TheUserGuideFollowsTheLanguage) {
   CMainFrame* pFrame = Start();
   QString strOpened;
-  pFrame->m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
+  ScriptedDialogs(*pFrame).m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
   pFrame->Action(ID_HELP_DOC)->trigger();
   EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/SB_Meshwright_EN001.pdf"));
   m_app.SetLanguage(QStringLiteral("deu"));
@@ -611,7 +613,7 @@ TEST_F(AppTest, StandardKeysReachSaveAsQuitAndTheUserGuide) {
   pFrame->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
   QString strOpened;
-  pFrame->m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
+  ScriptedDialogs(*pFrame).m_fnOpenDocument = [&strOpened](const QString& s) { strOpened = s; };
   QTest::keyClick(pFrame, Qt::Key_F1);
   EXPECT_EQ(strOpened, m_dir.path() + QStringLiteral("/SB_Meshwright_EN001.pdf"));
 }
@@ -807,11 +809,14 @@ TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
   CMainFrame* pFrame = Start();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
   for (int i = 0; i < 3; ++i)
-    pFrame->NodePlaced(pNetwork, pNetwork->PlaceNode(i, 47.1 + i * 0.01, 8.2, 133.0, 90.0));
+    pFrame->MapSide()->NodePlaced(pNetwork,
+                                  pNetwork->PlaceNode(i, 47.1 + i * 0.01, 8.2, 133.0, 90.0));
   const QString strGood = m_dir.filePath(QStringLiteral("town.mwp"));
-  pFrame->m_fnPromptFileName = [strGood](bool) -> std::optional<QString> { return strGood; };
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [strGood](bool) -> std::optional<QString> {
+    return strGood;
+  };
   pFrame->Action(ID_FILE_SAVE_AS)->trigger();
-  pFrame->NodePlaced(pNetwork, pNetwork->PlaceNode(3, 47.2, 8.3, 133.0, 90.0));
+  pFrame->MapSide()->NodePlaced(pNetwork, pNetwork->PlaceNode(3, 47.2, 8.3, 133.0, 90.0));
   ASSERT_TRUE(pFrame->Document()->IsModified());
 
   // A short text under the project extension: its first "string" claims far
@@ -822,8 +827,12 @@ TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("\x74garbage that is no project", 27));
   }
-  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
-  pFrame->m_fnPromptFileName = [strBad](bool) -> std::optional<QString> { return strBad; };
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kNo;
+  };
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [strBad](bool) -> std::optional<QString> {
+    return strBad;
+  };
   m_aMessages.clear();
   pFrame->Action(ID_FILE_OPEN)->trigger();
 

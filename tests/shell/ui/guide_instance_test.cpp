@@ -16,6 +16,7 @@
 
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/scripted_dialogs.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -144,7 +145,9 @@ TEST_F(GuideStartTest, ClosingTheMainWindowEndsTheProgramWhileTheGuideAndAViewer
   pFrame->show();
   ASSERT_TRUE(WaitOpen(app.StartupGuide()));
   pFrame->Action(ID_HELP_DOC)->trigger();
-  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kNo;
+  };
   // The program's event loop, as main() runs it: closing the main window
   // must end it; the guard ends it otherwise.
   bool bGuardFired = false;

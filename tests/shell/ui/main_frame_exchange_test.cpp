@@ -32,6 +32,7 @@
 #include "shell/ui/export_what_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/scripted_dialogs.h"
 #include "tests/map/ui/page_driver.h"
 #include "text/output_text.h"
 
@@ -59,8 +60,12 @@ class MainFrameExchangeTest : public testing::Test {
     ASSERT_NE(m_pFrame->PlanningMapView(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 60000));
     m_pFrame->UpdateCommandUI();
-    m_pFrame->m_fnPromptImportFile = [this] { return std::optional<QString>(m_strImportFile); };
-    m_pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+    ScriptedDialogs(*m_pFrame).m_fnPromptImportFile = [this] {
+      return std::optional<QString>(m_strImportFile);
+    };
+    ScriptedDialogs(*m_pFrame).m_fnAskSaveChanges = [](const QString&) {
+      return IDocumentHost::EAnswer::kNo;
+    };
   }
   void TearDown() override {
     if (m_pFrame) m_pFrame->close();
@@ -157,7 +162,7 @@ TEST_F(MainFrameExchangeTest, AGoodFileAddsTheNodesToTheTreeAndTheMap) {
   ASSERT_NE(pSecond, pNetwork);
   EXPECT_EQ(pSecond->m_strName, "Netzwerk_#2");
   EXPECT_EQ(pSecond->NodeCount(), 1u);
-  EXPECT_EQ(m_pFrame->Networks()->GetCount(), 2u);
+  EXPECT_EQ(m_pFrame->Document()->Networks()->GetCount(), 2u);
   EXPECT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 1; }, 15000)) << MarkerCount();
   EXPECT_TRUE(m_aMessages.empty());
 }
@@ -241,7 +246,9 @@ TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedP
                          {ID_FILE_EXPORT_CSV, "desk.csv"}};
   for (const auto& c : kCommands) {
     const QString strOut = Path(c.pszFile);
-    m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+    ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
+      return std::optional<QString>(strOut);
+    };
     m_pFrame->UpdateCommandUI();
     ASSERT_TRUE(m_pFrame->Action(c.nCommand)->isEnabled());
     m_pFrame->Action(c.nCommand)->trigger();
@@ -253,7 +260,7 @@ TEST_F(MainFrameExchangeTest, TheExportCommandsWriteWhatTheCliWritesForTheSavedP
     EXPECT_EQ(strDesk, test::SlurpFile(strCli.toStdString())) << c.pszFile;
   }
   // A file that cannot be written is reported.
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) {
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
     return std::optional<QString>(Path("no/such/dir/x.kml"));
   };
   m_pFrame->Action(ID_FILE_EXPORT_KML)->trigger();
@@ -303,9 +310,11 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   const QString strResults = Path("run.mwr");
   WriteResultsFile(strResults.toStdString(), results, ranks, pNetwork);
   const QString strOut = Path("planning.kml");
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(strOut);
+  };
   int nAsked = 0;
-  m_pFrame->m_fnPromptExportWhat = [&] {
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportWhat = [&] {
     ++nAsked;
     return std::optional<EExportWhat>(EExportWhat::kAll);
   };
@@ -323,8 +332,12 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   // The links alone, as CSV: one table, the one the command line writes
   // with --what links; cancelling the question writes nothing.
   const QString strLinks = Path("planning-links.csv");
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strLinks); };
-  m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(EExportWhat::kLinks); };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(strLinks);
+  };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportWhat = [] {
+    return std::optional<EExportWhat>(EExportWhat::kLinks);
+  };
   m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
   const QString strCliLinks = Path("cli-links.csv");
   ASSERT_EQ(test::RunCli({"export", strResults.toStdString(), strCliLinks.toStdString(), "--row",
@@ -336,8 +349,10 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   // The question itself: its radio buttons, named by their captions; the
   // planner picks the nodes.
   const QString strNodes = Path("planning-nodes.csv");
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strNodes); };
-  m_pFrame->m_fnPromptExportWhat = nullptr;
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(strNodes);
+  };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportWhat = nullptr;
   bool bSeen = false;
   QString strSeenNames;
   QTimer::singleShot(0, [&] {
@@ -363,18 +378,20 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   EXPECT_EQ(nodes.m_aRows.size(), 3u) << test::SlurpFile(strNodes.toStdString());
 
   const QString strCancelled = Path("cancelled.csv");
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) {
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
     return std::optional<QString>(strCancelled);
   };
-  m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(); };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(); };
   m_pFrame->Action(ID_FILE_EXPORT_CSV)->trigger();
   EXPECT_FALSE(QFileInfo::exists(strCancelled));
 
   // Back in the network category the map shows no result: the export holds
   // the network alone, without the question.
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(strOut);
+  };
   nAsked = 0;
-  m_pFrame->m_fnPromptExportWhat = [&] {
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportWhat = [&] {
     ++nAsked;
     return std::optional<EExportWhat>(EExportWhat::kLinks);
   };
@@ -409,8 +426,12 @@ TEST_F(MainFrameExchangeTest, TheExportOfTheAnalysisMapHoldsItsShownRow) {
   // Nodes and links in GeoJSON: two files, NAME_nodes and NAME_links, as
   // the command line writes them.
   const QString strOut = Path("analysis.geojson");
-  m_pFrame->m_fnPromptExportFile = [&](EExportFormat) { return std::optional<QString>(strOut); };
-  m_pFrame->m_fnPromptExportWhat = [] { return std::optional<EExportWhat>(EExportWhat::kAll); };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportFile = [&](EExportFormat) {
+    return std::optional<QString>(strOut);
+  };
+  ScriptedDialogs(*m_pFrame).m_fnPromptExportWhat = [] {
+    return std::optional<EExportWhat>(EExportWhat::kAll);
+  };
   m_pFrame->UpdateCommandUI();
   ASSERT_TRUE(m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->isEnabled());
   m_pFrame->Action(ID_FILE_EXPORT_GEOJSON)->trigger();

@@ -13,6 +13,7 @@
 #include "model/project_file.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/scripted_dialogs.h"
 
 namespace mw {
 namespace {
@@ -67,7 +68,9 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
 
   // Closing while the page loads is deferred until about a second after
   // the page is idle; the planner does nothing more.
-  pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kNo;
+  };
   QSignalSpy started(pFrame->PlanningMapView(), &QWebEngineView::loadStarted);
   pFrame->PlanningMapView()->ReloadMap();
   ASSERT_TRUE(started.count() > 0 || started.wait(20000));

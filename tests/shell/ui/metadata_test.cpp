@@ -23,8 +23,10 @@
 #include "panels/metadata_view.h"
 #include "panels/ui_text.h"
 #include "shell/ui/main_frame.h"
+#include "shell/ui/map_side.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/metadata_tabs.h"
+#include "shell/ui/scripted_dialogs.h"
 #include "shell/ui/tab_views.h"
 #include "text/string_store.h"
 
@@ -59,7 +61,7 @@ class MetaDataFrameTest : public ::testing::Test {
     m_pNetwork = m_pFrame->Document()->GetCurrentNetwork();
     for (int i = 0; i < 2; ++i) {
       CNetworkNode* pNode = m_pNetwork->PlaceNode(i, 50.0 + i * 0.01, 8.0, 133.0, 90.0);
-      m_pFrame->NodePlaced(m_pNetwork, pNode);
+      m_pFrame->MapSide()->NodePlaced(m_pNetwork, pNode);
     }
     m_pNetwork->Node(0)->m_metaData.SetValue("154", "K-1");
     m_pNetwork->Node(0)->m_metaData.SetValue("157",
@@ -173,12 +175,12 @@ TEST_F(MetaDataFrameTest, AfterAMetadataEditNewAsksBeforeTheEditIsDiscarded) {
   pItem->setCheckState(pItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   ASSERT_TRUE(m_pFrame->Document()->IsModified());
   int nQuestions = 0;
-  m_pFrame->m_fnAskSaveChanges = [&](const QString&) {
+  ScriptedDialogs(*m_pFrame).m_fnAskSaveChanges = [&](const QString&) {
     ++nQuestions;
     return IDocumentHost::EAnswer::kCancel;
   };
   m_pFrame->UpdateCommandUI();
-  m_pFrame->ExecuteCommand(ID_FILE_NEW);
+  m_pFrame->Action(ID_FILE_NEW)->trigger();
   EXPECT_EQ(nQuestions, 1);
   // Cancel keeps the edited project.
   EXPECT_EQ(m_pFrame->Document()->GetCurrentNetwork(), m_pNetwork);
@@ -297,7 +299,7 @@ TEST_F(MetaDataFrameTest, CapitalTxtGetsTheExtensionAndReplacingIsAskedForTheWri
   old.close();
   std::vector<QString> aQuestions;
   bool bReplace = false;
-  m_pFrame->m_fnAskReplace = [&](const QString& s) {
+  ScriptedDialogs(*m_pFrame).m_fnAskReplace = [&](const QString& s) {
     aQuestions.push_back(s);
     return bReplace;
   };
@@ -338,7 +340,7 @@ TEST_F(MetaDataFrameTest, AFailedWriteIsReportedAndCharactersOutsideTheCodePageA
   m_aMessages.clear();
   // "md5" is written to "MD5.txt", which is a folder: it cannot be replaced.
   ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("MD5.txt")));
-  m_pFrame->m_fnAskReplace = [](const QString&) { return true; };
+  ScriptedDialogs(*m_pFrame).m_fnAskReplace = [](const QString&) { return true; };
   Export([&](CMetaDataExportDialog* pDialog) { TypeAndSave(pDialog, QStringLiteral("md5")); });
   ASSERT_FALSE(m_aMessages.empty());
   EXPECT_TRUE(

@@ -37,9 +37,11 @@
 #include "runs/results_file.h"
 #include "runs/run_state.h"
 #include "shell/ui/main_frame.h"
+#include "shell/ui/map_side.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/preview_pane.h"
 #include "shell/ui/run_host.h"
+#include "shell/ui/scripted_dialogs.h"
 #include "tests/map/ui/page_driver.h"
 #include "text/output_text.h"
 #include "text/string_store.h"
@@ -152,7 +154,9 @@ class SimulationGuiTest : public testing::Test {
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s.toStdString()); });
     EXPECT_TRUE(m_app.InitInstance(options));
     CMainFrame* pFrame = m_app.MainFrame();
-    pFrame->m_fnAskSaveChanges = [](const QString&) { return IDocumentHost::EAnswer::kNo; };
+    ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+      return IDocumentHost::EAnswer::kNo;
+    };
     const std::string strTitle = QFileInfo(strProject).fileName().toStdString();
     EXPECT_TRUE(WaitFor([&] { return pFrame->Document()->Title() == strTitle; }, 60000));
     CIEView* pView = pFrame->PlanningMapView();
@@ -308,7 +312,7 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   // Save results: the command line reads the same rows back.
   const QString strSaved = m_dir.filePath(QStringLiteral("saved.mwr"));
   QString strProposed;
-  pFrame->m_fnPromptResultsFileName = [&](const QString& s) {
+  ScriptedDialogs(*pFrame).m_fnPromptResultsFileName = [&](const QString& s) {
     strProposed = s;
     return std::optional<QString>(strSaved);
   };
@@ -331,7 +335,7 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   // read back by poppler's pdftotext.
   const QString strReport = m_dir.filePath(QStringLiteral("report.pdf"));
   QString strReportProposed;
-  pFrame->m_fnPromptReportFile = [&](const QString& s) {
+  ScriptedDialogs(*pFrame).m_fnPromptReportFile = [&](const QString& s) {
     strReportProposed = s;
     return std::optional<QString>(strReport);
   };
@@ -445,7 +449,7 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   // New: no results; Next, Previous and Save are disabled.
   ASSERT_TRUE(WaitFor([&] { return CIEView::IsMapReady(); }, 60000));
   pFrame->UpdateCommandUI();
-  pFrame->ExecuteCommand(ID_FILE_NEW);
+  pFrame->Action(ID_FILE_NEW)->trigger();
   pFrame->UpdateCommandUI();
   EXPECT_EQ(pList->model()->rowCount(), 0);
   for (QPushButton* p : {pBar->NextButton(), pBar->PreviousButton(), pBar->SaveButton()})
@@ -546,7 +550,7 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   TypeInto(pPanel->DataRateEdit(), QStringLiteral("80"));
   EXPECT_TRUE(pFrame->Document()->IsModified());
   pFrame->UpdateCommandUI();
-  pFrame->ExecuteCommand(ID_FILE_SAVE);
+  pFrame->Action(ID_FILE_SAVE)->trigger();
   EXPECT_FALSE(pFrame->Document()->IsModified());
   // The saved file runs on the command line with the values typed.
   EXPECT_EQ(CliRows(RunCliJson({QStringLiteral("simulate"), strTown,
@@ -568,10 +572,10 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   QTest::keyClick(pPanel->Tree(), Qt::Key_Delete);
   ASSERT_EQ(pNetwork->NodeCount(), 100u);
   pNetwork->Node(0)->m_dLatitude += 0.001;
-  pFrame->NodeChanged(pNetwork, pNetwork->Node(0));
+  pFrame->MapSide()->NodeChanged(pNetwork, pNetwork->Node(0));
   ClickCategory(pFrame, QStringLiteral("Simulation"));
   const QString strSaved = m_dir.filePath(QStringLiteral("run.mwr"));
-  pFrame->m_fnPromptResultsFileName = [&](const QString&) {
+  ScriptedDialogs(*pFrame).m_fnPromptResultsFileName = [&](const QString&) {
     return std::optional<QString>(strSaved);
   };
   QTest::mouseClick(pBar->SaveButton(), Qt::LeftButton);
@@ -584,9 +588,11 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
 
   // Reopening shows the values that were saved.
   ASSERT_TRUE(WaitFor([&] { return CIEView::IsMapReady(); }, 60000));
-  pFrame->m_fnPromptFileName = [&](bool) { return std::optional<QString>(strTown); };
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [&](bool) {
+    return std::optional<QString>(strTown);
+  };
   pFrame->UpdateCommandUI();
-  pFrame->ExecuteCommand(ID_FILE_OPEN);
+  pFrame->Action(ID_FILE_OPEN)->trigger();
   CNetwork* pOpened = pFrame->Document()->GetCurrentNetwork();
   ASSERT_NE(pOpened, nullptr);
   EXPECT_EQ(pOpened->NodeCount(), 101u);
@@ -756,15 +762,26 @@ TEST_F(SimulationGuiTest, CancelMidRunGivesNoResultsAndNoMessageAndClosingDuring
   pFrame->RunHost()->SetSimulateFunction(EngineHeldUntilCancel(&bHeld));
   ClickCategory(pFrame, QStringLiteral("Simulation"));
 
+  // The commands follow the run's start and end by themselves: nothing here
+  // asks them to look again.
+  const int aChanging[] = {ID_FILE_NEW,     ID_FILE_OPEN,         ID_FILE_SAVE,
+                           ID_FILE_SAVE_AS, ID_FILE_IMPORT_NODES, ID_FILE_EXPORT_CSV,
+                           ID_LANG_DEUTSCH};
+  for (int n : aChanging) ASSERT_TRUE(pFrame->Action(n)->isEnabled()) << n;
   QTest::mouseClick(pBar->StartButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return bHeld.load(); }, 30000));
-  pFrame->UpdateCommandUI();
   ASSERT_TRUE(pBar->CancelButton()->isEnabled());
-  // Menu commands that would change the project wait for the run.
-  for (int n : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_LANG_DEUTSCH})
-    EXPECT_FALSE(pFrame->Action(n)->isEnabled());
+  // Menu commands that would change the project wait for the run; leaving
+  // and reading about the program do not.
+  for (int n : aChanging) EXPECT_FALSE(pFrame->Action(n)->isEnabled()) << n;
+  EXPECT_TRUE(pFrame->Action(ID_FILE_EXIT)->isEnabled());
+  EXPECT_TRUE(pFrame->Action(ID_APP_ABOUT)->isEnabled());
   QTest::mouseClick(pBar->CancelButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitRunEnded(pFrame));
+  EXPECT_TRUE(WaitFor([&] { return pFrame->Action(ID_FILE_NEW)->isEnabled(); }));
+  for (int n : aChanging) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
+  EXPECT_TRUE(pBar->StartButton()->isEnabled());
+  EXPECT_FALSE(pBar->CancelButton()->isEnabled());
   EXPECT_EQ(pBar->List()->model()->rowCount(), 0);
   EXPECT_TRUE(m_aMessages.empty());
   EXPECT_TRUE(WaitFor([&] { return Report(pFrame).rfind("No simulation results.", 0) == 0; }));

@@ -1,0 +1,48 @@
+#include "shell/ui/network_side.h"
+
+#include "shell/ui/desktop_dialogs.h"
+#include "shell/ui/frame_parts.h"
+#include "shell/ui/map_views.h"
+#include "shell/ui/meshwright_doc.h"
+#include "shell/ui/metadata_tabs.h"
+
+namespace mw {
+
+CNetworksMap* CNetworkSide::Networks() {
+  return m_parts.pDoc->Networks();
+}
+CNetwork* CNetworkSide::CurrentNetwork() {
+  return m_parts.pDoc->GetCurrentNetwork();
+}
+void CNetworkSide::SetCurrentNetwork(CNetwork* pNetwork) {
+  m_parts.pDoc->SetCurrentNetwork(pNetwork);
+  emit NetworkEdited();
+}
+void CNetworkSide::SetModifiedFlag(bool bModified) {
+  m_parts.pDoc->SetModifiedFlag(bModified);
+  emit NetworkEdited();
+}
+void CNetworkSide::UpdateAllViews() {
+  if (m_parts.pMetaDataTabs && !m_parts.bClosing) m_parts.pMetaDataTabs->ViewsUpdated();
+  emit NetworkEdited();
+}
+bool CNetworkSide::IsMapReady() const {
+  return m_parts.pMaps->IsMapReady();
+}
+INetworkMapPage* CNetworkSide::PlanningMap() {
+  return m_parts.pMaps->NetworkPage();
+}
+void CNetworkSide::ShowNodeMetaData(CNetworkNode* pNode) {
+  m_parts.pMetaDataTabs->ShowNode(pNode);
+}
+void CNetworkSide::ShowNetworkMetaData(CNetwork* pNetwork) {
+  m_parts.pMetaDataTabs->ShowNetwork(pNetwork);
+}
+void CNetworkSide::DisableNodeMetaData() {
+  m_parts.pMetaDataTabs->DisableForm();
+}
+bool CNetworkSide::ConfirmDeletion(const QString& strQuestion) {
+  return m_parts.pDialogs->ConfirmDeletion(strQuestion);
+}
+
+}  // namespace mw
