@@ -1,11 +1,42 @@
 #include "controls/nav_bar.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mw {
+
+namespace {
+// The lowest the pages may get before the bar stops shrinking (pixels).
+constexpr int kMinPageHeight = 160;
+
+// The pages scroll upright when the bar is lower than the tallest page
+// needs (a small screen), never sideways: the bar keeps the width of its
+// widest page, with room for the scroll bar.
+class CPageScroller : public QScrollArea {
+ public:
+  explicit CPageScroller(QWidget* pParent) : QScrollArea(pParent) {
+    setObjectName(QStringLiteral("navPages"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  QSize minimumSizeHint() const override {
+    const QWidget* pPages = widget();
+    const int nPages = pPages != nullptr ? pPages->minimumSizeHint().width() : 0;
+    return {nPages + verticalScrollBar()->sizeHint().width(), kMinPageHeight};
+  }
+  QSize sizeHint() const override {
+    const QWidget* pPages = widget();
+    const QSize pages = pPages != nullptr ? pPages->sizeHint() : QSize();
+    return {std::max(pages.width(), minimumSizeHint().width()), pages.height()};
+  }
+};
+}  // namespace
 
 CMyOutlookBar::CMyOutlookBar(QWidget* pParent) : QWidget(pParent) {
   setObjectName(QStringLiteral("Shortcuts"));
@@ -19,9 +50,11 @@ CMyOutlookBar::CMyOutlookBar(QWidget* pParent) : QWidget(pParent) {
   QFont font = m_pCaption->font();
   font.setBold(true);
   m_pCaption->setFont(font);
-  m_pStack = new QStackedWidget(this);
+  auto* pScroller = new CPageScroller(this);
+  m_pStack = new QStackedWidget(pScroller);
+  pScroller->setWidget(m_pStack);
   pLayout->addWidget(m_pCaption);
-  pLayout->addWidget(m_pStack, 1);
+  pLayout->addWidget(pScroller, 1);
   m_pButtonLayout = new QVBoxLayout();
   m_pButtonLayout->setSpacing(1);
   pLayout->addLayout(m_pButtonLayout);

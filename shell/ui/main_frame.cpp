@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
@@ -92,7 +93,8 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
     m_parts.pNetworksBar->SetFonts(pApp->DialogFont(), pApp->TitleFont());
   }
   FitNavigationBar();
-  resize(1280, 800);
+  // 1280 x 800, or the screen's free area where that is smaller.
+  resize(QSize(1280, 800).boundedTo(screen()->availableGeometry().size()));
   if (pApp) {
     restoreGeometry(
         pApp->Settings().value(QStringLiteral("Main Frame Settings/Geometry")).toByteArray());

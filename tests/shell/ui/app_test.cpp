@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyleOptionComboBox>
@@ -503,6 +504,24 @@ TEST_F(AppTest, FileCommandsNeedALoadedMap) {
   for (int n : aFile) EXPECT_FALSE(pFrame->Action(n)->isEnabled()) << n;
   pFrame->SetMapReadyWithoutViews(true);
   for (int n : aFile) EXPECT_TRUE(pFrame->Action(n)->isEnabled()) << n;
+}
+
+// A laptop screen of 1024 x 700 pixels holds the whole window in either
+// language, with 100 pixels to spare for the title bar and a desktop panel:
+// nothing in it needs more (the navigation pages scroll instead), and it
+// never starts larger than the screen's free area.
+TEST_F(AppTest, TheWindowFitsASmallScreenInBothLanguages) {
+  CMainFrame* pFrame = Start();
+  // English first, then German.
+  for (int nNextLanguage : {ID_LANG_DEUTSCH, ID_LANG_ENGLISH}) {
+    const QSize needed = pFrame->minimumSizeHint().expandedTo(pFrame->minimumSize());
+    EXPECT_LE(needed.width(), 1024) << pFrame->TopMenu("FILE")->title().toStdString();
+    EXPECT_LE(needed.height(), 600) << pFrame->TopMenu("FILE")->title().toStdString();
+    pFrame->Action(nNextLanguage)->trigger();
+  }
+  const QRect free = pFrame->screen()->availableGeometry();
+  EXPECT_LE(pFrame->width(), free.width());
+  EXPECT_LE(pFrame->height(), free.height());
 }
 
 TEST_F(AppTest, EditCommandsNeedAFocusedEditField) {
