@@ -93,8 +93,17 @@ void MirrorLowerToUpper(arma::mat& m, unsigned nThreads) {
 
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
                                const arma::rowvec& nodeBuildingTypes, unsigned nThreads) {
+  arma::mat channelMatrix;
+  computeChannelMatrixInto(channelMatrix, nodePositions, nodeAttenuations, nodeBuildingTypes,
+                           nThreads);
+  return channelMatrix;
+}
+
+void computeChannelMatrixInto(arma::mat& channelMatrix, const arma::mat& nodePositions,
+                              const arma::rowvec& nodeAttenuations,
+                              const arma::rowvec& nodeBuildingTypes, unsigned nThreads) {
   const arma::uword n = nodePositions.n_rows;
-  arma::mat channelMatrix(n, n, arma::fill::zeros);
+  channelMatrix.zeros(n, n);
   const double dC0 = pathLossReferenceDb();
   // Column j above the diagonal (pairs i < j, contiguous), then the mirror.
   parallelChunks(nThreads, n, kColumnsPerChunk, [&](uint64_t j0, uint64_t j1) {
@@ -114,7 +123,6 @@ arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowve
     }
   });
   MirrorUpperToLower(channelMatrix, nThreads);
-  return channelMatrix;
 }
 
 namespace {
@@ -180,6 +188,13 @@ LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParame
 
 arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
                              unsigned nThreads) {
+  arma::mat metrics;
+  computeLinkMetricsInto(metrics, channelMatrix, radio, nThreads);
+  return metrics;
+}
+
+void computeLinkMetricsInto(arma::mat& metrics, const arma::mat& channelMatrix,
+                            const RadioParameters& radio, unsigned nThreads) {
   const CPairQuality pair(radio);
   // Most pairs of a large network lie below the table: their metric is one
   // value, taken once.
@@ -189,10 +204,10 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
     return pair.BelowTable(dSnrDb) ? dMetricBelowTable : pair.Of(dSnrDb).dMetric;
   };
   const arma::uword n = channelMatrix.n_rows;
-  arma::mat metrics(arma::size(channelMatrix));
+  metrics.set_size(arma::size(channelMatrix));
   if (channelMatrix.n_cols != n) {
     for (arma::uword e = 0; e < channelMatrix.n_elem; ++e) metrics(e) = metricOf(channelMatrix(e));
-    return metrics;
+    return;
   }
   // A symmetric channel (bit for bit, as computeChannelMatrix makes it) has
   // a symmetric metric: each pair is computed once.
@@ -219,7 +234,6 @@ arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParamete
     }
   });
   if (bSymmetric) MirrorLowerToUpper(metrics, nThreads);
-  return metrics;
 }
 
 }  // namespace mw

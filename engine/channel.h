@@ -35,6 +35,11 @@ double interpolateLogBer(const BerTable& table, double x);
 // point between chunks of columns); the same numbers for every count.
 arma::mat computeChannelMatrix(const arma::mat& nodePositions, const arma::rowvec& nodeAttenuations,
                                const arma::rowvec& nodeBuildingTypes, unsigned nThreads = 1);
+// The same into channelMatrix, resized to N x N; a matrix over memory of the
+// caller's (of that size) keeps it, with no N x N temporary.
+void computeChannelMatrixInto(arma::mat& channelMatrix, const arma::mat& nodePositions,
+                              const arma::rowvec& nodeAttenuations,
+                              const arma::rowvec& nodeBuildingTypes, unsigned nThreads = 1);
 
 // The intermediate matrices of computeLinkMetrics, for inspection.
 struct LinkQuality {
@@ -49,5 +54,8 @@ LinkQuality computeLinkQuality(const arma::mat& channelMatrix, const RadioParame
 // +inf. Below 2.0 is a good link. Threads as for computeChannelMatrix.
 arma::mat computeLinkMetrics(const arma::mat& channelMatrix, const RadioParameters& radio,
                              unsigned nThreads = 1);
+// The same into metrics, as computeChannelMatrixInto.
+void computeLinkMetricsInto(arma::mat& metrics, const arma::mat& channelMatrix,
+                            const RadioParameters& radio, unsigned nThreads = 1);
 
 }  // namespace mw

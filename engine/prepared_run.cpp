@@ -141,8 +141,7 @@ CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& optio
   unsigned nThreads = runThreadCount(options.nThreads);
   bool bCompute = true;
   if (m_pTables) {
-    // Both matrices in one piece of the shared memory; assignments of the
-    // same size write into it.
+    // Both matrices in one piece of the shared memory, computed in place.
     const std::size_t nPairs = static_cast<std::size_t>(n) * n;
     auto* p = static_cast<double*>(m_pTables->Allocate(2 * nPairs * sizeof(double)));
     m_channelMatrix = MatrixAt(p, n);
@@ -151,9 +150,9 @@ CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& optio
     nThreads = m_pTables->ComputeThreads(nThreads);
   }
   if (bCompute) {
-    m_channelMatrix = computeChannelMatrix(m_input.nodePositions, m_input.nodeAttenuations,
-                                           m_input.nodeBuildingTypes, nThreads);
-    m_linkMetrics = computeLinkMetrics(m_channelMatrix, m_radio, nThreads);
+    computeChannelMatrixInto(m_channelMatrix, m_input.nodePositions, m_input.nodeAttenuations,
+                             m_input.nodeBuildingTypes, nThreads);
+    computeLinkMetricsInto(m_linkMetrics, m_channelMatrix, m_radio, nThreads);
   }
   if (m_pTables) m_pTables->Published();
   debugOutputMatrix("linkMetrics", m_linkMetrics);
