@@ -3,7 +3,8 @@
 //
 //   mpirun -np R meshwright-mpi PROJECT.mwp... [the options of simulate]
 //
-// Every process reads the projects and prepares the networks; rank 0 takes
+// Every process reads the projects; the processes of one machine prepare
+// each network once, in memory they share (node_tables.h); rank 0 takes
 // the pre-check decisions, hands out the candidate sets and alone writes
 // standard output, --json and --save-results, which are byte for byte those
 // of meshwright-cli simulate with the same projects and options.
