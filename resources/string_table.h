@@ -252,6 +252,7 @@
   X(IDS_IMPORT_FIELD_ADDRESS, 640)         \
   X(IDS_IMPORT_FIELD_STATION_ADDRESS, 641) \
   X(IDS_IMPORT_FIELD_ACTIVE, 642)          \
+  X(IDS_OPEN_READING, 643)                 \
   /* end of MW_STRING_KEYS */
 
 // T(NAME, NUMBER, TEXT): the resource text of NUMBER is TEXT itself, which has

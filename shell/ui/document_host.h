@@ -1,5 +1,6 @@
 #pragma once
 // What the project document needs of the windows around it.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,15 @@ class IDocumentHost {
   // Wait cursor around file operations.
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}
+  // Reads the project file strPath by running fnWork, which owns what it
+  // fills. True when it ended (its exception is thrown here again); false
+  // when the planner cancelled a long read, which leaves the open project
+  // as it was. Here: at once, on the calling thread.
+  virtual bool ReadInBackground(const std::string& /*strPath*/,
+                                const std::function<void()>& fnWork) {
+    fnWork();
+    return true;
+  }
 };
 
 }  // namespace mw

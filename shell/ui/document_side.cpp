@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSettings>
+#include <filesystem>
 
 #include "controls/nav_bar.h"
 #include "map/ui/ie_view.h"
@@ -14,6 +15,7 @@
 #include "panels/ui_text.h"
 #include "runs/file_messages.h"
 #include "shell/ui/app_settings.h"
+#include "shell/ui/background_work.h"
 #include "shell/ui/desktop_dialogs.h"
 #include "shell/ui/frame_parts.h"
 #include "shell/ui/map_views.h"
@@ -166,6 +168,14 @@ void CDocumentSide::BeginWaitCursor() {
 }
 void CDocumentSide::EndWaitCursor() {
   QApplication::restoreOverrideCursor();
+}
+
+bool CDocumentSide::ReadInBackground(const std::string& strPath,
+                                     const std::function<void()>& fnWork) {
+  return RunInBackground(
+      m_parts.pWindow,
+      LocalisedFormat("IDS_OPEN_READING", std::filesystem::path(strPath).filename().string()),
+      fnWork);
 }
 
 }  // namespace mw

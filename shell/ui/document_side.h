@@ -45,6 +45,7 @@ class CDocumentSide : public QObject, public IDocumentHost {
   void AddToRecentFiles(const std::string& strPath) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+  bool ReadInBackground(const std::string& strPath, const std::function<void()>& fnWork) override;
 
  signals:
   void RecentFilesChanged();

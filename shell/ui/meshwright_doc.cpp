@@ -147,16 +147,33 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
   double dVersion = m_dFileVersion;
   uint64_t nTrailing = 0;
   if (!aBytes.empty() && IsReadablePath(strPath, kProjectExtension)) {
-    pRead = std::make_unique<CNetworksMap>();
+    // The read owns the bytes and what it fills: a cancelled read runs on
+    // to its end unseen and is dropped.
+    struct SRead {
+      std::vector<uint8_t> aBytes;
+      std::unique_ptr<CNetworksMap> pNetworks = std::make_unique<CNetworksMap>();
+      double dVersion = 0.0;
+      uint64_t nTrailing = 0;
+    };
+    auto pState = std::make_shared<SRead>();
+    pState->aBytes = std::move(aBytes);
+    bool bRead = false;
     m_pHost->BeginWaitCursor();
     try {
-      dVersion = ReadProjectBytes(aBytes, *pRead, &nTrailing);
+      bRead = m_pHost->ReadInBackground(strPath, [pState] {
+        pState->dVersion = ReadProjectBytes(pState->aBytes, *pState->pNetworks, &pState->nTrailing);
+      });
     } catch (const std::exception& e) {
       m_pHost->EndWaitCursor();
       m_pHost->ReportUnreadableProject(strPath, e.what());
       return false;
     }
     m_pHost->EndWaitCursor();
+    // Cancelled: the project that was open stays exactly as it was.
+    if (!bRead) return false;
+    pRead = std::move(pState->pNetworks);
+    dVersion = pState->dVersion;
+    nTrailing = pState->nTrailing;
   }
   DeleteContents();
   SetModifiedFlag(true);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "model/network.h"
@@ -68,6 +69,13 @@ class CFakeDocHost : public IDocumentHost {
   }
   void TitleChanged() override {}
   void AddToRecentFiles(const std::string&) override {}
+  // A read the planner cancels is never run here.
+  bool ReadInBackground(const std::string& strPath, const std::function<void()>& fnWork) override {
+    m_aReads.push_back(strPath);
+    if (m_bCancelReads) return false;
+    fnWork();
+    return true;
+  }
 
   std::vector<std::string> m_aEvents;
   std::deque<std::optional<std::string>> m_aSaveNames;
@@ -78,6 +86,8 @@ class CFakeDocHost : public IDocumentHost {
   std::string m_strLastReason;
   int m_nSavePrompts = 0;
   bool m_bResultsLoad = true;
+  bool m_bCancelReads = false;
+  std::vector<std::string> m_aReads;  // paths given to ReadInBackground
 };
 
 class DocumentTest : public ::testing::Test {
@@ -194,6 +204,31 @@ TEST_F(DocumentTest, AGarbledFileKeepsTheProjectThatWasOpen) {
   EXPECT_EQ(doc.GetCurrentNetwork(), pNetwork);
   EXPECT_EQ(pNetwork->NodeCount(), 2u);
   EXPECT_EQ(doc.Networks()->GetCount(), 2u);
+}
+
+// A read the planner cancels leaves the project, its path and title, its
+// modified mark and its tree as they were, and says nothing.
+TEST_F(DocumentTest, ACancelledReadKeepsTheProjectThatWasOpen) {
+  CMeshwrightDoc doc(&m_host);
+  WriteSampleProject(PathOf("whole.mwp"));
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("whole.mwp")));
+  EXPECT_EQ(m_host.m_aReads, std::vector<std::string>{PathOf("whole.mwp")});
+  CNetwork* pNetwork = doc.GetCurrentNetwork();
+  ASSERT_NE(pNetwork, nullptr);
+  pNetwork->PlaceNode(1, 47.1, 8.1, 134.0, 90.0);
+  doc.SetModifiedFlag(true);
+  WriteSampleProject(PathOf("other.mwp"), "A");
+  m_host.m_aEvents.clear();
+  m_host.m_bCancelReads = true;
+
+  EXPECT_FALSE(doc.OnOpenDocument(PathOf("other.mwp")));
+  EXPECT_EQ(m_host.m_aReads.back(), PathOf("other.mwp"));
+  EXPECT_TRUE(m_host.m_aEvents.empty()) << "no message, no tree change";
+  EXPECT_EQ(doc.Title(), "whole.mwp");
+  EXPECT_EQ(doc.PathName(), PathOf("whole.mwp"));
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.GetCurrentNetwork(), pNetwork);
+  EXPECT_EQ(pNetwork->NodeCount(), 2u);
 }
 
 struct SSaveAsCase {
