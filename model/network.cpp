@@ -157,4 +157,23 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && FoldCase(a) == FoldCase(b);
 }
 
+std::unique_ptr<CNetwork> CopyNetwork(const CNetwork& network) {
+  auto pCopy = std::make_unique<CNetwork>();
+  pCopy->m_strName = network.m_strName;
+  pCopy->m_strReserved = network.m_strReserved;
+  pCopy->m_nMinAggNodes = network.m_nMinAggNodes;
+  pCopy->m_nMaxAggNodes = network.m_nMaxAggNodes;
+  pCopy->m_nDataRate = network.m_nDataRate;
+  pCopy->m_nBand = network.m_nBand;
+  pCopy->m_bActive = network.m_bActive;
+  for (const auto& pNode : network.m_aNodes) {
+    if (!pNode) continue;
+    auto pNodeCopy = std::make_unique<CNetworkNode>(*pNode);
+    pNodeCopy->m_pNetwork = pCopy.get();
+    pNodeCopy->m_hTreeItem = nullptr;
+    pCopy->m_aNodes.push_back(std::move(pNodeCopy));
+  }
+  return pCopy;
+}
+
 }  // namespace mw

@@ -166,6 +166,11 @@ class CNetwork : public CObject {
   bool m_bActive = false;
 };
 
+// A copy of a network with its nodes (metadata included); the copy's nodes
+// point to the copy and have no tree items yet. Run snapshots and networks
+// loaded with results are such copies.
+std::unique_ptr<CNetwork> CopyNetwork(const CNetwork& network);
+
 // The project's networks by key. The key is the network's name when it was
 // created or read; renaming changes m_strName only. Owns its networks.
 // Iteration order (sorted by key) carries no meaning to any reader.

@@ -2,8 +2,7 @@
 // What the network analysis panel shows, without any widget (its list texts
 // and stepping rules are the simulation panel's): the output text and links
 // of one loaded result on the analysis map, the DI view's report
-// for the planning map, and the copy of a loaded network that the project
-// gets (the analysis map keeps the one read from the file).
+// for the planning map.
 #include <armadillo>
 #include <cstdint>
 #include <memory>
@@ -72,9 +71,5 @@ std::optional<size_t> ResultsNetworkMismatch(const SResultsFile& file);
 // group: it is rewritten with an empty entry and, when the packet-repetition
 // check failed, IDS_HIGHPACKETCOUNT, so the planner sees why nothing is drawn.
 void WriteDiPlanningReport(COutputGroups& output, bool bPacketCheckPassed);
-
-// A copy of a network with its nodes (metadata included); the copy's nodes
-// point to the copy and have no tree items yet.
-std::unique_ptr<CNetwork> CopyNetwork(const CNetwork& network);
 
 }  // namespace mw

@@ -136,7 +136,7 @@ void CSimulationBar::OnStart() {
   // Also reached by Enter (the default button) while it is disabled.
   UpdateCommandUI();
   if (!m_pStart->isEnabled()) return;
-  m_pHost->StartSimulation(&m_results);
+  m_pHost->StartSimulation();
   UpdateCommandUI();
 }
 
@@ -147,7 +147,7 @@ void CSimulationBar::OnCancel() {
 
 void CSimulationBar::OnNext() {
   if (!HasResults() || m_pHost->IsSimulationRunning()) return;
-  m_nCurrentIndex = NextResultIndex(m_nCurrentIndex, m_results.n_rows);
+  m_nCurrentIndex = NextResultIndex(m_nCurrentIndex, Results().n_rows);
   ShowResult();
 }
 
@@ -173,7 +173,8 @@ void CSimulationBar::OnSaveResults() {
       m_pHost->PromptResultsFileName(m_pHost->DataFolder() + "test.mwr");
   if (!strPath || strPath->empty()) return;
   try {
-    WriteResultsFile(*strPath, m_results, m_ranks, m_pResultsNetwork.get());
+    WriteResultsFile(*strPath, m_pResult->m_results, m_pResult->m_ranks,
+                     m_pResult->m_pNetwork.get());
   } catch (const CResultsFileError& e) {
     // The fixed text of a failed save, then where and why, so the planner
     // can choose another folder; an earlier file of that name is kept.
@@ -184,18 +185,24 @@ void CSimulationBar::OnSaveResults() {
 // ---------------------------------------------------------------------------
 // Results
 
-void CSimulationBar::HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) {
-  m_results = results;
-  m_ranks = ranks;
-  const CNetwork* pRunNetwork = m_pHost->RunNetwork();
-  if (pRunNetwork == nullptr) pRunNetwork = m_pHost->CurrentNetwork();
-  m_pResultsNetwork = pRunNetwork ? CopyNetwork(*pRunNetwork) : nullptr;
+const SimulationResultSet& CSimulationBar::Results() const {
+  static const SimulationResultSet kNone;
+  return m_pResult ? m_pResult->m_results : kNone;
+}
+
+const ResultRanks& CSimulationBar::Ranks() const {
+  static const ResultRanks kNone;
+  return m_pResult ? m_pResult->m_ranks : kNone;
+}
+
+void CSimulationBar::HandOverResults(std::shared_ptr<const SRunResult> pResult) {
+  m_pResult = std::move(pResult);
   RefillList();
   UpdateCommandUI();
 }
 
 void CSimulationBar::RefillList() {
-  m_pListModel->SetRows(ResultRowTexts(m_results, m_ranks, m_pHost->CurrentNetwork()));
+  m_pListModel->SetRows(ResultRowTexts(Results(), Ranks(), m_pHost->CurrentNetwork()));
   if (m_pListModel->rowCount() > 0) SelectRow(m_nCurrentIndex);
 }
 
@@ -207,9 +214,7 @@ void CSimulationBar::SelectRow(int nRow) {
 
 void CSimulationBar::Reset() {
   m_nCurrentIndex = 0;
-  m_results.reset();
-  m_ranks.reset();
-  m_pResultsNetwork.reset();
+  m_pResult.reset();
   m_pListModel->Clear();
   if (IRunOutput* pOutput = m_pHost->Output()) {
     pOutput->ClearGroup(kOutputGroupPlanning);
@@ -223,7 +228,7 @@ void CSimulationBar::ShowNodeRoute(uint32_t nNode) {
   if (!HasResults() || m_pHost->IsSimulationRunning()) return;
   // The result's own report first, so that the route's line follows it.
   if (m_bRouteShown) ShowResult();
-  m_bRouteShown = mw::ShowNodeRoute(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
+  m_bRouteShown = mw::ShowNodeRoute(*m_pHost, m_pHost->Output(), Results(), m_nCurrentIndex,
                                     m_pHost->CurrentNetwork(), nNode);
 }
 
@@ -236,8 +241,8 @@ void CSimulationBar::ClearNodeRoute() {
 void CSimulationBar::ShowResult() {
   m_bRouteShown = false;
   const std::optional<size_t> shown =
-      ShowSimulationResult(*m_pHost, m_pHost->Output(), m_results, m_nCurrentIndex,
-                           m_pHost->CurrentNetwork(), m_pHost->MinCutEdgeCount());
+      ShowSimulationResult(*m_pHost, m_pHost->Output(), Results(), m_nCurrentIndex,
+                           m_pHost->CurrentNetwork(), m_pResult ? m_pResult->m_aMinCut.size() : 0);
   // A double-click leaves the selection where the planner clicked.
   if (shown && !m_bInvokedFromList) SelectRow(m_nCurrentIndex);
 }

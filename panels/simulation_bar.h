@@ -2,8 +2,10 @@
 // CSimulationBar: the "Simulation" category of the navigation bar. Starts
 // and cancels a run of the current network, lists the ranked results of the
 // last run, steps through them on the planning map and saves them to a
-// results file. It owns the last run's result table and ranks; the run
-// worker hands them over at the end of a run.
+// results file. It keeps the last run's result, the one value the run
+// worker built (rows, ranks, the network they were computed on, the
+// pre-check's cut), which arrives whole on the user-interface thread; no
+// worker writes into the panel.
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "panels/simulation_bar_host.h"
 #include "panels/simulation_rows.h"
 #include "runs/build_input.h"
+#include "runs/run_result.h"
 
 class QLabel;
 class QPushButton;
@@ -61,9 +64,9 @@ class CSimulationBar : public QWidget {
   void OnSaveResults();
   void OnListDoubleClicked(int nRow);
 
-  // The run's hand-over: the ordered results and their ranks, then the list
-  // is refilled. The current index stays.
-  void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks);
+  // The run's hand-over: the panel keeps the value and refills the list.
+  // The current index stays.
+  void HandOverResults(std::shared_ptr<const SRunResult> pResult);
   void RefillList();
   // The project's contents were deleted or read: no results, index 0, empty
   // list, the planning report emptied.
@@ -77,14 +80,17 @@ class CSimulationBar : public QWidget {
   void ClearNodeRoute();
   bool IsRouteShown() const { return m_bRouteShown; }
 
-  bool HasResults() const { return m_results.n_rows > 0; }
-  const SimulationResultSet& Results() const { return m_results; }
-  const ResultRanks& Ranks() const { return m_ranks; }
+  bool HasResults() const { return m_pResult && m_pResult->m_results.n_rows > 0; }
+  // The last run's result; nullptr before the first and after Reset.
+  const std::shared_ptr<const SRunResult>& Result() const { return m_pResult; }
+  // Its rows and ranks (empty without a result).
+  const SimulationResultSet& Results() const;
+  const ResultRanks& Ranks() const;
   // The network the results were computed on, as it was then: Save results
   // writes it, whatever the planner changed since.
-  const CNetwork* ResultsNetwork() const { return m_pResultsNetwork.get(); }
-  // Where the run worker puts the unsorted engine result.
-  SimulationResultSet* ResultDestination() { return &m_results; }
+  const CNetwork* ResultsNetwork() const {
+    return m_pResult ? m_pResult->m_pNetwork.get() : nullptr;
+  }
   int CurrentIndex() const { return m_nCurrentIndex; }
 
   QPushButton* StartButton() const { return m_pStart; }
@@ -113,9 +119,7 @@ class CSimulationBar : public QWidget {
   QTableView* m_pList = nullptr;
   CResultListModel* m_pListModel = nullptr;  // child object
 
-  SimulationResultSet m_results;
-  ResultRanks m_ranks;
-  std::unique_ptr<CNetwork> m_pResultsNetwork;
+  std::shared_ptr<const SRunResult> m_pResult;
   int m_nCurrentIndex = 0;
   bool m_bInvokedFromList = false;
   bool m_bRouteShown = false;

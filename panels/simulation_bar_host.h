@@ -17,20 +17,14 @@ class ISimulationBarHost : public IResultMap {
  public:
   // The document's current network; nullptr when there is none.
   virtual CNetwork* CurrentNetwork() = 0;
-  // The network the last run computed on (its copy taken at the start);
-  // nullptr when the host keeps none, and then the current network at the
-  // hand-over stands for it.
-  virtual const CNetwork* RunNetwork() { return nullptr; }
   virtual bool IsSimulationRunning() const = 0;
-  // The Start command: a run of the current network whose unsorted result
-  // goes to pDestination as soon as the engine returns.
-  virtual void StartSimulation(SimulationResultSet* pDestination) = 0;
+  // The Start command: a run of the current network, whose result comes
+  // back through the panel's HandOverResults.
+  virtual void StartSimulation() = 0;
   // The Cancel command: asks the running engine to stop.
   virtual void CancelSimulation() = 0;
   // The output pane's report, or nullptr without an output pane.
   virtual IRunOutput* Output() = 0;
-  // The length of the last run's minimum cut.
-  virtual size_t MinCutEdgeCount() const = 0;
   // The save dialog for a results file, proposing strProposed; nullopt when
   // the planner cancels.
   virtual std::optional<std::string> PromptResultsFileName(const std::string& strProposed) = 0;

@@ -67,11 +67,9 @@ class CSimulationThread::CEngineHost : public IEngineHost {
 // CSimulationThread
 
 CSimulationThread::CSimulationThread(IRunHost& host, IRunOutput* pOutput,
-                                     std::unique_ptr<SimulationRunRequest> pRequest,
                                      SimulateFunction fnSimulate, SimulationOptions options)
     : m_host(host),
       m_pOutput(pOutput),
-      m_pRequest(std::move(pRequest)),
       m_fnSimulate(std::move(fnSimulate)),
       m_options(std::move(options)) {
   if (!m_fnSimulate) {
@@ -86,6 +84,11 @@ CSimulationThread::~CSimulationThread() {
   Join();
 }
 
+const SimulationResultSet& CSimulationThread::Results() const {
+  static const SimulationResultSet kNone;
+  return m_pResult ? m_pResult->m_results : kNone;
+}
+
 bool CSimulationThread::Resume() {
   if (m_thread.joinable()) return false;
   // The stop flag is this run's own, so an earlier run's Cancel cannot
@@ -97,7 +100,6 @@ bool CSimulationThread::Resume() {
     m_thread = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
     m_bThreadActive.store(false, std::memory_order_release);
-    m_pRequest.reset();
     return false;
   }
   return true;
@@ -125,18 +127,15 @@ void CSimulationThread::Run() {
     // A failure outside the engine call (building the input, ordering the
     // rows): shown like an engine error; nothing reaches the panel.
     if (!IsCancellation(e)) m_host.ShowMessage(e.what());
-    m_results.reset();
-    m_ranks.reset();
+    m_pResult.reset();
   } catch (...) {
-    m_results.reset();
-    m_ranks.reset();
+    m_pResult.reset();
   }
 
   // End sequence, in this order, on every path.
   runLock.unlock();
   m_host.PostMapIdle();
   m_control.ClearStop();
-  m_pRequest.reset();
   SimulationRunning.store(false);
   if (m_bPromptDeclined) m_host.PostShowNetworkConfig();
 
@@ -187,20 +186,27 @@ void CSimulationThread::RunSteps(bool& bReturned) {
         pNetwork);
   }
 
+  SimulationResultSet results;
   try {
-    SimulationResultSet results = m_fnSimulate(input, engineHost, options);
-    m_results = results;
-    if (m_pRequest && m_pRequest->m_pResultDestination) *m_pRequest->m_pResultDestination = results;
+    results = m_fnSimulate(input, engineHost, options);
     bReturned = true;
   } catch (const std::exception& e) {
     if (!IsCancellation(e)) m_host.ShowMessage(e.what());
-    m_results.reset();
     return;
   }
 
-  m_results = OrderResultRows(m_results);
-  m_ranks = ComputeResultRanks(m_results);
-  m_host.HandOverResults(m_results, m_ranks);
+  // The whole value is built here, on this thread, before anyone sees it.
+  auto pResult = std::make_shared<SRunResult>();
+  pResult->m_results = OrderResultRows(results);
+  pResult->m_ranks = ComputeResultRanks(pResult->m_results);
+  pResult->m_settings = {input.channelBandwidth, input.dataRate, input.minSetSize, input.maxSetSize,
+                         options.nThreads};
+  pResult->m_pNetwork = CopyNetwork(*pNetwork);
+  // This thread's pre-check wrote the cut during this run.
+  pResult->m_aMinCut = MinCutEdges();
+  pResult->m_rejected = m_rejected;
+  m_pResult = pResult;
+  m_host.HandOverResults(std::move(pResult));
 }
 
 // The planning map while the robustness warning waits: the report is
@@ -252,15 +258,14 @@ void CDrawLinksThread::Run() {
   m_host.PostMapBusy();
   while (m_pRun->IsThreadActive()) std::this_thread::sleep_for(m_pollInterval);
 
-  // The run worker's thread has ended: its results are complete and no
-  // longer change. The copy frees the run worker (its destructor joins the
+  // The run worker's thread has ended: its result is complete and never
+  // changes. Letting go of the worker frees it (its destructor joins the
   // finished thread).
-  const SimulationResultSet results = m_pRun->Results();
-  const RejectionReport rejected = m_pRun->Rejected();
+  const std::shared_ptr<const SRunResult> pResult = m_pRun->Result();
   m_pRun.reset();
 
   try {
-    Draw(results, rejected);
+    Draw(pResult.get());
   } catch (const std::exception&) {
     // A result that no longer fits the current network (nodes removed
     // meanwhile) is not drawn.
@@ -271,26 +276,28 @@ void CDrawLinksThread::Run() {
   m_bThreadActive.store(false, std::memory_order_release);
 }
 
-void CDrawLinksThread::Draw(const SimulationResultSet& results, const RejectionReport& rejected) {
-  if (results.n_rows == 0 || results.n_cols < kResultColumns) {
+void CDrawLinksThread::Draw(const SRunResult* pResult) {
+  const CNetwork* pNetwork = pResult ? pResult->m_pNetwork.get() : nullptr;
+  if (pResult == nullptr || pResult->m_results.n_rows == 0 ||
+      pResult->m_results.n_cols < kResultColumns) {
     m_host.PostMapDrawLinks(std::make_unique<_tagDrawLinksBlock>(), kEmptyLinkBox);
     if (m_pOutput) {
       m_pOutput->ClearGroup(kOutputGroupPlanning);
       m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {});
       m_pOutput->Refresh();
     }
-    DrawRejected(rejected);
+    if (pNetwork != nullptr) DrawRejected(pResult->m_rejected, *pNetwork);
     return;
   }
+  if (pNetwork == nullptr) return;
+
+  const SimulationResultSet& results = pResult->m_results;
 
   const arma::mat& apIndices = results(0, kResultApIndices);
   const arma::mat& M = results(0, kResultLinkMetrics);
   const arma::mat& F = results(0, kResultLinkFlows);
   std::vector<int32_t> aAggregation;
   for (const double d : apIndices) aAggregation.push_back(static_cast<int32_t>(d));
-
-  const CNetwork* pNetwork = m_host.CurrentNetwork();
-  if (pNetwork == nullptr) return;
 
   if (m_pOutput) {
     std::string strNames = ": ";
@@ -303,7 +310,7 @@ void CDrawLinksThread::Draw(const SimulationResultSet& results, const RejectionR
     m_pOutput->ClearGroup(kOutputGroupPlanning);
     m_pOutput->AddEntry(kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT,
                         {CFormatArg(1), CFormatArg(static_cast<int64_t>(results.n_rows)),
-                         CFormatArg(static_cast<int64_t>(MinCutEdges().size()))});
+                         CFormatArg(static_cast<int64_t>(pResult->m_aMinCut.size()))});
     m_pOutput->AddEntry(kOutputGroupPlanning, false, 0, {CFormatArg(strNames)});
     m_pOutput->Refresh();
   }
@@ -325,9 +332,9 @@ void CDrawLinksThread::Draw(const SimulationResultSet& results, const RejectionR
   m_host.PostMapDrawLinks(std::move(pBlock), NetworkBoundingBox(*pNetwork));
 }
 
-void CDrawLinksThread::DrawRejected(const RejectionReport& rejected) {
-  const CNetwork* pNetwork = m_host.CurrentNetwork();
-  if (rejected.best.empty() || pNetwork == nullptr) return;
+void CDrawLinksThread::DrawRejected(const RejectionReport& rejected, const CNetwork& network) {
+  const CNetwork* pNetwork = &network;
+  if (rejected.best.empty()) return;
   if (m_pOutput) {
     const auto name = [pNetwork](arma::uword n) {
       return n < pNetwork->NodeCount() ? pNetwork->m_aNodes[n]->m_strName : std::to_string(n);
@@ -357,7 +364,6 @@ void CDrawLinksThread::DrawRejected(const RejectionReport& rejected) {
 // Start
 
 std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutput,
-                                              SimulationResultSet* pDestination,
                                               SimulateFunction fnSimulate,
                                               SimulationOptions options,
                                               std::chrono::milliseconds pollInterval) {
@@ -376,11 +382,9 @@ std::optional<SRunWorkers> StartSimulationRun(IRunHost& host, IRunOutput* pOutpu
   host.ClearMapLinks();
   host.ShowOutputPane();
 
-  auto pRequest = std::make_unique<SimulationRunRequest>();
-  pRequest->m_pResultDestination = pDestination;
   SRunWorkers workers;
-  workers.m_pRun = std::make_shared<CSimulationThread>(host, pOutput, std::move(pRequest),
-                                                       std::move(fnSimulate), std::move(options));
+  workers.m_pRun =
+      std::make_shared<CSimulationThread>(host, pOutput, std::move(fnSimulate), std::move(options));
   if (!workers.m_pRun->Resume()) return std::nullopt;
   workers.m_pDraw = std::make_unique<CDrawLinksThread>(workers.m_pRun, pollInterval);
   workers.m_pDraw->Resume();

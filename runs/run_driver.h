@@ -1,14 +1,17 @@
 #pragma once
 // The run driver: the run worker CSimulationThread, which builds the
 // engine's input from the current network, asks for an aggregation node when
-// none is marked, runs the engine and hands the ordered, ranked results to
-// the simulation panel; and the drawing worker CDrawLinksThread, which waits
-// for the run worker to end and draws its best result on the planning map.
+// none is marked, runs the engine and hands the run's result (SRunResult:
+// ordered rows, ranks, settings, network snapshot, pre-check) to the
+// simulation panel in one piece; and the drawing worker CDrawLinksThread,
+// which waits for the run worker to end and draws the best row of that same
+// value on the planning map.
 //
 // Each worker runs on its own thread and reaches the user interface only
 // through IRunHost (posted notifications, a message, the blocking prompt,
 // the hand-over) and IRunOutput (the output pane's report). The desktop
-// program implements both with queued calls; tests record them.
+// program implements both with queued calls; tests record them. No worker
+// writes into a panel: what the panel shows arrives as the finished value.
 #include <armadillo>
 #include <atomic>
 #include <chrono>
@@ -23,6 +26,7 @@
 #include "engine/simulation.h"
 #include "map/draw_links.h"
 #include "runs/build_input.h"
+#include "runs/run_result.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -37,14 +41,15 @@ class IRunHost {
  public:
   virtual ~IRunHost() = default;
 
-  // --- planning map view (WM_MAP_BUSY, WM_MAP_IDLE, WM_MAP_DRAWLINKS, WM_MAP_PROGRESS) ---
+  // --- planning map view: busy, idle, a drawing, progress ---
   virtual void PostMapBusy() = 0;
   virtual void PostMapIdle() = 0;
   // The view takes the block and the box (nullopt: zeros).
   virtual void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
                                 std::optional<LinkBox> box) = 0;
   virtual void PostMapProgress(int nPercent) = 0;
-  // --- main window (WM_SHOW_WARNING, WM_HIDE_WARNING, WM_SHOW_NETWORK_CONFIG) ---
+  // --- main window: the warning category shown and hidden, the network
+  // configuration category brought forward ---
   virtual void PostShowWarning() = 0;
   virtual void PostHideWarning() = 0;
   virtual void PostShowNetworkConfig() = 0;
@@ -57,9 +62,10 @@ class IRunHost {
   // The aggregation-node prompt; blocks until answered. 1: "Select first
   // node as an aggregation node."; 2: "Back to planning" or closed.
   virtual int AskAggregationPrompt() = 0;
-  // The simulation panel takes the ordered results and their ranks and
-  // refills its list.
-  virtual void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) = 0;
+  // The run's result, complete: the simulation panel takes it and refills
+  // its list. Called once per run whose engine returned, never for a
+  // cancelled or failed run.
+  virtual void HandOverResults(std::shared_ptr<const SRunResult> pResult) = 0;
 
   // The current network of the planning map view's document; nullptr when
   // there is no view, document or network. The run reads it (and marks its
@@ -98,13 +104,6 @@ class CSharedRunOutput : public IRunOutput {
   void Refresh() override;
 };
 
-// The Start command's request: where the unsorted engine result goes as soon
-// as the engine returns (the simulation panel's table; may be null). Owned
-// by the run worker from its start and destroyed in its end sequence.
-struct SimulationRunRequest {
-  SimulationResultSet* m_pResultDestination = nullptr;
-};
-
 using SimulateFunction = std::function<SimulationResultSet(const SimulationInput&, IEngineHost&,
                                                            const SimulationOptions&)>;
 
@@ -115,15 +114,14 @@ class CSimulationThread {
  public:
   // host must outlive the thread; pOutput may be null (no output pane).
   // An empty fnSimulate runs the engine (simulateNetwork).
-  CSimulationThread(IRunHost& host, IRunOutput* pOutput,
-                    std::unique_ptr<SimulationRunRequest> pRequest,
-                    SimulateFunction fnSimulate = {}, SimulationOptions options = {});
+  CSimulationThread(IRunHost& host, IRunOutput* pOutput, SimulateFunction fnSimulate = {},
+                    SimulationOptions options = {});
   ~CSimulationThread();
   CSimulationThread(const CSimulationThread&) = delete;
   CSimulationThread& operator=(const CSimulationThread&) = delete;
 
   // Starts the thread; false when it cannot be created (the run then does
-  // not happen and the request is dropped).
+  // not happen).
   bool Resume();
   // True from Resume until the thread's last step; the results are complete
   // once this reads false.
@@ -132,13 +130,11 @@ class CSimulationThread {
 
   IRunHost& Host() const { return m_host; }
   IRunOutput* Output() const { return m_pOutput; }
-  // Rows in display order and their ranks; empty unless the engine returned.
-  // Read only after the thread has ended.
-  const SimulationResultSet& Results() const { return m_results; }
-  const ResultRanks& Ranks() const { return m_ranks; }
-  // What the engine kept of the rejected sets; read only after the thread
-  // has ended.
-  const RejectionReport& Rejected() const { return m_rejected; }
+  // The run's result; nullptr unless the engine returned. Read only after
+  // the thread has ended.
+  std::shared_ptr<const SRunResult> Result() const { return m_pResult; }
+  // Its rows in display order; empty without a result.
+  const SimulationResultSet& Results() const;
   // Whether the planner declined the aggregation prompt in this run.
   bool PromptDeclined() const { return m_bPromptDeclined; }
   // This run's stop flag and progress. Cancel and application close call
@@ -156,12 +152,10 @@ class CSimulationThread {
 
   IRunHost& m_host;
   IRunOutput* m_pOutput;
-  std::unique_ptr<SimulationRunRequest> m_pRequest;
   SimulateFunction m_fnSimulate;
   SimulationOptions m_options;
-  SimulationResultSet m_results;
-  ResultRanks m_ranks;
-  RejectionReport m_rejected;
+  std::shared_ptr<const SRunResult> m_pResult;
+  RejectionReport m_rejected;  // the engine's, copied into the result
   bool m_bPromptDeclined = false;
   CRunControl m_control;
   std::atomic<bool> m_bThreadActive{false};
@@ -186,12 +180,14 @@ class CDrawLinksThread {
 
  private:
   void Run();
-  void Draw(const SimulationResultSet& results, const RejectionReport& rejected);
+  // pResult is null when the engine did not return (cancel, error, the
+  // prompt declined): then the map shows that there is no result.
+  void Draw(const SRunResult* pResult);
   // No set accepted: the summary in the output pane and the best rejected
   // set's links dashed, its bottleneck links marked.
-  void DrawRejected(const RejectionReport& rejected);
+  void DrawRejected(const RejectionReport& rejected, const CNetwork& network);
 
-  std::shared_ptr<CSimulationThread> m_pRun;  // released once its results are copied
+  std::shared_ptr<CSimulationThread> m_pRun;  // released once its result is taken
   IRunHost& m_host;
   IRunOutput* m_pOutput;
   std::chrono::milliseconds m_pollInterval;
@@ -209,12 +205,12 @@ struct SRunWorkers {
 // The Start command, on the user-interface thread: without a planning map
 // view, output pane or current network, or with a network without nodes,
 // shows IDS_NONODES and returns nullopt; otherwise clears the map's links,
-// brings the output pane forward, creates the request
-// (destination pDestination), starts the run worker and then the drawing
-// worker. nullopt also when the run worker's thread cannot be created.
+// brings the output pane forward, starts the run worker and then the
+// drawing worker. nullopt also when the run worker's thread cannot be
+// created.
 std::optional<SRunWorkers> StartSimulationRun(
-    IRunHost& host, IRunOutput* pOutput, SimulationResultSet* pDestination,
-    SimulateFunction fnSimulate = {}, SimulationOptions options = {},
+    IRunHost& host, IRunOutput* pOutput, SimulateFunction fnSimulate = {},
+    SimulationOptions options = {},
     std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
 
 }  // namespace mw

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "model/network.h"
-#include "panels/results_view.h"
 #include "runs/run_state.h"
 
 namespace mw {
@@ -39,12 +38,25 @@ bool CDesktopRunHost::OnUiThread() const {
 
 void CDesktopRunHost::Queue(std::function<void()> fn) {
   if (m_bShutdown.load()) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this, fn = std::move(fn)] {
-        if (!m_bShutdown.load()) fn();
-      },
-      Qt::QueuedConnection);
+  {
+    std::lock_guard lock(m_queueMutex);
+    m_aQueued.push_back(std::move(fn));
+  }
+  // One wake-up per call; each takes the oldest, so the calls keep their
+  // order. Wake-ups still queued when the host is destroyed are dropped
+  // with it.
+  QMetaObject::invokeMethod(this, "DeliverQueued", Qt::QueuedConnection);
+}
+
+void CDesktopRunHost::DeliverQueued() {
+  std::function<void()> fn;
+  {
+    std::lock_guard lock(m_queueMutex);
+    if (m_aQueued.empty()) return;
+    fn = std::move(m_aQueued.front());
+    m_aQueued.pop_front();
+  }
+  if (!m_bShutdown.load()) fn();
 }
 
 void CDesktopRunHost::CallAndWait(const std::function<void()>& fn) {
@@ -75,7 +87,7 @@ void CDesktopRunHost::CallAndWait(const std::function<void()>& fn) {
   }
 }
 
-bool CDesktopRunHost::Start(SimulationResultSet* pDestination) {
+bool CDesktopRunHost::Start() {
   if (IsRunActive()) return false;
   // The last run's drawing worker ends within one poll interval.
   JoinWorkers();
@@ -84,7 +96,7 @@ bool CDesktopRunHost::Start(SimulationResultSet* pDestination) {
   m_pSnapshot = pNetwork ? CopyNetwork(*pNetwork) : nullptr;
   m_nLastProgress.store(-1);
   std::optional<SRunWorkers> workers =
-      StartSimulationRun(*this, this, pDestination, m_fnSimulate, m_options, m_pollInterval);
+      StartSimulationRun(*this, this, m_fnSimulate, m_options, m_pollInterval);
   if (!workers) return false;
   m_workers = std::move(*workers);
   return true;
@@ -182,9 +194,10 @@ int CDesktopRunHost::AskAggregationPrompt() {
   return nAnswer;
 }
 
-void CDesktopRunHost::HandOverResults(const SimulationResultSet& results,
-                                      const ResultRanks& ranks) {
-  CallAndWait([this, &results, &ranks] { m_window.HandOverResults(results, ranks); });
+void CDesktopRunHost::HandOverResults(std::shared_ptr<const SRunResult> pResult) {
+  // The worker waits until the window has taken the value, so the result is
+  // in the panel before the run counts as ended.
+  CallAndWait([this, &pResult] { m_window.HandOverResults(pResult); });
 }
 
 CNetwork* CDesktopRunHost::CurrentNetwork() {

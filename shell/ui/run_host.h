@@ -4,6 +4,13 @@
 // drawings, the warning category, the report of the output pane, the
 // message, the prompt, the hand-over) becomes a queued call on the
 // user-interface thread; the calls that need an answer wait for it there.
+// The queue is the host's own, under a std::mutex, and Qt's event loop only
+// carries the wake-up (a queued slot call without arguments): everything a
+// worker hands over passes the mutex, so the hand-over is visible to a
+// thread checker and does not rest on Qt's internal locking.
+//
+// A run's result arrives as one finished value (SRunResult) in one call;
+// nothing of it is written from a worker into the window or a panel.
 //
 // The workers never read the project: the Start command takes a copy of the
 // current network, which the workers read for the whole run. A drawing of a
@@ -14,8 +21,10 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -37,7 +46,8 @@ class IRunWindow : public IResultMap {
   // The planning map without links (Start, before the workers exist).
   virtual void ClearMapLinks() = 0;
   virtual void ShowOutputPane() = 0;
-  // WM_SHOW_WARNING, WM_HIDE_WARNING, WM_SHOW_NETWORK_CONFIG.
+  // The pre-check's warning category shown and hidden; the network
+  // configuration category brought forward (the prompt declined).
   virtual void ShowWarningCategory() = 0;
   virtual void HideWarningCategory() = 0;
   // The run's thread has ended: the run is no longer active.
@@ -49,7 +59,8 @@ class IRunWindow : public IResultMap {
   // The planner accepted node 0 of pNetwork as aggregation node; it is
   // marked in the model already.
   virtual void AggregationNodeMarked(CNetwork* pNetwork, CNetworkNode* pNode) = 0;
-  virtual void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) = 0;
+  // The run's result, once per run whose engine returned.
+  virtual void HandOverResults(std::shared_ptr<const SRunResult> pResult) = 0;
 };
 
 class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
@@ -63,7 +74,7 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
 
   // The Start command. False when a run is active or the run did not start
   // (the run driver has told the planner why).
-  bool Start(SimulationResultSet* pDestination);
+  bool Start();
   // The Cancel command: asks the active run to stop.
   void Cancel();
   // Whether the active run has been asked to stop and has not ended yet.
@@ -80,9 +91,6 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   void SetOptions(SimulationOptions options) { m_options = std::move(options); }
   void SetPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
 
-  // The copy of the network the last run was started for (nullptr before).
-  const CNetwork* RunNetwork() const { return m_pSnapshot.get(); }
-
   // --- IRunHost ---
   void PostMapBusy() override;
   void PostMapIdle() override;
@@ -95,7 +103,7 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   void PostRunEnded() override;
   void ShowMessage(const std::string& strText) override;
   int AskAggregationPrompt() override;
-  void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) override;
+  void HandOverResults(std::shared_ptr<const SRunResult> pResult) override;
   CNetwork* CurrentNetwork() override;
   bool HasPlanningMapView() override;
   void ClearMapLinks() override;
@@ -106,6 +114,10 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   void AddEntry(int nGroup, bool bLocalised, int32_t nResourceId,
                 const std::vector<CFormatArg>& aArgs) override;
   void Refresh() override;
+
+ private slots:
+  // One queued call, the oldest, on the user-interface thread.
+  void DeliverQueued();
 
  private:
   bool OnUiThread() const;
@@ -128,6 +140,8 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   CSharedRunOutput m_output;
   std::atomic<int> m_nLastProgress{-1};
   std::atomic<bool> m_bShutdown{false};
+  std::mutex m_queueMutex;
+  std::deque<std::function<void()>> m_aQueued;  // under m_queueMutex
 };
 
 // Same node count, and every node at the same latitude and longitude.

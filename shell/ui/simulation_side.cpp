@@ -51,16 +51,12 @@ CNetwork* CSimulationSide::CurrentNetwork() {
   return m_parts.pDoc->GetCurrentNetwork();
 }
 
-const CNetwork* CSimulationSide::RunNetwork() {
-  return m_parts.pRunHost ? m_parts.pRunHost->RunNetwork() : nullptr;
-}
-
 bool CSimulationSide::IsSimulationRunning() const {
   return m_parts.pRunHost != nullptr && m_parts.pRunHost->IsRunActive();
 }
 
-void CSimulationSide::StartSimulation(SimulationResultSet* pDestination) {
-  m_parts.pRunHost->Start(pDestination);
+void CSimulationSide::StartSimulation() {
+  m_parts.pRunHost->Start();
   emit RunStateChanged();
 }
 
@@ -70,10 +66,6 @@ void CSimulationSide::CancelSimulation() {
 
 IRunOutput* CSimulationSide::Output() {
   return m_parts.pPreviewPane ? &m_output : nullptr;
-}
-
-size_t CSimulationSide::MinCutEdgeCount() const {
-  return MinCutEdges().size();
 }
 
 std::optional<std::string> CSimulationSide::PromptResultsFileName(const std::string& strProposed) {
@@ -172,9 +164,8 @@ void CSimulationSide::AggregationNodeMarked(CNetwork* /*pNetwork*/, CNetworkNode
   m_parts.pNetworksBar->RefreshSelection();
 }
 
-void CSimulationSide::HandOverResults(const SimulationResultSet& results,
-                                      const ResultRanks& ranks) {
-  m_parts.pSimulationBar->HandOverResults(results, ranks);
+void CSimulationSide::HandOverResults(std::shared_ptr<const SRunResult> pResult) {
+  m_parts.pSimulationBar->HandOverResults(std::move(pResult));
 }
 
 }  // namespace mw

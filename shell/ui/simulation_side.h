@@ -28,12 +28,10 @@ class CSimulationSide : public QObject, public ISimulationBarHost, public IRunWi
   CNetwork* CurrentNetwork() override;
 
   // --- ISimulationBarHost ---
-  const CNetwork* RunNetwork() override;
   bool IsSimulationRunning() const override;
-  void StartSimulation(SimulationResultSet* pDestination) override;
+  void StartSimulation() override;
   void CancelSimulation() override;
   IRunOutput* Output() override;
-  size_t MinCutEdgeCount() const override;
   std::optional<std::string> PromptResultsFileName(const std::string& strProposed) override;
   std::string DataFolder() override;
   void ShowMessage(const std::string& strText) override;
@@ -55,7 +53,7 @@ class CSimulationSide : public QObject, public ISimulationBarHost, public IRunWi
   void ShowRunMessage(const std::string& strText) override;
   int AskAggregationPrompt() override;
   void AggregationNodeMarked(CNetwork* pNetwork, CNetworkNode* pNode) override;
-  void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) override;
+  void HandOverResults(std::shared_ptr<const SRunResult> pResult) override;
 
  signals:
   // A run started or its last notice arrived.

@@ -39,7 +39,7 @@ TEST_P(SimulationBarEnabling, FollowsRunStateNodesAndResults) {
   while (host.m_pNetwork->NodeCount() > static_cast<size_t>(c.nNodes))
     host.m_pNetwork->RemoveNodeAt(0);
   CSimulationBar bar(&host);
-  if (c.bResults) bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  if (c.bResults) bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), ThreeRowResults()));
   host.m_bRunning = c.bRunning;
   bar.UpdateCommandUI();
   EXPECT_EQ(bar.StartButton()->isEnabled(), c.bStart);
@@ -62,7 +62,6 @@ TEST(SimulationBar, StartAndCancelReachTheHostOnlyWhenEnabled) {
   CSimulationBar bar(&host);
   QTest::mouseClick(bar.StartButton(), Qt::LeftButton);
   EXPECT_EQ(host.m_nStarts, 1);
-  EXPECT_EQ(host.m_pDestination, bar.ResultDestination());
   host.m_bRunning = true;
   bar.OnStart();  // Enter on the default button while a run is active
   EXPECT_EQ(host.m_nStarts, 1);
@@ -74,7 +73,7 @@ TEST(SimulationBar, StartAndCancelReachTheHostOnlyWhenEnabled) {
 TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
-  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), ThreeRowResults()));
   QTableView* pList = bar.List();
   ASSERT_EQ(pList->model()->rowCount(), 3);
   EXPECT_EQ(pList->model()->index(2, 0).data().toString(), QStringLiteral("3"));
@@ -106,7 +105,7 @@ TEST(SimulationBar, ListShowsTheRowsAndTheButtonsStepThroughThem) {
 TEST(SimulationBar, DoubleClickShowsThatRowAndKeepsTheSelection) {
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
-  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), ThreeRowResults()));
   bar.List()->selectRow(0);
   bar.OnListDoubleClicked(2);
   EXPECT_EQ(bar.CurrentIndex(), 2);
@@ -117,7 +116,7 @@ TEST(SimulationBar, DoubleClickShowsThatRowAndKeepsTheSelection) {
 TEST(SimulationBar, ResetEmptiesListResultsAndReport) {
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
-  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), ThreeRowResults()));
   bar.OnNext();
   bar.Reset();
   EXPECT_EQ(bar.List()->model()->rowCount(), 0);
@@ -133,7 +132,7 @@ TEST(SimulationBar, SaveResultsWritesAFileThatReadsBackEqual) {
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
   const SimulationResultSet results = ThreeRowResults();
-  bar.HandOverResults(results, ComputeResultRanks(results));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), results));
   host.m_strSavePath = dir.filePath(QStringLiteral("town.mwr")).toStdString();
   QTest::mouseClick(bar.SaveButton(), Qt::LeftButton);
   EXPECT_EQ(host.m_strProposed, "/data/test.mwr");
@@ -171,7 +170,7 @@ TEST_P(SaveAfterEditTest, TheFileHoldsTheNetworkTheRunComputedOn) {
   host.m_pNetwork->m_nMaxAggNodes = 2;
   CSimulationBar bar(&host);
   const SimulationResultSet results = ThreeRowResults();
-  bar.HandOverResults(results, ComputeResultRanks(results));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), results));
   const auto aRunPlaces = Places(*host.m_pNetwork);
 
   GetParam().fnEdit(host);
@@ -210,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimulationBar, ANewProjectForgetsTheRunsNetwork) {
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
-  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), ThreeRowResults()));
   ASSERT_NE(bar.ResultsNetwork(), nullptr);
   EXPECT_NE(bar.ResultsNetwork(), host.m_pNetwork.get());
   bar.Reset();
@@ -221,7 +220,7 @@ TEST(SimulationBar, ASaveThatCannotBeWrittenSaysSoAndACancelledDialogWritesNothi
   QTemporaryDir dir;
   CFakeSimulationHost host;
   CSimulationBar bar(&host);
-  bar.HandOverResults(ThreeRowResults(), ComputeResultRanks(ThreeRowResults()));
+  bar.HandOverResults(test::RunResultOf(host.m_pNetwork.get(), ThreeRowResults()));
   bar.OnSaveResults();  // dialog cancelled
   EXPECT_TRUE(host.m_aMessages.empty());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());

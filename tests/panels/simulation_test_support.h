@@ -66,13 +66,9 @@ class CFakeSimulationHost : public ISimulationBarHost {
   }
   CNetwork* CurrentNetwork() override { return m_bNoNetwork ? nullptr : m_pNetwork.get(); }
   bool IsSimulationRunning() const override { return m_bRunning; }
-  void StartSimulation(SimulationResultSet* p) override {
-    ++m_nStarts;
-    m_pDestination = p;
-  }
+  void StartSimulation() override { ++m_nStarts; }
   void CancelSimulation() override { ++m_nCancels; }
   IRunOutput* Output() override { return m_bNoOutput ? nullptr : &m_output; }
-  size_t MinCutEdgeCount() const override { return 4; }
   std::optional<std::string> PromptResultsFileName(const std::string& strProposed) override {
     m_strProposed = strProposed;
     return m_strSavePath;
@@ -88,7 +84,6 @@ class CFakeSimulationHost : public ISimulationBarHost {
   bool m_bNoOutput = false;
   int m_nStarts = 0;
   int m_nCancels = 0;
-  SimulationResultSet* m_pDestination = nullptr;
   std::optional<std::string> m_strSavePath;
   std::string m_strProposed;
   std::vector<std::string> m_aMessages;
@@ -116,6 +111,18 @@ inline SimulationResultSet ThreeRowResults() {
     results(r, 3) = arma::mat{aQueues[r]};
   }
   return results;
+}
+
+// The value a run of pNetwork hands over: the rows as given (in display
+// order), their ranks, a copy of the network and a cut of four links.
+inline std::shared_ptr<const SRunResult> RunResultOf(const CNetwork* pNetwork,
+                                                     const SimulationResultSet& results) {
+  auto pResult = std::make_shared<SRunResult>();
+  pResult->m_results = results;
+  pResult->m_ranks = ComputeResultRanks(results);
+  if (pNetwork != nullptr) pResult->m_pNetwork = CopyNetwork(*pNetwork);
+  pResult->m_aMinCut = {{0, 1}, {0, 2}, {1, 2}, {1, 3}};
+  return pResult;
 }
 
 }  // namespace mw::test

@@ -151,8 +151,7 @@ TEST_F(DrawLinksTest, WithoutOutputPaneTheLinksAreDrawnAnyway) {
   M.diag().fill(kInf);
   SimulationResultSet table(1, kResultColumns);
   SetRow(table, 0, {1.0}, M, OneFlow(4), 2.0);
-  auto pRun = std::make_shared<CSimulationThread>(
-      m_host, nullptr, std::make_unique<SimulationRunRequest>(), Returning(table));
+  auto pRun = std::make_shared<CSimulationThread>(m_host, nullptr, Returning(table));
   CDrawLinksThread draw(pRun, std::chrono::milliseconds(1));
   ASSERT_TRUE(pRun->Resume());
   ASSERT_TRUE(draw.Resume());
@@ -174,7 +173,7 @@ TEST_F(DrawLinksTest, WaitsForTheRunWorker) {
     return table;
   };
   std::optional<SRunWorkers> workers =
-      StartSimulationRun(m_host, &m_output, nullptr, fn, {}, std::chrono::milliseconds(1));
+      StartSimulationRun(m_host, &m_output, fn, {}, std::chrono::milliseconds(1));
   ASSERT_TRUE(workers.has_value());
   pInEngine->Wait();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -74,11 +74,12 @@ class CRecordingRunHost : public IRunHost {
     Record("prompt");
     return m_nPromptAnswer;
   }
-  void HandOverResults(const SimulationResultSet& results, const ResultRanks& ranks) override {
+  void HandOverResults(std::shared_ptr<const SRunResult> pResult) override {
     std::lock_guard lock(m_mutex);
-    m_aEvents.push_back("handover " + std::to_string(results.n_rows));
-    m_handedResults = results;
-    m_handedRanks = ranks;
+    m_aEvents.push_back("handover " + std::to_string(pResult->m_results.n_rows));
+    m_handedResults = pResult->m_results;
+    m_handedRanks = pResult->m_ranks;
+    m_pHanded = std::move(pResult);
     m_bRunningAtHandOver = SimulationRunning.load();
   }
   CNetwork* CurrentNetwork() override { return m_pNetwork; }
@@ -108,6 +109,7 @@ class CRecordingRunHost : public IRunHost {
   bool m_bRunningAtNetworkConfig = true;
   bool m_bCancelAtNetworkConfig = true;
   bool m_bRunningAtHandOver = false;
+  std::shared_ptr<const SRunResult> m_pHanded;
   SimulationResultSet m_handedResults;
   ResultRanks m_handedRanks;
 
@@ -232,10 +234,9 @@ class RunDriverTest : public ::testing::Test {
     MinCutEdges().clear();
   }
   // Starts a run with the fake engine and waits for both workers to end.
-  std::optional<SRunWorkers> RunToEnd(SimulateFunction fn,
-                                      SimulationResultSet* pDestination = nullptr) {
-    std::optional<SRunWorkers> workers = StartSimulationRun(
-        m_host, &m_output, pDestination, std::move(fn), {}, std::chrono::milliseconds(1));
+  std::optional<SRunWorkers> RunToEnd(SimulateFunction fn) {
+    std::optional<SRunWorkers> workers =
+        StartSimulationRun(m_host, &m_output, std::move(fn), {}, std::chrono::milliseconds(1));
     if (workers) {
       workers->m_pDraw->Join();
       workers->m_pRun->Join();

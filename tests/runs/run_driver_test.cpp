@@ -51,7 +51,7 @@ TEST_P(StartCommandTest, RefusesWithNoNodesMessage) {
   m_host.m_bHasView = c.bView;
   SFakeEngine engine;
   const auto workers =
-      StartSimulationRun(m_host, c.bOutput ? &m_output : nullptr, nullptr, engine.Function());
+      StartSimulationRun(m_host, c.bOutput ? &m_output : nullptr, engine.Function());
   EXPECT_FALSE(workers.has_value());
   EXPECT_THAT(m_host.Events(), ElementsAre("message " + LoadLocalisedString(res::IDS_NONODES)));
   EXPECT_EQ(*engine.pCalls, 0);
@@ -74,15 +74,14 @@ TEST_F(RunDriverTest, ImpossiblePositionIsRefusedNamingTheNode) {
   pNet->Node(2)->m_dLatitude = 91.0;
   m_host.m_pNetwork = pNet.get();
   SFakeEngine engine;
-  const auto workers = StartSimulationRun(m_host, &m_output, nullptr, engine.Function());
+  const auto workers = StartSimulationRun(m_host, &m_output, engine.Function());
   EXPECT_FALSE(workers.has_value());
   EXPECT_THAT(m_host.Events(), ElementsAre("message " + ImpossiblePositionText(*pNet, 2)));
   EXPECT_NE(ImpossiblePositionText(*pNet, 2).find("\"C\""), std::string::npos);
   EXPECT_EQ(*engine.pCalls, 0);
   EXPECT_FALSE(SimulationRunning.load());
 
-  auto pRun = std::make_shared<CSimulationThread>(
-      m_host, &m_output, std::make_unique<SimulationRunRequest>(), engine.Function());
+  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, engine.Function());
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
   const std::string strMessage = "message " + ImpossiblePositionText(*pNet, 2);
@@ -93,9 +92,7 @@ TEST_F(RunDriverTest, ImpossiblePositionIsRefusedNamingTheNode) {
 // The network may be gone by the time the worker looks (document closed).
 TEST_F(RunDriverTest, WorkerWithoutNetworkShowsMessageAndEnds) {
   SFakeEngine engine;
-  SimulationResultSet destination(1, kResultColumns);
-  auto pRun = std::make_shared<CSimulationThread>(
-      m_host, &m_output, std::make_unique<SimulationRunRequest>(), engine.Function());
+  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, engine.Function());
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
   EXPECT_THAT(m_host.Events(),
@@ -111,8 +108,7 @@ TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 1;
   SFakeEngine engine;
-  SimulationResultSet destination;
-  const auto workers = RunToEnd(engine.Function(), &destination);
+  const auto workers = RunToEnd(engine.Function());
   ASSERT_TRUE(workers.has_value());
 
   EXPECT_TRUE(pNet->Node(0)->m_bAggregation);
@@ -123,7 +119,12 @@ TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
   EXPECT_EQ(m_host.Count("prompt"), 1u);
   EXPECT_EQ(m_host.Count("handover 1"), 1u);
   EXPECT_EQ(m_host.Count("network config"), 0u);
-  EXPECT_EQ(destination.n_rows, 1u);
+  // The result carries its own copy of the network, with the mark.
+  ASSERT_NE(m_host.m_pHanded, nullptr);
+  EXPECT_EQ(m_host.m_pHanded->m_results.n_rows, 1u);
+  ASSERT_NE(m_host.m_pHanded->m_pNetwork, nullptr);
+  EXPECT_NE(m_host.m_pHanded->m_pNetwork.get(), pNet.get());
+  EXPECT_TRUE(m_host.m_pHanded->m_pNetwork->Node(0)->m_bAggregation);
   EXPECT_TRUE(m_host.m_bRunningAtHandOver);
 }
 
@@ -132,16 +133,13 @@ TEST_F(RunDriverTest, PromptDeclinedReturnsToNetworkConfiguration) {
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 2;
   SFakeEngine engine;
-  // The panel's results of an earlier run stay as they are.
-  SimulationResultSet destination(1, kResultColumns);
-  SetRow(destination, 0, {1.0}, GoodMetrics(3), OneFlow(3), 99.0);
-  const auto workers = RunToEnd(engine.Function(), &destination);
+  const auto workers = RunToEnd(engine.Function());
   ASSERT_TRUE(workers.has_value());
 
   EXPECT_EQ(*engine.pCalls, 0);
   EXPECT_FALSE(pNet->Node(0)->m_bAggregation);
-  EXPECT_EQ(destination.n_rows, 1u);
-  EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 99.0);
+  // No result: the panel keeps what it had.
+  EXPECT_EQ(workers->m_pRun->Result(), nullptr);
   EXPECT_EQ(m_host.Count("handover 0") + m_host.Count("handover 1"), 0u);
   EXPECT_TRUE(workers->m_pRun->PromptDeclined());
   // Busy removed, then navigation back, after the run has ended.
@@ -184,10 +182,8 @@ TEST_F(RunDriverTest, UserCancelShowsNothing) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     throw CUserCancel();
   };
-  SimulationResultSet destination(1, kResultColumns);
-  SetRow(destination, 0, {0.0}, GoodMetrics(3), OneFlow(3), 5.0);
   std::optional<SRunWorkers> workers =
-      StartSimulationRun(m_host, &m_output, &destination, fn, {}, std::chrono::milliseconds(1));
+      StartSimulationRun(m_host, &m_output, fn, {}, std::chrono::milliseconds(1));
   ASSERT_TRUE(workers.has_value());
   pStarted->Wait();
   workers->m_pRun->Control().RequestStop();  // the Cancel command
@@ -196,7 +192,7 @@ TEST_F(RunDriverTest, UserCancelShowsNothing) {
   for (const std::string& strEvent : m_host.Events())
     EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
   EXPECT_EQ(m_host.Count("handover 1") + m_host.Count("handover 0"), 0u);
-  EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 5.0);
+  EXPECT_EQ(workers->m_pRun->Result(), nullptr);
   EXPECT_FALSE(workers->m_pRun->Control().StopRequested());
   EXPECT_THAT(
       m_output.Entries(),
@@ -227,7 +223,7 @@ TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
     return SimulationResultSet(1, kResultColumns);
   };
   std::optional<SRunWorkers> workers =
-      StartSimulationRun(host, &m_output, nullptr, fn, {}, std::chrono::milliseconds(1));
+      StartSimulationRun(host, &m_output, fn, {}, std::chrono::milliseconds(1));
   ASSERT_TRUE(workers.has_value());
   workers->m_pDraw->Join();
   workers->m_pRun->Join();
@@ -251,14 +247,11 @@ TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
   pNet->Node(0)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
   auto fnThrow = GetParam().fnThrow;
-  SimulationResultSet destination;
-  const auto workers = RunToEnd(
-      [fnThrow](const SimulationInput&, IEngineHost&,
-                const SimulationOptions&) -> SimulationResultSet {
-        fnThrow();
-        return {};
-      },
-      &destination);
+  const auto workers = RunToEnd([fnThrow](const SimulationInput&, IEngineHost&,
+                                          const SimulationOptions&) -> SimulationResultSet {
+    fnThrow();
+    return {};
+  });
   ASSERT_TRUE(workers.has_value());
   size_t nMessages = 0;
   for (const std::string& strEvent : m_host.Events())
@@ -270,8 +263,7 @@ TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
     EXPECT_EQ(nMessages, 0u);
   }
   EXPECT_EQ(m_host.Count("handover 0") + m_host.Count("handover 1"), 0u);
-  EXPECT_EQ(destination.n_elem, 0u);
-  EXPECT_EQ(workers->m_pRun->Results().n_elem, 0u);
+  EXPECT_EQ(workers->m_pRun->Result(), nullptr);
   EXPECT_THAT(
       m_output.Entries(),
       ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
@@ -309,10 +301,9 @@ TEST_F(RunDriverTest, ResultsAreOrderedAndRanked) {
   SetRow(table, 1, {0.0}, GoodMetrics(3), OneFlow(3), 30.0);
   SetRow(table, 2, {1.0}, GoodMetrics(3), OneFlow(3), 10.0);
   SetRow(table, 3, {0.0, 2.0}, GoodMetrics(3), OneFlow(3), 1.0);
-  SimulationResultSet destination;
+  MinCutEdges() = {{0, 1}, {1, 2}};
   const auto workers = RunToEnd(
-      [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return table; },
-      &destination);
+      [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return table; });
   ASSERT_TRUE(workers.has_value());
 
   std::vector<double> aQueues;
@@ -323,11 +314,16 @@ TEST_F(RunDriverTest, ResultsAreOrderedAndRanked) {
               ElementsAre(3.0, 4.0, 1.0, 2.0));
   // The whole row moves: the aggregation sets follow their queues.
   EXPECT_EQ(m_host.m_handedResults(2, kResultApIndices)(0, 1), 2.0);
-  // The worker keeps the ordered copy for the drawing worker.
-  EXPECT_EQ(workers->m_pRun->Results()(0, kResultFinalLongestQueue)(0, 0), 10.0);
-  // The request's destination got the engine's table as it came.
-  ASSERT_EQ(destination.n_rows, 4u);
-  EXPECT_EQ(destination(0, kResultFinalLongestQueue)(0, 0), 5.0);
+  // The drawing worker reads the very value the host was handed.
+  EXPECT_EQ(workers->m_pRun->Result(), m_host.m_pHanded);
+  // The value keeps the run's settings, network and cut with the rows.
+  const SRunResult& result = *m_host.m_pHanded;
+  EXPECT_EQ(result.m_settings.m_nDataRate, static_cast<uint32_t>(pNet->m_nDataRate));
+  EXPECT_EQ(result.m_settings.m_nMinSetSize, pNet->m_nMinAggNodes);
+  EXPECT_EQ(result.m_settings.m_nMaxSetSize, pNet->m_nMaxAggNodes);
+  ASSERT_NE(result.m_pNetwork, nullptr);
+  EXPECT_EQ(result.m_pNetwork->NodeCount(), 3u);
+  EXPECT_EQ(result.m_aMinCut, (NodePairList{{0, 1}, {1, 2}}));
 }
 
 TEST_F(RunDriverTest, EmptyResultGivesEmptyListAndRanks) {
@@ -462,8 +458,7 @@ TEST_F(RunDriverTest, EndSequenceOrder) {
   auto pNet = MakeNetwork(3);
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 2;
-  auto pRun = std::make_shared<CSimulationThread>(
-      m_host, &m_output, std::make_unique<SimulationRunRequest>(), SFakeEngine().Function());
+  auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, SFakeEngine().Function());
   pRun->Control().RequestStop();
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
@@ -499,8 +494,8 @@ TEST_F(RunDriverTest, RunLockSerialisesWorkers) {
     pOrder->push_back(2);
     return SimulationResultSet();
   };
-  CSimulationThread first(m_host, nullptr, std::make_unique<SimulationRunRequest>(), fnFirst);
-  CSimulationThread second(m_host, nullptr, std::make_unique<SimulationRunRequest>(), fnSecond);
+  CSimulationThread first(m_host, nullptr, fnFirst);
+  CSimulationThread second(m_host, nullptr, fnSecond);
   ASSERT_TRUE(first.Resume());
   pInEngine->Wait();
   EXPECT_EQ(CurrentRun.load(), &first);
@@ -526,7 +521,7 @@ TEST_F(RunDriverTest, RealEngineRunEndToEnd) {
   SimulationOptions options;
   options.nThreads = 1;
   std::optional<SRunWorkers> workers =
-      StartSimulationRun(m_host, &m_output, nullptr, {}, options, std::chrono::milliseconds(1));
+      StartSimulationRun(m_host, &m_output, {}, options, std::chrono::milliseconds(1));
   ASSERT_TRUE(workers.has_value());
   workers->m_pDraw->Join();
   workers->m_pRun->Join();

@@ -302,7 +302,11 @@ TEST_F(MainFrameExchangeTest, TheExportOfThePlanningMapHoldsTheSimulationPanelsS
   ASSERT_NE(pBar, nullptr);
   m_pFrame->ShowNavigationTab(m_pFrame->NavigationBar()->IndexOf(pBar));
   ASSERT_EQ(m_pFrame->CurrentCategory(), kCategorySimulation);
-  pBar->HandOverResults(results, ranks);
+  auto pResult = std::make_shared<SRunResult>();
+  pResult->m_results = results;
+  pResult->m_ranks = ranks;
+  pResult->m_pNetwork = CopyNetwork(*pNetwork);
+  pBar->HandOverResults(pResult);
   pBar->ShowResult();
   pBar->OnNext();
   ASSERT_EQ(pBar->CurrentIndex(), 1);

@@ -58,8 +58,9 @@ class CRecordingWindow : public IRunWindow {
     return m_nPromptAnswer;
   }
   void AggregationNodeMarked(CNetwork*, CNetworkNode*) override { Add("marked"); }
-  void HandOverResults(const SimulationResultSet& r, const ResultRanks&) override {
-    Add("handOver " + std::to_string(r.n_rows));
+  void HandOverResults(std::shared_ptr<const SRunResult> pResult) override {
+    Add("handOver " + std::to_string(pResult->m_results.n_rows));
+    m_pResult = std::move(pResult);
   }
   size_t Count(const std::string& s) const {
     return static_cast<size_t>(std::count(m_aCalls.begin(), m_aCalls.end(), s));
@@ -68,6 +69,7 @@ class CRecordingWindow : public IRunWindow {
   CNetwork m_network;
   std::vector<std::string> m_aCalls;
   std::vector<int> m_aProgress;
+  std::shared_ptr<const SRunResult> m_pResult;
   int m_nPromptAnswer = 1;
   bool m_bOffThread = false;
 };
@@ -110,9 +112,8 @@ TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
         }
         return OneRow();
       });
-  SimulationResultSet destination;
-  ASSERT_TRUE(host.Start(&destination));
-  EXPECT_FALSE(host.Start(&destination));  // a second Start while the run is active
+  ASSERT_TRUE(host.Start());
+  EXPECT_FALSE(host.Start());  // a second Start while the run is active
   ASSERT_TRUE(WaitIdle(host));
   QCoreApplication::processEvents();
   EXPECT_TRUE(bOnWorker);
@@ -130,7 +131,8 @@ TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
   EXPECT_LT(itHand, itMarks);
   EXPECT_LT(itMarks, itLinks);
   EXPECT_EQ(window.m_aCalls.back(), "idle");
-  EXPECT_EQ(destination.n_rows, 1u);
+  ASSERT_NE(window.m_pResult, nullptr);
+  EXPECT_EQ(window.m_pResult->m_results.n_rows, 1u);
   // The drawing worker's report reached the shared output groups.
   EXPECT_NE(OutputGroups().BuildText(kOutputGroupPlanning).value_or("").find("Result 1 of 1."),
             std::string::npos);
@@ -157,8 +159,7 @@ TEST_P(RunHostPrompt, TheAnswerDecidesAndTheProjectKeepsTheMark) {
         EXPECT_EQ(input.aggregationIndices.n_elem, 1u);
         return OneRow();
       });
-  SimulationResultSet destination;
-  ASSERT_TRUE(host.Start(&destination));
+  ASSERT_TRUE(host.Start());
   ASSERT_TRUE(WaitIdle(host));
   QCoreApplication::processEvents();
   EXPECT_EQ(window.Count("prompt"), 1u);
@@ -183,8 +184,7 @@ TEST_F(RunHostTest, ANetworkEditedDuringTheRunGetsNoStaleDrawing) {
     while (!bEdited) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return OneRow();
   });
-  SimulationResultSet destination;
-  ASSERT_TRUE(host.Start(&destination));
+  ASSERT_TRUE(host.Start());
   // The planner deletes a node while the engine works.
   window.m_network.RemoveNodeAt(2);
   bEdited = true;
@@ -192,9 +192,10 @@ TEST_F(RunHostTest, ANetworkEditedDuringTheRunGetsNoStaleDrawing) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.Count("handOver 1"), 1u);
   for (const std::string& s : window.m_aCalls) EXPECT_NE(s.rfind("draw", 0), 0u) << s;
-  // The run's copy still has every node.
-  ASSERT_NE(host.RunNetwork(), nullptr);
-  EXPECT_EQ(host.RunNetwork()->NodeCount(), 3u);
+  // The result holds the run's copy, which still has every node.
+  ASSERT_NE(window.m_pResult, nullptr);
+  ASSERT_NE(window.m_pResult->m_pNetwork, nullptr);
+  EXPECT_EQ(window.m_pResult->m_pNetwork->NodeCount(), 3u);
 }
 
 TEST_F(RunHostTest, EndingTheHostReleasesARunWaitingForTheDecision) {
@@ -210,8 +211,7 @@ TEST_F(RunHostTest, EndingTheHostReleasesARunWaitingForTheDecision) {
           engine.HideWarning();
           return SimulationResultSet();
         });
-    SimulationResultSet destination;
-    ASSERT_TRUE(host.Start(&destination));
+    ASSERT_TRUE(host.Start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count("showWarning") == 1; }, 5000));
   }
   EXPECT_EQ(nDecision.load(), kDecisionBackToPlanning);
@@ -229,8 +229,7 @@ TEST_F(RunHostTest, EndingTheHostReleasesAWorkerWaitingForTheUiThread) {
           bThrown = true;
           throw std::runtime_error("Mat::operator(): index out of bounds");
         });
-    SimulationResultSet destination;
-    ASSERT_TRUE(host.Start(&destination));
+    ASSERT_TRUE(host.Start());
     // The worker now waits for its message box; this thread never gets to
     // show it.
     while (!bThrown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
