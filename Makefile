@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 # (the libjs-* packages; no npm needed).
 PAGE_LIBS ?= npm
 
-.PHONY: run test test-locale build deps page configure bench clean guide-pictures fuzz package
+.PHONY: run test test-locale test-tsan build deps page configure bench clean guide-pictures fuzz package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +43,22 @@ test: build
 test-locale: build
 	@cd $(BUILD) && LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=$${ASAN_OPTIONS:-new_delete_type_mismatch=0} \
 	  LSAN_OPTIONS=$${LSAN_OPTIONS:-suppressions=$(CURDIR)/scripts/lsan.supp} ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The desktop run path (run host, simulation panel, run driver, engine and
+# the libraries below them) under ThreadSanitizer, in its own build folder:
+# its test program drives real runs (start, progress, cancel, a second run)
+# and any race report fails it. Qt itself is not instrumented, so the run
+# host hands everything over through its own locks, which the checker sees;
+# what Qt's own threads do inside Qt is not checked (the build's tools, which
+# run Qt's thread pool, report nothing, and the test ignores the allocations
+# and copies that Qt's uninstrumented code makes).
+TSAN_BUILD ?= build-tsan
+test-tsan: deps page
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMW_SANITIZE=thread \
+	  -DMW_BUILD_BENCH=OFF -DMW_PAGE_LIBS=$(PAGE_LIBS) $(CMAKE_FLAGS) >/dev/null
+	@TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_BUILD) -j $(JOBS) --target mw_run_path_tests
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=$${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1} \
+	  ./tests/shell/ui/run_path/mw_run_path_tests
 
 run: build
 	@if [ -x $(BUILD)/shell/meshwright ]; then \

@@ -87,7 +87,10 @@ namespace {
 // vector registers, and the wider instruction set is taken where the
 // processor has it (the same exact additions and comparisons).
 // The cost model of the default optimisation level would leave it scalar.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Not under the thread sanitizer: the clones' resolver runs while the
+// program is being loaded, before the sanitizer's runtime is ready, and its
+// instrumented code crashes there.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default"), optimize("vect-cost-model=dynamic")))
 #endif
 void RelaxRowThrough(double* __restrict pRow, uint32_t* __restrict pPred,

@@ -40,8 +40,8 @@ class CRunPathWindow : public ISimulationBarHost, public IRunWindow {
     m_network.m_nMinAggNodes = 1;
     m_network.m_nMaxAggNodes = 2;
     for (int i = 0; i < 12; ++i) {
-      const double dLat = 47.0 + 0.00055 * (i / 4);
-      const double dLng = 8.0 + 0.0008 * (i % 4);
+      const double dLat = 47.0 + 0.00055 * static_cast<double>(i / 4);
+      const double dLng = 8.0 + 0.0008 * static_cast<double>(i % 4);
       const SWorldPoint world = LatLngToWorld(dLat, dLng);
       CNetworkNode* pNode = m_network.PlaceNode(i, dLat, dLng, world.x, world.y);
       pNode->m_strName = "B" + std::to_string(i);
@@ -195,7 +195,9 @@ TEST_F(RunPathTest, StartFollowCancelAndRunAgain) {
   EXPECT_EQ(window.m_nHandOvers, 1);
   EXPECT_TRUE(window.m_aMessages.empty());
   ExpectWhole(bar);
-  EXPECT_EQ(bar.ResultsNetwork()->NodeCount(), 12u);
+  const CNetwork* pRunNetwork = bar.ResultsNetwork();
+  ASSERT_NE(pRunNetwork, nullptr);
+  EXPECT_EQ(pRunNetwork->NodeCount(), 12u);
   EXPECT_TRUE(bar.SaveButton()->isEnabled());
   // Progress reached the window, rising, each value once.
   ASSERT_FALSE(window.m_aProgress.empty());
