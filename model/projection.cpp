@@ -7,7 +7,7 @@
 namespace mw {
 
 namespace {
-constexpr double kWorldSize = 256.0;
+constexpr double kWorldSize = kWorldUnits;
 constexpr double kOrigin = kWorldSize / 2;              // 128
 constexpr double kUnitsPerDegree = kWorldSize / 360.0;  // x per degree of longitude
 constexpr double kUnitsPerRadian = kWorldSize / (2 * std::numbers::pi);  // y per unit of Mercator
@@ -24,6 +24,11 @@ SLatLng WorldToLatLng(double dWorldX, double dWorldY) {
   double dLatRad =
       2 * std::atan(std::exp((dWorldY - kOrigin) / -kUnitsPerRadian)) - std::numbers::pi / 2;
   return {dLatRad * 180.0 / std::numbers::pi, (dWorldX - kOrigin) / kUnitsPerDegree};
+}
+
+double WorldScaleAtLatitude(double dLatitudeDeg) {
+  return 2.0 * std::numbers::pi * kEarthRadiusM *
+         std::cos(dLatitudeDeg * std::numbers::pi / 180.0) / kWorldUnits;
 }
 
 }  // namespace mw

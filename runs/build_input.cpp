@@ -10,6 +10,7 @@
 
 #include "model/network.h"
 #include "model/node_position.h"
+#include "model/projection.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -26,11 +27,6 @@ void RequirePossiblePositions(const CNetwork& network) {
   if (const std::optional<size_t> nNode = FirstImpossibleNode(network)) {
     throw CImpossiblePositionError(ImpossiblePositionText(network, *nNode), *nNode);
   }
-}
-
-double WorldScaleAtLatitude(double dLatitudeDeg) {
-  return 2.0 * std::numbers::pi * kEarthRadiusM *
-         std::cos(dLatitudeDeg * std::numbers::pi / 180.0) / kWorldUnits;
 }
 
 SimulationInput BuildSimulationInput(const CNetwork& network) {

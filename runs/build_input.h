@@ -28,15 +28,6 @@ std::string ImpossiblePositionText(const CNetwork& network, size_t nNode);
 // impossible.
 void RequirePossiblePositions(const CNetwork& network);
 
-// Equatorial earth radius in metres (WGS 84).
-inline constexpr double kEarthRadiusM = 6378137.0;
-// Units of the map's Web-Mercator world plane that span 360 degrees.
-inline constexpr double kWorldUnits = 256.0;
-
-// Metres per world unit at the mean latitude of the network's nodes
-// (degrees): 2 pi R cos(lat) / 256.
-double WorldScaleAtLatitude(double dLatitudeDeg);
-
 // The engine's input for the network: positions in metres relative to node 0
 // (world coordinates times the scale at the nodes' mean latitude), site
 // attenuations for the network's band, building types, the bandwidth of the

@@ -9,6 +9,7 @@
 #include "model/network.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
+#include "model/projection.h"
 #include "runs/file_messages.h"
 
 namespace mw {
@@ -19,10 +20,8 @@ std::string FormatNodeCoordinates(const CNetwork& network) {
   double dMeanLat = 0.0;
   for (size_t i = 0; i < nCount; ++i) dMeanLat += network.Node(i)->m_dLatitude;
   dMeanLat /= static_cast<double>(nCount);
-  // Metres per world unit at the mean latitude: the world is 256 units
-  // round the equator of 6378137 m radius.
-  const double dScale =
-      2.0 * std::numbers::pi * 6378137.0 * std::cos(dMeanLat * std::numbers::pi / 180.0) / 256.0;
+  // Metres per world unit at the mean latitude, as the engine's input has them.
+  const double dScale = WorldScaleAtLatitude(dMeanLat);
   const CNetworkNode* pFirst = network.Node(0);
   std::string strText;
   for (size_t i = 0; i < nCount; ++i) {
