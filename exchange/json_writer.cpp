@@ -3,45 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "exchange/text.h"
 #include "model/number_text.h"
 
 namespace mw {
-
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid
-// (overlong forms, surrogates and code points above U+10FFFF are invalid).
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  size_t n;
-  uint32_t cp;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
-}  // namespace
 
 std::string JsonQuote(std::string_view str) {
   std::string out;
@@ -88,7 +53,7 @@ std::string JsonQuote(std::string_view str) {
       ++i;
       continue;
     }
-    size_t n = Utf8SequenceLength(str, i);
+    const size_t n = Utf8SequenceLength(str, i);
     if (n == 0) {
       out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no valid sequence
       ++i;

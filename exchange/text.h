@@ -5,6 +5,10 @@
 
 namespace mw {
 
+// Length of the valid UTF-8 sequence that starts at s[i] (i < s.size()),
+// or 0 when none starts there: overlong forms, surrogates, code points above
+// U+10FFFF and sequences cut short by the end of the text are invalid.
+size_t Utf8SequenceLength(std::string_view s, size_t i);
 // Whether the text is valid UTF-8 (no overlong forms, surrogates or code
 // points above U+10FFFF).
 bool IsValidUtf8(std::string_view s);
