@@ -118,8 +118,9 @@ inline constexpr size_t kBoxLatitudeSpan = 3;
 // gives the empty box.
 LinkBox NetworkBoundingBox(const CNetwork& network);
 
-// A new drawing for a map view (WM_MAP_DRAWLINKS). The sender builds it and
-// gives it up; the receiving view owns it. The optional bounding box travels
+// A new drawing for a map view, posted to it as a queued call
+// (PostMapDrawLinks). The sender builds it and gives it up; the receiving
+// view owns it. The optional bounding box travels
 // beside it (absent: the view uses zeros).
 struct _tagDrawLinksBlock {
   // The new link list; may be empty (the view then drops its links).

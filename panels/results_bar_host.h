@@ -12,8 +12,8 @@ namespace mw {
 class CNetwork;
 class COutputGroups;
 
-// A map view as the panel draws on it. The calls are posted to the view
-// (WM_MAP_BUSY, WM_MAP_IDLE, WM_MAP_DRAWLINKS): they take effect once the
+// A map view as the panel draws on it. The calls (busy, idle, a drawing)
+// reach the view as queued calls on its thread: they take effect once the
 // event loop runs.
 class IResultsMapPage {
  public:

@@ -111,7 +111,7 @@ struct SDiLink {
 // in routes mode; other pairs are not drawn.
 std::vector<SDiLink> BuildDiLinks(const DiLinkMatrices& matrices, EDiMode eMode);
 
-// The DI view as the planning map receives it (WM_MAP_DRAWLINKS): before it
+// The DI view as the planning map receives it (one drawing): before it
 // the map gets an empty link list with no aggregation and no hazard list.
 struct SDiDrawing {
   bool m_bPacketCheckPassed = false;

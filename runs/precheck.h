@@ -65,7 +65,7 @@ struct SPrecheckDrawing {
   // order j ascending, then k ascending. A pair whose lower-triangle entry is
   // not good is drawn although it is no edge of the cut graph.
   NodePairList m_aGoodLinks;
-  // The drawing for WM_MAP_DRAWLINKS: one link per good pair ("#C0C0C0",
+  // The drawing for the planning map: one link per good pair ("#C0C0C0",
   // opacity 1.0, weight 1) from node j to node k, the aggregation indices and
   // the weak nodes as hazard list. Links need the network's node positions:
   // without a network the list is empty.
@@ -81,7 +81,7 @@ struct SPrecheckDrawing {
 NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics, const CutProgress& progress = {});
 
 // Hands the pre-check view to the planning map (the desktop program posts
-// WM_MAP_DRAWLINKS twice: first an empty link list with the aggregation
+// two drawings: first an empty link list with the aggregation
 // indices, after clearing the simulation output group, then this drawing).
 using PrecheckDrawFunction = std::function<void(const SPrecheckDrawing&)>;
 

@@ -35,7 +35,9 @@ class CMapExternal;
 // Which tab the view serves; the only thing that tells the roles apart.
 enum class EMapRole : int32_t { kPlanning = 0, kAnalysis = 1 };
 
-// Notification numbers of the map views (the application's own numbers).
+// The notifications a map view takes from any thread (the application's
+// own numbers). PostMapMessage delivers each as a queued call on the view's
+// thread.
 enum EMapMessage : int32_t {
   WM_MAP_BUSY = 1124,
   WM_MAP_IDLE = 1125,
@@ -214,7 +216,8 @@ class CIEView : public QWebEngineView {
 // Thread-safe posting of the notifications to a view; the view may be gone
 // by the time they are delivered (then nothing happens).
 void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam = 0);
-// WM_MAP_DRAWLINKS: the block and the box go to the view, which frees them.
+// A drawing for the view, as a queued call: the block and the box go to the
+// view, which frees them.
 void PostMapDrawLinks(CIEView* pView, std::unique_ptr<_tagDrawLinksBlock> pBlock,
                       std::optional<LinkBox> box);
 
