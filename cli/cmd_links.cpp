@@ -130,7 +130,7 @@ int RunLinks(const ParsedArgs& args) {
     report.aAggregation.push_back(static_cast<int64_t>(d));
   }
   const arma::mat& M = results(nRow, kResultLinkMetrics);
-  const arma::mat& F = results(nRow, kResultLinkFlows);
+  const arma::mat& F = results.LinkFlows(nRow);
   report.bPacketCheck = PassesPacketRepetitionCheck(M, F);
   // Mismatched matrices or a network with too few nodes: exit 1 from main.
   report.aLinks = BuildResultLinks(M, F, *file.m_pNetwork, 1.0);

@@ -51,7 +51,7 @@ void PrintJson(std::ostream& os, const SResultsFile& file, bool bMatrices) {
       w.Key("linkMetrics");
       WriteMatrixJson(w, t(r, kResultLinkMetrics));
       w.Key("linkFlows");
-      WriteMatrixJson(w, t.n_cols > kResultLinkFlows ? t(r, kResultLinkFlows) : arma::mat());
+      WriteMatrixJson(w, t.n_cols > kResultLinkFlows ? t.LinkFlows(r) : arma::mat());
     }
     w.EndObject();
   }

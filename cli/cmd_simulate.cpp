@@ -293,8 +293,7 @@ void WriteRejectedJson(CJsonWriter& w, const CNetwork& network, const RejectionR
 void WriteJson(CJsonWriter& w, const std::string* pProject, const CNetwork& network,
                const SimulationInput& input, uint64_t nSets, const SimulationResultSet& results,
                const ResultRanks& ranks, const SPrecheckOutcome& outcome,
-               const std::optional<arma::mat>& linkMetrics, bool bMatrices,
-               const RejectionReport& rejected) {
+               const arma::mat* pLinkMetrics, bool bMatrices, const RejectionReport& rejected) {
   w.BeginObject();
   if (pProject) w.Member("project", *pProject);
   w.Member("network", network.m_strName)
@@ -313,8 +312,8 @@ void WriteJson(CJsonWriter& w, const std::string* pProject, const CNetwork& netw
   w.EndArray();
   if (bMatrices) {
     w.Key("linkMetrics");
-    if (linkMetrics) {
-      WriteMatrixJson(w, *linkMetrics);
+    if (pLinkMetrics != nullptr) {
+      WriteMatrixJson(w, *pLinkMetrics);
     } else {
       w.Null();
     }
@@ -332,7 +331,7 @@ void WriteJson(CJsonWriter& w, const std::string* pProject, const CNetwork& netw
     w.EndArray().Member("finalLongestQueue", results(r, kResultFinalLongestQueue)(0));
     if (bMatrices) {
       w.Key("linkFlows");
-      WriteMatrixJson(w, results(r, kResultLinkFlows));
+      WriteMatrixJson(w, results.LinkFlows(r));
     }
     w.EndObject();
   }
@@ -349,7 +348,9 @@ struct SNetworkRun {
   uint64_t nSets = 0;
   std::unique_ptr<CCliHost> pHost;
   SPrecheckOutcome outcome;
-  std::optional<arma::mat> linkMetrics;
+  // With --matrices: the run's link metrics, shared with the run and its
+  // result rows rather than copied.
+  std::shared_ptr<const arma::mat> pLinkMetrics;
   std::unique_ptr<CPreparedRun> pRun;
   std::vector<SSetOutcome> aOutcomes;
   RejectionReport rejected;
@@ -516,7 +517,7 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor,
       for (size_t j = 0; j < aRuns.size(); ++j) {
         SNetworkRun& run = aRuns[j];
         run.pRun = std::make_unique<CPreparedRun>(run.input, options, distributor.Tables());
-        if (o.bMatrices) run.linkMetrics = run.pRun->LinkMetrics();
+        if (o.bMatrices) run.pLinkMetrics = run.pRun->SharedLinkMetrics();
         if (!bLeader) continue;
         run.pHost = std::make_unique<CCliHost>(o.bStopIfWeak, run.pNetwork);
         CCliHost& host = *run.pHost;
@@ -596,7 +597,8 @@ int RunSimulateWith(const ParsedArgs& args, ISetDistributor& distributor,
     for (size_t j = 0; j < aRuns.size(); ++j) {
       const SNetworkRun& run = aRuns[j];
       WriteJson(w, o.Batch() ? &run.strProject : nullptr, *run.pNetwork, run.input, run.nSets,
-                aOrdered[j], aRanks[j], run.outcome, run.linkMetrics, o.bMatrices, run.rejected);
+                aOrdered[j], aRanks[j], run.outcome, run.pLinkMetrics.get(), o.bMatrices,
+                run.rejected);
     }
     if (o.Batch()) w.EndArray();
     std::cout << w.Text() << "\n";

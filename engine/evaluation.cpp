@@ -5,6 +5,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace mw {
 
@@ -17,8 +18,8 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
                               const RadioParameters& radio, const SlotObserver& onSlot,
                               const SlotSettings& settings, FlowMatrix flowMatrix) {
   ApSetEvaluation e;
-  const arma::uvec pred = routing.PredecessorsFromSink(apSet);
-  const arma::vec hopFlows = computeSinkHopFlows(pred, dataRate);
+  arma::uvec pred = routing.PredecessorsFromSink(apSet);
+  arma::vec hopFlows = computeSinkHopFlows(pred, dataRate);
   const arma::umat activeLinks = listSinkActiveLinks(pred, hopFlows);
   arma::vec targetLinkRates(activeLinks.n_rows);
   for (arma::uword l = 0; l < activeLinks.n_rows; ++l) {
@@ -27,9 +28,9 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
   e.backlogRecord =
       simulateSlots(activeLinks, targetLinkRates, channelMatrix, radio, onSlot, settings);
   e.finalLongestQueue = finalLongestQueueOf(e.backlogRecord);
-  if (flowMatrix == FlowMatrix::kAlways || isAcceptedQueue(e.finalLongestQueue)) {
-    e.linkFlows = sinkHopFlowMatrix(pred, hopFlows);
-  }
+  if (flowMatrix == FlowMatrix::kAlways) e.linkFlows = sinkHopFlowMatrix(pred, hopFlows);
+  e.hopPredecessors = std::move(pred);
+  e.hopFlows = std::move(hopFlows);
   return e;
 }
 
@@ -170,7 +171,12 @@ void diagnoseApSet(const arma::urowvec& apSet, uint32_t dataRate, const CSinkRou
     report.busyNodes.push_back(load);
   }
   report.unroutedNodes = nodesWithoutPath(linkMetrics, apSet);
-  report.linkFlows = sinkHopFlowMatrix(pred, hopFlows);
+  report.hopPredecessors = pred;
+  report.hopFlows = hopFlows;
+}
+
+arma::mat RejectionReport::LinkFlows() const {
+  return sinkHopFlowMatrix(hopPredecessors, hopFlows);
 }
 
 }  // namespace mw

@@ -19,7 +19,10 @@ inline constexpr int kScoreFirstSlot = 90;
 struct ApSetEvaluation {
   double finalLongestQueue = 0.0;  // bits
   arma::mat linkFlows;             // N x N, bit/s
-  arma::vec backlogRecord;         // 100 entries, bits
+  // The same flows as the set's hops (SRoutedResultRow), N entries each.
+  arma::uvec hopPredecessors;
+  arma::vec hopFlows;
+  arma::vec backlogRecord;  // 100 entries, bits
 };
 
 // Mean of the backlog record over the score window.
@@ -38,9 +41,9 @@ ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, arma::uword nNodes, ui
                               const RadioParameters& radio, const SlotObserver& onSlot = {},
                               const SlotSettings& settings = {});
 // The same with the network's routing prepared once for all its sets. With
-// kIfAccepted, linkFlows stays empty for a set the score rejects, so that a
-// pool thread holds no N x N matrix for it.
-enum class FlowMatrix { kAlways, kIfAccepted };
+// kNever, linkFlows stays empty and the hops alone give the flows, so that a
+// pool thread holds no N x N matrix.
+enum class FlowMatrix { kAlways, kNever };
 ApSetEvaluation evaluateApSet(const arma::urowvec& apSet, uint32_t dataRate,
                               const CSinkRouting& routing, const arma::mat& channelMatrix,
                               const RadioParameters& radio, const SlotObserver& onSlot = {},

@@ -62,34 +62,18 @@ T ReadPod(const std::string& s, size_t& nPos) {
   nPos += sizeof value;
   return value;
 }
-
-bool IsPositiveZero(double d) {
-  uint64_t nBits;
-  std::memcpy(&nBits, &d, sizeof nBits);
-  return nBits == 0;
-}
-
 }  // namespace
 
-// The flows go as their entries other than +0.0, with their positions: a
-// set's flows fill one entry per node at most, so an outcome of a large
-// network costs its routes, not N x N doubles, and the matrix comes back
-// with the same bits (a -0.0 is sent like any other value).
+// The flows go as their hops: a set's flows fill one entry per node at
+// most, so an outcome of a large network costs its routes, not N x N
+// doubles, and the hops come back with the same bits.
 void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome) {
   AppendPod(strBytes, outcome.dQueue);
   AppendPod(strBytes, static_cast<uint8_t>(outcome.bAccepted ? 1 : 0));
-  AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_rows));
-  AppendPod(strBytes, static_cast<uint64_t>(outcome.linkFlows.n_cols));
-  const double* p = outcome.linkFlows.memptr();
-  uint64_t nStored = 0;
-  for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k)
-    nStored += IsPositiveZero(p[k]) ? 0 : 1;
-  AppendPod(strBytes, nStored);
-  for (arma::uword k = 0; k < outcome.linkFlows.n_elem; ++k) {
-    if (IsPositiveZero(p[k])) continue;
-    AppendPod(strBytes, static_cast<uint64_t>(k));
-    AppendPod(strBytes, p[k]);
-  }
+  AppendPod(strBytes, static_cast<uint64_t>(outcome.hopPredecessors.n_elem));
+  AppendPod(strBytes, static_cast<uint64_t>(outcome.hopFlows.n_elem));
+  for (const arma::uword p : outcome.hopPredecessors) AppendPod(strBytes, static_cast<uint64_t>(p));
+  for (const double d : outcome.hopFlows) AppendPod(strBytes, d);
 }
 
 SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
@@ -98,26 +82,20 @@ SSetOutcome ReadSetOutcome(const std::string& strBytes, size_t& nPos) {
   const auto nAccepted = ReadPod<uint8_t>(strBytes, nPos);
   if (nAccepted > 1) throw std::runtime_error("a candidate set's outcome is damaged");
   outcome.bAccepted = nAccepted == 1;
-  const auto nRows = ReadPod<uint64_t>(strBytes, nPos);
-  const auto nCols = ReadPod<uint64_t>(strBytes, nPos);
-  const auto nStored = ReadPod<uint64_t>(strBytes, nPos);
-  // A flow matrix is square and at most as large as the largest network
-  // the engine takes; the stored entries must fit in what is left.
-  constexpr uint64_t kMaxSide = 1u << 20;
+  const auto nHops = ReadPod<uint64_t>(strBytes, nPos);
+  const auto nFlows = ReadPod<uint64_t>(strBytes, nPos);
+  // One hop and one flow per node, at most as many nodes as the largest
+  // network the engine takes; the entries must fit in what is left.
+  constexpr uint64_t kMaxNodes = 1u << 20;
   constexpr uint64_t kEntryBytes = sizeof(uint64_t) + sizeof(double);
-  if (nRows > kMaxSide || nCols > kMaxSide || nStored > nRows * nCols ||
-      nStored > (strBytes.size() - nPos) / kEntryBytes) {
+  if (nHops > kMaxNodes || nFlows != nHops || nHops > (strBytes.size() - nPos) / kEntryBytes) {
     throw std::runtime_error("a candidate set's outcome is damaged or ends early");
   }
-  outcome.linkFlows.zeros(static_cast<arma::uword>(nRows), static_cast<arma::uword>(nCols));
-  double* p = outcome.linkFlows.memptr();
-  for (uint64_t k = 0; k < nStored; ++k) {
-    const auto nIndex = ReadPod<uint64_t>(strBytes, nPos);
-    const auto dValue = ReadPod<double>(strBytes, nPos);
-    if (nIndex >= outcome.linkFlows.n_elem)
-      throw std::runtime_error("a candidate set's outcome is damaged");
-    p[nIndex] = dValue;
-  }
+  outcome.hopPredecessors.set_size(static_cast<arma::uword>(nHops));
+  outcome.hopFlows.set_size(static_cast<arma::uword>(nFlows));
+  for (arma::uword& p : outcome.hopPredecessors)
+    p = static_cast<arma::uword>(ReadPod<uint64_t>(strBytes, nPos));
+  for (double& d : outcome.hopFlows) d = ReadPod<double>(strBytes, nPos);
   return outcome;
 }
 
@@ -160,6 +138,14 @@ CPreparedRun::CPreparedRun(SimulationInput input, const SimulationOptions& optio
 
 CPreparedRun::~CPreparedRun() = default;
 
+std::shared_ptr<const arma::mat> CPreparedRun::SharedLinkMetrics() const {
+  if (!m_pTables) return m_pLinkMetrics;
+  // Tables in memory shared between processes end with them: holders that
+  // may outlive the run get one copy of their own.
+  if (!m_pOwnedLinkMetrics) m_pOwnedLinkMetrics = std::make_shared<const arma::mat>(m_linkMetrics);
+  return m_pOwnedLinkMetrics;
+}
+
 void CPreparedRun::PrepareSets(IEngineHost& host, CRunControl& control, unsigned nThreads) {
   const bool bCompute = !m_pTables || m_pTables->Computes();
   if (m_options.perturbChannel && bCompute) m_options.perturbChannel(m_channelMatrix);
@@ -196,11 +182,14 @@ const arma::urowvec& CPreparedRun::Set(uint64_t i) const {
 SSetOutcome CPreparedRun::EvaluateSet(uint64_t i, const SlotObserver& onSlot) const {
   if (i >= m_nSets || !m_pRouting) throw std::out_of_range("no candidate set " + std::to_string(i));
   ApSetEvaluation e = evaluateApSet(Set(i), m_input.dataRate, *m_pRouting, m_channelMatrix, m_radio,
-                                    onSlot, m_slots, FlowMatrix::kIfAccepted);
+                                    onSlot, m_slots, FlowMatrix::kNever);
   SSetOutcome outcome;
   outcome.dQueue = e.finalLongestQueue;
   outcome.bAccepted = isAcceptedQueue(e.finalLongestQueue);
-  if (outcome.bAccepted) outcome.linkFlows = std::move(e.linkFlows);
+  if (outcome.bAccepted) {
+    outcome.hopPredecessors = std::move(e.hopPredecessors);
+    outcome.hopFlows = std::move(e.hopFlows);
+  }
   return outcome;
 }
 
@@ -229,21 +218,15 @@ SimulationResultSet CPreparedRun::Assemble(std::vector<SSetOutcome>& aOutcomes) 
     throw std::invalid_argument("a run of " + std::to_string(m_nSets) + " candidate sets got " +
                                 std::to_string(aOutcomes.size()) + " outcomes");
   }
-  arma::uword nAccepted = 0;
-  for (const SSetOutcome& o : aOutcomes) nAccepted += o.bAccepted ? 1 : 0;
-  if (nAccepted == 0) return SimulationResultSet();
-  SimulationResultSet results(nAccepted, kResultColumns);
-  arma::uword r = 0;
+  std::vector<SRoutedResultRow> aRows;
   for (uint64_t i = 0; i < m_nSets; ++i) {
     SSetOutcome& o = aOutcomes[i];
     if (!o.bAccepted) continue;
-    results(r, kResultApIndices) = arma::conv_to<arma::rowvec>::from(Set(i));
-    results(r, kResultLinkMetrics) = m_linkMetrics;
-    results(r, kResultLinkFlows) = std::move(o.linkFlows);
-    results(r, kResultFinalLongestQueue) = arma::mat{o.dQueue};
-    ++r;
+    aRows.push_back(
+        SRoutedResultRow{Set(i), std::move(o.hopPredecessors), std::move(o.hopFlows), o.dQueue});
   }
-  return results;
+  if (aRows.empty()) return SimulationResultSet();
+  return SimulationResultSet(SharedLinkMetrics(), std::move(aRows));
 }
 
 }  // namespace mw

@@ -33,13 +33,16 @@ struct SSetOutcome {
   // finalLongestQueue of the set, bits; may be NaN (never accepted).
   double dQueue = 0.0;
   bool bAccepted = false;
-  // N x N link flows, bit/s; only for an accepted set (empty otherwise).
-  arma::mat linkFlows;
+  // Only for an accepted set (empty otherwise): its flows as its hops, N
+  // entries each: the node each node sends to (N or more: none of the
+  // network) and the bit/s over that hop (SRoutedResultRow).
+  arma::uvec hopPredecessors;
+  arma::vec hopFlows;
 };
 
 // The outcome's bytes appended to strBytes (native byte order: the
-// processes of one run share one architecture). The flows go as their
-// entries other than +0.0, so an outcome costs about 16 bytes per node.
+// processes of one run share one architecture). The flows go as their hops,
+// so an outcome costs 16 bytes per node.
 void AppendSetOutcome(std::string& strBytes, const SSetOutcome& outcome);
 // Reads one outcome at nPos and moves nPos past it; std::runtime_error when
 // the bytes end early or do not describe an outcome.
@@ -82,6 +85,10 @@ class CPreparedRun {
 
   const SimulationInput& Input() const { return m_input; }
   const arma::mat& LinkMetrics() const { return m_linkMetrics; }
+  // The same matrix for holders that outlive the run (its result rows share
+  // it too); a copy of its own, made once, where the tables live in memory
+  // shared between processes. On one thread at a time.
+  std::shared_ptr<const arma::mat> SharedLinkMetrics() const;
 
   // After the pre-check has let the run go on: the candidate table and the
   // routing shared by all sets, the routing on nThreads threads. A long
@@ -98,7 +105,8 @@ class CPreparedRun {
   SSetOutcome EvaluateSet(uint64_t i, const SlotObserver& onSlot = {}) const;
 
   // The result table of the outcomes of sets 0 ... M-1 (one per set, in set
-  // order); the accepted rows' flows are moved out of them.
+  // order); the accepted rows' hops are moved out of them, and the rows
+  // share the run's link metrics (which outlive the run with them).
   SimulationResultSet Assemble(std::vector<SSetOutcome>& aOutcomes) const;
   // The report of the rejected sets among those outcomes: the best few and
   // what held the best one back (evaluated again here, on the calling
@@ -111,7 +119,10 @@ class CPreparedRun {
   IRunTables* m_pTables;
   RadioParameters m_radio;
   arma::mat m_channelMatrix;
-  arma::mat m_linkMetrics;
+  // The link metrics: m_linkMetrics names the matrix m_pLinkMetrics owns.
+  std::shared_ptr<arma::mat> m_pLinkMetrics = std::make_shared<arma::mat>();
+  arma::mat& m_linkMetrics = *m_pLinkMetrics;
+  mutable std::shared_ptr<const arma::mat> m_pOwnedLinkMetrics;
   SlotSettings m_slots;
   arma::field<arma::urowvec> m_apIndicesAll;  // row 0 empty, sets in rows 1 ... M
   uint64_t m_nSets = 0;

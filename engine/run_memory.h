@@ -8,8 +8,13 @@
 //            predecessor per pair),
 // 28 bytes in all. The minimum cut's graph (4 bytes per end of a good
 // link) lives only while the snapshots do not exist yet, so it never adds
-// to that peak. Each accepted set adds its result row: a copy of the link
-// metrics and its N x N link flows, 16 bytes per pair.
+// to that peak. Each accepted set adds its result row, 16 bytes per node
+// (not per pair): its flows as one predecessor and one flow per node; the
+// rows share the run's link metrics. The best rejected set's flows are kept
+// the same way. After the run its result keeps 8 bytes per pair (the
+// metrics) and the rows. A dense N x N form of a row's flows exists only
+// while a reader that needs it holds it (the map, --matrices), one row at a
+// time; the results file is written from the hops as a stream.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>

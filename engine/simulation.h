@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/result_set.h"
 #include "engine/run_control.h"
 
 namespace mw {
@@ -62,19 +63,10 @@ struct RadioParameters {
 // bandwidth, no noise figure.
 double thermalNoiseMw(const RadioParameters& radio);
 
-// The result table: R rows (one per accepted candidate set, in evaluation
-// order) and 4 columns; 0 x 0 when no set was accepted, when the pre-check
-// sent the planner back to planning, or when the candidate table was empty.
-//   column 0: 1 x k   the set's node indices, ascending, as doubles
-//   column 1: N x N   linkMetrics (the same matrix in every row)
-//   column 2: N x N   linkFlows of the set, bit/s; (r, t) is what t sends to r
-//   column 3: 1 x 1   finalLongestQueue of the set, bits
-using SimulationResultSet = arma::field<arma::mat>;
-inline constexpr arma::uword kResultApIndices = 0;
-inline constexpr arma::uword kResultLinkMetrics = 1;
-inline constexpr arma::uword kResultLinkFlows = 2;
-inline constexpr arma::uword kResultFinalLongestQueue = 3;
-inline constexpr arma::uword kResultColumns = 4;
+// The result table (engine/result_set.h): one row per accepted candidate
+// set, in evaluation order; 0 x 0 when no set was accepted, when the
+// pre-check sent the planner back to planning, or when the candidate table
+// was empty.
 
 // What a run tells about the sets it rejected: the few with the lowest
 // score and, for the best of them, what held it back. Kept next to the
@@ -119,7 +111,12 @@ struct RejectionReport {
   std::vector<BacklogLink> backlogLinks;   // largest backlog first, backlog > 0 only
   std::vector<NodeLoad> busyNodes;         // most busy slots first, busy > 0 only
   std::vector<arma::uword> unroutedNodes;  // no finite path to the set, ascending
-  arma::mat linkFlows;                     // N x N flows of best[0], bit/s, as column 2
+  // The flows of best[0] as its hops, as a routed result row keeps them.
+  arma::uvec hopPredecessors;
+  arma::vec hopFlows;
+  // Those flows as the N x N matrix, bit/s, as a result's column 2; made on
+  // each call.
+  arma::mat LinkFlows() const;
 };
 
 // Decisions of the robustness warning (ProceedAnyway).

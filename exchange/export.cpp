@@ -496,7 +496,7 @@ SExportResult BuildExportResult(const SimulationResultSet& results, size_t nRow,
   if (results.n_cols < kResultColumns)
     throw std::invalid_argument("the result table holds no link metrics or flows");
   return BuildExportResult(nRow, results(nRow, kResultApIndices), results(nRow, kResultLinkMetrics),
-                           results(nRow, kResultLinkFlows), network);
+                           results.LinkFlows(nRow), network);
 }
 
 SExportResult BuildExportResult(size_t nRow, const arma::mat& aggregation, const arma::mat& M,

@@ -293,6 +293,15 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
 
 void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes,
                          bool bNamedOnly) {
+  WriteFileAtomically(
+      strPath, [bytes](const ByteSink& sink) { sink(bytes); }, bNamedOnly);
+}
+
+void WriteFileAtomically(const std::string& strPath, const ContentWriter& write) {
+  WriteFileAtomically(strPath, write, false);
+}
+
+void WriteFileAtomically(const std::string& strPath, const ContentWriter& write, bool bNamedOnly) {
   namespace fs = std::filesystem;
   // A link to the project stays a link: the file it points to is replaced.
   const fs::path target = ResolveLinks(strPath);
@@ -348,7 +357,23 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
     if (!strTemp.empty()) ::unlink(strTemp.c_str());
     return WriteError(strPath, pszWhat, nErr);
   };
-  if (!WriteAll(fd, bytes)) throw fail("writing failed");
+  bool bWriteFailed = false;
+  try {
+    write([&](std::span<const uint8_t> chunk) {
+      if (!WriteAll(fd, chunk)) {
+        bWriteFailed = true;
+        throw fail("writing failed");
+      }
+    });
+  } catch (...) {
+    // What the writer threw (other than a failed write, which has closed
+    // the file already) leaves no temporary behind either.
+    if (!bWriteFailed) {
+      ::close(fd);
+      if (!strTemp.empty()) ::unlink(strTemp.c_str());
+    }
+    throw;
+  }
   AtStage("written");
   if (bExists && ::fchmod(fd, nMode) != 0) throw fail("cannot set the permissions");
   if (::fsync(fd) != 0) throw fail("flushing to disk failed");
@@ -373,7 +398,7 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
       // Without /proc the unnamed file cannot be linked in; write it again
       // under a name.
       ::close(fd);
-      WriteFileAtomically(strPath, bytes, true);
+      WriteFileAtomically(strPath, write, true);
       return;
     }
     AtStage("linked");

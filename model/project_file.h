@@ -4,6 +4,7 @@
 // header and probe are shared with the results file (".mwr").
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> by
 // possible.
 void WriteFileAtomically(const std::string& strPath, std::span<const uint8_t> bytes,
                          bool bNamedOnly);
+// A piece of a file's content, and what writes the whole content piece by
+// piece to the sink it is given (a sink throws what a failed write throws).
+// The writer may be called a second time, and must then give the same bytes.
+using ByteSink = std::function<void(std::span<const uint8_t>)>;
+using ContentWriter = std::function<void(const ByteSink&)>;
+// The same for content made while it is written, so that a large file never
+// has to be whole in memory. What the writer throws leaves the earlier file
+// as it was.
+void WriteFileAtomically(const std::string& strPath, const ContentWriter& write);
+void WriteFileAtomically(const std::string& strPath, const ContentWriter& write, bool bNamedOnly);
 
 // Test seam of WriteFileAtomically: called with "written" (all bytes in the
 // temporary), "synced" (on disk) and, for an unnamed temporary, "linked" (it

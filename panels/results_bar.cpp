@@ -370,6 +370,7 @@ std::optional<SShownAnalysisResult> CResultsBar::ShownResult() const {
   shown.m_nRow = r;
   shown.m_pAggregation = &m_results(r, kResultApIndices);
   shown.m_pLinkMetrics = &m_results(r, kResultLinkMetrics);
+  // A table read from a file keeps its flows as cells of their own.
   shown.m_pLinkFlows = &m_results(r, kResultLinkFlows);
   return shown;
 }

@@ -49,7 +49,7 @@ SAnalysisDisplay BuildAnalysisDisplay(const SimulationResultSet& results, int nI
   const arma::mat empty;
   const arma::mat& A = results.n_cols > kResultApIndices ? results(r, kResultApIndices) : empty;
   const arma::mat& M = results.n_cols > kResultLinkMetrics ? results(r, kResultLinkMetrics) : empty;
-  const arma::mat& F = results.n_cols > kResultLinkFlows ? results(r, kResultLinkFlows) : empty;
+  const arma::mat& F = results.n_cols > kResultLinkFlows ? results.LinkFlows(r) : empty;
   for (const int64_t n : AggregationIndices(A)) {
     if (n >= 0 && static_cast<size_t>(n) < network.NodeCount())
       display.m_aAggregation.push_back(static_cast<int32_t>(n));
@@ -91,7 +91,7 @@ std::optional<size_t> ResultsNetworkMismatch(const SResultsFile& file) {
   auto fits = [n](const arma::mat& m) { return m.n_rows == n && m.n_cols == n; };
   for (arma::uword r = 0; r < t.n_rows; ++r) {
     bool bFits = t.n_cols > kResultLinkMetrics && fits(t(r, kResultLinkMetrics));
-    if (t.n_cols > kResultLinkFlows) bFits = bFits && fits(t(r, kResultLinkFlows));
+    if (t.n_cols > kResultLinkFlows) bFits = bFits && fits(t.LinkFlows(r));
     for (const int64_t k : AggregationIndices(t(r, kResultApIndices))) {
       bFits = bFits && k >= 0 && static_cast<size_t>(k) < n;
     }

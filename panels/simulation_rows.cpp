@@ -87,7 +87,7 @@ std::optional<size_t> ShowSimulationResult(IResultMap& map, IRunOutput* pOutput,
                        : static_cast<size_t>(nIndex);
   const std::vector<int32_t> aAggregation = AggregationIndices(results(r, kResultApIndices));
   const arma::mat& M = results(r, kResultLinkMetrics);
-  const arma::mat& F = results(r, kResultLinkFlows);
+  const arma::mat& F = results.LinkFlows(r);
 
   if (pOutput) {
     pOutput->ClearGroup(kOutputGroupPlanning);
@@ -139,7 +139,7 @@ bool ShowNodeRoute(IResultMap& map, IRunOutput* pOutput, const SimulationResultS
                        ? 0
                        : static_cast<size_t>(nIndex);
   const arma::mat& M = results(r, kResultLinkMetrics);
-  const arma::mat& F = results(r, kResultLinkFlows);
+  const arma::mat& F = results.LinkFlows(r);
   std::vector<uint32_t> aSet;
   for (const double d : results(r, kResultApIndices)) aSet.push_back(static_cast<uint32_t>(d));
   const auto name = [pNetwork](uint32_t n) {

@@ -265,7 +265,7 @@ QString BuildReportHtml(const SReportInput& in) {
   const arma::uword row = in.nRow;
   const std::vector<uint32_t> aSet = SetOfRow(in.results, row);
   const arma::mat& m = in.results(row, kResultLinkMetrics);
-  const arma::mat& f = in.results(row, kResultLinkFlows);
+  const arma::mat& f = in.results.LinkFlows(row);
   h += QStringLiteral("<h2>%1</h2>")
            .arg(Format("IDS_RPT_ROW", static_cast<unsigned long long>(row + 1),
                        SetNames(net, aSet).toStdString())
@@ -344,8 +344,8 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
   if (in.results.n_rows > 0) {
     doc.addResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kMapResource)),
                     DrawResultMap(*in.pNetwork, in.results(in.nRow, kResultLinkMetrics),
-                                  in.results(in.nRow, kResultLinkFlows),
-                                  SetOfRow(in.results, in.nRow), kMapWidthPx, kMapHeightPx));
+                                  in.results.LinkFlows(in.nRow), SetOfRow(in.results, in.nRow),
+                                  kMapWidthPx, kMapHeightPx));
   }
   doc.setHtml(BuildReportHtml(in));
 

@@ -135,11 +135,10 @@ SimulationResultSet OrderResultRows(const SimulationResultSet& results) {
   KeepRowOrderWithinTies(aEntries, [](const SRowEntry& a, const SRowEntry& b) {
     return a.nAggregationCount == b.nAggregationCount;
   });
-  SimulationResultSet ordered(results.n_rows, results.n_cols);
-  for (arma::uword k = 0; k < aEntries.size(); ++k) {
-    for (arma::uword c = 0; c < results.n_cols; ++c) ordered(k, c) = results(aEntries[k].nRow, c);
-  }
-  return ordered;
+  std::vector<arma::uword> aOrder;
+  aOrder.reserve(aEntries.size());
+  for (const SRowEntry& e : aEntries) aOrder.push_back(e.nRow);
+  return results.Reordered(aOrder);
 }
 
 ResultRanks ComputeResultRanks(const SimulationResultSet& orderedResults) {

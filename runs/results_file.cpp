@@ -128,54 +128,168 @@ std::string ToString(std::span<const uint8_t> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-}  // namespace
+// The matrix block as Armadillo's binary streams write it, cell by cell
+// (a field's cells go column by column: every row's cell 0, then every
+// row's cell 1, ...), without holding more than one cell's dense form: a
+// routed row's flows are written column by column from its hops, so a large
+// network's result never exists as N x N flows in memory.
+class CMatrixBlockWriter {
+ public:
+  explicit CMatrixBlockWriter(const ByteSink& sink) : m_sink(sink) {}
+  ~CMatrixBlockWriter() = default;
+  CMatrixBlockWriter(const CMatrixBlockWriter&) = delete;
+  CMatrixBlockWriter& operator=(const CMatrixBlockWriter&) = delete;
 
-std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
-                                             const ResultRanks& ranks) {
-  std::ostringstream stream(std::ios::binary);
-  // The matrix headers hold row and column counts as text: in the classic
-  // locale, so that a global locale with digit grouping cannot write
-  // "1.000" for a thousand rows.
-  stream.imbue(std::locale::classic());
-  // Armadillo writes "ARMA_FLD_BIN\n<rows>\n<cols>\n" and then every cell,
-  // column by column, as "ARMA_MAT_BIN_FN008\n<rows> <cols>\n" + doubles.
-  if (!results.save(stream, arma::arma_binary) || !ranks.save(stream, arma::arma_binary)) {
-    throw std::runtime_error("the result matrices could not be serialised");
+  // Bytes of a cell's header; a header holds its counts as text.
+  static std::string MatrixHeader(uint64_t nRows, uint64_t nCols) {
+    return std::string(kMatrixHeader) + "\n" + std::to_string(nRows) + " " + std::to_string(nCols) +
+           "\n";
   }
-  const std::string strBlock = stream.str();
-  return std::vector<uint8_t>(strBlock.begin(), strBlock.end());
-}
+  static std::string FieldHeader(uint64_t nRows, uint64_t nCols) {
+    return std::string(kFieldHeader) + "\n" + std::to_string(nRows) + "\n" + std::to_string(nCols) +
+           "\n";
+  }
 
-std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const ResultRanks& ranks,
-                                       const CNetwork* pNetwork) {
-  const std::vector<uint8_t> block = BuildResultsMatrixBlock(results, ranks);
-  if (block.size() > (std::numeric_limits<uint32_t>::max)()) {
+  static uint64_t Size(const SimulationResultSet& results, const ResultRanks& ranks) {
+    uint64_t nSize = FieldHeader(results.n_rows, results.n_cols).size();
+    for (arma::uword c = 0; c < results.n_cols; ++c) {
+      for (arma::uword r = 0; r < results.n_rows; ++r) {
+        uint64_t nRows = 0, nCols = 0;
+        CellSize(results, r, c, nRows, nCols);
+        nSize += MatrixHeader(nRows, nCols).size() + nRows * nCols * sizeof(double);
+      }
+    }
+    return nSize + MatrixHeader(ranks.n_rows, ranks.n_cols).size() + ranks.n_elem * sizeof(double);
+  }
+
+  void Write(const SimulationResultSet& results, const ResultRanks& ranks) {
+    Text(FieldHeader(results.n_rows, results.n_cols));
+    for (arma::uword c = 0; c < results.n_cols; ++c) {
+      for (arma::uword r = 0; r < results.n_rows; ++r) {
+        if (c == kResultLinkFlows && results.IsRouted(r)) {
+          HopFlows(results.HopPredecessors(r), results.HopFlows(r));
+        } else {
+          Matrix(results(r, c));
+        }
+      }
+    }
+    Matrix(ranks);
+    Flush();
+  }
+
+ private:
+  static void CellSize(const SimulationResultSet& results, arma::uword r, arma::uword c,
+                       uint64_t& rRows, uint64_t& rCols) {
+    if (c == kResultLinkFlows && results.IsRouted(r)) {
+      rRows = rCols = results.HopPredecessors(r).n_elem;
+      return;
+    }
+    rRows = results(r, c).n_rows;
+    rCols = results(r, c).n_cols;
+  }
+
+  void Matrix(const arma::mat& m) {
+    Text(MatrixHeader(m.n_rows, m.n_cols));
+    Bytes(m.memptr(), m.n_elem * sizeof(double));
+  }
+
+  // Column t of the flows holds t's hop flow in the row of its predecessor
+  // and +0.0 elsewhere, as the dense matrix of the hops does.
+  void HopFlows(const arma::uvec& pred, const arma::vec& hopFlows) {
+    const arma::uword n = pred.n_elem;
+    Text(MatrixHeader(n, n));
+    std::vector<double> aColumn(n, 0.0);
+    for (arma::uword t = 0; t < n; ++t) {
+      if (pred(t) < n) aColumn[pred(t)] = hopFlows(t);
+      Bytes(aColumn.data(), n * sizeof(double));
+      if (pred(t) < n) aColumn[pred(t)] = 0.0;
+    }
+  }
+
+  void Text(const std::string& s) { Bytes(s.data(), s.size()); }
+  void Bytes(const void* p, size_t nBytes) {
+    const auto* pBytes = static_cast<const uint8_t*>(p);
+    if (m_aBuffer.size() + nBytes > kBufferBytes) Flush();
+    if (nBytes >= kBufferBytes) {
+      m_sink(std::span<const uint8_t>(pBytes, nBytes));
+      return;
+    }
+    m_aBuffer.insert(m_aBuffer.end(), pBytes, pBytes + nBytes);
+  }
+  void Flush() {
+    if (!m_aBuffer.empty()) m_sink(std::span<const uint8_t>(m_aBuffer));
+    m_aBuffer.clear();
+  }
+
+  static constexpr size_t kBufferBytes = 1 << 20;
+  const ByteSink& m_sink;
+  std::vector<uint8_t> m_aBuffer;
+};
+
+// The whole file to sink: header, block length, block, network record.
+void WriteResults(const SimulationResultSet& results, const ResultRanks& ranks,
+                  const CNetwork* pNetwork, const ByteSink& sink) {
+  const uint64_t nBlockSize = CMatrixBlockWriter::Size(results, ranks);
+  if (nBlockSize > (std::numeric_limits<uint32_t>::max)()) {
     throw std::length_error("the result matrices exceed the 4 GiB a results file can hold");
   }
-  std::vector<uint8_t> bytes;
-  CArchive ar(bytes);
-  WriteVersionHeader(ar);
+  std::vector<uint8_t> head;
+  CArchive headArchive(head);
+  WriteVersionHeader(headArchive);
   // The count form: word L below 0xFFFF, else 0xFFFF and a dword L.
-  ar.WriteCount(static_cast<uint32_t>(block.size()));
-  ar.Write(block.data(), block.size());
-  // Serialize is one function for both directions; storing leaves the
-  // network unchanged.
+  headArchive.WriteCount(static_cast<uint32_t>(nBlockSize));
+  sink(std::span<const uint8_t>(head));
+  CMatrixBlockWriter(sink).Write(results, ranks);
   if (pNetwork != nullptr) {
+    std::vector<uint8_t> tail;
+    CArchive ar(tail);
+    // Serialize is one function for both directions; storing leaves the
+    // network unchanged.
     const_cast<CNetwork*>(pNetwork)->Serialize(ar);
     ar.WriteString(kRunSettingsTag);
     ar.WriteInt32(pNetwork->m_nMaxAggNodes);
     ar.WriteInt32(pNetwork->m_nDataRate);
     ar.WriteInt32(pNetwork->m_nBand);
+    sink(std::span<const uint8_t>(tail));
   }
+}
+
+ByteSink AppendTo(std::vector<uint8_t>& bytes) {
+  return [&bytes](std::span<const uint8_t> chunk) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  };
+}
+
+}  // namespace
+
+uint64_t ResultsMatrixBlockSize(const SimulationResultSet& results, const ResultRanks& ranks) {
+  return CMatrixBlockWriter::Size(results, ranks);
+}
+
+void WriteResultsMatrixBlock(const SimulationResultSet& results, const ResultRanks& ranks,
+                             const ByteSink& sink) {
+  CMatrixBlockWriter(sink).Write(results, ranks);
+}
+
+std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
+                                             const ResultRanks& ranks) {
+  std::vector<uint8_t> block;
+  WriteResultsMatrixBlock(results, ranks, AppendTo(block));
+  return block;
+}
+
+std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const ResultRanks& ranks,
+                                       const CNetwork* pNetwork) {
+  std::vector<uint8_t> bytes;
+  WriteResults(results, ranks, pNetwork, AppendTo(bytes));
   return bytes;
 }
 
 void WriteResultsFile(const std::string& strPath, const SimulationResultSet& results,
                       const ResultRanks& ranks, const CNetwork* pNetwork) {
-  std::vector<uint8_t> bytes;
   try {
-    bytes = WriteResultsBytes(results, ranks, pNetwork);
-    WriteFileAtomically(strPath, bytes);
+    WriteFileAtomically(
+        strPath, [&](const ByteSink& sink) { WriteResults(results, ranks, pNetwork, sink); });
   } catch (const CArchiveException& e) {
     throw CResultsFileError(CResultsFileError::kCreateFailed,
                             LoadLocalisedString("IDS_RESULTS_CREATEFAILED"),
@@ -218,8 +332,12 @@ SResultsFile ReadResultsBytes(std::span<const uint8_t> fileBytes) {
 
     std::istringstream stream(ToString(block), std::ios::binary);
     stream.imbue(std::locale::classic());
-    if (!file.m_results.load(stream, arma::auto_detect)) {
-      throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
+    {
+      arma::field<arma::mat> cells;
+      if (!cells.load(stream, arma::auto_detect)) {
+        throw CResultsFileError(CResultsFileError::kTable, kFieldBoundsText);
+      }
+      file.m_results = SimulationResultSet(cells);
     }
     // The table's size decides before anything about the ranks does: an
     // empty table is the bounds message whatever follows it.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/simulation.h"
+#include "model/project_file.h"
 #include "runs/build_input.h"
 #include "runs/precheck.h"
 
@@ -89,7 +90,14 @@ struct SResultsFile {
 };
 
 // The matrix block: the result field, then the rank vector, each in
-// Armadillo's binary stream format.
+// Armadillo's binary stream format (the bytes its field and matrix save
+// write). Written to sink in pieces, a routed row's flows from its hops, so
+// that no cell is held in its dense form but the one being written;
+// ResultsMatrixBlockSize is its length in bytes.
+void WriteResultsMatrixBlock(const SimulationResultSet& results, const ResultRanks& ranks,
+                             const ByteSink& sink);
+uint64_t ResultsMatrixBlockSize(const SimulationResultSet& results, const ResultRanks& ranks);
+// The same block in memory.
 std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
                                              const ResultRanks& ranks);
 
@@ -99,7 +107,9 @@ std::vector<uint8_t> BuildResultsMatrixBlock(const SimulationResultSet& results,
 std::vector<uint8_t> WriteResultsBytes(const SimulationResultSet& results, const ResultRanks& ranks,
                                        const CNetwork* pNetwork);
 // Writes through a temporary file beside strPath and a rename, so a failed
-// save keeps an earlier file. Throws CResultsFileError (kCreateFailed).
+// save keeps an earlier file; the block goes to the file as it is made, so
+// the file is never whole in memory. Throws CResultsFileError
+// (kCreateFailed).
 void WriteResultsFile(const std::string& strPath, const SimulationResultSet& results,
                       const ResultRanks& ranks, const CNetwork* pNetwork);
 

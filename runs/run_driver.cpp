@@ -295,7 +295,7 @@ void CDrawLinksThread::Draw(const SRunResult* pResult) {
 
   const arma::mat& apIndices = results(0, kResultApIndices);
   const arma::mat& M = results(0, kResultLinkMetrics);
-  const arma::mat& F = results(0, kResultLinkFlows);
+  const arma::mat& F = results.LinkFlows(0);
   std::vector<int32_t> aAggregation;
   for (const double d : apIndices) aAggregation.push_back(static_cast<int32_t>(d));
 
@@ -347,14 +347,14 @@ void CDrawLinksThread::DrawRejected(const RejectionReport& rejected, const CNetw
     }
     m_pOutput->Refresh();
   }
-  if (rejected.linkFlows.n_rows > pNetwork->NodeCount()) return;
+  if (rejected.hopPredecessors.n_elem > pNetwork->NodeCount()) return;
   std::vector<std::pair<uint32_t, uint32_t>> aBottlenecks;
   for (const BacklogLink& l : rejected.backlogLinks) {
     aBottlenecks.emplace_back(static_cast<uint32_t>(l.nTransmitter),
                               static_cast<uint32_t>(l.nReceiver));
   }
   auto pBlock = std::make_unique<_tagDrawLinksBlock>();
-  pBlock->m_aLinks = BuildRejectedLinks(rejected.linkFlows, *pNetwork, aBottlenecks);
+  pBlock->m_aLinks = BuildRejectedLinks(rejected.LinkFlows(), *pNetwork, aBottlenecks);
   for (const arma::uword a : rejected.best.front().apSet)
     pBlock->m_aAggregationIndices.push_back(static_cast<int32_t>(a));
   m_host.PostMapDrawLinks(std::move(pBlock), NetworkBoundingBox(*pNetwork));

@@ -43,7 +43,7 @@ class CliExport : public testing::Test {
     WriteProjectFile(Project(), &m_map);
     // Two result rows over "Nord": row 1 links 0-1 and 1-2, row 0 only 0-1.
     const double kInf = std::numeric_limits<double>::infinity();
-    m_results.set_size(2, kResultColumns);
+    m_results = SimulationResultSet(2, kResultColumns);
     for (arma::uword r = 0; r < 2; ++r) {
       arma::mat M(3, 3, arma::fill::value(kInf)), F(3, 3, arma::fill::zeros);
       M(1, 0) = M(0, 1) = 1.2;
@@ -52,10 +52,11 @@ class CliExport : public testing::Test {
         M(2, 1) = M(1, 2) = 2.5;
         F(2, 1) = 30.0;
       }
-      m_results(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
-      m_results(r, kResultLinkMetrics) = M;
-      m_results(r, kResultLinkFlows) = F;
-      m_results(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0 * r));
+      m_results.Cell(r, kResultApIndices) =
+          arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
+      m_results.Cell(r, kResultLinkMetrics) = M;
+      m_results.Cell(r, kResultLinkFlows) = F;
+      m_results.Cell(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0 * r));
     }
     m_ranks = ResultRanks{1.0, 2.0};
     WriteResultsFile(Results(), m_results, m_ranks, m_map.Lookup("Nord"));

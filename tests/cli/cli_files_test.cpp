@@ -65,12 +65,12 @@ class CliFiles : public testing::Test {
   }
   std::string WriteResults(const CNetwork& net, const std::string& strName = "r.mwr") {
     SimulationResultSet table(1, kResultColumns);
-    table(0, kResultApIndices) = arma::mat(1, 1, arma::fill::zeros);
+    table.Cell(0, kResultApIndices) = arma::mat(1, 1, arma::fill::zeros);
     arma::mat M = {{kInf, 1.0, 1.5}, {1.0, kInf, 1.5}, {1.5, 1.5, kInf}};
-    table(0, kResultLinkMetrics) = M;
-    table(0, kResultLinkFlows) = arma::mat(3, 3, arma::fill::zeros);
-    table(0, kResultLinkFlows)(1, 0) = 10.0;
-    table(0, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(1.0));
+    table.Cell(0, kResultLinkMetrics) = M;
+    table.Cell(0, kResultLinkFlows) = arma::mat(3, 3, arma::fill::zeros);
+    table.LinkFlows(0)(1, 0) = 10.0;
+    table.Cell(0, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(1.0));
     const std::string strPath = (m_dir / strName).string();
     WriteResultsFile(strPath, table, arma::vec{1.0}, &net);
     return strPath;

@@ -38,14 +38,14 @@ class CliResults : public testing::Test {
     const arma::mat metrics = arma::reshape(
         arma::mat(std::vector<double>{inf, 1.0, 1.5, 1.0, inf, 9.0, 1.5, 9.0, inf}), 3, 3);
     SimulationResultSet t(2, kResultColumns);
-    t(0, 0) = arma::mat(1, 1, arma::fill::value(0.0));
-    t(1, 0) = arma::mat(std::vector<double>{0.0, 2.0}).t();
+    t.Cell(0, 0) = arma::mat(1, 1, arma::fill::value(0.0));
+    t.Cell(1, 0) = arma::mat(std::vector<double>{0.0, 2.0}).t();
     for (arma::uword r = 0; r < 2; ++r) {
-      t(r, 1) = metrics;
-      t(r, 2) = arma::mat(3, 3, arma::fill::value(50.0 * (r + 1)));
+      t.Cell(r, 1) = metrics;
+      t.Cell(r, 2) = arma::mat(3, 3, arma::fill::value(50.0 * (r + 1)));
     }
-    t(0, 3) = arma::mat(1, 1, arma::fill::value(12.5));
-    t(1, 3) = arma::mat(1, 1, arma::fill::value(3.25));
+    t.Cell(0, 3) = arma::mat(1, 1, arma::fill::value(12.5));
+    t.Cell(1, 3) = arma::mat(1, 1, arma::fill::value(3.25));
     const std::string strPath = (m_dir / "sample.mwr").string();
     WriteResultsFile(strPath, t, arma::vec{2.0, 1.0}, &net);
     return strPath;

@@ -13,6 +13,7 @@
 #include "engine/channel.h"
 #include "engine/evaluation.h"
 #include "engine/simulation.h"
+#include "tests/engine/result_table_compare.h"
 #include "tests/engine/synthetic_network.h"
 
 namespace mw {
@@ -132,8 +133,8 @@ TEST(DiagnoseApSet, AggregationNodeWithManyDirectChildrenIsTheBusiestNode) {
     }
   }
   EXPECT_TRUE(r.unroutedNodes.empty());
-  ASSERT_EQ(r.linkFlows.n_rows, n);
-  EXPECT_EQ(arma::accu(r.linkFlows.row(0)), 30 * 100.0);
+  ASSERT_EQ(r.LinkFlows().n_rows, n);
+  EXPECT_EQ(arma::accu(r.LinkFlows().row(0)), 30 * 100.0);
 
   // The largest final backlog is the last entry of the set's own record:
   // the diagnosis plays the very slots that scored the set.
@@ -214,7 +215,7 @@ TEST(SimulateNetworkRejections, SameReportWhateverTheThreadCount) {
   ASSERT_EQ(one.best.size(), kKeptRejectedSets);
   EXPECT_FALSE(one.busyNodes.empty());
   EXPECT_FALSE(one.backlogLinks.empty());
-  EXPECT_EQ(one.linkFlows.n_rows, in.nodePositions.n_rows);
+  EXPECT_EQ(one.hopPredecessors.n_elem, in.nodePositions.n_rows);
   EXPECT_TRUE(std::is_sorted(one.best.begin(), one.best.end(), rejectedBefore));
 
   for (const unsigned nThreads : {4u, 0u}) {
@@ -237,7 +238,7 @@ TEST(SimulateNetworkRejections, SameReportWhateverTheThreadCount) {
       EXPECT_EQ(many.busyNodes[k].nNode, one.busyNodes[k].nNode);
       EXPECT_EQ(many.busyNodes[k].nSlotsBusy, one.busyNodes[k].nSlotsBusy);
     }
-    EXPECT_TRUE(SameBits(many.linkFlows, one.linkFlows));
+    EXPECT_TRUE(SameBits(many.LinkFlows(), one.LinkFlows()));
   }
 
   // The best set's score is its own evaluation's, and it is truly the
@@ -278,7 +279,7 @@ TEST(SimulateNetworkRejections, AcceptedRowsDoNotChangeWhenRejectionsAreKept) {
   const SimulationResultSet b = simulateNetwork(in, host, kept);
   ASSERT_GT(a.n_rows, 0u);
   ASSERT_EQ(a.n_rows, b.n_rows);
-  for (arma::uword i = 0; i < a.n_elem; ++i) EXPECT_TRUE(SameBits(a(i), b(i))) << "element " << i;
+  EXPECT_TRUE(test::SameResultTables(a, b));
   EXPECT_EQ(report.nRejected + a.n_rows, 21u);  // 6 + 15 sets
   ASSERT_FALSE(report.best.empty());
   for (const RejectedSet& s : report.best) EXPECT_FALSE(isAcceptedQueue(s.dQueue));

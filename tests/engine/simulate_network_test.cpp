@@ -15,6 +15,7 @@
 #include "engine/evaluation.h"
 #include "engine/run_control.h"
 #include "engine/simulation.h"
+#include "tests/engine/result_table_compare.h"
 #include "tests/engine/synthetic_network.h"
 
 namespace mw {
@@ -115,13 +116,29 @@ TEST_F(SimulateNetwork, ResultTableLayout) {
     EXPECT_GE(set.n_cols, nPrevSize);  // evaluation order: sizes ascending
     nPrevSize = set.n_cols;
     EXPECT_TRUE(SameBits(r(row, kResultLinkMetrics), metrics));
-    EXPECT_EQ(r(row, kResultLinkFlows).n_rows, 4u);
+    EXPECT_EQ(r.LinkFlows(row).n_rows, 4u);
     ASSERT_EQ(r(row, kResultFinalLongestQueue).n_elem, 1u);
     EXPECT_LT(r(row, kResultFinalLongestQueue)(0), kMaxAcceptedQueue);
     // A node of the set sends nothing over radio.
-    for (const double a : set)
-      EXPECT_EQ(arma::accu(r(row, kResultLinkFlows).col(arma::uword(a))), 0.0);
+    for (const double a : set) EXPECT_EQ(arma::accu(r.LinkFlows(row).col(arma::uword(a))), 0.0);
+    // The rows keep their flows as hops and share the run's one metrics
+    // matrix; neither is a cell of its own to read or write.
+    EXPECT_TRUE(r.IsRouted(row));
+    EXPECT_EQ(r.HopPredecessors(row).n_elem, 4u);
+    EXPECT_EQ(&r(row, kResultLinkMetrics), &r(0, kResultLinkMetrics));
+    EXPECT_THROW(r(row, kResultLinkFlows), std::logic_error);
+    SimulationResultSet copy = r;
+    EXPECT_THROW(copy.Cell(row, kResultLinkMetrics), std::logic_error);
+    EXPECT_THROW(copy.Cell(row, kResultLinkFlows), std::logic_error);
   }
+  EXPECT_THROW(r(r.n_rows, kResultApIndices), std::logic_error);
+  // Ordered rows keep their hops and the shared metrics.
+  const SimulationResultSet reversed = r.Reordered({1, 0});
+  ASSERT_EQ(reversed.n_rows, 2u);
+  EXPECT_TRUE(SameBits(reversed.LinkFlows(0), r.LinkFlows(1)));
+  EXPECT_TRUE(SameBits(reversed(1, kResultApIndices), r(0, kResultApIndices)));
+  EXPECT_EQ(&reversed(0, kResultLinkMetrics), &r(0, kResultLinkMetrics));
+  EXPECT_THROW(r.Reordered({0, 0}), std::invalid_argument);
 }
 
 TEST_F(SimulateNetwork, RowsAreTheAcceptedSetsInEvaluationOrder) {
@@ -153,7 +170,7 @@ TEST_F(SimulateNetwork, RowsAreTheAcceptedSetsInEvaluationOrder) {
     }
     ASSERT_LT(row, r.n_rows);
     EXPECT_TRUE(SameBits(r(row, kResultApIndices), arma::conv_to<arma::rowvec>::from(sets(i))));
-    EXPECT_TRUE(SameBits(r(row, kResultLinkFlows), e.linkFlows));
+    EXPECT_TRUE(SameBits(r.LinkFlows(row), e.linkFlows));
     EXPECT_EQ(r(row, kResultFinalLongestQueue)(0), e.finalLongestQueue);
     ++row;
   }
@@ -172,7 +189,7 @@ TEST_F(SimulateNetwork, SetWithoutRadioTrafficIsAcceptedWithScoreZero) {
   SimulationResultSet r = simulateNetwork(in, host, Threads(1));
   ASSERT_EQ(r.n_rows, 1u);
   EXPECT_EQ(r(0, kResultFinalLongestQueue)(0), 0.0);
-  EXPECT_TRUE(arma::all(arma::vectorise(r(0, kResultLinkFlows)) == 0.0));
+  EXPECT_TRUE(arma::all(arma::vectorise(r.LinkFlows(0)) == 0.0));
   EXPECT_EQ(host.m_aProgress.size(), 1u + 101u + 1u);  // slot steps still reported
 
   in = SmallLine();
@@ -297,11 +314,7 @@ TEST_P(ThreadCountIndependence, IdenticalResults) {
   for (const unsigned nThreads : {3u, 0u}) {
     CRecordingHost many;
     const SimulationResultSet b = simulateNetwork(in, many, Threads(nThreads));
-    ASSERT_EQ(a.n_rows, b.n_rows) << nThreads << " threads";
-    ASSERT_EQ(a.n_cols, b.n_cols);
-    for (arma::uword i = 0; i < a.n_elem; ++i) {
-      ASSERT_TRUE(SameBits(a(i), b(i))) << "element " << i << ", " << nThreads << " threads";
-    }
+    ASSERT_TRUE(test::SameResultTables(a, b)) << nThreads << " threads";
     // Whole, non-decreasing percentages from 0 to 100, all from this thread.
     ASSERT_FALSE(many.m_aProgress.empty());
     EXPECT_EQ(many.m_aProgress.front(), 0);
@@ -453,10 +466,7 @@ TEST_P(Cancellation, OfOneRunLeavesAConcurrentRunAlone) {
   EXPECT_FALSE(other.m_control.StopRequested());
   EXPECT_EQ(other.m_control.Progress(), 100);
   EXPECT_EQ(other.m_nLast, 100);
-  ASSERT_EQ(b.n_rows, alone.n_rows);
-  ASSERT_EQ(b.n_cols, alone.n_cols);
-  for (arma::uword i = 0; i < alone.n_elem; ++i)
-    EXPECT_TRUE(SameBits(alone(i), b(i))) << "element " << i;
+  EXPECT_TRUE(test::SameResultTables(alone, b));
 }
 
 }  // namespace

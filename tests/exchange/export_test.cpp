@@ -69,11 +69,11 @@ class ExportTest : public testing::Test {
     M(3, 1) = M(1, 3) = 1.5;
     M(4, 2) = M(2, 4) = 3.0;
     F(4, 3) = 20.0;
-    m_results.set_size(1, kResultColumns);
-    m_results(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(1.0));
-    m_results(0, kResultLinkMetrics) = M;
-    m_results(0, kResultLinkFlows) = F;
-    m_results(0, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(0.0));
+    m_results = SimulationResultSet(1, kResultColumns);
+    m_results.Cell(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(1.0));
+    m_results.Cell(0, kResultLinkMetrics) = M;
+    m_results.Cell(0, kResultLinkFlows) = F;
+    m_results.Cell(0, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(0.0));
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
@@ -474,7 +474,7 @@ TEST_F(ExportTest, WithoutAResultOrWithAFailedPacketCheckNoLinksAreExported) {
   SetUpTools();
   // A result whose metrics are all 10 or more fails the packet-repetition
   // check: the map shows no links, and neither does the export.
-  m_results(0, kResultLinkMetrics).fill(12.0);
+  m_results.Cell(0, kResultLinkMetrics).fill(12.0);
   const SExportResult r = BuildExportResult(m_results, 0, m_network);
   EXPECT_FALSE(r.m_bPacketCheck);
   for (const SExportResult* p : {static_cast<const SExportResult*>(nullptr), &r}) {
@@ -488,9 +488,9 @@ TEST_F(ExportTest, WithoutAResultOrWithAFailedPacketCheckNoLinksAreExported) {
 
 TEST_F(ExportTest, ResultsThatDoNotFitTheNetworkAreRefused) {
   SimulationResultSet bad = m_results;
-  bad(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(5.0));
+  bad.Cell(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(5.0));
   SimulationResultSet fractional = m_results;
-  fractional(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(0.5));
+  fractional.Cell(0, kResultApIndices) = arma::mat(1, 1, arma::fill::value(0.5));
   SimulationResultSet narrow(1, 2);
   EXPECT_THROW(BuildExportResult(m_results, 1, m_network), std::invalid_argument);
   EXPECT_THROW(BuildExportResult(bad, 0, m_network), std::invalid_argument);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,34 @@ TEST_F(DiskFiles, TextExportNeverReplacesAProjectOrResultsFile) {
     }
   }
   EXPECT_EQ(Content(m_dir / "p.mwp"), std::string(project.begin(), project.end()));
+}
+
+// Content made while it is written: what arrives in pieces is the file,
+// under either form of temporary; a writer that fails part-way leaves the
+// earlier file and no temporary.
+TEST_F(DiskFiles, ContentWrittenInPiecesOrFailingPartWay) {
+  const fs::path target = m_dir / "r.mwr";
+  for (const bool bNamedOnly : {false, true}) {
+    WriteFileAtomically(
+        target.string(),
+        [](const ByteSink& sink) {
+          sink(BytesOf("first "));
+          sink(BytesOf(""));
+          sink(BytesOf("second"));
+        },
+        bNamedOnly);
+    EXPECT_EQ(Content(target), "first second");
+    EXPECT_THROW(WriteFileAtomically(
+                     target.string(),
+                     [](const ByteSink& sink) {
+                       sink(BytesOf("half of it"));
+                       throw std::bad_alloc();
+                     },
+                     bNamedOnly),
+                 std::bad_alloc);
+    EXPECT_EQ(Content(target), "first second") << (bNamedOnly ? "named" : "unnamed");
+    EXPECT_EQ(Names(), std::vector<std::string>{"r.mwr"});
+  }
 }
 
 TEST_F(DiskFiles, NewFileGetsTheUsualPermissions) {

@@ -139,14 +139,15 @@ inline std::unique_ptr<CNetwork> MakeTown(size_t n, const std::string& strName =
 inline SimulationResultSet MakeRows(size_t nRows, size_t n) {
   SimulationResultSet t(nRows, kResultColumns);
   for (size_t r = 0; r < nRows; ++r) {
-    t(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r % n)));
+    t.Cell(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r % n)));
     arma::mat metrics(n, n, arma::fill::value(1.5));
     metrics.diag().fill(kNoLink);
-    t(r, kResultLinkMetrics) = metrics;
+    t.Cell(r, kResultLinkMetrics) = metrics;
     arma::mat flows(n, n, arma::fill::zeros);
     flows(1, 0) = 50.0 * static_cast<double>(r + 1);
-    t(r, kResultLinkFlows) = flows;
-    t(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
+    t.Cell(r, kResultLinkFlows) = flows;
+    t.Cell(r, kResultFinalLongestQueue) =
+        arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
   }
   return t;
 }

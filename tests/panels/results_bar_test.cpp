@@ -264,10 +264,10 @@ std::vector<SDamageCase> DamageCases() {
       {"MinimumCutOfOneNode",
        [] {
          SimulationResultSet t(1, 4);
-         t(0, 0) = arma::mat(1, 1, arma::fill::zeros);
-         t(0, 1) = arma::mat(1, 1, arma::fill::value(test::kNoLink));
-         t(0, 2) = arma::mat(1, 1, arma::fill::zeros);
-         t(0, 3) = arma::mat(1, 1, arma::fill::zeros);
+         t.Cell(0, 0) = arma::mat(1, 1, arma::fill::zeros);
+         t.Cell(0, 1) = arma::mat(1, 1, arma::fill::value(test::kNoLink));
+         t.Cell(0, 2) = arma::mat(1, 1, arma::fill::zeros);
+         t.Cell(0, 3) = arma::mat(1, 1, arma::fill::zeros);
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pTown.get());
        },
        "the input graph must have at least two vertices.", false},
@@ -355,7 +355,7 @@ TEST_F(ResultsBarTest, ResetEmptiesResultsListAndReport) {
 
 TEST_F(ResultsBarTest, AResultWithoutGoodMetricsReportsPacketRepetitionsAndDrawsNoLinks) {
   SimulationResultSet t = MakeRows(1, 3);
-  t(0, 1).fill(12.0);
+  t.Cell(0, 1).fill(12.0);
   const auto pTown = MakeTown(3);
   m_host.m_strResultsFile =
       WriteBytes(m_dir, "bad.mwr", WriteResultsBytes(t, MakeRanks(1), pTown.get()));

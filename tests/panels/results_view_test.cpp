@@ -18,7 +18,7 @@ using test::MakeTown;
 TEST(ResultsView, DisplayLeavesOutIndicesTheNetworkLacksAndDrawsNothingForMismatchedMatrices) {
   StringStore().SetLanguage("eng");
   SimulationResultSet t = MakeRows(1, 3);
-  t(0, kResultApIndices) = arma::mat{{1.0, 5.0, -1.0}};
+  t.Cell(0, kResultApIndices) = arma::mat{{1.0, 5.0, -1.0}};
   const auto pTown = MakeTown(3);
   COutputGroups output;
   SAnalysisDisplay d = BuildAnalysisDisplay(t, 0, *pTown, 2, "x.mwr", &output);
@@ -40,9 +40,9 @@ TEST(ResultsView, NetworkMismatchNamesTheFirstRowThatDoesNotFit) {
   file.m_results = MakeRows(3, 3);
   file.m_ranks = MakeRanks(3);
   EXPECT_EQ(ResultsNetworkMismatch(file), std::nullopt);
-  file.m_results(2, kResultLinkFlows) = arma::mat(3, 2, arma::fill::zeros);
+  file.m_results.Cell(2, kResultLinkFlows) = arma::mat(3, 2, arma::fill::zeros);
   EXPECT_EQ(ResultsNetworkMismatch(file), std::optional<size_t>(2));
-  file.m_results(1, kResultApIndices) = arma::mat(1, 1, arma::fill::value(3.0));
+  file.m_results.Cell(1, kResultApIndices) = arma::mat(1, 1, arma::fill::value(3.0));
   EXPECT_EQ(ResultsNetworkMismatch(file), std::optional<size_t>(1));
 }
 

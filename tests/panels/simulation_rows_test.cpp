@@ -121,7 +121,7 @@ TEST(ShowSimulationResult, EmptyResultsAndHighRepetitionsAreReportedWithoutLinks
 
   // No finite metric below 10: the marks stay, no links.
   SimulationResultSet bad = ThreeRowResults();
-  bad(1, 1).fill(12.0);
+  bad.Cell(1, 1).fill(12.0);
   CFakeSimulationHost host2;
   EXPECT_FALSE(
       ShowSimulationResult(host2.m_map, &host2.m_output, bad, 1, host2.m_pNetwork.get(), 0));
@@ -154,7 +154,7 @@ SimulationResultSet ChainResult() {
   arma::mat F(3, 3, arma::fill::zeros);
   F(0, 1) = 200.0;
   F(1, 2) = 100.0;
-  results(0, 2) = F;
+  results.Cell(0, 2) = F;
   return results;
 }
 
@@ -188,7 +188,7 @@ TEST(ShowNodeRoute, AggregationNodeOrNodeWithoutRouteIsSaidAndNothingDrawn) {
   EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 0));
   EXPECT_EQ(host.m_output.Text(), "Na ist ein Aggregationsknoten dieses Ergebnisses.");
   host.m_output.m_groups.ClearOutputGroup(kOutputGroupPlanning);
-  results(0, 2)(1, 2) = 0.0;  // Nc sends nowhere
+  results.Cell(0, 2)(1, 2) = 0.0;  // Nc sends nowhere
   EXPECT_FALSE(ShowNodeRoute(host.m_map, &host.m_output, results, 0, host.m_pNetwork.get(), 2));
   EXPECT_EQ(host.m_output.Text(),
             "Nc hat in diesem Ergebnis keinen Weg zu einem Aggregationsknoten.");

@@ -100,15 +100,15 @@ inline SimulationResultSet ThreeRowResults() {
   const std::vector<std::vector<double>> aAggregation = {{0}, {2}, {0, 1}};
   const double aQueues[3] = {5.0, 1.0, 3.0};
   for (arma::uword r = 0; r < 3; ++r) {
-    results(r, 0) = arma::mat(arma::rowvec(aAggregation[r]));
-    results(r, 1) = M;
+    results.Cell(r, 0) = arma::mat(arma::rowvec(aAggregation[r]));
+    results.Cell(r, 1) = M;
     arma::mat F(3, 3, arma::fill::zeros);
     if (r == 0) {
       F(1, 0) = 150.0;
       F(0, 1) = 50.0;
     }
-    results(r, 2) = F;
-    results(r, 3) = arma::mat{aQueues[r]};
+    results.Cell(r, 2) = F;
+    results.Cell(r, 3) = arma::mat{aQueues[r]};
   }
   return results;
 }

@@ -152,7 +152,7 @@ TEST_P(ResultReport, PdfReadsBackInTheLanguage) {
   }
   // The chosen row: a heading, a table line per hop that carries traffic
   // (sender, receiver, ..., flow) and a line per node with its hops.
-  const arma::mat& f = m_input.results(1, kResultLinkFlows);
+  const arma::mat& f = m_input.results.LinkFlows(1);
   const arma::mat& m = m_input.results(1, kResultLinkMetrics);
   const uint32_t nAgg = static_cast<uint32_t>(m_input.results(1, kResultApIndices)(0));
   EXPECT_TRUE(has((bGerman ? "Ergebnis 2: " : "Result 2: ") + Name(*m_pNetwork, nAgg))) << text;

@@ -15,15 +15,11 @@
 
 #include "engine/prepared_run.h"
 #include "engine/simulation.h"
+#include "tests/engine/result_table_compare.h"
 #include "tests/engine/synthetic_network.h"
 
 namespace mw {
 namespace {
-
-bool SameBits(const arma::mat& a, const arma::mat& b) {
-  return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-         std::memcmp(a.memptr(), b.memptr(), a.n_elem * sizeof(double)) == 0;
-}
 
 SimulationInput Network(unsigned nNodes, unsigned nMarked, uint32_t nSeed) {
   synth::SyntheticNetworkShape shape;
@@ -67,17 +63,16 @@ TEST(BatchPlan, OnePoolGivesEveryNetworkItsOwnRunsTable) {
       host, control);
   EXPECT_EQ(control.Progress(), 100);
 
+  arma::uword nRows = 0;
   for (size_t j = 0; j < aInputs.size(); ++j) {
     SimulationOptions one;
     one.nThreads = 1;
     const SimulationResultSet alone = simulateNetwork(aInputs[j], host, one);
     const SimulationResultSet batch = aRuns[j]->Assemble(aOutcomes[j]);
-    ASSERT_EQ(batch.n_rows, alone.n_rows) << "network " << j;
-    ASSERT_EQ(batch.n_cols, alone.n_cols) << "network " << j;
-    for (arma::uword i = 0; i < alone.n_elem; ++i)
-      EXPECT_TRUE(SameBits(batch(i), alone(i))) << "network " << j;
+    EXPECT_TRUE(test::SameResultTables(batch, alone)) << "network " << j;
+    nRows += batch.n_rows;
   }
-  EXPECT_GT(aRuns[0]->Assemble(aOutcomes[0]).n_rows + aRuns[2]->Assemble(aOutcomes[2]).n_rows, 0u);
+  EXPECT_GT(nRows, 0u);
 }
 
 // Two processes in one: the computing run writes the tables into blocks of
@@ -143,7 +138,7 @@ TEST(PreparedRun, TablesComputedOnceReadTheSameElsewhere) {
   EXPECT_EQ(computing.m_nPublished, 2u);
   EXPECT_EQ(reading.m_nPublished, 2u);
   EXPECT_EQ(second.LinkMetrics().memptr(), first.LinkMetrics().memptr());
-  EXPECT_TRUE(SameBits(second.LinkMetrics(), own.LinkMetrics()));
+  EXPECT_TRUE(test::SameMatrixBits(second.LinkMetrics(), own.LinkMetrics()));
 
   ASSERT_EQ(second.SetCount(), own.SetCount());
   std::vector<SSetOutcome> aOwn, aShared;
@@ -155,16 +150,29 @@ TEST(PreparedRun, TablesComputedOnceReadTheSameElsewhere) {
     EXPECT_EQ(std::bit_cast<uint64_t>(aOwn.back().dQueue),
               std::bit_cast<uint64_t>(aShared.back().dQueue))
         << "set " << i;
-    EXPECT_TRUE(SameBits(aOwn.back().linkFlows, aShared.back().linkFlows)) << "set " << i;
+    EXPECT_TRUE(arma::all(aOwn.back().hopPredecessors == aShared.back().hopPredecessors))
+        << "set " << i;
+    EXPECT_TRUE(test::SameMatrixBits(aOwn.back().hopFlows, aShared.back().hopFlows)) << "set " << i;
   }
   EXPECT_GT(nAccepted, 0u);
+  // The result rows keep a copy of the shared metrics of their own: the
+  // shared memory ends with the processes' tables.
+  const SimulationResultSet shared = second.Assemble(aShared);
+  const SimulationResultSet alone = own.Assemble(aOwn);
+  ASSERT_GT(shared.n_rows, 0u);
+  EXPECT_NE(shared(0, kResultLinkMetrics).memptr(), second.LinkMetrics().memptr());
+  EXPECT_EQ(alone(0, kResultLinkMetrics).memptr(), own.LinkMetrics().memptr());
+  EXPECT_TRUE(test::SameResultTables(shared, alone));
 }
 
 TEST(SetOutcome, BytesGiveTheSameOutcomeBack) {
   SSetOutcome accepted;
   accepted.dQueue = 3.25;
   accepted.bAccepted = true;
-  accepted.linkFlows = arma::mat{{0.0, 1.5}, {-0.0, std::numeric_limits<double>::denorm_min()}};
+  // Hops to the set (2: not a node), another node, itself; flows with -0.0
+  // and a subnormal, which must come back with their bits.
+  accepted.hopPredecessors = arma::uvec{2, 0, 1};
+  accepted.hopFlows = arma::vec{-0.0, 1.5, std::numeric_limits<double>::denorm_min()};
   SSetOutcome rejected;
   rejected.dQueue = std::numeric_limits<double>::quiet_NaN();
 
@@ -177,10 +185,11 @@ TEST(SetOutcome, BytesGiveTheSameOutcomeBack) {
   EXPECT_EQ(nPos, strBytes.size());
   EXPECT_TRUE(a.bAccepted);
   EXPECT_EQ(a.dQueue, 3.25);
-  EXPECT_TRUE(SameBits(a.linkFlows, accepted.linkFlows));
+  EXPECT_TRUE(arma::all(a.hopPredecessors == accepted.hopPredecessors));
+  EXPECT_TRUE(test::SameMatrixBits(a.hopFlows, accepted.hopFlows));
   EXPECT_FALSE(b.bAccepted);
   EXPECT_TRUE(std::isnan(b.dQueue));
-  EXPECT_EQ(b.linkFlows.n_elem, 0u);
+  EXPECT_EQ(b.hopPredecessors.n_elem + b.hopFlows.n_elem, 0u);
 
   // Cut anywhere, the bytes are refused rather than read past their end.
   for (size_t nCut = 0; nCut < strBytes.size(); nCut += 5) {

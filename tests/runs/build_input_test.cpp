@@ -182,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
 SimulationResultSet Table(const std::vector<std::pair<std::vector<double>, double>>& aRows) {
   SimulationResultSet t(aRows.size(), kResultColumns);
   for (size_t r = 0; r < aRows.size(); ++r) {
-    t(r, 0) = arma::rowvec(aRows[r].first);
-    t(r, 1) = arma::mat(2, 2, arma::fill::value(static_cast<double>(r)));
-    t(r, 2) = arma::mat(2, 2, arma::fill::value(100.0 + r));
-    t(r, 3) = arma::mat(1, 1, arma::fill::value(aRows[r].second));
+    t.Cell(r, 0) = arma::rowvec(aRows[r].first);
+    t.Cell(r, 1) = arma::mat(2, 2, arma::fill::value(static_cast<double>(r)));
+    t.Cell(r, 2) = arma::mat(2, 2, arma::fill::value(100.0 + r));
+    t.Cell(r, 3) = arma::mat(1, 1, arma::fill::value(aRows[r].second));
   }
   return t;
 }

@@ -2,14 +2,18 @@
 #include "runs/results_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <armadillo>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/archive.h"
@@ -48,20 +52,21 @@ std::unique_ptr<CNetwork> MakeNetwork(arma::uword n) {
 SimulationResultSet MakeResults(arma::uword nRows, arma::uword n) {
   SimulationResultSet t(nRows, kResultColumns);
   for (arma::uword r = 0; r < nRows; ++r) {
-    t(r, 0) = arma::mat(1, 1 + r % 2);
-    for (arma::uword k = 0; k < t(r, 0).n_elem; ++k) t(r, 0)(k) = static_cast<double>((r + k) % n);
+    t.Cell(r, 0) = arma::mat(1, 1 + r % 2);
+    for (arma::uword k = 0; k < t.Cell(r, 0).n_elem; ++k)
+      t.Cell(r, 0)(k) = static_cast<double>((r + k) % n);
     arma::mat metrics(n, n, arma::fill::value(kInf));
     for (arma::uword i = 0; i < n; ++i)
       for (arma::uword j = 0; j < n; ++j)
         if (i != j) metrics(i, j) = 1.0 + 0.1 * static_cast<double>((i * 7 + j * 3 + r) % 13);
-    t(r, 1) = metrics;
+    t.Cell(r, 1) = metrics;
     arma::mat flows(n, n, arma::fill::zeros);
     flows(0, n - 1) = -0.0;
     flows(n - 1, 0) = 4.9e-324;
     flows(1, 0) = 1234.5678 + r;
     if (n > 2) flows(2, 1) = std::bit_cast<double>(uint64_t{0x7ff8000000000123});
-    t(r, 2) = flows;
-    t(r, 3) = arma::mat(1, 1, arma::fill::value(0.5 * static_cast<double>(r) + 1.0 / 3.0));
+    t.Cell(r, 2) = flows;
+    t.Cell(r, 3) = arma::mat(1, 1, arma::fill::value(0.5 * static_cast<double>(r) + 1.0 / 3.0));
   }
   return t;
 }
@@ -102,10 +107,10 @@ TEST(ResultsFile, RoundTripIsBitForBit) {
 
 TEST(ResultsFile, BlockIsArmadillosBinaryStreamsInTheDocumentedOrder) {
   SimulationResultSet t(1, kResultColumns);
-  t(0, 0) = One(1.0);
-  t(0, 1) = arma::reshape(arma::mat(std::vector<double>{kInf, 1.5, 1.5, kInf}), 2, 2);
-  t(0, 2) = arma::mat(2, 2, arma::fill::zeros);
-  t(0, 3) = One(2.0);
+  t.Cell(0, 0) = One(1.0);
+  t.Cell(0, 1) = arma::reshape(arma::mat(std::vector<double>{kInf, 1.5, 1.5, kInf}), 2, 2);
+  t.Cell(0, 2) = arma::mat(2, 2, arma::fill::zeros);
+  t.Cell(0, 3) = One(2.0);
   const std::vector<uint8_t> block = BuildResultsMatrixBlock(t, arma::vec{1.0});
   const std::string strBlock(block.begin(), block.end());
   const std::string strExpectedStart = "ARMA_FLD_BIN\n1\n4\nARMA_MAT_BIN_FN008\n1 1\n";
@@ -122,6 +127,79 @@ TEST(ResultsFile, BlockIsArmadillosBinaryStreamsInTheDocumentedOrder) {
   std::memcpy(&d, block.data() + block.size() - 8, 8);
   EXPECT_EQ(d, 1.0);
   EXPECT_EQ(strBlock.substr(block.size() - 8 - strMat11.size(), strMat11.size()), strMat11);
+}
+
+// Routed rows as the engine hands them over: hops to the set (n: not a node),
+// -0.0 and subnormal flows, a node that routes nowhere; on n nodes.
+SimulationResultSet RoutedResults(arma::uword n, arma::uword nRows) {
+  auto pMetrics = std::make_shared<arma::mat>(n, n, arma::fill::value(kInf));
+  for (arma::uword i = 0; i + 1 < n; ++i) (*pMetrics)(i, i + 1) = (*pMetrics)(i + 1, i) = 1.25;
+  std::vector<SRoutedResultRow> aRows;
+  for (arma::uword r = 0; r < nRows; ++r) {
+    SRoutedResultRow row;
+    row.apSet = arma::urowvec{r % n};
+    row.hopPredecessors.set_size(n);
+    row.hopFlows.set_size(n);
+    for (arma::uword t = 0; t < n; ++t) {
+      row.hopPredecessors(t) = t == r % n ? n : (t + n - 1) % n;
+      row.hopFlows(t) = t == r % n ? 0.0 : 100.0 * static_cast<double>(t + r);
+    }
+    row.hopFlows(n - 1) = -0.0;
+    row.hopFlows(1) = std::numeric_limits<double>::denorm_min();
+    row.hopPredecessors(n / 2) = n + 7;  // no route at all
+    row.dQueue = 0.5 + static_cast<double>(r);
+    aRows.push_back(std::move(row));
+  }
+  return SimulationResultSet(pMetrics, std::move(aRows));
+}
+
+// The dense field of a table, as a field of matrices is saved.
+arma::field<arma::mat> DenseField(const SimulationResultSet& t) {
+  arma::field<arma::mat> f(t.n_rows, t.n_cols);
+  for (arma::uword r = 0; r < t.n_rows; ++r) {
+    for (arma::uword c = 0; c < t.n_cols; ++c)
+      f(r, c) = c == kResultLinkFlows ? t.LinkFlows(r) : t(r, c);
+  }
+  return f;
+}
+
+// The block of routed rows, written from their hops in pieces, is the bytes
+// the matrix library writes for the dense table: small tables (one piece)
+// and a 400-node one whose flows are larger than a piece.
+TEST(ResultsFile, RoutedRowsWriteTheBytesOfTheirDenseTable) {
+  for (const auto& [n, nRows] : {std::pair<arma::uword, arma::uword>{5, 1}, {9, 3}, {400, 2}}) {
+    const SimulationResultSet routed = RoutedResults(n, nRows);
+    const arma::vec ranks = MakeRanks(nRows);
+    std::ostringstream expected(std::ios::binary);
+    ASSERT_TRUE(DenseField(routed).save(expected, arma::arma_binary));
+    ASSERT_TRUE(ranks.save(expected, arma::arma_binary));
+    const std::vector<uint8_t> block = BuildResultsMatrixBlock(routed, ranks);
+    EXPECT_TRUE(std::string(block.begin(), block.end()) == expected.str()) << n << " nodes";
+    EXPECT_EQ(ResultsMatrixBlockSize(routed, ranks), block.size());
+
+    // The file holds that block; read back, the table is dense and the same.
+    const auto pNet = MakeNetwork(n);
+    const SResultsFile file = ReadResultsBytes(WriteResultsBytes(routed, ranks, pNet.get()));
+    ASSERT_EQ(file.m_results.n_rows, nRows);
+    for (arma::uword r = 0; r < nRows; ++r) {
+      EXPECT_FALSE(file.m_results.IsRouted(r));
+      EXPECT_TRUE(SameBits(file.m_results.LinkFlows(r), routed.LinkFlows(r))) << r;
+      EXPECT_TRUE(SameBits(file.m_results(r, kResultLinkMetrics), routed(r, kResultLinkMetrics)));
+    }
+  }
+}
+
+// The file written as a stream holds the bytes of the file made in memory.
+TEST(ResultsFile, StreamedFileHoldsTheBytesMadeInMemory) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("mw_results_stream_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string strPath = (dir / "routed.mwr").string();
+  const auto pNet = MakeNetwork(400);
+  const SimulationResultSet routed = RoutedResults(400, 2);
+  WriteResultsFile(strPath, routed, MakeRanks(2), pNet.get());
+  EXPECT_EQ(ReadWholeFile(strPath), WriteResultsBytes(routed, MakeRanks(2), pNet.get()));
+  std::filesystem::remove_all(dir);
 }
 
 // Offset of the block length: after the header string.
@@ -250,7 +328,7 @@ std::vector<SFailureCase> FailureCases() {
       {"OneColumn",
        [] {
          SimulationResultSet t(1, 1);
-         t(0, 0) = One(0.0);
+         t.Cell(0, 0) = One(0.0);
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
        },
        CResultsFileError::kTable, kFieldBoundsText},
@@ -293,10 +371,10 @@ std::vector<SFailureCase> FailureCases() {
       {"MinCutOfOneNode",
        [] {
          SimulationResultSet t(1, 4);
-         t(0, 0) = One(0.0);
-         t(0, 1) = One(kInf);
-         t(0, 2) = One(0.0);
-         t(0, 3) = One(0.0);
+         t.Cell(0, 0) = One(0.0);
+         t.Cell(0, 1) = One(kInf);
+         t.Cell(0, 2) = One(0.0);
+         t.Cell(0, 3) = One(0.0);
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
        },
        CResultsFileError::kMinCut, "the input graph must have at least two vertices."},
@@ -305,10 +383,10 @@ std::vector<SFailureCase> FailureCases() {
          // Three rows but one column: reading the lower triangle runs past
          // the columns; billions of rows must not become a graph first.
          SimulationResultSet t(1, 4);
-         t(0, 0) = One(0.0);
-         t(0, 1) = arma::mat(3, 1, arma::fill::ones);
-         t(0, 2) = arma::mat(3, 1, arma::fill::zeros);
-         t(0, 3) = One(0.0);
+         t.Cell(0, 0) = One(0.0);
+         t.Cell(0, 1) = arma::mat(3, 1, arma::fill::ones);
+         t.Cell(0, 2) = arma::mat(3, 1, arma::fill::zeros);
+         t.Cell(0, 3) = One(0.0);
          return FileWithBlock(BuildResultsMatrixBlock(t, arma::vec{1.0}), pNet.get());
        },
        CResultsFileError::kMinCut, "Mat::operator(): index out of bounds"},
@@ -511,7 +589,7 @@ TEST(ResultsFile, MessagesNameTheDamagedFileBeforeTheDetail) {
 TEST(ResultsFile, MinimumCutOfRowZero) {
   const auto pNet = MakeNetwork(3);
   SimulationResultSet t = MakeResults(2, 3);
-  t(0, 1) =
+  t.Cell(0, 1) =
       arma::reshape(arma::mat(std::vector<double>{kInf, 1.0, 1.0, 1.0, kInf, 5.0, 1.0, 5.0, kInf}),
                     3, 3);  // path 1-0-2
   const SResultsFile file = ReadResultsBytes(WriteResultsBytes(t, MakeRanks(2), pNet.get()));

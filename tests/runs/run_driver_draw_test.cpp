@@ -82,10 +82,10 @@ TEST_F(DrawLinksTest, NoAcceptedSetExplainsAndDrawsTheBestRejectedSetDashed) {
   RejectionReport report;
   report.nRejected = 3;
   report.best = {RejectedSet{0, arma::urowvec{0}, 420.0}};
-  report.linkFlows = arma::mat(4, 4, arma::fill::zeros);
-  report.linkFlows(0, 1) = 300;
-  report.linkFlows(1, 2) = 100;
-  report.linkFlows(1, 3) = 100;
+  // Node 1 sends 300 bit/s to node 0, nodes 2 and 3 100 each to node 1;
+  // node 0 is the set's (4: no node of the network).
+  report.hopPredecessors = arma::uvec{4, 0, 1, 1};
+  report.hopFlows = arma::vec{0, 300, 100, 100};
   report.backlogLinks = {BacklogLink{1, 2, 800.0, 100.0, 0}};
   report.busyNodes = {NodeLoad{1, 100, 2, 200.0, false}};
   RunToEnd([report](const SimulationInput&, IEngineHost&, const SimulationOptions& options) {
@@ -115,7 +115,7 @@ TEST_F(DrawLinksTest, NoAcceptedSetExplainsAndDrawsTheBestRejectedSetDashed) {
   const SDrawing& drawing = m_host.m_aDrawings[1];
   ASSERT_EQ(drawing.m_aLinks.GetSize(), 3u);
   for (const _tagDrawLink& link : drawing.m_aLinks) EXPECT_TRUE(link.bDashed);
-  EXPECT_EQ(drawing.m_aLinks, BuildRejectedLinks(report.linkFlows, *m_pNet, {{2, 1}}));
+  EXPECT_EQ(drawing.m_aLinks, BuildRejectedLinks(report.LinkFlows(), *m_pNet, {{2, 1}}));
   size_t nBottlenecks = 0;
   for (const _tagDrawLink& link : drawing.m_aLinks) {
     if (link.strokeColor == kBottleneckLinkColour) {

@@ -181,10 +181,10 @@ inline std::unique_ptr<CNetwork> MakeNetwork(int n) {
 // One result row: aggregation set, metrics, flows, final longest queue.
 inline void SetRow(SimulationResultSet& table, arma::uword r, const arma::rowvec& aps,
                    const arma::mat& M, const arma::mat& F, double dQueue) {
-  table(r, kResultApIndices) = arma::mat(aps);
-  table(r, kResultLinkMetrics) = M;
-  table(r, kResultLinkFlows) = F;
-  table(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(dQueue));
+  table.Cell(r, kResultApIndices) = arma::mat(aps);
+  table.Cell(r, kResultLinkMetrics) = M;
+  table.Cell(r, kResultLinkFlows) = F;
+  table.Cell(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(dQueue));
 }
 
 // n x n metrics (all good, 1.5) with +inf on the diagonal and a flow from

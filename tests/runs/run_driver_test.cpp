@@ -539,7 +539,7 @@ TEST_F(RunDriverTest, RealEngineRunEndToEnd) {
   EXPECT_THAT(m_host.m_aDrawings[2].m_aAggregation, ElementsAre(0));
   EXPECT_EQ(m_host.m_aDrawings[3].m_aLinks,
             BuildResultLinks(m_host.m_handedResults(0, kResultLinkMetrics),
-                             m_host.m_handedResults(0, kResultLinkFlows), *pNet, 1.0));
+                             m_host.m_handedResults.LinkFlows(0), *pNet, 1.0));
   EXPECT_FALSE(SimulationRunning.load());
 }
 

@@ -279,10 +279,10 @@ SimulationResultSet TwoRows() {
     F(1, 0) = 100.0;
     M(2, r) = M(r, 2) = 2.2;
     F(2, r) = 60.0;
-    results(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
-    results(r, kResultLinkMetrics) = M;
-    results(r, kResultLinkFlows) = F;
-    results(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0));
+    results.Cell(r, kResultApIndices) = arma::mat(1, 1, arma::fill::value(static_cast<double>(r)));
+    results.Cell(r, kResultLinkMetrics) = M;
+    results.Cell(r, kResultLinkFlows) = F;
+    results.Cell(r, kResultFinalLongestQueue) = arma::mat(1, 1, arma::fill::value(-1.0));
   }
   return results;
 }

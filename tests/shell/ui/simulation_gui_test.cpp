@@ -226,9 +226,9 @@ class SimulationGuiTest : public testing::Test {
   // The links the map must show for a row: the panel's rule on its matrices.
   static CQXDrawLinkArray ExpectedLinks(CMainFrame* pFrame, size_t r) {
     const SimulationResultSet& results = pFrame->SimulationBar()->Results();
-    if (!PassesPacketRepetitionCheck(results(r, 1), results(r, 2))) return {};
-    return BuildResultLinks(results(r, 1), results(r, 2), *pFrame->Document()->GetCurrentNetwork(),
-                            1.0);
+    if (!PassesPacketRepetitionCheck(results(r, 1), results.LinkFlows(r))) return {};
+    return BuildResultLinks(results(r, 1), results.LinkFlows(r),
+                            *pFrame->Document()->GetCurrentNetwork(), 1.0);
   }
 
   // The output pane's text once its posted refresh has run.
@@ -357,14 +357,14 @@ TEST_F(SimulationGuiTest, ARunListsTheRowsOfTheCommandLineAndThePlannerStepsThro
   // shows the row as before.
   {
     const SimulationResultSet& results = pBar->Results();
-    const std::vector<int64_t> aParents = ResultParents(results(2, kResultLinkFlows));
+    const std::vector<int64_t> aParents = ResultParents(results.LinkFlows(2));
     std::vector<uint32_t> aSet;
     for (const double d : results(2, kResultApIndices)) aSet.push_back(static_cast<uint32_t>(d));
     std::optional<SNodeRoute> route;
     uint32_t nNode = 0;
     for (uint32_t k = 0; k < aParents.size() && !route; ++k) {
       if (aParents[k] < 0) continue;
-      route = RouteOfNode(k, results(2, kResultLinkMetrics), results(2, kResultLinkFlows), aSet);
+      route = RouteOfNode(k, results(2, kResultLinkMetrics), results.LinkFlows(2), aSet);
       nNode = k;
     }
     ASSERT_TRUE(route) << "row 3 has no node that sends over radio";

@@ -218,12 +218,12 @@ SimulationResultSet UnorderedRows(const std::vector<std::pair<int, double>>& aRo
   for (size_t r = 0; r < aRows.size(); ++r) {
     arma::rowvec ap(static_cast<arma::uword>(aRows[r].first));
     for (arma::uword k = 0; k < ap.n_elem; ++k) ap(k) = static_cast<double>(3 * k);
-    table(r, kResultApIndices) = arma::mat(ap);
+    table.Cell(r, kResultApIndices) = arma::mat(ap);
     arma::mat M(12, 12, arma::fill::value(1.2));
     M.diag().fill(inf);
-    table(r, kResultLinkMetrics) = M;
-    table(r, kResultLinkFlows) = arma::mat(12, 12, arma::fill::zeros);
-    table(r, kResultFinalLongestQueue) = arma::mat{aRows[r].second};
+    table.Cell(r, kResultLinkMetrics) = M;
+    table.Cell(r, kResultLinkFlows) = arma::mat(12, 12, arma::fill::zeros);
+    table.Cell(r, kResultFinalLongestQueue) = arma::mat{aRows[r].second};
   }
   return table;
 }
