@@ -9,13 +9,19 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "model/network.h"
+#include "model/projection.h"
 #include "runs/run_state.h"
 #include "text/output_text.h"
 
@@ -49,7 +55,10 @@ class CRecordingWindow : public IRunWindow {
   }
   void ClearMapLinks() override { Add("clear"); }
   void ShowOutputPane() override { Add("output"); }
-  void ShowWarningCategory() override { Add("showWarning"); }
+  void ShowWarningCategory() override {
+    Add("showWarning");
+    if (m_bProceedOnWarning) DecidePrecheck(kDecisionPerformNevertheless);
+  }
   void HideWarningCategory() override { Add("hideWarning"); }
   void ShowNetworkConfigCategory() override { Add("networkConfig"); }
   void ShowRunMessage(const std::string& s) override { Add("message " + s); }
@@ -72,6 +81,7 @@ class CRecordingWindow : public IRunWindow {
   std::shared_ptr<const SRunResult> m_pResult;
   int m_nPromptAnswer = 1;
   bool m_bOffThread = false;
+  bool m_bProceedOnWarning = false;
 };
 
 // One row over three nodes with node 0 aggregating and good links (1,0),
@@ -79,10 +89,10 @@ class CRecordingWindow : public IRunWindow {
 SimulationResultSet OneRow() {
   const double inf = std::numeric_limits<double>::infinity();
   SimulationResultSet r(1, 4);
-  r(0, 0) = arma::mat{0.0};
-  r(0, 1) = arma::mat{{inf, 1.2, 9.0}, {1.2, inf, 1.4}, {9.0, 1.4, inf}};
-  r(0, 2) = arma::mat{{0, 100, 0}, {100, 0, 50}, {0, 50, 0}};
-  r(0, 3) = arma::mat{2.0};
+  r.Cell(0, 0) = arma::mat{0.0};
+  r.Cell(0, 1) = arma::mat{{inf, 1.2, 9.0}, {1.2, inf, 1.4}, {9.0, 1.4, inf}};
+  r.Cell(0, 2) = arma::mat{{0, 100, 0}, {100, 0, 50}, {0, 50, 0}};
+  r.Cell(0, 3) = arma::mat{2.0};
   return r;
 }
 
@@ -238,6 +248,64 @@ TEST_F(RunHostTest, EndingTheHostReleasesAWorkerWaitingForTheUiThread) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.Count("message Mat::operator(): index out of bounds"), 0u);
   EXPECT_FALSE(SimulationRunning.load());
+}
+
+// With the real engine on a network whose routing passes take a while, the
+// window's progress moves before the candidate sets start: the passes show
+// their own rising percentages, then the sets count from 0 to 100.
+TEST_F(RunHostTest, ProgressMovesDuringThePreparationBeforeTheSets) {
+  CRecordingWindow window;
+  window.m_bProceedOnWarning = true;
+  CNetwork& net = window.m_network;
+  net.m_aNodes.clear();
+  // 2,000 nodes in overground rooms 30 m apart on a square grid, one
+  // aggregation node: one candidate set, so nearly all of the run is its
+  // preparation, and the routing passes on one thread take well over the
+  // quarter second after which a step shows its progress.
+  constexpr int kSide = 45, kNodes = 2000;
+  const double dMetresPerDegLat = 111320.0;
+  const double dMetresPerDegLng = dMetresPerDegLat * std::cos(47.0 * std::numbers::pi / 180.0);
+  for (int i = 0; i < kNodes; ++i) {
+    const int nRow = i / kSide, nColumn = i % kSide;
+    const double dLat = 47.0 + 30.0 * nRow / dMetresPerDegLat;
+    const double dLng = 8.0 + 30.0 * nColumn / dMetresPerDegLng;
+    const SWorldPoint world = LatLngToWorld(dLat, dLng);
+    net.m_aNodes.push_back(std::make_unique<CNetworkNode>());
+    CNetworkNode* pNode = net.m_aNodes.back().get();
+    pNode->m_nSerial = i + 1;
+    pNode->m_strName = "N" + std::to_string(i);
+    pNode->m_dLatitude = dLat;
+    pNode->m_dLongitude = dLng;
+    pNode->m_dWorldX = world.x;
+    pNode->m_dWorldY = world.y;
+    pNode->m_nBuildingType = kWallLow;
+    pNode->m_pNetwork = &net;
+  }
+  net.m_aNodes[kNodes / 2]->m_bAggregation = true;
+  CDesktopRunHost host(window);
+  host.SetPollInterval(std::chrono::milliseconds(5));
+  SimulationOptions options;
+  options.nThreads = 1;
+  host.SetOptions(options);
+  ASSERT_TRUE(host.Start());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !host.IsRunActive() && !host.IsDrawingActive(); }, 60000))
+      << testing::PrintToString(window.m_aCalls) << testing::PrintToString(window.m_aProgress);
+  QCoreApplication::processEvents();
+
+  const std::vector<int>& a = window.m_aProgress;
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.back(), 100);
+  // Where the sets start: the last report of 0.
+  const auto itLastZero = std::find(a.rbegin(), a.rend(), 0);
+  ASSERT_NE(itLastZero, a.rend()) << "no report of 0 for the sets";
+  const auto itSets = std::prev(itLastZero.base());
+  const std::vector<int> aBefore(a.begin(), itSets);
+  ASSERT_FALSE(aBefore.empty()) << "nothing moved before the sets";
+  EXPECT_GT(aBefore.back(), 0);
+  EXPECT_LE(aBefore.back(), 99);
+  EXPECT_TRUE(std::is_sorted(aBefore.begin(), aBefore.end()));
+  EXPECT_TRUE(std::is_sorted(itSets, a.end()));
 }
 
 }  // namespace
