@@ -229,19 +229,21 @@ void BM_SelectNodeInTree(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const int nNode = (i++ * 7919) % static_cast<int>(pNet->NodeCount());
-    auto* pItem =
-        static_cast<QTreeWidgetItem*>(pNet->Node(static_cast<size_t>(nNode))->m_hTreeItem);
+    const CNetworkNode* pNode = pNet->Node(static_cast<size_t>(nNode));
+    QTreeWidgetItem* pItem = desk.Frame()->NetworksBar()->ItemOf(pNode);
     Eval(desk.Map(),
          QStringLiteral(
              "window.__bounced = -1; (function(){ var f = animateMarker; if (f.__timed) return;"
-             " animateMarker = function(i){ f(i); window.__bounced = i; };"
+             " animateMarker = function(id){ f(id); window.__bounced = id; };"
              " animateMarker.__timed = true; })();"));
     QElapsedTimer timer;
     timer.start();
     // As the keyboard selects it.
     pTree->clearSelection();
     pTree->setCurrentItem(pItem);
-    if (!WaitForScript(desk.Map(), QStringLiteral("window.__bounced === %1").arg(nNode)))
+    // The page names the marker by its node's id.
+    if (!WaitForScript(desk.Map(), QStringLiteral("window.__bounced === %1")
+                                       .arg(static_cast<double>(pNode->m_nId), 0, 'g', 17)))
       state.SkipWithError("no bounce");
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
   }

@@ -170,7 +170,6 @@ std::unique_ptr<CNetwork> CopyNetwork(const CNetwork& network) {
     if (!pNode) continue;
     auto pNodeCopy = std::make_unique<CNetworkNode>(*pNode);
     pNodeCopy->m_pNetwork = pCopy.get();
-    pNodeCopy->m_hTreeItem = nullptr;
     pCopy->m_aNodes.push_back(std::move(pNodeCopy));
   }
   return pCopy;

@@ -71,9 +71,6 @@ class CMetaDataOb {
   bool operator==(const CMetaDataOb&) const = default;
 };
 
-// Opaque handle of a tree item of the network panel (run time only).
-using TreeItemHandle = void*;
-
 // Run-time identity of a node, by which the map page and the views address
 // it whatever its position in the list. Every node constructed (placed,
 // read, imported) takes the next number of one process-wide counter, so no
@@ -103,7 +100,6 @@ class CNetworkNode : public CObject {
   bool m_bAggregation = false;
   CNetwork* m_pNetwork = nullptr;  // not owned
   CMetaDataOb m_metaData;
-  TreeItemHandle m_hTreeItem = nullptr;
   std::string m_strName;
   std::string m_strReserved;
   double m_dLongitude = 0.0;  // degrees east
@@ -161,7 +157,6 @@ class CNetwork : public CObject {
   int32_t m_nMaxAggNodes = 1;
   int32_t m_nDataRate = kDefaultDataRate;  // bit/s offered by every node
   int32_t m_nBand = kBand869;
-  TreeItemHandle m_hTreeItem = nullptr;
   std::vector<std::unique_ptr<CNetworkNode>> m_aNodes;  // owned, list order
   bool m_bActive = false;
 };

@@ -255,11 +255,14 @@ CNetworkNode* CNetworksBar::NodeOf(const QTreeWidgetItem* pItem) {
 }
 
 QTreeWidgetItem* CNetworksBar::ItemOf(const CNetwork* pNetwork) const {
-  return pNetwork ? static_cast<QTreeWidgetItem*>(pNetwork->m_hTreeItem) : nullptr;
+  const auto it = m_networkItems.find(pNetwork);
+  return it == m_networkItems.end() ? nullptr : it->second;
 }
 
 QTreeWidgetItem* CNetworksBar::ItemOf(const CNetworkNode* pNode) const {
-  return pNode ? static_cast<QTreeWidgetItem*>(pNode->m_hTreeItem) : nullptr;
+  if (pNode == nullptr) return nullptr;
+  const auto it = m_nodeItems.find(pNode->m_nId);
+  return it == m_nodeItems.end() ? nullptr : it->second;
 }
 
 QTreeWidgetItem* CNetworksBar::InsertNetworkItem(CNetwork* pNetwork) {
@@ -270,7 +273,7 @@ QTreeWidgetItem* CNetworksBar::InsertNetworkItem(CNetwork* pNetwork) {
   pItem->setText(0, ToQ(pNetwork->m_strName));
   pItem->setData(0, kRoleKind, kItemNetwork);
   pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNetwork)));
-  pNetwork->m_hTreeItem = pItem;
+  m_networkItems[pNetwork] = pItem;
   return pItem;
 }
 
@@ -282,7 +285,7 @@ QTreeWidgetItem* CNetworksBar::InsertNodeItem(CNetworkNode* pNode) {
   pItem->setText(0, ToQ(pNode->m_strName));
   pItem->setData(0, kRoleKind, kItemNode);
   pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode)));
-  pNode->m_hTreeItem = pItem;
+  m_nodeItems[pNode->m_nId] = pItem;
   m_pHost->UpdateAllViews();
   m_pHost->SetModifiedFlag(true);
   return pItem;
@@ -292,6 +295,7 @@ void CNetworksBar::InsertNodeItems(CNetwork* pNetwork) {
   QTreeWidgetItem* pParentItem = InsertNetworkItem(pNetwork);
   if (pParentItem == nullptr) return;
   QList<QTreeWidgetItem*> aItems;
+  m_nodeItems.reserve(m_nodeItems.size() + pNetwork->m_aNodes.size());
   aItems.reserve(static_cast<qsizetype>(pNetwork->m_aNodes.size()));
   for (const auto& pNode : pNetwork->m_aNodes) {
     if (!pNode || ItemOf(pNode.get()) != nullptr) continue;
@@ -299,7 +303,7 @@ void CNetworksBar::InsertNodeItems(CNetwork* pNetwork) {
     pItem->setText(0, ToQ(pNode->m_strName));
     pItem->setData(0, kRoleKind, kItemNode);
     pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode.get())));
-    pNode->m_hTreeItem = pItem;
+    m_nodeItems[pNode->m_nId] = pItem;
     aItems.append(pItem);
   }
   pParentItem->addChildren(aItems);
@@ -383,7 +387,7 @@ void CNetworksBar::RemoveNodeItem(CNetworkNode* pNode) {
   if (m_pLastItem == pItem) m_pLastItem = nullptr;
   std::erase(m_aPreviousSelection, pItem);
   delete pItem;
-  pNode->m_hTreeItem = nullptr;
+  m_nodeItems.erase(pNode->m_nId);
 }
 
 void CNetworksBar::RemoveNetworkItems(CNetwork* pNetwork) {
@@ -394,7 +398,7 @@ void CNetworksBar::RemoveNetworkItems(CNetwork* pNetwork) {
     if (m_pLastItem == pItem) m_pLastItem = nullptr;
     std::erase(m_aPreviousSelection, pItem);
     delete pItem;
-    pNetwork->m_hTreeItem = nullptr;
+    m_networkItems.erase(pNetwork);
   }
   ForgetNetwork(pNetwork);
 }

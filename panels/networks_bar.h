@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "panels/networks_bar_host.h"
@@ -90,6 +91,9 @@ class CNetworksBar : public QWidget {
   // forgets the network as the selected one.
   void RemoveNetworkItems(CNetwork* pNetwork);
   void RemoveNodeItem(CNetworkNode* pNode);
+  // The tree item of the network or node; nullptr while it has none.
+  QTreeWidgetItem* ItemOf(const CNetwork* pNetwork) const;
+  QTreeWidgetItem* ItemOf(const CNetworkNode* pNode) const;
   // Expands the root item and the network's item.
   void ExpandNetwork(CNetwork* pNetwork);
   // Shows the item that became selected last again (after the map changed
@@ -175,8 +179,6 @@ class CNetworksBar : public QWidget {
   ESelection ClassifySelection() const;
   static CNetwork* NetworkOf(const QTreeWidgetItem* pItem);
   static CNetworkNode* NodeOf(const QTreeWidgetItem* pItem);
-  QTreeWidgetItem* ItemOf(const CNetwork* pNetwork) const;
-  QTreeWidgetItem* ItemOf(const CNetworkNode* pNode) const;
 
   void OnSelectionChanged();
   void OnTreeContextMenu(const QPoint& pos);
@@ -270,6 +272,10 @@ class CNetworksBar : public QWidget {
     int m_nCheck = 0;
   } m_baseline;
 
+  // The tree's items of the networks and nodes. The model holds no handle
+  // of the tree; nodes are found by their id, which no later node takes.
+  std::unordered_map<const CNetwork*, QTreeWidgetItem*> m_networkItems;
+  std::unordered_map<NodeId, QTreeWidgetItem*> m_nodeItems;
   std::vector<QTreeWidgetItem*> m_aPreviousSelection;
   bool m_bSelectingByProgram = false;
   bool m_bDeleting = false;

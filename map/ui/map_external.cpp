@@ -129,14 +129,15 @@ QVariant CMapExternal::setpoints(const QJsonValue& markers) {
     // others carry their node's name since they were placed or renamed.
     // One page call per marker made every drag of a large network wait for
     // thousands of them.
-    if (bNew || !pNode->m_hTreeItem) {
+    const bool bInTree = !bNew && pHost->IsNodeInTree(pNode);
+    if (!bInTree) {
       aAnswer.append(
           QVariantMap{{QStringLiteral("id"), static_cast<double>(pNode->m_nId)},
                       {QStringLiteral("title"), QString::fromStdString(pNode->m_strName)}});
     } else {
       aAnswer.append(QVariant());
     }
-    if (pNode->m_hTreeItem &&
+    if (bInTree &&
         (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng || pNode->m_dWorldX != dX ||
          pNode->m_dWorldY != dY || pNode->m_pNetwork != pNetwork))
       pHost->SetModified(true);
@@ -145,7 +146,7 @@ QVariant CMapExternal::setpoints(const QJsonValue& markers) {
     pNode->m_dWorldX = dX;
     pNode->m_dWorldY = dY;
     pNode->m_pNetwork = pNetwork;
-    if (!pNode->m_hTreeItem) pHost->NodePlaced(pNetwork, pNode);
+    if (!bInTree) pHost->NodePlaced(pNetwork, pNode);
   }
   return aAnswer;
 }

@@ -27,8 +27,10 @@ class IMapHost {
   // Makes sure the network has an item in the tree (adding one when it has
   // none) and expands the root item and the network's item.
   virtual void EnsureNetworkInTree(CNetwork* pNetwork) = 0;
+  // Whether the node has an item in the tree (it is known to the panel).
+  virtual bool IsNodeInTree(const CNetworkNode* pNode) const = 0;
   // A node placed on the map that has no tree item yet: the panel adds its
-  // item (and sets pNode->m_hTreeItem).
+  // item.
   virtual void NodePlaced(CNetwork* pNetwork, CNetworkNode* pNode) = 0;
   // Called after the node was taken out of pNetwork->m_aNodes and before it
   // is destroyed: the panel deletes its tree item and all views of the

@@ -443,7 +443,7 @@ void CMainFrame::CreateClientArea() {
     if (aSelected.size() != 1) return nullptr;
     for (const auto& [strKey, pNetwork] : *m_pDoc->Networks()) {
       for (const auto& pNode : pNetwork->m_aNodes) {
-        if (pNode && pNode->m_hTreeItem == aSelected.front()) return pNode.get();
+        if (pNode && pBar->ItemOf(pNode.get()) == aSelected.front()) return pNode.get();
       }
     }
     return nullptr;

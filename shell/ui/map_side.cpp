@@ -38,6 +38,10 @@ void CMapSide::EnsureNetworkInTree(CNetwork* pNetwork) {
   m_parts.pNetworksBar->ExpandNetwork(pNetwork);
 }
 
+bool CMapSide::IsNodeInTree(const CNetworkNode* pNode) const {
+  return m_parts.pNetworksBar != nullptr && m_parts.pNetworksBar->ItemOf(pNode) != nullptr;
+}
+
 void CMapSide::NodePlaced(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
   m_parts.pNetworksBar->InsertNodeItem(pNode);
   emit NetworkEdited();

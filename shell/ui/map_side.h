@@ -26,6 +26,7 @@ class CMapSide : public QObject, public IMapHost {
   bool IsModified() const override;
   void SetModified(bool bModified) override;
   void EnsureNetworkInTree(CNetwork* pNetwork) override;
+  bool IsNodeInTree(const CNetworkNode* pNode) const override;
   void NodePlaced(CNetwork* pNetwork, CNetworkNode* pNode) override;
   void NodeRemoved(CNetwork* pNetwork, CNetworkNode* pNode) override;
   void NodeChanged(CNetwork* pNetwork, CNetworkNode* pNode) override;

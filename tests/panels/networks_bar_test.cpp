@@ -49,7 +49,7 @@ class NetworksBarTest : public ::testing::Test {
   void SelectItems(const std::vector<CNetworkNode*>& aNodes) {
     m_pBar->Tree()->clearSelection();
     for (CNetworkNode* pNode : aNodes) {
-      auto* pItem = static_cast<QTreeWidgetItem*>(pNode->m_hTreeItem);
+      auto* pItem = m_pBar->ItemOf(pNode);
       m_pBar->Tree()->setCurrentItem(pItem, 0, QItemSelectionModel::Select);
     }
   }
@@ -88,7 +88,7 @@ TEST_F(NetworksBarTest, SelectingOneNodeShowsItsFieldsAndTheMouseAnimatesTheMark
   m_pBar->SelectNetwork(pNetwork);
   pNetwork->Node(2)->m_nSerial = 77;
   pNetwork->Node(2)->m_nBuildingType = kWallRoof;
-  auto* pItem = static_cast<QTreeWidgetItem*>(pNetwork->Node(2)->m_hTreeItem);
+  auto* pItem = m_pBar->ItemOf(pNetwork->Node(2));
   const QRect rc = m_pBar->Tree()->visualItemRect(pItem);
   QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {}, rc.center());
   EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#2"));
@@ -186,8 +186,7 @@ TEST_F(NetworksBarTest, NodeNamesMustBeUniqueRegardlessOfLetterCase) {
   m_pBar->NodeNameEdit()->setText(QStringLiteral("Cellar"));
   m_pBar->OnNodeNameLeft();
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
-  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0),
-            QStringLiteral("Cellar"));
+  EXPECT_EQ(m_pBar->ItemOf(pNetwork->Node(1))->text(0), QStringLiteral("Cellar"));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
   EXPECT_TRUE(m_host.m_bModified);
 }
@@ -219,7 +218,7 @@ TEST_F(NetworksBarTest, ANetworkCannotTakeTheKeyOfAnotherNetwork) {
   m_pBar->NetworkNameEdit()->setText(QStringLiteral("Town"));
   m_pBar->OnNetworkNameChanged(QStringLiteral("Town"));
   EXPECT_EQ(pFirst->m_strName, "Town");
-  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pFirst->m_hTreeItem)->text(0), QStringLiteral("Town"));
+  EXPECT_EQ(m_pBar->ItemOf(pFirst)->text(0), QStringLiteral("Town"));
   // Renaming keeps the key under which the project holds the network.
   EXPECT_EQ(m_host.m_networks.Lookup("Netzwerk_#1"), pFirst);
 }
@@ -437,7 +436,7 @@ TEST_F(NetworksBarTest, DeletingBothNetworksRemovesTheFirstAndKeepsTheLastWithIt
   ShowProject();
   m_pBar->SelectNetwork(pFirst);
   // Adding the second network to the selection leaves the first current.
-  static_cast<QTreeWidgetItem*>(pSecond->m_hTreeItem)->setSelected(true);
+  m_pBar->ItemOf(pSecond)->setSelected(true);
   ASSERT_EQ(m_host.m_pCurrent, pFirst);
   m_pBar->DeleteSelection();
   EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
@@ -477,7 +476,7 @@ TEST_F(NetworksBarTest, EditingANodeOfANetworkNotShownLeavesTheMarkersOfTheShown
   CNetwork* pOther = m_host.AddNetwork("B", 2);
   ShowProject();
   m_pBar->SelectNetwork(pShown);
-  auto* pItem = static_cast<QTreeWidgetItem*>(pOther->Node(1)->m_hTreeItem);
+  auto* pItem = m_pBar->ItemOf(pOther->Node(1));
   m_pBar->ExpandNetwork(pOther);
   m_host.m_map.m_aCalls.clear();
   QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {},
@@ -532,24 +531,24 @@ TEST_F(NetworksBarTest, TheFindLineSelectsANodeByNameOrSerialAndTheMapShowsIt) {
   m_pBar->FindEdit()->setFocus();
   QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("pumpe"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), pShown->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pShown->Node(1)));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 1"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), pShown->Node(2)->m_hTreeItem);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pShown->Node(2)));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 2"));
   // A serial number of another network: that network is shown, then the node.
   m_pBar->FindEdit()->clear();
   QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("4711"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
   EXPECT_EQ(m_host.m_pCurrent, pOther);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), pOther->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pOther->Node(1)));
   EXPECT_EQ(m_host.m_map.m_aCalls.back(), "animateMarker 1");
   // Nothing found: said at the field, the selection stays.
   EXPECT_FALSE(m_pBar->FindNode(QStringLiteral("Kirche")));
   EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->FindEdit());
   EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
             FormatLocalised("IDS_FIND_NONE", "Kirche"));
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), pOther->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pOther->Node(1)));
   EXPECT_EQ(m_pBar->FindEdit()->accessibleName(), QStringLiteral("Find node"));
 }
 
@@ -561,7 +560,7 @@ TEST_F(NetworksBarTest, TheNodeSelectedAloneStaysMarkedOnTheMapUntilTheSelection
   EXPECT_EQ(m_host.m_map.m_nHighlighted, -1);
   QTreeWidget* pTree = m_pBar->Tree();
   const auto click = [&](CNetworkNode* pNode, Qt::KeyboardModifiers modifiers) {
-    const QRect rc = pTree->visualItemRect(static_cast<QTreeWidgetItem*>(pNode->m_hTreeItem));
+    const QRect rc = pTree->visualItemRect(m_pBar->ItemOf(pNode));
     QTest::mouseClick(pTree->viewport(), Qt::LeftButton, modifiers, rc.center());
   };
   // By the mouse in the tree, and by the program as a click on the map does.
@@ -584,7 +583,7 @@ TEST_F(NetworksBarTest, TheNodeSelectedAloneStaysMarkedOnTheMapUntilTheSelection
   m_pBar->FindEdit()->setFocus();
   QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("Node_#1"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), pShown->Node(1)->m_hTreeItem);
+  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pShown->Node(1)));
   EXPECT_EQ(m_host.m_map.m_nHighlighted, 1);
 }
 
@@ -744,8 +743,7 @@ TEST_F(NetworksBarTest, ReturnInAFieldAppliesItAsLeavingItDoes) {
   QTest::keyClicks(m_pBar->NodeNameEdit(), QStringLiteral("Cellar"));
   QTest::keyClick(m_pBar->NodeNameEdit(), Qt::Key_Return);
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
-  EXPECT_EQ(static_cast<QTreeWidgetItem*>(pNetwork->Node(1)->m_hTreeItem)->text(0),
-            QStringLiteral("Cellar"));
+  EXPECT_EQ(m_pBar->ItemOf(pNetwork->Node(1))->text(0), QStringLiteral("Cellar"));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
   EXPECT_TRUE(m_host.m_bModified);
   // Return on a taken name refuses it like leaving does.

@@ -50,14 +50,14 @@ TEST(ResultsView, TheProjectsCopyIsIndependentOfTheAnalysisMapsNetwork) {
   auto pLoaded = MakeTown(3);
   pLoaded->m_nMinAggNodes = 2;
   pLoaded->m_aNodes[1]->m_metaData.SetValue(kMetaCustomerId, "K1");
-  pLoaded->m_aNodes[1]->m_hTreeItem = reinterpret_cast<void*>(0x10);
   auto pCopy = CopyNetwork(*pLoaded);
   ASSERT_EQ(pCopy->NodeCount(), 3u);
   EXPECT_EQ(pCopy->m_strName, "Town");
   EXPECT_EQ(pCopy->m_nMinAggNodes, 2);
   EXPECT_EQ(pCopy->m_aNodes[1]->m_metaData, pLoaded->m_aNodes[1]->m_metaData);
   EXPECT_EQ(pCopy->m_aNodes[1]->m_pNetwork, pCopy.get());
-  EXPECT_EQ(pCopy->m_aNodes[1]->m_hTreeItem, nullptr);
+  // The copy is the same node: the maps name it by the same id.
+  EXPECT_EQ(pCopy->m_aNodes[1]->m_nId, pLoaded->m_aNodes[1]->m_nId);
   EXPECT_NE(pCopy->m_aNodes[1].get(), pLoaded->m_aNodes[1].get());
   // Editing or destroying the project's copy leaves the other as it was.
   pCopy->RemoveNodeAt(0);

@@ -67,7 +67,7 @@ TEST_F(BridgeTest, SetpointsCreatesMissingNodesWithSerialAndDefaultName) {
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(2)->m_dLatitude, 50.2);
   EXPECT_DOUBLE_EQ(m_host.m_network.Node(2)->m_dWorldX, 133.9);
   EXPECT_EQ(m_host.m_network.Node(0)->m_strName, "Alpha");
-  EXPECT_NE(m_host.m_network.m_hTreeItem, nullptr);
+  EXPECT_TRUE(m_host.m_bNetworkInTree);
 }
 
 TEST_F(BridgeTest, SetpointsMarksModifiedOnlyWhenAPlacedNodeMoves) {

@@ -1,6 +1,7 @@
 #pragma once
 // A map host standing in for the main window: one document with one
 // network, a tree that records what the panel was asked to do.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,19 @@ class CFakeHost : public IMapHost {
   bool m_bRunning = false;
   int m_nPlanningLoaded = 0;
   int m_nAnalysisLoaded = 0;
-  int m_nNextItem = 1;
+  bool m_bNetworkInTree = false;
+  std::set<NodeId> m_treeNodes;        // the nodes that have a tree item
   std::vector<std::string> m_aEvents;  // "placed 0", "removed Node_#0", ...
 
   CNetwork* CurrentNetwork() override { return m_bHasNetwork ? &m_network : nullptr; }
   bool IsModified() const override { return m_bModified; }
   void SetModified(bool b) override { m_bModified = b; }
   void EnsureNetworkInTree(CNetwork* p) override {
-    if (!p->m_hTreeItem) p->m_hTreeItem = reinterpret_cast<void*>(intptr_t(m_nNextItem++));
+    if (p == &m_network) m_bNetworkInTree = true;
   }
+  bool IsNodeInTree(const CNetworkNode* n) const override { return m_treeNodes.contains(n->m_nId); }
   void NodePlaced(CNetwork* p, CNetworkNode* n) override {
-    n->m_hTreeItem = reinterpret_cast<void*>(intptr_t(m_nNextItem++));
+    m_treeNodes.insert(n->m_nId);
     m_aEvents.push_back("placed " + std::to_string(p->IndexOfNode(n)));
   }
   void NodeRemoved(CNetwork*, CNetworkNode* n) override {
@@ -69,7 +72,7 @@ class CFakeHost : public IMapHost {
     p->m_dWorldY = w.y;
     p->m_pNetwork = &m_network;
     p->m_nSerial = static_cast<int32_t>(m_network.NodeCount()) + 1;
-    p->m_hTreeItem = reinterpret_cast<void*>(intptr_t(m_nNextItem++));
+    m_treeNodes.insert(p->m_nId);
     m_network.m_aNodes.push_back(std::move(p));
     return m_network.m_aNodes.back().get();
   }

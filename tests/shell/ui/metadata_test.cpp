@@ -79,8 +79,11 @@ class MetaDataFrameTest : public ::testing::Test {
   CGridView* Grid() const { return m_pFrame->MetaDataTabs()->Grid(); }
   QWidget* LowerTab() const { return m_pFrame->BottomView()->currentWidget(); }
   // A click on the item in the network tree, as the planner selects it.
-  void ClickItem(void* hItem) {
-    auto* pItem = static_cast<QTreeWidgetItem*>(hItem);
+  // Clicks the tree item of the network or node.
+  template <class T>
+  void ClickItem(const T* pObject) {
+    QTreeWidgetItem* pItem = m_pFrame->NetworksBar()->ItemOf(pObject);
+    ASSERT_NE(pItem, nullptr);
     QTreeWidget* pTree = m_pFrame->NetworksBar()->Tree();
     pTree->scrollToItem(pItem);
     QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
@@ -121,7 +124,7 @@ class MetaDataFrameTest : public ::testing::Test {
 
 TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresAndMarksTheProjectModified) {
   m_pFrame->Document()->SetModifiedFlag(false);
-  ClickItem(m_pNetwork->Node(0)->m_hTreeItem);
+  ClickItem(m_pNetwork->Node(0));
   EXPECT_EQ(LowerTab(), Form());
   EXPECT_TRUE(Form()->isEnabled());
   EXPECT_EQ(Form()->Node(), m_pNetwork->Node(0));
@@ -134,7 +137,7 @@ TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresAndMarksTheProje
   EXPECT_TRUE(m_pFrame->Document()->IsModified());
 
   // The network shows the grid; the form is no longer for a selection.
-  ClickItem(m_pNetwork->m_hTreeItem);
+  ClickItem(m_pNetwork);
   EXPECT_EQ(LowerTab(), Grid());
   ASSERT_EQ(Grid()->Grid()->rowCount(), 2);
   EXPECT_EQ(Grid()->Grid()->item(0, 0)->text(), QStringLiteral("K-77"));
@@ -143,7 +146,7 @@ TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresAndMarksTheProje
 }
 
 TEST_F(MetaDataFrameTest, AGridEditReachesTheRecordAndTheFormWhenTheNodeIsShown) {
-  ClickItem(m_pNetwork->m_hTreeItem);
+  ClickItem(m_pNetwork);
   m_pFrame->Document()->SetModifiedFlag(false);
   QTableWidget* pGrid = Grid()->Grid();
   QTableWidgetItem* pItem = pGrid->item(1, 0);
@@ -156,13 +159,13 @@ TEST_F(MetaDataFrameTest, AGridEditReachesTheRecordAndTheFormWhenTheNodeIsShown)
   QTest::keyClick(pEditor, Qt::Key_Tab);
   EXPECT_EQ(m_pNetwork->Node(1)->m_metaData.GetValue("154"), "K-2");
   EXPECT_TRUE(m_pFrame->Document()->IsModified());
-  ClickItem(m_pNetwork->Node(1)->m_hTreeItem);
+  ClickItem(m_pNetwork->Node(1));
   EXPECT_EQ(LowerTab(), Form());
   EXPECT_EQ(Form()->Field(V::kCustomerId)->text(), QStringLiteral("K-2"));
 }
 
 TEST_F(MetaDataFrameTest, AfterAMetadataEditNewAsksBeforeTheEditIsDiscarded) {
-  ClickItem(m_pNetwork->m_hTreeItem);
+  ClickItem(m_pNetwork);
   m_pFrame->Document()->SetModifiedFlag(false);
   QTableWidget* pGrid = Grid()->Grid();
   // The "Active" check box of node 0.
@@ -215,7 +218,7 @@ TEST_F(MetaDataFrameTest, TheCategoriesAnswerTheirKeysAndTabLeavesTheGrid) {
   }
   // The grid's cells are walked with the arrow keys; Tab goes on to the
   // next control.
-  ClickItem(m_pNetwork->m_hTreeItem);
+  ClickItem(m_pNetwork);
   QTableWidget* pGrid = Grid()->Grid();
   pGrid->setFocus();
   pGrid->setCurrentCell(0, 0);
@@ -227,7 +230,7 @@ TEST_F(MetaDataFrameTest, TheCategoriesAnswerTheirKeysAndTabLeavesTheGrid) {
 }
 
 TEST_F(MetaDataFrameTest, EditedMetadataIsSavedWithTheProjectAndReadBack) {
-  ClickItem(m_pNetwork->Node(1)->m_hTreeItem);
+  ClickItem(m_pNetwork->Node(1));
   Type(Form()->Field(V::kSurname), QStringLiteral("Muster"));
   Type(Form()->Field(V::kFirstName), QStringLiteral("Hans"));
   Type(Form()->Field(V::kStation), QStringLiteral("4711"));
@@ -322,7 +325,7 @@ TEST_F(MetaDataFrameTest, CapitalTxtGetsTheExtensionAndReplacingIsAskedForTheWri
 
 TEST_F(MetaDataFrameTest, ExportIsOfferedOnlyWhileTheCurrentNetworkHasNodes) {
   EXPECT_TRUE(m_pFrame->Action(ID_FILE_META_EXPORT)->isEnabled());
-  ClickItem(m_pNetwork->m_hTreeItem);
+  ClickItem(m_pNetwork);
   m_pFrame->NetworksBar()->DeleteSelection();  // the last network is emptied
   m_pFrame->UpdateCommandUI();
   EXPECT_EQ(m_pNetwork->NodeCount(), 0u);

@@ -509,8 +509,11 @@ void TypeInto(QLineEdit* pField, const QString& strText) {
   QTest::keyClicks(pField, strText);
 }
 
-void ClickTreeItem(CMainFrame* pFrame, void* hItem) {
-  auto* pItem = static_cast<QTreeWidgetItem*>(hItem);
+// Clicks the tree item of the network or node.
+template <class T>
+void ClickTreeItem(CMainFrame* pFrame, const T* pObject) {
+  QTreeWidgetItem* pItem = pFrame->NetworksBar()->ItemOf(pObject);
+  ASSERT_NE(pItem, nullptr);
   QTreeWidget* pTree = pFrame->NetworksBar()->Tree();
   pTree->scrollToItem(pItem);
   QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
@@ -543,7 +546,7 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   CMainFrame* pFrame = Open(strTown);
   CNetworksBar* pPanel = pFrame->NetworksBar();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
-  ClickTreeItem(pFrame, pNetwork->m_hTreeItem);
+  ClickTreeItem(pFrame, pNetwork);
   ASSERT_TRUE(pPanel->MaxAggEdit()->isVisible());
   TypeInto(pPanel->MaxAggEdit(), QStringLiteral("3"));
   TypeInto(pPanel->MinAggEdit(), QStringLiteral("2"));
@@ -568,7 +571,7 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   // results still hold the network the run computed on.
   const auto aRunPlaces = Places(*pNetwork);
   ClickCategory(pFrame, QStringLiteral("Network planning"));
-  ClickTreeItem(pFrame, pNetwork->Node(5)->m_hTreeItem);
+  ClickTreeItem(pFrame, pNetwork->Node(5));
   QTest::keyClick(pPanel->Tree(), Qt::Key_Delete);
   ASSERT_EQ(pNetwork->NodeCount(), 100u);
   pNetwork->Node(0)->m_dLatitude += 0.001;
@@ -596,7 +599,7 @@ TEST_F(SimulationGuiTest, RunSettingsTypedInThePanelDriveTheRunAndSurviveSavingA
   CNetwork* pOpened = pFrame->Document()->GetCurrentNetwork();
   ASSERT_NE(pOpened, nullptr);
   EXPECT_EQ(pOpened->NodeCount(), 101u);
-  ClickTreeItem(pFrame, pOpened->m_hTreeItem);
+  ClickTreeItem(pFrame, pOpened);
   EXPECT_EQ(pPanel->MinAggEdit()->text(), QStringLiteral("2"));
   EXPECT_EQ(pPanel->MaxAggEdit()->text(), QStringLiteral("3"));
   EXPECT_EQ(pPanel->DataRateEdit()->text(), QStringLiteral("80"));
