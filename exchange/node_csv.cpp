@@ -532,7 +532,8 @@ SNodeCsvTable ReadNodeCsv(std::string_view strText, const CNetwork* pTarget, boo
   return table;
 }
 
-std::vector<CNetworkNode*> AppendNodeCsv(CNetwork& network, const SNodeCsvTable& table) {
+std::vector<std::unique_ptr<CNetworkNode>> BuildNodeCsvNodes(const CNetwork& network,
+                                                             const SNodeCsvTable& table) {
   if (!table.IsPlaceable()) throw std::invalid_argument("the node table has problems or no rows");
   // Default names: the first free "Node_#i", as on the map, also avoiding the
   // names that later rows carry. Names only get taken, so the search for the
@@ -568,14 +569,20 @@ std::vector<CNetworkNode*> AppendNodeCsv(CNetwork& network, const SNodeCsvTable&
     const SWorldPoint world = LatLngToWorld(row.m_dLatitude, row.m_dLongitude);
     pNode->m_dWorldX = world.x;
     pNode->m_dWorldY = world.y;
-    pNode->m_pNetwork = &network;
     for (const auto& [strKey, strValue] : row.m_aMetaData)
       pNode->m_metaData.SetValue(strKey, strValue);
     aNew.push_back(std::move(pNode));
   }
+  return aNew;
+}
+
+std::vector<CNetworkNode*> AppendNodeCsv(CNetwork& network, const SNodeCsvTable& table) {
+  // Every node is built first, so that nothing is appended when one fails.
+  std::vector<std::unique_ptr<CNetworkNode>> aNew = BuildNodeCsvNodes(network, table);
   std::vector<CNetworkNode*> aAdded;
   network.m_aNodes.reserve(network.m_aNodes.size() + aNew.size());
   for (auto& pNode : aNew) {
+    pNode->m_pNetwork = &network;
     aAdded.push_back(pNode.get());
     network.m_aNodes.push_back(std::move(pNode));
   }

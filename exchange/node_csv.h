@@ -26,6 +26,7 @@
 // are counted. A file beyond a limit gets a problem that names it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,5 +158,10 @@ std::vector<std::string> DescribeProblems(const std::vector<SCsvProblem>& aProbl
 // back pointers, and returns them in row order. Throws std::invalid_argument
 // when the table is not placeable, leaving the network unchanged.
 std::vector<CNetworkNode*> AppendNodeCsv(CNetwork& network, const SNodeCsvTable& table);
+// The nodes AppendNodeCsv would append to the network, built but not
+// entered (their back pointers are left for whoever enters them). Throws
+// as AppendNodeCsv does.
+std::vector<std::unique_ptr<CNetworkNode>> BuildNodeCsvNodes(const CNetwork& network,
+                                                             const SNodeCsvTable& table);
 
 }  // namespace mw

@@ -124,6 +124,14 @@ bool CNetworksMap::RemoveKey(const std::string& strKey) {
   return m_map.erase(strKey) > 0;
 }
 
+std::unique_ptr<CNetwork> CNetworksMap::Take(const std::string& strKey) {
+  auto it = m_map.find(strKey);
+  if (it == m_map.end()) return nullptr;
+  std::unique_ptr<CNetwork> p = std::move(it->second);
+  m_map.erase(it);
+  return p;
+}
+
 std::string CNetworksMap::KeyOf(const CNetwork* pNetwork) const {
   for (const auto& [k, v] : m_map) {
     if (v.get() == pNetwork) return k;

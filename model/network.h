@@ -184,6 +184,8 @@ class CNetworksMap {
   CNetwork* SetAt(const std::string& strKey, std::unique_ptr<CNetwork> pNetwork);
   CNetwork* Lookup(const std::string& strKey) const;
   bool RemoveKey(const std::string& strKey);
+  // Takes the network out of the map and hands it over; null when absent.
+  std::unique_ptr<CNetwork> Take(const std::string& strKey);
   void RemoveAll() { m_map.clear(); }
   size_t GetCount() const { return m_map.size(); }
   bool IsEmpty() const { return m_map.empty(); }

@@ -156,8 +156,9 @@ bool CGridView::StoreCell(int nRow, int nColumn, const QString& strText) {
       std::find(pNode->m_metaData.m_aKeyOrder.begin(), pNode->m_metaData.m_aKeyOrder.end(),
                 strKey) != pNode->m_metaData.m_aKeyOrder.end();
   if (bListed && pNode->m_metaData.GetValue(strKey) == strValue) return true;
-  pNode->m_metaData.SetValue(strKey, strValue);
-  m_pHost->MetaDataEdited();
+  CMetaDataOb record = pNode->m_metaData;
+  record.SetValue(strKey, strValue);
+  m_pHost->EditMetaData(pNode, record);
   return true;
 }
 

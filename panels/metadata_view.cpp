@@ -300,8 +300,7 @@ bool CMetaDataView::NodeUsable() {
 
 void CMetaDataView::Store() {
   if (!NodeUsable()) return;
-  CMetaDataOb& record = m_pNode->m_metaData;
-  const CMetaDataOb before = record;
+  CMetaDataOb record = m_pNode->m_metaData;
   record.SetValue(kMetaActive, MetaActiveValue(m_pActive->isChecked()));
   record.SetValue(kMetaCustomerId, FromQ(m_pCustomerId->text()));
   record.SetValue(kMetaName,
@@ -314,7 +313,7 @@ void CMetaDataView::Store() {
   for (QLineEdit* pEdit : TextFields()) pEdit->setModified(false);
   m_bStoredActive = m_pActive->isChecked();
   m_bSaved = true;
-  if (!(record == before)) m_pHost->MetaDataEdited();
+  if (!(record == m_pNode->m_metaData)) m_pHost->EditMetaData(m_pNode, record);
   UpdateControls();
 }
 

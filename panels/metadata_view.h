@@ -20,6 +20,7 @@ class QTableWidget;
 namespace mw {
 
 class CBalloonTip;
+class CMetaDataOb;
 class CNetworkNode;
 
 // What the metadata views need of the main window.
@@ -31,8 +32,10 @@ class IMetaDataHost {
   virtual bool IsNodeInProject(const CNetworkNode* pNode) = 0;
   // A message box (the grid's name-format error).
   virtual void ShowMetaDataMessage(const QString& strText) = 0;
-  // A node's record was changed: the project has unsaved changes.
-  virtual void MetaDataEdited() = 0;
+  // The planner changed a node's record: the host stores it through an
+  // edit (Undo takes it back) and the project has unsaved changes. Only
+  // called when the record differs from the node's.
+  virtual void EditMetaData(CNetworkNode* pNode, const CMetaDataOb& record) = 0;
 };
 
 class CMetaDataView : public QWidget {

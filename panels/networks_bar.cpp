@@ -18,13 +18,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
 #include "model/network.h"
 #include "model/node_position.h"
+#include "model/project_edit.h"
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
+#include "panels/project_notifier.h"
 #include "panels/ui_text.h"
 #include "text/string_store.h"
 
@@ -287,7 +290,6 @@ QTreeWidgetItem* CNetworksBar::InsertNodeItem(CNetworkNode* pNode) {
   pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode)));
   m_nodeItems[pNode->m_nId] = pItem;
   m_pHost->UpdateAllViews();
-  m_pHost->SetModifiedFlag(true);
   return pItem;
 }
 
@@ -559,6 +561,10 @@ void CNetworksBar::ShowNetwork(CNetwork* pNetwork) {
 }
 
 void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
+  PlaceMarkers(pNetwork, true);
+}
+
+void CNetworksBar::PlaceMarkers(CNetwork* pNetwork, bool bCentre) {
   INetworkMapPage* pMap = m_pHost->PlanningMap();
   if (pMap == nullptr) return;
   pMap->DeleteAllMarkers();
@@ -574,6 +580,7 @@ void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
     aTitles.push_back(pNode->m_strName);
   }
   pMap->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, true);
+  if (!bCentre) return;
   // The centre is the mean of the markers shown. A network without them
   // leaves the map where it is: the mean of no positions has no meaning,
   // and one impossible position would make it none.
@@ -734,12 +741,23 @@ bool CNetworksBar::Apply() {
   const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
   const ESelection kind = ClassifySelection();
 
-  auto storeNetwork = [this](CNetwork* pNetwork) {
-    pNetwork->m_strName = m_strNetworkName;
-    pNetwork->m_nMinAggNodes = m_nMinAggNodes;
-    pNetwork->m_nMaxAggNodes = m_nMaxAggNodes;
-    pNetwork->m_nDataRate = m_nDataRate;
-    pNetwork->m_nBand = m_nBand;
+  // The fields become one edit (one Undo), of the pieces that change
+  // something.
+  auto pGroup = std::make_unique<CEditGroup>("IDS_EDIT_APPLY");
+  auto add = [&pGroup](std::unique_ptr<CProjectEdit> pEdit) {
+    if (pEdit && !pEdit->ChangesNothing()) pGroup->Add(std::move(pEdit));
+  };
+  auto perform = [this, &pGroup] {
+    if (pGroup->IsEmpty()) return;
+    std::unique_ptr<CProjectEdit> pSingle = pGroup->TakeSingle();
+    m_pHost->PerformEdit(pSingle ? std::move(pSingle) : std::move(pGroup));
+  };
+  auto networkEdit = [this](CNetwork* pNetwork) {
+    return std::make_unique<CNetworkSettingsEdit>(
+        pNetwork,
+        SNetworkSettings{m_strNetworkName, m_nMinAggNodes, m_nMaxAggNodes, m_nDataRate, m_nBand});
+  };
+  auto showNetworkName = [this](CNetwork* pNetwork) {
     if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setText(0, ToQ(pNetwork->m_strName));
   };
 
@@ -748,55 +766,98 @@ bool CNetworksBar::Apply() {
     CNetworkNode* pNode = NodeOf(m_pLastItem);
     if (pNode == nullptr) pNode = NodeOf(aSelected.front());
     CNetwork* pNetwork = pNode->m_pNetwork;
+    const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
     // A node of a network that is not shown has no marker.
     if (pNetwork == nullptr || pNetwork != m_pHost->CurrentNetwork()) pMap = nullptr;
-    if (pNode->m_strName != m_strNodeName) {
-      pNode->m_strName = m_strNodeName;
-      if (pMap) pMap->SetRFNodeTitle(pNode->m_nId, pNode->m_strName);
-    }
-    pNode->m_nSerial = static_cast<int32_t>(m_nSerial);
-    if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
     const bool bAgg = m_nAggCheck == Qt::Checked;
     m_pAggregation->setCheckState(bAgg ? Qt::Checked : Qt::Unchecked);
     m_nAggCheck = m_pAggregation->checkState();
-    if (bAgg != pNode->m_bAggregation) {
-      pNode->m_bAggregation = bAgg;
-      if (pMap) pMap->SetAggregationStatus(pNode->m_nId, bAgg);
+    const bool bRenamed = pNode->m_strName != m_strNodeName;
+    const bool bMarked = bAgg != pNode->m_bAggregation;
+    if (nIndex >= 0) {
+      SNodeValues values = SNodeValues::Of(*pNode);
+      values.m_strName = m_strNodeName;
+      values.m_nSerial = static_cast<int32_t>(m_nSerial);
+      values.m_bAggregation = bAgg;
+      unsigned nFields = kFieldName | kFieldSerial | kFieldAggregation;
+      // The empty entry at the end of the list is no building type.
+      if (nType >= 0 && nType < kBuildingTypeCount) {
+        values.m_nBuildingType = nType;
+        nFields |= kFieldBuildingType;
+      }
+      const SNodeValues before = SNodeValues::Of(*pNode);
+      // The name of the edit says what changed when it is one field.
+      const char* pszKey = "IDS_EDIT_APPLY";
+      if (before.m_strName != values.m_strName && before.m_bAggregation == values.m_bAggregation &&
+          before.m_nBuildingType == values.m_nBuildingType &&
+          before.m_nSerial == values.m_nSerial) {
+        pszKey = "IDS_EDIT_RENAME_NODE";
+      } else if (before.m_strName == values.m_strName && before.m_nSerial == values.m_nSerial) {
+        if (before.m_bAggregation != values.m_bAggregation &&
+            before.m_nBuildingType == values.m_nBuildingType) {
+          pszKey = "IDS_EDIT_AGGREGATION";
+        } else if (before.m_bAggregation == values.m_bAggregation) {
+          pszKey = "IDS_EDIT_BUILDING_TYPE";
+        }
+      }
+      add(std::make_unique<CNodeValuesEdit>(pszKey, pNetwork, std::vector<int32_t>{nIndex},
+                                            std::vector<SNodeValues>{values}, nFields));
     }
-    // The empty entry at the end of the list is no building type.
-    if (nType >= 0 && nType < kBuildingTypeCount) pNode->m_nBuildingType = nType;
-    if (pNetwork) storeNetwork(pNetwork);
+    if (pNetwork) add(networkEdit(pNetwork));
+    perform();
+    if (bRenamed && pMap) pMap->SetRFNodeTitle(pNode->m_nId, pNode->m_strName);
+    if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
+    if (bMarked && pMap) pMap->SetAggregationStatus(pNode->m_nId, bAgg);
+    if (pNetwork) showNetworkName(pNetwork);
   } else if (kind == ESelection::kNodes) {
-    // 3. Several nodes.
+    // 3. Several nodes, possibly of several networks: one edit per network
+    // and field.
+    std::vector<std::pair<CNetwork*, std::vector<int32_t>>> aByNetwork;
+    for (QTreeWidgetItem* pItem : aSelected) {
+      CNetworkNode* pNode = NodeOf(pItem);
+      CNetwork* pNetwork = pNode->m_pNetwork;
+      if (pNetwork == nullptr) continue;
+      auto it = std::find_if(aByNetwork.begin(), aByNetwork.end(),
+                             [pNetwork](const auto& entry) { return entry.first == pNetwork; });
+      if (it == aByNetwork.end()) it = aByNetwork.insert(aByNetwork.end(), {pNetwork, {}});
+      it->second.push_back(pNetwork->IndexOfNode(pNode));
+    }
+    std::vector<std::pair<CNetwork*, int32_t>> aMarked;  // markers to redraw
     if (m_bAggChangedInMulti) {
       const bool bAgg = m_pAggregation->checkState() == Qt::Checked;
-      for (QTreeWidgetItem* pItem : aSelected) {
-        CNetworkNode* pNode = NodeOf(pItem);
-        if (pNode->m_bAggregation != bAgg) {
-          pNode->m_bAggregation = bAgg;
-          // Only the shown network's nodes have markers on the map.
-          if (pMap && pNode->m_pNetwork == m_pHost->CurrentNetwork()) {
-            pMap->SetAggregationStatus(pNode->m_nId, bAgg);
-          }
+      for (const auto& [pNetwork, aIndices] : aByNetwork) {
+        for (int32_t n : aIndices) {
+          if (pNetwork->Node(static_cast<size_t>(n))->m_bAggregation != bAgg)
+            aMarked.emplace_back(pNetwork, n);
         }
+        add(MakeSetAggregation(pNetwork, aIndices, bAgg));
       }
       m_bAggChangedInMulti = false;
     }
     if (m_bTypeChangedInMulti) {
       if (nType >= 0 && nType < kBuildingTypeCount) {
-        for (QTreeWidgetItem* pItem : aSelected) NodeOf(pItem)->m_nBuildingType = nType;
+        for (const auto& [pNetwork, aIndices] : aByNetwork)
+          add(MakeSetBuildingType(pNetwork, aIndices, nType));
       }
       m_bTypeChangedInMulti = false;
+    }
+    perform();
+    // Only the shown network's nodes have markers on the map.
+    for (const auto& [pNetwork, n] : aMarked) {
+      if (pMap && pNetwork == m_pHost->CurrentNetwork())
+        pMap->SetAggregationStatus(pNetwork->Node(static_cast<size_t>(n))->m_nId,
+                                   pNetwork->Node(static_cast<size_t>(n))->m_bAggregation);
     }
   } else if (kind == ESelection::kNetwork) {
     // 4. One network.
     CNetwork* pNetwork = NetworkOf(aSelected.front());
-    storeNetwork(pNetwork);
+    add(networkEdit(pNetwork));
+    perform();
+    showNetworkName(pNetwork);
     SetTitleLine(ToQ(pNetwork->m_strName));
   }
   // 5.
   RecordBaseline();
-  m_pHost->SetModifiedFlag(true);
   return true;
 }
 
@@ -968,13 +1029,16 @@ void CNetworksBar::OnMaxAggChanged(const QString& strText) {
 
 void CNetworksBar::OnAllClicked(bool bPressed) {
   if (CNetwork* pNetwork = m_pHost->CurrentNetwork()) {
-    INetworkMapPage* pMap = m_pHost->PlanningMap();
+    std::vector<int32_t> aChanged;
     for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
-      CNetworkNode* pNode = pNetwork->Node(i);
-      if (pNode->m_bAggregation != bPressed) {
-        pNode->m_bAggregation = bPressed;
-        if (pMap) pMap->SetAggregationStatus(pNode->m_nId, bPressed);
-        m_pHost->SetModifiedFlag(true);
+      if (pNetwork->Node(i)->m_bAggregation != bPressed)
+        aChanged.push_back(static_cast<int32_t>(i));
+    }
+    if (!aChanged.empty() &&
+        m_pHost->PerformEdit(MakeSetAggregation(pNetwork, aChanged, bPressed))) {
+      if (INetworkMapPage* pMap = m_pHost->PlanningMap()) {
+        for (int32_t n : aChanged)
+          pMap->SetAggregationStatus(pNetwork->Node(static_cast<size_t>(n))->m_nId, bPressed);
       }
     }
   }
@@ -1028,45 +1092,39 @@ void CNetworksBar::OnTreeContextMenu(const QPoint& pos) {
 
 void CNetworksBar::DeleteNode(CNetworkNode* pNode) {
   CNetwork* pNetwork = pNode->m_pNetwork;
-  const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
-  if (nIndex < 0) throw std::invalid_argument("node is not in its network's list");
   // Markers on the map belong to the shown network.
   if (pNetwork == m_pHost->CurrentNetwork()) {
     if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->RemoveMarker(pNode->m_nId);
   }
   RemoveNodeItem(pNode);
-  pNetwork->RemoveNodeAt(nIndex);
-  m_pHost->SetModifiedFlag(true);
 }
 
-void CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
+std::unique_ptr<CProjectEdit> CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
   CNetwork* pCurrent = m_pHost->CurrentNetwork();
   const bool bCurrent = pNetwork == pCurrent;
   // Only the shown network's markers go; another network's deletion leaves
   // the map (and the nodes it shows) as they are.
   INetworkMapPage* pMap = m_pHost->PlanningMap();
   if (bCurrent && pMap) pMap->DeleteAllMarkers();
-  m_pHost->SetModifiedFlag(true);
   QTreeWidgetItem* pItem = ItemOf(pNetwork);
   const bool bLast =
       pItem == nullptr || m_pRootItem->indexOfChild(pItem) == m_pRootItem->childCount() - 1;
   if (bLast) {
     // The last network of the tree stays; when it is the current one it is
     // emptied.
-    if (bCurrent) {
-      while (!pNetwork->m_aNodes.empty()) {
-        const int32_t nLast = static_cast<int32_t>(pNetwork->m_aNodes.size()) - 1;
-        RemoveNodeItem(pNetwork->Node(static_cast<size_t>(nLast)));
-        pNetwork->RemoveNodeAt(nLast);
-      }
+    if (!bCurrent || pNetwork->m_aNodes.empty()) return nullptr;
+    std::vector<int32_t> aAll;
+    for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
+      RemoveNodeItem(pNetwork->Node(i));
+      aAll.push_back(static_cast<int32_t>(i));
     }
-    return;
+    return std::make_unique<CDeleteNodesEdit>(pNetwork, std::move(aAll));
   }
   CNetworksMap* pNetworks = m_pHost->Networks();
-  const std::string strKey = pNetworks ? pNetworks->KeyOf(pNetwork) : std::string();
   RemoveNetworkItems(pNetwork);
   if (bCurrent) m_pHost->SetCurrentNetwork(nullptr);
-  if (pNetworks) pNetworks->RemoveKey(strKey);
+  if (pNetworks == nullptr) return nullptr;
+  return std::make_unique<CDeleteNetworkEdit>(pNetworks, pNetwork);
 }
 
 bool CNetworksBar::DeleteSelectionAsked() {
@@ -1105,14 +1163,49 @@ void CNetworksBar::DeleteSelection() {
       aNodes.push_back(pNode);
     }
   }
+  // The nodes by network, each network's in list order.
+  struct SDoomed {
+    CNetworkNode* pNode;
+    CNetwork* pNetwork;
+    int32_t nIndex;
+  };
+  std::vector<SDoomed> aDoomed;
+  for (CNetworkNode* pNode : aNodes) {
+    CNetwork* pNetwork = pNode->m_pNetwork;
+    const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
+    if (nIndex < 0) throw std::invalid_argument("node is not in its network's list");
+    aDoomed.push_back({pNode, pNetwork, nIndex});
+  }
+  std::sort(aDoomed.begin(), aDoomed.end(), [](const SDoomed& a, const SDoomed& b) {
+    if (a.pNetwork != b.pNetwork) return std::less<>()(a.pNetwork, b.pNetwork);
+    return a.nIndex < b.nIndex;
+  });
+  // The whole selection is one edit, taken back by one Undo.
+  auto pGroup = std::make_unique<CEditGroup>("IDS_EDIT_DELETE");
   m_bDeleting = true;
   {
     const QSignalBlocker block(m_pTree);
     m_pTree->clearSelection();
     m_aPreviousSelection.clear();
     m_pLastItem = nullptr;
-    for (CNetworkNode* pNode : aNodes) DeleteNode(pNode);
-    for (CNetwork* pNetwork : aNetworks) DeleteNetwork(pNetwork);
+    // A node edit per network, with every position of that network, so
+    // that the positions name the nodes as the list stands before.
+    std::vector<std::pair<CNetwork*, std::vector<int32_t>>> aByNetwork;
+    for (const SDoomed& doomed : aDoomed) {
+      CNetwork* pNetwork = doomed.pNetwork;
+      DeleteNode(doomed.pNode);
+      auto it = std::find_if(aByNetwork.begin(), aByNetwork.end(),
+                             [pNetwork](const auto& entry) { return entry.first == pNetwork; });
+      if (it == aByNetwork.end()) it = aByNetwork.insert(aByNetwork.end(), {pNetwork, {}});
+      it->second.push_back(doomed.nIndex);
+    }
+    for (auto& [pNetwork, aIndices] : aByNetwork)
+      pGroup->Add(std::make_unique<CDeleteNodesEdit>(pNetwork, std::move(aIndices)));
+    for (CNetwork* pNetwork : aNetworks) pGroup->Add(DeleteNetwork(pNetwork));
+  }
+  if (!pGroup->IsEmpty()) {
+    std::unique_ptr<CProjectEdit> pSingle = pGroup->TakeSingle();
+    m_pHost->PerformEdit(pSingle ? std::move(pSingle) : std::move(pGroup));
   }
   m_bDeleting = false;
   m_pHost->UpdateAllViews();
@@ -1189,6 +1282,97 @@ void CNetworksBar::SetFonts(const QFont& dialogFont, const QFont& titleFont) {
   m_pTitle->setFont(title);
   // The labels' widths depend on the font.
   FitBuildingTypeWidth();
+}
+
+// ---------------------------------------------------------------------------
+// Undone and redone edits
+
+void CNetworksBar::FollowEdits(CProjectNotifier* pNotifier) {
+  connect(pNotifier, &CProjectNotifier::nodesChanged, this, &CNetworksBar::ShowChangedNodes);
+  connect(
+      pNotifier, &CProjectNotifier::nodesInserted, this,
+      [this](CNetwork* pNetwork, const std::vector<int32_t>&) { ShowChangedNodeList(pNetwork); });
+  connect(
+      pNotifier, &CProjectNotifier::nodesRemoved, this,
+      [this](CNetwork* pNetwork, const std::vector<int32_t>&) { ShowChangedNodeList(pNetwork); });
+  connect(pNotifier, &CProjectNotifier::networkChanged, this, &CNetworksBar::ShowChangedNetwork);
+  connect(pNotifier, &CProjectNotifier::networkInserted, this, &CNetworksBar::ShowInsertedNetwork);
+  connect(pNotifier, &CProjectNotifier::networkRemoved, this, &CNetworksBar::ShowRemovedNetwork);
+}
+
+void CNetworksBar::ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_t>& aIndices) {
+  for (int32_t n : aIndices) {
+    if (n < 0 || static_cast<size_t>(n) >= pNetwork->NodeCount()) continue;
+    const CNetworkNode* pNode = pNetwork->Node(static_cast<size_t>(n));
+    if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
+  }
+  // Positions, titles and marks of the markers at once; the map stays
+  // where the planner looks.
+  if (pNetwork == m_pHost->CurrentNetwork()) PlaceMarkers(pNetwork, false);
+  RefreshSelection();
+  m_pHost->UpdateAllViews();
+}
+
+void CNetworksBar::ShowChangedNodeList(CNetwork* pNetwork) {
+  QTreeWidgetItem* pNetworkItem = ItemOf(pNetwork);
+  if (pNetworkItem == nullptr) return;
+  const bool bShown = pNetwork == m_pHost->CurrentNetwork();
+  {
+    // The node items anew in list order. Nodes that left the list are kept
+    // by the edit that took them, so their handles can still be cleared.
+    const QSignalBlocker block(m_pTree);
+    m_pTree->clearSelection();
+    m_aPreviousSelection.clear();
+    m_pLastItem = nullptr;
+    const QList<QTreeWidgetItem*> aChildren = pNetworkItem->takeChildren();
+    for (QTreeWidgetItem* pChild : aChildren) {
+      if (const CNetworkNode* pNode = NodeOf(pChild)) m_nodeItems.erase(pNode->m_nId);
+      delete pChild;
+    }
+  }
+  InsertNodeItems(pNetwork);
+  if (bShown) {
+    PlaceMarkers(pNetwork, false);
+    SelectNetwork(pNetwork);
+  } else {
+    ExpandNetwork(pNetwork);
+    HandleSelectedItem(nullptr, false);
+  }
+  m_pHost->UpdateAllViews();
+}
+
+void CNetworksBar::ShowChangedNetwork(CNetwork* pNetwork) {
+  if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setText(0, ToQ(pNetwork->m_strName));
+  if (pNetwork == m_pSelectedNetwork) SetTitleLine(ToQ(pNetwork->m_strName));
+  RefreshSelection();
+}
+
+void CNetworksBar::ShowInsertedNetwork(CNetwork* pNetwork) {
+  InsertNetworkItem(pNetwork);
+  InsertNodeItems(pNetwork);
+  // A network that was shown when it was deleted is shown again (and the
+  // one shown meanwhile is no longer the active one).
+  if (pNetwork->m_bActive) {
+    SelectNetwork(pNetwork);
+  } else {
+    ExpandNetwork(pNetwork);
+  }
+  m_pHost->UpdateAllViews();
+}
+
+void CNetworksBar::ShowRemovedNetwork(CNetwork* pNetwork) {
+  const bool bShown = pNetwork == m_pHost->CurrentNetwork();
+  if (bShown) {
+    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->DeleteAllMarkers();
+  }
+  RemoveNetworkItems(pNetwork);
+  if (bShown) {
+    m_pHost->SetCurrentNetwork(nullptr);
+    if (m_pRootItem->childCount() > 0) {
+      if (CNetwork* pFirst = NetworkOf(m_pRootItem->child(0))) SelectNetwork(pFirst);
+    }
+  }
+  m_pHost->UpdateAllViews();
 }
 
 }  // namespace mw

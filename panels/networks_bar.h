@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,8 @@ namespace mw {
 class CNetwork;
 class CNetworkNode;
 class CNetworksMap;
+class CProjectEdit;
+class CProjectNotifier;
 
 // A balloon tip shown at a field (kept for the record: the last one shown).
 struct SBalloon {
@@ -75,8 +78,9 @@ class CNetworksBar : public QWidget {
 
   // Tree operations of the document and the map bridge.
   QTreeWidgetItem* InsertNetworkItem(CNetwork* pNetwork);
-  // Appends the node under its network's item (adding that when missing),
-  // updates all views and marks the project modified.
+  // Appends the node under its network's item (adding that when missing)
+  // and updates all views; the edit that placed the node marked the project
+  // modified.
   QTreeWidgetItem* InsertNodeItem(CNetworkNode* pNode);
   // Appends the items of every node of the network that has none, in list
   // order, in one pass; the caller updates the views and the modified mark
@@ -171,6 +175,10 @@ class CNetworksBar : public QWidget {
   // map on them (a network without nodes leaves the map where it is).
   void LoadMarkers(CNetwork* pNetwork);
 
+  // Undone and redone edits: the tree, the fields and the planning map
+  // follow the notifier's signals.
+  void FollowEdits(CProjectNotifier* pNotifier);
+
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
@@ -205,8 +213,20 @@ class CNetworksBar : public QWidget {
   // edited network, at least 1.
   int32_t CandidateLimit() const;
   CNetwork* EditedNetwork() const;
+  // Takes the node's item and marker away; the caller's edit removes it
+  // from the project.
   void DeleteNode(CNetworkNode* pNode);
-  void DeleteNetwork(CNetwork* pNetwork);
+  // Takes the network's items and markers away and returns the edit that
+  // removes it (or, the last network, its nodes) from the project; null
+  // when nothing is removed.
+  std::unique_ptr<CProjectEdit> DeleteNetwork(CNetwork* pNetwork);
+  // The notifier's changes: items, fields and markers of the network anew.
+  void PlaceMarkers(CNetwork* pNetwork, bool bCentre);
+  void ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_t>& aIndices);
+  void ShowChangedNodeList(CNetwork* pNetwork);
+  void ShowChangedNetwork(CNetwork* pNetwork);
+  void ShowInsertedNetwork(CNetwork* pNetwork);
+  void ShowRemovedNetwork(CNetwork* pNetwork);
   std::vector<QTreeWidgetItem*> SelectedItems() const;
 
   INetworksBarHost* m_pHost;

@@ -3,10 +3,12 @@
 // map page and its host (the project document and the main window).
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/network.h"
+#include "model/project_edit.h"
 
 namespace mw {
 
@@ -45,6 +47,10 @@ class INetworksBarHost {
   virtual CNetwork* CurrentNetwork() = 0;
   virtual void SetCurrentNetwork(CNetwork* pNetwork) = 0;
   virtual void SetModifiedFlag(bool bModified) = 0;
+  // Every change of the project goes here: the host applies the edit and
+  // records it for Undo (which marks the project modified). False when it
+  // changed nothing. The panel shows the applied edit itself.
+  virtual bool PerformEdit(std::unique_ptr<CProjectEdit> pEdit) = 0;
   virtual void UpdateAllViews() = 0;
   // Whether the planning map page reports its map service as loaded.
   virtual bool IsMapReady() const = 0;
@@ -55,7 +61,7 @@ class INetworksBarHost {
   virtual void ShowNodeMetaData(CNetworkNode* /*pNode*/) {}
   virtual void ShowNetworkMetaData(CNetwork* /*pNetwork*/) {}
   virtual void DisableNodeMetaData() {}
-  // A yes/no question before a deletion that cannot be taken back; true
+  // A yes/no question before a deletion of nodes that hold metadata; true
   // goes on.
   virtual bool ConfirmDeletion(const QString& /*strQuestion*/) { return true; }
 };

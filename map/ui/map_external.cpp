@@ -12,6 +12,7 @@
 #include "map/ui/map_messages.h"
 #include "map/ui/map_settings.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -96,6 +97,8 @@ QVariant CMapExternal::setpoints(const QJsonValue& markers) {
 
   const QJsonArray aMarkers = markers.toArray();
   QVariantList aAnswer;
+  // The moves of one message (a drag) are one edit, one Undo.
+  auto pMoves = std::make_unique<CEditGroup>("IDS_EDIT_MOVE_NODE");
   for (const QJsonValue marker : aMarkers) {
     if (!marker.isObject()) break;  // the walk ends at the first non-object
     const QJsonObject m = marker.toObject();
@@ -118,35 +121,44 @@ QVariant CMapExternal::setpoints(const QJsonValue& markers) {
       }
       pNode = it->second;
     } else {
+      // A node the planner placed: an edit of its own, applied at once so
+      // that the next new marker comes after it.
       bNew = true;
-      auto pNew = std::make_unique<CNetworkNode>();
-      pNew->m_nSerial = static_cast<int32_t>(pNetwork->NodeCount()) + 1;
-      pNew->m_strName = pHost->DefaultNodeName(pNetwork);
-      pNetwork->m_aNodes.push_back(std::move(pNew));
-      pNode = pNetwork->m_aNodes.back().get();
+      auto pPlace = std::make_unique<CPlaceNodeEdit>(pNetwork, dLat, dLng, dX, dY);
+      CPlaceNodeEdit* pPlaced = pPlace.get();
+      pHost->PerformEdit(std::move(pPlace));
+      pNode = pPlaced->Node();
     }
     // A marker the planner placed learns its node's id and title; the
     // others carry their node's name since they were placed or renamed.
     // One page call per marker made every drag of a large network wait for
     // thousands of them.
-    const bool bInTree = !bNew && pHost->IsNodeInTree(pNode);
-    if (!bInTree) {
+    const bool bInTree = pHost->IsNodeInTree(pNode);
+    if (bNew || !bInTree) {
       aAnswer.append(
           QVariantMap{{QStringLiteral("id"), static_cast<double>(pNode->m_nId)},
                       {QStringLiteral("title"), QString::fromStdString(pNode->m_strName)}});
     } else {
       aAnswer.append(QVariant());
     }
-    if (bInTree &&
-        (pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng || pNode->m_dWorldX != dX ||
-         pNode->m_dWorldY != dY || pNode->m_pNetwork != pNetwork))
-      pHost->SetModified(true);
-    pNode->m_dLatitude = dLat;
-    pNode->m_dLongitude = dLng;
-    pNode->m_dWorldX = dX;
-    pNode->m_dWorldY = dY;
+    const bool bMoved = pNode->m_dLatitude != dLat || pNode->m_dLongitude != dLng ||
+                        pNode->m_dWorldX != dX || pNode->m_dWorldY != dY;
+    if (bInTree && bMoved) {
+      pMoves->Add(MakeMoveNode(pNetwork, pNetwork->IndexOfNode(pNode), dLat, dLng, dX, dY));
+    } else if (!bInTree) {
+      // A node that has no item yet is not the planner's change: it takes
+      // the position its marker got.
+      pNode->m_dLatitude = dLat;
+      pNode->m_dLongitude = dLng;
+      pNode->m_dWorldX = dX;
+      pNode->m_dWorldY = dY;
+    }
     pNode->m_pNetwork = pNetwork;
     if (!bInTree) pHost->NodePlaced(pNetwork, pNode);
+  }
+  if (!pMoves->IsEmpty()) {
+    std::unique_ptr<CProjectEdit> pSingle = pMoves->TakeSingle();
+    pHost->PerformEdit(pSingle ? std::move(pSingle) : std::move(pMoves));
   }
   return aAnswer;
 }
@@ -193,13 +205,13 @@ QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
     if (!nNode)
       throw std::invalid_argument("invalid node id " +
                                   QString::number(index.toDouble(), 'g', 17).toStdString());
-    std::unique_ptr<CNetworkNode> pNode = std::move(pNetwork->m_aNodes[*nNode]);
-    pNetwork->m_aNodes.erase(pNetwork->m_aNodes.begin() + static_cast<std::ptrdiff_t>(*nNode));
+    CNetworkNode* pNode = pNetwork->Node(*nNode);
+    // The edit keeps the node for Undo.
+    pHost->PerformEdit(std::make_unique<CDeleteNodesEdit>(
+        pNetwork, std::vector<int32_t>{static_cast<int32_t>(*nNode)}));
     // The page takes the marker out of its array once it has the answer.
     m_pView->ForgetNode(*n);
-    pHost->NodeRemoved(pNetwork, pNode.get());
-    pNode.reset();
-    pHost->SetModified(true);
+    pHost->NodeRemoved(pNetwork, pNode);
     return true;
   } catch (const std::exception& e) {
     ShowMapMessage(pHost->MainWindow(), QString::fromUtf8(e.what()));
@@ -238,7 +250,9 @@ QVariant CMapExternal::togglenodetype(const QJsonValue& index) {
   CNetwork* pNetwork = m_pView->m_pHost->CurrentNetwork();
   const auto nNode = NodeOf(pNetwork, *n);
   if (!nNode) return false;
-  pNetwork->ToggleAggregation(static_cast<int32_t>(*nNode));
+  const int32_t nIndex = static_cast<int32_t>(*nNode);
+  m_pView->m_pHost->PerformEdit(
+      MakeSetAggregation(pNetwork, {nIndex}, !pNetwork->Node(*nNode)->m_bAggregation));
   m_pView->m_pHost->NodeChanged(pNetwork, pNetwork->Node(*nNode));
   return true;
 }

@@ -4,6 +4,7 @@
 // panel. The main window implements it; a map view holds a non-owning pointer
 // that outlives it. Every call comes on the user-interface thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -12,6 +13,7 @@ namespace mw {
 
 class CNetwork;
 class CNetworkNode;
+class CProjectEdit;
 
 class IMapHost {
  public:
@@ -22,6 +24,10 @@ class IMapHost {
   virtual CNetwork* CurrentNetwork() = 0;
   virtual bool IsModified() const = 0;
   virtual void SetModified(bool bModified) = 0;
+  // Every change the planner makes on the map (place, move, delete, mark)
+  // goes here: the host applies the edit and records it for Undo. False
+  // when it changed nothing.
+  virtual bool PerformEdit(std::unique_ptr<CProjectEdit> pEdit) = 0;
 
   // --- network panel ---
   // Makes sure the network has an item in the tree (adding one when it has

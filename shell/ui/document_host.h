@@ -63,6 +63,11 @@ class IDocumentHost {
   // The modified flag changed: the window title's modified mark follows.
   virtual void ModifiedChanged(bool /*bModified*/) {}
   virtual void AddToRecentFiles(const std::string& strPath) = 0;
+  // The project's networks were emptied or replaced (New, Open, a results
+  // file): edits recorded before name networks and nodes that are gone.
+  virtual void ProjectReplaced() {}
+  // The project was written to its file: the present state is the saved one.
+  virtual void ProjectSaved() {}
   // Wait cursor around file operations.
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}

@@ -9,6 +9,7 @@
 #include "controls/nav_bar.h"
 #include "map/ui/ie_view.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "panels/networks_bar.h"
 #include "panels/results_bar.h"
 #include "panels/simulation_bar.h"
@@ -17,6 +18,7 @@
 #include "shell/ui/app_settings.h"
 #include "shell/ui/background_work.h"
 #include "shell/ui/desktop_dialogs.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/frame_parts.h"
 #include "shell/ui/map_views.h"
 #include "shell/ui/meshwright_app.h"
@@ -139,6 +141,14 @@ void CDocumentSide::TitleChanged() {
   m_parts.pWindow->setWindowTitle(ToQ(m_parts.pDoc->Title()) + QStringLiteral("[*] - Meshwright"));
   m_parts.pWindow->setWindowModified(m_parts.pDoc->IsModified());
   emit ProjectChanged();
+}
+
+void CDocumentSide::ProjectReplaced() {
+  m_parts.pEdits->Clear();
+}
+
+void CDocumentSide::ProjectSaved() {
+  m_parts.pEdits->SetClean();
 }
 
 void CDocumentSide::ModifiedChanged(bool bModified) {

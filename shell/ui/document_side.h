@@ -42,6 +42,8 @@ class CDocumentSide : public QObject, public IDocumentHost {
   void ReportFailedSave(const std::string& strPath, const std::string& strReason) override;
   void TitleChanged() override;
   void ModifiedChanged(bool bModified) override;
+  void ProjectReplaced() override;
+  void ProjectSaved() override;
   void AddToRecentFiles(const std::string& strPath) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;

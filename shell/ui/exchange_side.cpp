@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "model/project_file.h"
 #include "panels/import_nodes_dialog.h"
 #include "panels/networks_bar.h"
@@ -14,6 +15,7 @@
 #include "runs/file_messages.h"
 #include "shell/ui/coordinates_export.h"
 #include "shell/ui/desktop_dialogs.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/frame_parts.h"
 #include "shell/ui/map_views.h"
 #include "shell/ui/meshwright_app.h"
@@ -61,17 +63,21 @@ void CExchangeSide::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwo
                                const SNodeCsvTable& table) {
   CMeshwrightDoc& doc = *m_parts.pDoc;
   CNetworksBar& bar = *m_parts.pNetworksBar;
-  CNetwork* pNetwork = pTarget;
-  if (pNetwork == nullptr) {
+  // The table was checked as a whole; every node is built before any
+  // enters the project, so a failure leaves the project as it was. The
+  // import is one edit: one Undo takes all its nodes (and a new network).
+  std::unique_ptr<CAppendNodesEdit> pEdit;
+  if (pTarget == nullptr) {
     if (doc.Networks() == nullptr) doc.GetCurrentNetwork();  // the project's network map
-    auto pNew = std::make_unique<CNetwork>();
-    pNew->m_strName = strNewNetwork;
-    pNetwork = doc.Networks()->SetAt(strNewNetwork, std::move(pNew));
-    bar.InsertNetworkItem(pNetwork);
+    const CNetwork empty;
+    pEdit = std::make_unique<CAppendNodesEdit>(doc.Networks(), strNewNetwork,
+                                               BuildNodeCsvNodes(empty, table));
+  } else {
+    pEdit = std::make_unique<CAppendNodesEdit>(pTarget, BuildNodeCsvNodes(*pTarget, table));
   }
-  // The table was checked as a whole; appending builds every node before it
-  // enters any, so a failure leaves the network as it was.
-  AppendNodeCsv(*pNetwork, table);
+  CNetwork* pNetwork = pEdit->Network();
+  m_parts.pEdits->Perform(std::move(pEdit));
+  bar.InsertNetworkItem(pNetwork);
   bar.InsertNodeItems(pNetwork);
   if (m_parts.pMetaDataTabs && !m_parts.bClosing) m_parts.pMetaDataTabs->ViewsUpdated();
   if (pNetwork != doc.StoredCurrentNetwork()) {
@@ -82,7 +88,6 @@ void CExchangeSide::PlaceNodes(CNetwork* pTarget, const std::string& strNewNetwo
     bar.ExpandNetwork(pNetwork);
     bar.LoadMarkers(pNetwork);
   }
-  doc.SetModifiedFlag(true);
   emit NodesPlaced();
 }
 

@@ -13,6 +13,7 @@ namespace mw {
 
 class CBottomView;
 class CDesktopRunHost;
+class CEditSide;
 class CLoadingAnimation;
 class CMapViews;
 class CMeshwrightApp;
@@ -39,6 +40,7 @@ struct SFrameParts {
   QMainWindow* pWindow = nullptr;  // owner of dialogs and message boxes
   CMeshwrightApp* pApp = nullptr;  // nullptr for a window made alone (tests)
   CMeshwrightDoc* pDoc = nullptr;
+  CEditSide* pEdits = nullptr;  // the undo stack: every edit of the project goes there
   IDesktopDialogs* pDialogs = nullptr;
   CDesktopRunHost* pRunHost = nullptr;
   CMapViews* pMaps = nullptr;

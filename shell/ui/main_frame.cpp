@@ -21,6 +21,7 @@
 #include "controls/nav_bar.h"
 #include "map/ui/ie_view.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "panels/networks_bar.h"
 #include "panels/results_bar.h"
 #include "panels/simulation_bar.h"
@@ -31,6 +32,7 @@
 #include "shell/ui/app_settings.h"
 #include "shell/ui/desktop_dialogs.h"
 #include "shell/ui/document_side.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/exchange_side.h"
 #include "shell/ui/map_side.h"
 #include "shell/ui/map_views.h"
@@ -131,6 +133,11 @@ void CMainFrame::CreateSides(bool bCreateMapViews) {
   m_parts.pRunHost = m_pRunHost.get();
   m_pDoc = std::make_unique<CMeshwrightDoc>(m_pDocumentSide.get());
   m_parts.pDoc = m_pDoc.get();
+  // The undo stack's clean state is the document's modified mark.
+  m_parts.pEdits = new CEditSide(this);
+  connect(m_parts.pEdits, &CEditSide::modifiedChanged, this, [this](bool bModified) {
+    if (!m_parts.bClosing) m_pDoc->SetModifiedFlag(bModified);
+  });
   // The upper tab view exists before the maps that are its pages.
   m_pSplitter = new QSplitter(Qt::Vertical, this);
   m_pSplitter->setObjectName(QStringLiteral("CMeshwrightView"));
@@ -315,6 +322,11 @@ void CMainFrame::CreateMenus() {
   pFile->addSeparator()->setObjectName(QStringLiteral("recentEnd"));
   pFile->addAction(Action(ID_FILE_EXIT));
   QMenu* pEdit = addMenu("EDIT");
+  pEdit->addAction(m_parts.pEdits->UndoAction());
+  pEdit->addAction(m_parts.pEdits->RedoAction());
+  addAction(m_parts.pEdits->UndoAction());
+  addAction(m_parts.pEdits->RedoAction());
+  pEdit->addSeparator();
   pEdit->addAction(Action(ID_EDIT_CUT));
   pEdit->addAction(Action(ID_EDIT_COPY));
   pEdit->addAction(Action(ID_EDIT_PASTE));
@@ -452,8 +464,8 @@ void CMainFrame::CreateClientArea() {
   project.fnAskReplace = [this](const QString& strQuestion) {
     return m_parts.pDialogs->AskReplace(strQuestion);
   };
-  project.fnModified = [this] {
-    if (!m_parts.bClosing) m_pDoc->SetModifiedFlag(true);
+  project.fnPerformEdit = [this](std::unique_ptr<CProjectEdit> pEdit) {
+    if (!m_parts.bClosing) m_parts.pEdits->Perform(std::move(pEdit));
   };
   m_parts.pMetaDataTabs = new CMetaDataTabs(m_parts.pBottomView, std::move(project), this);
   setCentralWidget(m_pSplitter);
@@ -465,6 +477,7 @@ void CMainFrame::CreateNavigationBar() {
   pNavBar->setMinimumWidth(260);
   m_parts.pNetworksBar = new CNetworksBar(m_pNetworkSide.get(), pNavBar);
   m_parts.pNetworksBar->InitialUpdate();
+  m_parts.pNetworksBar->FollowEdits(m_parts.pEdits->Notifier());
   pNavBar->AddCategory(m_parts.pNetworksBar, LocalisedText("IDS_NETWORKBARTITLE"),
                        LocalisedText("IDS_NETWORKBARTIP"));
   m_parts.pSimulationBar = new CSimulationBar(m_pSimulationSide.get(), pNavBar);
@@ -563,6 +576,7 @@ void CMainFrame::RelabelMenus() {
       pAction->setToolTip(strKey.empty() ? strTip : pAction->text().remove(QLatin1Char('&')));
     }
   }
+  m_parts.pEdits->SetLanguage();
   RebuildRecentMenu();
 }
 
@@ -612,6 +626,8 @@ void CMainFrame::UpdateCommandUI() {
   if (m_parts.bClosing) return;
   const bool bRunning = m_pSimulationSide->IsSimulationRunning();
   const bool bFileCommands = m_pMaps->IsMapReady() && !bRunning;
+  // A run reads the network it was started for until it ends.
+  m_parts.pEdits->SetBlocked(bRunning);
   for (int nCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
     Action(nCommand)->setEnabled(bFileCommands);
   }

@@ -29,6 +29,7 @@ class QToolBar;
 namespace mw {
 
 class CDocumentSide;
+class CEditSide;
 class CExchangeSide;
 class CIEView;
 class CMapSide;
@@ -101,6 +102,8 @@ class CMainFrame : public QMainWindow {
   // The metadata grid and form of the lower view, and the export.
   CMetaDataTabs* MetaDataTabs() const { return m_parts.pMetaDataTabs; }
   CMapViews* Maps() const { return m_parts.pMaps; }
+  // The undo stack and the Edit menu's Undo and Redo.
+  CEditSide* EditSide() const { return m_parts.pEdits; }
   // nullptr without map views; the analysis map until the first results file.
   CIEView* PlanningMapView() const;
   CIEView* AnalysisMapView() const;

@@ -7,11 +7,13 @@
 
 #include "controls/loading_animation.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "panels/networks_bar.h"
 #include "panels/results_bar.h"
 #include "panels/simulation_bar.h"
 #include "panels/ui_text.h"
 #include "shell/ui/desktop_dialogs.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/frame_parts.h"
 #include "shell/ui/meshwright_doc.h"
 #include "shell/ui/metadata_tabs.h"
@@ -30,7 +32,15 @@ bool CMapSide::IsModified() const {
   return m_parts.pDoc->IsModified();
 }
 void CMapSide::SetModified(bool bModified) {
+  // A change that did not go through an edit: undoing the edits before it
+  // cannot give the saved project back.
+  if (bModified) m_parts.pEdits->MarkChangedOutside();
   m_parts.pDoc->SetModifiedFlag(bModified);
+}
+bool CMapSide::PerformEdit(std::unique_ptr<CProjectEdit> pEdit) {
+  const bool bDone = m_parts.pEdits->Perform(std::move(pEdit));
+  emit NetworkEdited();
+  return bDone;
 }
 
 void CMapSide::EnsureNetworkInTree(CNetwork* pNetwork) {

@@ -25,6 +25,7 @@ class CMapSide : public QObject, public IMapHost {
   CNetwork* CurrentNetwork() override;
   bool IsModified() const override;
   void SetModified(bool bModified) override;
+  bool PerformEdit(std::unique_ptr<CProjectEdit> pEdit) override;
   void EnsureNetworkInTree(CNetwork* pNetwork) override;
   bool IsNodeInTree(const CNetworkNode* pNode) const override;
   void NodePlaced(CNetwork* pNetwork, CNetworkNode* pNode) override;

@@ -217,6 +217,7 @@ void CMeshwrightDoc::InstallProject(std::unique_ptr<CNetworksMap> pRead, double 
     }
   }
   m_pHost->UpdateAllViews();
+  m_pHost->ProjectReplaced();
   SetModifiedFlag(false);
   m_pHost->ShowNetworkPanel();
 }
@@ -240,6 +241,7 @@ CNetwork* CMeshwrightDoc::AdoptNetwork(std::unique_ptr<CNetwork> pNetwork) {
     m_pHost->SelectNetwork(m_pCurrentNetwork);
   }
   m_pHost->UpdateAllViews();
+  m_pHost->ProjectReplaced();
   // The network is what the file holds: nothing to save yet.
   SetModifiedFlag(false);
   return m_pCurrentNetwork;
@@ -300,6 +302,7 @@ bool CMeshwrightDoc::OnSaveDocument(const std::string& strPath) {
     m_pHost->ReportFailedSave(strPath, ProjectFileErrorText(strPath, e));
     return false;
   }
+  m_pHost->ProjectSaved();
   SetModifiedFlag(false);
   return true;
 }
@@ -338,6 +341,7 @@ void CMeshwrightDoc::DeleteContents() {
   }
   m_pCurrentNetwork = nullptr;
   m_pHost->ResetMaps();
+  m_pHost->ProjectReplaced();
   SetModifiedFlag(false);
   m_pHost->ResetSimulationPanel();
   m_pHost->ResetAnalysisPanel();

@@ -3,6 +3,7 @@
 #include "model/archive.h"
 #include "model/metadata_export.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "panels/grid_view.h"
 #include "panels/metadata_export_dialog.h"
 #include "panels/ui_text.h"
@@ -80,8 +81,11 @@ void CMetaDataTabs::ShowMetaDataMessage(const QString& strText) {
   m_project.fnMessage(strText);
 }
 
-void CMetaDataTabs::MetaDataEdited() {
-  if (m_project.fnModified) m_project.fnModified();
+void CMetaDataTabs::EditMetaData(CNetworkNode* pNode, const CMetaDataOb& record) {
+  CNetwork* pNetwork = pNode->m_pNetwork;
+  const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
+  if (nIndex < 0 || !m_project.fnPerformEdit) return;
+  m_project.fnPerformEdit(MakeSetMetaData(pNetwork, nIndex, record));
 }
 
 bool CMetaDataTabs::CanExport() const {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "panels/metadata_view.h"
 
@@ -16,6 +17,7 @@ class CGridView;
 class CNetwork;
 class CNetworkNode;
 class CNetworksMap;
+class CProjectEdit;
 
 class CMetaDataTabs : public QObject, public IMetaDataHost {
   Q_OBJECT
@@ -32,8 +34,8 @@ class CMetaDataTabs : public QObject, public IMetaDataHost {
     std::function<void(const QString&)> fnMessage;
     // Whether an existing file may be replaced (true: replace).
     std::function<bool(const QString&)> fnAskReplace;
-    // A record was edited: the project is marked modified.
-    std::function<void()> fnModified;
+    // A record was edited: the edit goes to the project's undo stack.
+    std::function<void(std::unique_ptr<CProjectEdit>)> fnPerformEdit;
   };
 
   // Adds the grid and the form as tabs 1 and 2 of the lower view.
@@ -59,7 +61,7 @@ class CMetaDataTabs : public QObject, public IMetaDataHost {
   // --- IMetaDataHost ---
   bool IsNodeInProject(const CNetworkNode* pNode) override;
   void ShowMetaDataMessage(const QString& strText) override;
-  void MetaDataEdited() override;
+  void EditMetaData(CNetworkNode* pNode, const CMetaDataOb& record) override;
 
  private:
   void OnTabChanged(int nIndex);

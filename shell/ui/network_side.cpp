@@ -1,6 +1,8 @@
 #include "shell/ui/network_side.h"
 
+#include "model/project_edit.h"
 #include "shell/ui/desktop_dialogs.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/frame_parts.h"
 #include "shell/ui/map_views.h"
 #include "shell/ui/meshwright_doc.h"
@@ -19,8 +21,16 @@ void CNetworkSide::SetCurrentNetwork(CNetwork* pNetwork) {
   emit NetworkEdited();
 }
 void CNetworkSide::SetModifiedFlag(bool bModified) {
+  // A change that did not go through an edit: undoing the edits before it
+  // cannot give the saved project back.
+  if (bModified) m_parts.pEdits->MarkChangedOutside();
   m_parts.pDoc->SetModifiedFlag(bModified);
   emit NetworkEdited();
+}
+bool CNetworkSide::PerformEdit(std::unique_ptr<CProjectEdit> pEdit) {
+  const bool bDone = m_parts.pEdits->Perform(std::move(pEdit));
+  emit NetworkEdited();
+  return bDone;
 }
 void CNetworkSide::UpdateAllViews() {
   if (m_parts.pMetaDataTabs && !m_parts.bClosing) m_parts.pMetaDataTabs->ViewsUpdated();

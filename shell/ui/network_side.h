@@ -20,6 +20,7 @@ class CNetworkSide : public QObject, public INetworksBarHost {
   CNetwork* CurrentNetwork() override;
   void SetCurrentNetwork(CNetwork* pNetwork) override;
   void SetModifiedFlag(bool bModified) override;
+  bool PerformEdit(std::unique_ptr<CProjectEdit> pEdit) override;
   void UpdateAllViews() override;
   bool IsMapReady() const override;
   INetworkMapPage* PlanningMap() override;

@@ -3,6 +3,7 @@
 #include "controls/nav_bar.h"
 #include "map/ui/ie_view.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "panels/networks_bar.h"
 #include "panels/simulation_bar.h"
 #include "panels/ui_text.h"
@@ -10,6 +11,7 @@
 #include "runs/precheck.h"
 #include "runs/run_state.h"
 #include "shell/ui/desktop_dialogs.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/frame_parts.h"
 #include "shell/ui/map_views.h"
 #include "shell/ui/meshwright_app.h"
@@ -159,6 +161,8 @@ int CSimulationSide::AskAggregationPrompt() {
 }
 
 void CSimulationSide::AggregationNodeMarked(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {
+  // The run marked the node itself, not through an edit.
+  m_parts.pEdits->MarkChangedOutside();
   m_parts.pDoc->SetModifiedFlag(true);
   m_parts.pMaps->NetworkPage()->SetAggregationStatus(pNode->m_nId, true);
   m_parts.pNetworksBar->RefreshSelection();

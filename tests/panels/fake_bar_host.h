@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "panels/networks_bar.h"
 
 namespace mw::test {
@@ -56,6 +57,16 @@ class CFakeBarHost : public INetworksBarHost {
   CNetwork* CurrentNetwork() override { return m_pCurrent; }
   void SetCurrentNetwork(CNetwork* p) override { m_pCurrent = p; }
   void SetModifiedFlag(bool b) override { m_bModified = b; }
+  // Applies the edit as the undo stack does and keeps it, so that a test
+  // can take it back.
+  bool PerformEdit(std::unique_ptr<CProjectEdit> pEdit) override {
+    if (pEdit->ChangesNothing()) return false;
+    pEdit->Apply();
+    m_aEdits.push_back(std::move(pEdit));
+    m_bModified = true;
+    return true;
+  }
+  std::vector<std::unique_ptr<CProjectEdit>> m_aEdits;
   void UpdateAllViews() override {}
   bool IsMapReady() const override { return true; }
   INetworkMapPage* PlanningMap() override { return &m_map; }

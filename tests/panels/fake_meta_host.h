@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "model/network.h"
 #include "panels/metadata_view.h"
 
 namespace mw::test {
@@ -13,7 +14,10 @@ class CFakeMetaHost : public IMetaDataHost {
  public:
   bool IsNodeInProject(const CNetworkNode* pNode) override { return m_aNodes.count(pNode) > 0; }
   void ShowMetaDataMessage(const QString& strText) override { m_aMessages.push_back(strText); }
-  void MetaDataEdited() override { ++m_nEdits; }
+  void EditMetaData(CNetworkNode* pNode, const CMetaDataOb& record) override {
+    pNode->m_metaData = record;
+    ++m_nEdits;
+  }
   int m_nEdits = 0;
   std::set<const CNetworkNode*> m_aNodes;
   std::vector<QString> m_aMessages;

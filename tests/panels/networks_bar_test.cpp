@@ -191,7 +191,7 @@ TEST_F(NetworksBarTest, NodeNamesMustBeUniqueRegardlessOfLetterCase) {
   EXPECT_TRUE(m_host.m_bModified);
 }
 
-TEST_F(NetworksBarTest, LeavingTheNodeNameFieldUnchangedMarksTheProjectModified) {
+TEST_F(NetworksBarTest, LeavingTheNodeNameFieldUnchangedRecordsNoEdit) {
   CNetwork* pNetwork = m_host.AddNetwork("A", 2);
   ShowProject();
   SelectItems({pNetwork->Node(0)});
@@ -199,7 +199,8 @@ TEST_F(NetworksBarTest, LeavingTheNodeNameFieldUnchangedMarksTheProjectModified)
   QApplication::processEvents();
   m_pBar->Tree()->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(m_host.m_bModified);
+  EXPECT_FALSE(m_host.m_bModified);
+  EXPECT_TRUE(m_host.m_aEdits.empty());
   EXPECT_EQ(pNetwork->Node(0)->m_strName, "Node_#0");
 }
 

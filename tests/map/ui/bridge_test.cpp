@@ -179,16 +179,19 @@ TEST_F(BridgeTest, ArgumentsThatAreNotNumbersAreTypeErrors) {
   EXPECT_EQ(ext.getrfnodename(static_cast<double>(pA->m_nId) + 0.2), QVariant("A"));
 }
 
-TEST_F(BridgeTest, ToggleFlipsAggregationWithoutModifiedMark) {
+TEST_F(BridgeTest, ToggleFlipsAggregationThroughAnEditForUndo) {
   CIEView view(EMapRole::kPlanning, &m_host);
   m_host.AddNode("A", 1, 1);
   const CNetworkNode* pB = m_host.AddNode("B", 2, 2);
   EXPECT_EQ(External(view).togglenodetype(IdOf(pB)), QVariant(true));
   EXPECT_TRUE(m_host.m_network.Node(1)->m_bAggregation);
   EXPECT_TRUE(m_host.HasEvent("changed 1"));
-  EXPECT_FALSE(m_host.m_bModified);
+  ASSERT_EQ(m_host.m_aEdits.size(), 1u);
+  EXPECT_EQ(m_host.m_aEdits[0]->TextKey(), "IDS_EDIT_AGGREGATION");
   EXPECT_EQ(External(view).togglenodetype(IdOf(pB)), QVariant(true));
   EXPECT_FALSE(m_host.m_network.Node(1)->m_bAggregation);
+  m_host.m_aEdits[1]->Revert();
+  EXPECT_TRUE(m_host.m_network.Node(1)->m_bAggregation);
 }
 
 TEST_F(BridgeTest, RolesDecideInteractionSelectionAndEditing) {

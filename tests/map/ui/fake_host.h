@@ -7,6 +7,7 @@
 
 #include "map/ui/map_host.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "model/projection.h"
 
 namespace mw::test {
@@ -26,6 +27,15 @@ class CFakeHost : public IMapHost {
   CNetwork* CurrentNetwork() override { return m_bHasNetwork ? &m_network : nullptr; }
   bool IsModified() const override { return m_bModified; }
   void SetModified(bool b) override { m_bModified = b; }
+  // Applies the edit as the undo stack does and keeps it.
+  bool PerformEdit(std::unique_ptr<CProjectEdit> pEdit) override {
+    if (pEdit->ChangesNothing()) return false;
+    pEdit->Apply();
+    m_aEdits.push_back(std::move(pEdit));
+    m_bModified = true;
+    return true;
+  }
+  std::vector<std::unique_ptr<CProjectEdit>> m_aEdits;
   void EnsureNetworkInTree(CNetwork* p) override {
     if (p == &m_network) m_bNetworkInTree = true;
   }

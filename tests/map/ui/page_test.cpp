@@ -175,7 +175,10 @@ TEST_F(PageTest, DoubleClickPlacesANodeWithSerialAndDefaultName) {
   EXPECT_EQ(p->m_nSerial, 1);
   EXPECT_EQ(p->m_strName, "Node_#0");
   EXPECT_TRUE(m_host.HasEvent("placed 0"));
-  EXPECT_FALSE(m_host.m_bModified);
+  // The placement is one edit, which marks the project modified.
+  ASSERT_EQ(m_host.m_aEdits.size(), 1u);
+  EXPECT_EQ(m_host.m_aEdits[0]->TextKey(), "IDS_EDIT_PLACE_NODE");
+  EXPECT_TRUE(m_host.m_bModified);
   // World coordinates from the page's projection agree with the position.
   EXPECT_NEAR(p->m_dWorldX, 128.0 + p->m_dLongitude * 256.0 / 360.0, 1e-9);
   EXPECT_TRUE(WaitForScript(view, "markers[0].getTitle() === 'Node_#0'"));
@@ -256,7 +259,8 @@ TEST_F(PageTest, ContextMenuDeletesAfterConfirmationAndRetypes) {
   ASSERT_TRUE(WaitFor([&] { return m_host.m_network.Node(2)->m_bAggregation; }));
   EXPECT_TRUE(WaitForScript(
       view, "markers[2].aggregation && /aggregation\\.png$/.test(markers[2].getIcon().url)"));
-  EXPECT_FALSE(m_host.m_bModified);
+  ASSERT_EQ(m_host.m_aEdits.size(), 1u);
+  EXPECT_EQ(m_host.m_aEdits[0]->TextKey(), "IDS_EDIT_AGGREGATION");
 
   // Delete node 1: the dialog asks first; "No" keeps it.
   ASSERT_TRUE(rightClick(1));

@@ -36,6 +36,7 @@
 #include "controls/app_look.h"
 #include "controls/nav_bar.h"
 #include "model/network.h"
+#include "model/project_edit.h"
 #include "model/project_file.h"
 #include "mw_version.h"
 #include "panels/networks_bar.h"
@@ -54,6 +55,16 @@
 
 namespace mw {
 namespace {
+
+// A node placed as the planning map places it: through the place edit, then
+// its tree item.
+CNetworkNode* PlaceOnMap(CMainFrame* pFrame, CNetwork* pNetwork, double dLat, double dLng) {
+  auto pEdit = std::make_unique<CPlaceNodeEdit>(pNetwork, dLat, dLng, 133.0, 90.0);
+  CPlaceNodeEdit* pPlace = pEdit.get();
+  pFrame->MapSide()->PerformEdit(std::move(pEdit));
+  pFrame->MapSide()->NodePlaced(pNetwork, pPlace->Node());
+  return pPlace->Node();
+}
 
 // The title as the window system is given it: Qt puts "*" where "[*]"
 // stands while the window is modified and drops the placeholder otherwise.
@@ -545,8 +556,7 @@ TEST_F(AppTest, EditCommandsNeedAFocusedEditField) {
 TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {
   CMainFrame* pFrame = Start();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
-  CNetworkNode* pNode = pNetwork->PlaceNode(0, 47.1, 8.2, 133.0, 90.0);
-  pFrame->MapSide()->NodePlaced(pNetwork, pNode);
+  PlaceOnMap(pFrame, pNetwork, 47.1, 8.2);
   EXPECT_TRUE(pFrame->Document()->IsModified());
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled* - Meshwright"));
   const QString strTyped = m_dir.filePath(QStringLiteral("town"));
@@ -827,15 +837,13 @@ namespace {
 TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
   CMainFrame* pFrame = Start();
   CNetwork* pNetwork = pFrame->Document()->GetCurrentNetwork();
-  for (int i = 0; i < 3; ++i)
-    pFrame->MapSide()->NodePlaced(pNetwork,
-                                  pNetwork->PlaceNode(i, 47.1 + i * 0.01, 8.2, 133.0, 90.0));
+  for (int i = 0; i < 3; ++i) PlaceOnMap(pFrame, pNetwork, 47.1 + i * 0.01, 8.2);
   const QString strGood = m_dir.filePath(QStringLiteral("town.mwp"));
   ScriptedDialogs(*pFrame).m_fnPromptFileName = [strGood](bool) -> std::optional<QString> {
     return strGood;
   };
   pFrame->Action(ID_FILE_SAVE_AS)->trigger();
-  pFrame->MapSide()->NodePlaced(pNetwork, pNetwork->PlaceNode(3, 47.2, 8.3, 133.0, 90.0));
+  PlaceOnMap(pFrame, pNetwork, 47.2, 8.3);
   ASSERT_TRUE(pFrame->Document()->IsModified());
 
   // A short text under the project extension: its first "string" claims far

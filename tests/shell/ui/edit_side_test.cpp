@@ -1,0 +1,401 @@
+// Undo and Redo as the planner uses them: edits made on the real map page
+// (offline tiles) and in the panels' real widgets, taken back with Ctrl+Z and
+// given again with Ctrl+Shift+Z; the saved file, the tree, the markers and
+// the modified mark follow; the Edit menu names the edit in both languages.
+#include "shell/ui/edit_side.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
+#include <functional>
+
+#include "map/ui/ie_view.h"
+#include "map/ui/page_driver.h"
+#include "model/network.h"
+#include "model/project_file.h"
+#include "model/projection.h"
+#include "panels/import_nodes_dialog.h"
+#include "panels/metadata_view.h"
+#include "panels/networks_bar.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/meshwright_app.h"
+#include "shell/ui/metadata_tabs.h"
+#include "shell/ui/scripted_dialogs.h"
+
+namespace mw {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A town of three nodes (node 0 a candidate with metadata) saved as a
+// project file and opened in the program with the planning map.
+class EditSideTest : public testing::Test {
+ public:
+  // The table's actions drive the window through these.
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    {
+      QSettings defaults(Path("defaults.ini"), QSettings::IniFormat);
+      defaults.setValue(QStringLiteral("Settings/InstallPath"), m_dir.path());
+    }
+    {
+      CNetworksMap map;
+      auto pNetwork = std::make_unique<CNetwork>();
+      pNetwork->m_strName = "Town";
+      pNetwork->m_bActive = true;
+      // World coordinates as the page's projection gives them, so that the
+      // page reports the positions it was given.
+      const struct {
+        double dLat, dLng;
+        const char* pszName;
+      } aNodes[] = {
+          {47.3769, 8.5417, "Pump"}, {47.3780, 8.5430, "School"}, {47.3790, 8.5400, "Depot"}};
+      for (const auto& n : aNodes) {
+        const SWorldPoint world = LatLngToWorld(n.dLat, n.dLng);
+        pNetwork
+            ->PlaceNode(static_cast<int32_t>(pNetwork->NodeCount()), n.dLat, n.dLng, world.x,
+                        world.y)
+            ->m_strName = n.pszName;
+      }
+      pNetwork->Node(0)->m_bAggregation = true;
+      pNetwork->Node(0)->m_metaData.SetValue(kMetaCustomerId, "K-1");
+      map.SetAt("Town", std::move(pNetwork));
+      WriteProjectFile(FromPath("town.mwp"), &map);
+    }
+    SStartupOptions options;
+    options.m_strUserSettingsFile = Path("user.ini");
+    // English texts are expected: no language from the environment, which may be German.
+    options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
+    options.m_strDefaultsFile = Path("defaults.ini");
+    options.m_strDataFolderBase = Path("data");
+    options.m_strMapSource = QStringLiteral("offline");
+    m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s); });
+    ASSERT_TRUE(m_app.InitInstance(options));
+    m_pFrame = m_app.MainFrame();
+    ASSERT_NE(m_pFrame->PlanningMapView(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 60000));
+    ScriptedDialogs(*m_pFrame).m_fnAskSaveChanges = [](const QString&) {
+      return IDocumentHost::EAnswer::kNo;
+    };
+    ASSERT_TRUE(m_pFrame->Document()->OpenDocumentFile(FromPath("town.mwp")));
+    m_pNetwork = m_pFrame->Document()->GetCurrentNetwork();
+    ASSERT_NE(m_pNetwork, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 3; }, 15000)) << MarkerCount();
+    m_pFrame->UpdateCommandUI();
+    m_pFrame->activateWindow();
+  }
+  void TearDown() override {
+    if (m_pFrame) m_pFrame->close();
+  }
+
+  QString Path(const char* psz) const { return m_dir.filePath(QString::fromLatin1(psz)); }
+  std::string FromPath(const char* psz) const { return Path(psz).toStdString(); }
+  Bytes ProjectBytes() const { return WriteProjectBytes(m_pFrame->Document()->Networks()); }
+  Bytes FileBytes(const char* psz) const { return ReadWholeFile(FromPath(psz)); }
+  bool Modified() const { return m_pFrame->Document()->IsModified(); }
+  CIEView& Map() const { return *m_pFrame->PlanningMapView(); }
+  CNetworksBar* Bar() const { return m_pFrame->NetworksBar(); }
+  QAction* Undo() const { return m_pFrame->EditSide()->UndoAction(); }
+  QAction* Redo() const { return m_pFrame->EditSide()->RedoAction(); }
+  int MarkerCount() const { return test::Eval(Map(), QStringLiteral("markers.length")).toInt(); }
+  // The markers as the page shows them: title, mark and position.
+  std::string Markers() const {
+    return test::Eval(Map(),
+                      QStringLiteral("markers.map(function (m) { var p = m.getPosition(); "
+                                     "return [m.getTitle(), m.aggregation, p.lat().toFixed(6), "
+                                     "p.lng().toFixed(6)].join(' '); }).join('; ')"))
+        .toString()
+        .toStdString();
+  }
+  // The tree's node items of the network, as the planner reads them.
+  std::string TreeTexts() const {
+    QStringList aTexts;
+    QTreeWidgetItem* pNetworkItem = Bar()->RootItem()->child(0);
+    for (int i = 0; pNetworkItem && i < pNetworkItem->childCount(); ++i)
+      aTexts << pNetworkItem->child(i)->text(0);
+    return aTexts.join(QStringLiteral(", ")).toStdString();
+  }
+  // Runs a script on the page and waits until the host has handled the
+  // calls it made.
+  void OnPage(const QString& strScript) {
+    test::Eval(Map(), strScript);
+    ASSERT_TRUE(test::WaitForHostCalls(Map()));
+  }
+  void ClickItem(QTreeWidgetItem* pItem) {
+    ASSERT_NE(pItem, nullptr);
+    QTreeWidget* pTree = Bar()->Tree();
+    pTree->scrollToItem(pItem);
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+  }
+  void Type(QLineEdit* pEdit, const QString& strText) {
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, strText);
+    QTest::keyClick(pEdit, Qt::Key_Return);
+  }
+  // Ctrl+Z and Ctrl+Shift+Z as the planner presses them in the window; the
+  // map then shows what the project holds. A text field takes Ctrl+Z for its
+  // own text while it has the focus, so the planner is in the tree, as after
+  // a click there (the window active again after a file operation).
+  void FocusTree() {
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
+    Bar()->Tree()->setFocus();
+  }
+  void PressUndo() {
+    FocusTree();
+    QTest::keyClick(Bar()->Tree(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(test::WaitForHostCalls(Map()));
+  }
+  void PressRedo() {
+    FocusTree();
+    QTest::keyClick(Bar()->Tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(test::WaitForHostCalls(Map()));
+  }
+  void Import(const std::string& strCsv) {
+    const QString strFile = Path("nodes.csv");
+    std::ofstream(strFile.toStdString(), std::ios::binary) << strCsv;
+    ScriptedDialogs(*m_pFrame).m_fnPromptImportFile = [strFile] {
+      return std::optional<QString>(strFile);
+    };
+    // The planner presses Import once the preview shows (it may take more
+    // than one turn of the event loop on a loaded machine).
+    auto* pPoll = new QTimer(m_pFrame);
+    QObject::connect(pPoll, &QTimer::timeout, pPoll, [pPoll] {
+      auto* pDlg = qobject_cast<CImportNodesDialog*>(QApplication::activeModalWidget());
+      if (pDlg == nullptr || !pDlg->isVisible()) return;
+      pPoll->stop();
+      pPoll->deleteLater();
+      if (!pDlg->ImportButton()->isEnabled()) {
+        ADD_FAILURE() << "the preview refuses the file";
+        pDlg->reject();
+        return;
+      }
+      QTest::mouseClick(pDlg->ImportButton(), Qt::LeftButton);
+    });
+    pPoll->start(20);
+    m_pFrame->UpdateCommandUI();
+    ASSERT_TRUE(m_pFrame->Action(ID_FILE_IMPORT_NODES)->isEnabled());
+    m_pFrame->Action(ID_FILE_IMPORT_NODES)->trigger();
+  }
+
+  QTemporaryDir m_dir;
+  CMeshwrightApp m_app;
+  CMainFrame* m_pFrame = nullptr;
+  CNetwork* m_pNetwork = nullptr;
+  std::vector<QString> m_aMessages;
+};
+
+struct SPlannerEdit {
+  const char* pszName;
+  // What the planner does.
+  std::function<void(EditSideTest&)> act;
+  // The caption of Undo afterwards.
+  const char* pszUndoCaption;
+};
+
+class PlannerEditTest : public EditSideTest, public testing::WithParamInterface<SPlannerEdit> {};
+
+void PrintTo(const SPlannerEdit& e, std::ostream* pOut) {
+  *pOut << e.pszName;
+}
+
+const SPlannerEdit kPlannerEdits[] = {
+    {"MoveByDraggingTheMarker",
+     [](EditSideTest& t) {
+       t.OnPage(
+           QStringLiteral("markers[1].setPosition(new mapsvc.LatLng(47.3801, 8.5466)); "
+                          "markers[1]._lmarker.fire('dragend');"));
+     },
+     "&Undo move node"},
+    {"PlaceByClickingTheMap",
+     [](EditSideTest& t) {
+       t.OnPage(QStringLiteral(
+           "placeMarker(new mapsvc.LatLng(47.3811, 8.5477), true, false, undefined, false);"));
+     },
+     "&Undo place node"},
+    {"MarkByTheMarkersMenu",
+     [](EditSideTest& t) { t.OnPage(QStringLiteral("toggleType(markers[2]);")); },
+     "&Undo mark aggregation nodes"},
+    {"DeleteByTheMarkersMenu",
+     [](EditSideTest& t) {
+       t.OnPage(
+           QStringLiteral("confirmDelete(markers[1]); "
+                          "$('.ui-dialog-buttonpane button').first().click();"));
+       ASSERT_TRUE(QTest::qWaitFor([&] { return t.MarkerCount() == 2; }, 15000));
+     },
+     "&Undo delete nodes"},
+    {"RenameInTheForm",
+     [](EditSideTest& t) {
+       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(1)));
+       t.Type(t.Bar()->NodeNameEdit(), QStringLiteral("Library"));
+     },
+     "&Undo rename node"},
+    {"RetypeInTheForm",
+     [](EditSideTest& t) {
+       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(2)));
+       QComboBox* pType = t.Bar()->BuildingTypeList();
+       pType->setFocus();
+       QTest::keyClick(pType, Qt::Key_Down);
+     },
+     "&Undo change building type"},
+    {"DeleteInTheTree",
+     [](EditSideTest& t) {
+       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(2)));
+       QTest::keyClick(t.Bar()->Tree(), Qt::Key_Delete);
+     },
+     "&Undo delete nodes"},
+    {"MarkInTheForm",
+     [](EditSideTest& t) {
+       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(1)));
+       QTest::mouseClick(t.Bar()->AggregationCheck(), Qt::LeftButton);
+     },
+     "&Undo mark aggregation nodes"},
+    {"NetworkSettingsInTheForm",
+     [](EditSideTest& t) {
+       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork));
+       t.Type(t.Bar()->DataRateEdit(), QStringLiteral("80"));
+     },
+     "&Undo change network settings"},
+    {"MetadataInTheForm",
+     [](EditSideTest& t) {
+       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(0)));
+       CMetaDataView* pForm = t.m_pFrame->MetaDataTabs()->Form();
+       QLineEdit* pId = pForm->Field(CMetaDataView::kCustomerId);
+       pId->setFocus();
+       pId->selectAll();
+       QTest::keyClicks(pId, QStringLiteral("K-77"));
+       QTest::mouseClick(pForm->Button(CMetaDataView::kOk), Qt::LeftButton);
+     },
+     "&Undo edit metadata"},
+    {"ImportIntoTheNetwork",
+     [](EditSideTest& t) {
+       t.Import(
+           "name;serial;latitude;longitude;building_type;aggregation\r\n"
+           "Well;21;47,3770;8,5440;0;0\r\nMill;22;47,3760;8,5450;4;1\r\n");
+       ASSERT_TRUE(QTest::qWaitFor([&] { return t.MarkerCount() == 5; }, 15000));
+     },
+     "&Undo import nodes"},
+};
+
+TEST_P(PlannerEditTest, CtrlZTakesTheEditBackToTheSavedBytesAndCtrlShiftZGivesItAgain) {
+  const SPlannerEdit& e = GetParam();
+  const Bytes saved = FileBytes("town.mwp");
+  ASSERT_EQ(ProjectBytes(), saved);
+  const std::string strTree = TreeTexts();
+  const std::string strMarkers = Markers();
+  EXPECT_FALSE(Undo()->isEnabled());
+  EXPECT_FALSE(Modified());
+
+  e.act(*this);
+  const Bytes edited = ProjectBytes();
+  ASSERT_NE(edited, saved) << "the planner's action changed nothing";
+  EXPECT_TRUE(Modified());
+  EXPECT_TRUE(Undo()->isEnabled());
+  EXPECT_EQ(Undo()->text().toStdString(), e.pszUndoCaption);
+  EXPECT_FALSE(Redo()->isEnabled());
+  const std::string strEditedTree = TreeTexts();
+  const std::string strEditedMarkers = Markers();
+
+  PressUndo();
+  EXPECT_EQ(ProjectBytes(), saved);
+  EXPECT_FALSE(Modified()) << "back at the saved state";
+  EXPECT_EQ(TreeTexts(), strTree);
+  EXPECT_EQ(Markers(), strMarkers);
+  EXPECT_TRUE(Redo()->isEnabled());
+  EXPECT_EQ(Redo()->text().toStdString(),
+            QString::fromUtf8(e.pszUndoCaption).replace("Undo", "Redo").toStdString());
+
+  PressRedo();
+  EXPECT_EQ(ProjectBytes(), edited);
+  EXPECT_TRUE(Modified());
+  EXPECT_EQ(TreeTexts(), strEditedTree);
+  EXPECT_EQ(Markers(), strEditedMarkers);
+
+  // Saved after the last Undo, the file is the one opened.
+  PressUndo();
+  ScriptedDialogs(*m_pFrame).m_fnPromptFileName = [this](bool) {
+    return std::optional<QString>(Path("again.mwp"));
+  };
+  m_pFrame->Action(ID_FILE_SAVE_AS)->trigger();
+  EXPECT_EQ(FileBytes("again.mwp"), saved);
+  EXPECT_TRUE(m_aMessages.empty()) << m_aMessages.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PlannerEditTest, testing::ValuesIn(kPlannerEdits),
+                         [](const testing::TestParamInfo<SPlannerEdit>& caseInfo) {
+                           return std::string(caseInfo.param.pszName);
+                         });
+
+TEST_F(EditSideTest, TheModifiedMarkFollowsTheSavedStateAndNewForgetsTheEdits) {
+  ClickItem(Bar()->ItemOf(m_pNetwork->Node(1)));
+  Type(Bar()->NodeNameEdit(), QStringLiteral("Library"));
+  Type(Bar()->NodeNameEdit(), QStringLiteral("Archive"));
+  ASSERT_EQ(m_pNetwork->Node(1)->m_strName, "Archive");
+  ASSERT_TRUE(Modified());
+
+  // Saved after two edits: undoing one leaves the saved state, redoing it
+  // comes back to it.
+  m_pFrame->Action(ID_FILE_SAVE)->trigger();
+  EXPECT_FALSE(Modified());
+  EXPECT_EQ(m_pFrame->windowTitle(), QStringLiteral("town.mwp[*] - Meshwright"));
+  EXPECT_FALSE(m_pFrame->isWindowModified());
+  PressUndo();
+  EXPECT_EQ(m_pNetwork->Node(1)->m_strName, "Library");
+  EXPECT_TRUE(Modified());
+  EXPECT_TRUE(m_pFrame->isWindowModified());
+  EXPECT_EQ(Bar()->NodeNameEdit()->text().toStdString(), "Library") << "the form follows";
+  PressRedo();
+  EXPECT_FALSE(Modified());
+  EXPECT_FALSE(m_pFrame->isWindowModified());
+
+  // New: nothing from the earlier project can be undone.
+  m_pFrame->Action(ID_FILE_NEW)->trigger();
+  EXPECT_FALSE(Undo()->isEnabled());
+  EXPECT_FALSE(Redo()->isEnabled());
+  EXPECT_EQ(Undo()->text(), QStringLiteral("&Undo"));
+  EXPECT_FALSE(Modified());
+}
+
+TEST_F(EditSideTest, TheEditMenuNamesTheEditInEnglishAndGerman) {
+  QMenu* pEdit = m_pFrame->TopMenu("EDIT");
+  ASSERT_NE(pEdit, nullptr);
+  ASSERT_GE(pEdit->actions().size(), 2);
+  EXPECT_EQ(pEdit->actions()[0], Undo());
+  EXPECT_EQ(pEdit->actions()[1], Redo());
+  EXPECT_TRUE(Undo()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)));
+  EXPECT_TRUE(Redo()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+  EXPECT_EQ(Undo()->text(), QStringLiteral("&Undo"));
+  EXPECT_EQ(Redo()->text(), QStringLiteral("&Redo"));
+
+  OnPage(
+      QStringLiteral("markers[1].setPosition(new mapsvc.LatLng(47.3801, 8.5466)); "
+                     "markers[1]._lmarker.fire('dragend');"));
+  EXPECT_EQ(Undo()->text(), QStringLiteral("&Undo move node"));
+  EXPECT_EQ(Undo()->statusTip(), QStringLiteral("Undo move node"));
+  m_pFrame->Action(ID_LANG_DEUTSCH)->trigger();
+  EXPECT_EQ(Undo()->text(), QString::fromUtf8("&Rückgängig: Knoten verschieben"));
+  EXPECT_EQ(Redo()->text(), QStringLiteral("&Wiederholen"));
+  EXPECT_FALSE(Redo()->isEnabled());
+  PressUndo();
+  EXPECT_EQ(Redo()->text(), QStringLiteral("&Wiederholen: Knoten verschieben"));
+  EXPECT_EQ(Undo()->text(), QString::fromUtf8("&Rückgängig"));
+  EXPECT_FALSE(Undo()->isEnabled());
+  m_pFrame->Action(ID_LANG_ENGLISH)->trigger();
+  EXPECT_EQ(Redo()->text(), QStringLiteral("&Redo move node"));
+}
+
+}  // namespace
+}  // namespace mw
