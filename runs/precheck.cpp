@@ -236,6 +236,13 @@ std::vector<char> MinimumCutSide(const SGoodLinkGraph& g, uint32_t n, uint64_t& 
   nCut = g.Degree(vBest);
   std::vector<char> aBestSide(n, 0);
   aBestSide[vBest] = 1;
+  // In a simple graph whose smallest degree is at least half the vertices
+  // (rounded down), no cut is smaller than that degree, so the cut around
+  // the first vertex of smallest degree is a minimum cut -- the one the
+  // phases below would keep, since they replace it only by a smaller one.
+  // Dense estates (most pairs good) end here instead of running one phase
+  // per merged pair over millions of edges.
+  if (nCut >= n / 2) return aBestSide;
 
   CUnionFind merge(n);
   std::vector<std::tuple<uint32_t, uint32_t, uint64_t>> aEdges;

@@ -284,6 +284,17 @@ std::vector<SOracleCase> OracleCases() {
        [] {
          return ClusterChain({30, 45}, 7);
        }},
+      // Smallest degree exactly half the nodes: the cut between the halves
+      // is as small as the cut around one node.
+      {"TwoHalvesJoinedByAMatching",
+       [] {
+         return ClusterChain({20, 20}, 20);
+       }},
+      {"TwoHalvesJoinedByAMatchingAndOneMore",
+       [] {
+         return ClusterChain({20, 21}, 20);
+       }},
+      {"Geometric300NearlyComplete", [] { return RandomGeometric(300, 0.9, 9); }},
       {"Disconnected",
        [] {
          arma::mat m = ClusterChain({10, 12}, 0);
