@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/mpi/mpi_calls.h"
 #include "engine/math_library.h"
 #include "engine/prepared_run.h"
 
@@ -34,35 +35,22 @@ enum : int {
   kTagError = 5,   // other -> 0: the text of an evaluation's failure
 };
 
-// How long a waiting process sleeps between looks at its messages: a
-// blocking receive would spin a core of the machine the whole time.
-constexpr auto kPollPause = std::chrono::milliseconds(1);
-
-void Check(int nResult, const char* pszWhat) {
-  if (nResult == MPI_SUCCESS) return;
-  char szText[MPI_MAX_ERROR_STRING];
-  int nLength = 0;
-  MPI_Error_string(nResult, szText, &nLength);
-  throw std::runtime_error(std::string("MPI ") + pszWhat +
-                           " failed: " + std::string(szText, static_cast<size_t>(nLength)));
-}
-
 void SendBytes(const std::string& strBytes, int nTo, int nTag) {
   if (strBytes.size() > static_cast<size_t>(INT_MAX)) {
     throw std::length_error("a chunk of outcomes exceeds the size of one message");
   }
-  Check(MPI_Send(strBytes.data(), static_cast<int>(strBytes.size()), MPI_BYTE, nTo, nTag,
-                 MPI_COMM_WORLD),
-        "send");
+  CheckMpi(MPI_Send(strBytes.data(), static_cast<int>(strBytes.size()), MPI_BYTE, nTo, nTag,
+                    MPI_COMM_WORLD),
+           "send");
 }
 
 std::string ReceiveBytes(const MPI_Status& probed) {
   int nCount = 0;
-  Check(MPI_Get_count(&probed, MPI_BYTE, &nCount), "message size");
+  CheckMpi(MPI_Get_count(&probed, MPI_BYTE, &nCount), "message size");
   std::string strBytes(static_cast<size_t>(nCount), '\0');
-  Check(MPI_Recv(strBytes.data(), nCount, MPI_BYTE, probed.MPI_SOURCE, probed.MPI_TAG,
-                 MPI_COMM_WORLD, MPI_STATUS_IGNORE),
-        "receive");
+  CheckMpi(MPI_Recv(strBytes.data(), nCount, MPI_BYTE, probed.MPI_SOURCE, probed.MPI_TAG,
+                    MPI_COMM_WORLD, MPI_STATUS_IGNORE),
+           "receive");
   return strBytes;
 }
 
@@ -70,21 +58,9 @@ std::string ReceiveBytes(const MPI_Status& probed) {
 std::optional<MPI_Status> Probe(int nSource) {
   int nFlag = 0;
   MPI_Status status;
-  Check(MPI_Iprobe(nSource, MPI_ANY_TAG, MPI_COMM_WORLD, &nFlag, &status), "probe");
+  CheckMpi(MPI_Iprobe(nSource, MPI_ANY_TAG, MPI_COMM_WORLD, &nFlag, &status), "probe");
   if (nFlag == 0) return std::nullopt;
   return status;
-}
-
-// Waits for a non-blocking operation without spinning a core: Open MPI's
-// blocking calls poll at full speed, which takes a core from the threads of
-// the processes still at work on the same machine.
-void WaitSleeping(MPI_Request& request, const char* pszWhat) {
-  for (;;) {
-    int nDone = 0;
-    Check(MPI_Test(&request, &nDone, MPI_STATUS_IGNORE), pszWhat);
-    if (nDone != 0) return;
-    std::this_thread::sleep_for(kPollPause);
-  }
 }
 
 }  // namespace
@@ -273,7 +249,7 @@ CMpiDistributor::CMpiDistributor() : m_tStart(Clock::now()) {
   // The same choice on every process: rank 0's environment decides.
   const char* pszPrepare = std::getenv("MW_MPI_PREPARE");
   int nShared = pszPrepare != nullptr && std::string(pszPrepare) == "each" ? 0 : 1;
-  Check(MPI_Bcast(&nShared, 1, MPI_INT, 0, MPI_COMM_WORLD), "broadcast");
+  CheckMpi(MPI_Bcast(&nShared, 1, MPI_INT, 0, MPI_COMM_WORLD), "broadcast");
   if (nShared != 0) m_pTables = std::make_unique<CNodeTables>();
 }
 
@@ -281,7 +257,7 @@ bool CMpiDistributor::AllLoaded(bool bLoaded) {
   m_tLoaded = Clock::now();
   int nMine = bLoaded ? 1 : 0;
   int nAll = 0;
-  Check(MPI_Allreduce(&nMine, &nAll, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD), "agreement");
+  CheckMpi(MPI_Allreduce(&nMine, &nAll, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD), "agreement");
   return nAll == 1;
 }
 
@@ -291,9 +267,9 @@ void CMpiDistributor::ShareDecisions(std::vector<uint8_t>& aGoOn) {
   // The others wait here while rank 0 runs the pre-check (seconds for a
   // large network), so without spinning.
   MPI_Request request = MPI_REQUEST_NULL;
-  Check(MPI_Ibcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD,
-                   &request),
-        "broadcast");
+  CheckMpi(MPI_Ibcast(aGoOn.data(), static_cast<int>(aGoOn.size()), MPI_UINT8_T, 0, MPI_COMM_WORLD,
+                      &request),
+           "broadcast");
   WaitSleeping(request, "broadcast");
 }
 
@@ -326,9 +302,9 @@ void CMpiDistributor::ReportPhases() {
   aMine[kPeakMb] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
   std::vector<double> aAll(IsLeader() ? static_cast<size_t>(kFields * m_nSize) : 0);
   MPI_Request request = MPI_REQUEST_NULL;
-  Check(MPI_Igather(aMine, kFields, MPI_DOUBLE, aAll.data(), kFields, MPI_DOUBLE, 0, MPI_COMM_WORLD,
-                    &request),
-        "gather");
+  CheckMpi(MPI_Igather(aMine, kFields, MPI_DOUBLE, aAll.data(), kFields, MPI_DOUBLE, 0,
+                       MPI_COMM_WORLD, &request),
+           "gather");
   WaitSleeping(request, "gather");
   if (!IsLeader() || std::getenv("MW_MPI_PHASES") == nullptr) return;
   for (int r = 0; r < m_nSize; ++r) {
@@ -383,7 +359,7 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
       auto sendWork = [&](int nTo) {
         uint64_t aWork[2] = {0, 0};
         aWork[1] = takeChunk(aThreadsOf[static_cast<size_t>(nTo)], aWork[0]);
-        Check(MPI_Send(aWork, 2, MPI_UINT64_T, nTo, kTagWork, MPI_COMM_WORLD), "send");
+        CheckMpi(MPI_Send(aWork, 2, MPI_UINT64_T, nTo, kTagWork, MPI_COMM_WORLD), "send");
       };
       while (nWorking > 0 || !local.Ended()) {
         for (auto& [nItem, outcome] : local.Collect()) {
@@ -396,15 +372,15 @@ void CMpiDistributor::Lead(CBatchPlan& plan, unsigned nThreads, CRunControl& con
         if (!status) {
           if (control.StopRequested()) throw CUserCancel();
           showProgress();
-          std::this_thread::sleep_for(kPollPause);
+          std::this_thread::sleep_for(kMpiPollPause);
           continue;
         }
         const int nFrom = status->MPI_SOURCE;
         if (status->MPI_TAG == kTagReady) {
           uint32_t nThere = 1;
-          Check(MPI_Recv(&nThere, 1, MPI_UINT32_T, nFrom, kTagReady, MPI_COMM_WORLD,
-                         MPI_STATUS_IGNORE),
-                "receive");
+          CheckMpi(MPI_Recv(&nThere, 1, MPI_UINT32_T, nFrom, kTagReady, MPI_COMM_WORLD,
+                            MPI_STATUS_IGNORE),
+                   "receive");
           aThreadsOf[static_cast<size_t>(nFrom)] = std::max(1u, nThere);
           sendWork(nFrom);
         } else if (status->MPI_TAG == kTagResult) {
@@ -467,7 +443,7 @@ void CMpiDistributor::FollowWith(CItemPool& pool, unsigned nThreads, CRunControl
   bool bAsked = true;  // the Ready message asks for the first chunk
   bool bNoMore = false;
   const uint32_t nMine = std::max(1u, nThreads);
-  Check(MPI_Send(&nMine, 1, MPI_UINT32_T, 0, kTagReady, MPI_COMM_WORLD), "send");
+  CheckMpi(MPI_Send(&nMine, 1, MPI_UINT32_T, 0, kTagReady, MPI_COMM_WORLD), "send");
   auto sendResults = [&](bool bWantMore) {
     std::string strBytes(1, bWantMore ? '\1' : '\0');
     strBytes += EncodeChunk(pool.Collect());
@@ -489,8 +465,8 @@ void CMpiDistributor::FollowWith(CItemPool& pool, unsigned nThreads, CRunControl
     if (control.StopRequested()) throw CUserCancel();
     if (const std::optional<MPI_Status> status = Probe(0)) {
       uint64_t aWork[2] = {0, 0};
-      Check(MPI_Recv(aWork, 2, MPI_UINT64_T, 0, kTagWork, MPI_COMM_WORLD, MPI_STATUS_IGNORE),
-            "receive");
+      CheckMpi(MPI_Recv(aWork, 2, MPI_UINT64_T, 0, kTagWork, MPI_COMM_WORLD, MPI_STATUS_IGNORE),
+               "receive");
       bAsked = false;
       if (aWork[1] == 0) {
         bNoMore = true;
@@ -511,7 +487,7 @@ void CMpiDistributor::FollowWith(CItemPool& pool, unsigned nThreads, CRunControl
       bAsked = true;
       continue;
     }
-    std::this_thread::sleep_for(kPollPause);
+    std::this_thread::sleep_for(kMpiPollPause);
   }
 }
 

@@ -6,27 +6,16 @@
 #include <string>
 #include <thread>
 
+#include "cli/mpi/mpi_calls.h"
 #include "engine/cancellation.h"
 
 namespace mw::cli {
-namespace {
-
-void Check(int nResult, const char* pszWhat) {
-  if (nResult == MPI_SUCCESS) return;
-  char szText[MPI_MAX_ERROR_STRING];
-  int nLength = 0;
-  MPI_Error_string(nResult, szText, &nLength);
-  throw std::runtime_error(std::string("MPI ") + pszWhat +
-                           " failed: " + std::string(szText, static_cast<size_t>(nLength)));
-}
-
-}  // namespace
 
 CNodeTables::CNodeTables() {
   int nWorldRank = 0;
   MPI_Comm_rank(MPI_COMM_WORLD, &nWorldRank);
   // Ordered by world rank: world rank 0 computes on its machine.
-  Check(
+  CheckMpi(
       MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, nWorldRank, MPI_INFO_NULL, &m_node),
       "split by machine");
   MPI_Comm_set_errhandler(m_node, MPI_ERRORS_RETURN);
@@ -49,17 +38,17 @@ void* CNodeTables::Allocate(std::size_t nBytes) {
   const auto nMine = static_cast<MPI_Aint>(Computes() ? nBytes : 0);
   void* pBase = nullptr;
   MPI_Win window = MPI_WIN_NULL;
-  Check(MPI_Win_allocate_shared(nMine, static_cast<int>(sizeof(double)), MPI_INFO_NULL, m_node,
-                                &pBase, &window),
-        "shared memory window");
+  CheckMpi(MPI_Win_allocate_shared(nMine, static_cast<int>(sizeof(double)), MPI_INFO_NULL, m_node,
+                                   &pBase, &window),
+           "shared memory window");
   m_aWindows.push_back(window);
   // A passive epoch on every window for the life of the tables, so that
   // MPI_Win_sync in Published makes the computed bytes visible.
-  Check(MPI_Win_lock_all(MPI_MODE_NOCHECK, window), "shared memory epoch");
+  CheckMpi(MPI_Win_lock_all(MPI_MODE_NOCHECK, window), "shared memory epoch");
   if (!Computes()) {
     MPI_Aint nSize = 0;
     int nUnit = 0;
-    Check(MPI_Win_shared_query(window, 0, &nSize, &nUnit, &pBase), "shared memory query");
+    CheckMpi(MPI_Win_shared_query(window, 0, &nSize, &nUnit, &pBase), "shared memory query");
     if (static_cast<std::size_t>(nSize) < nBytes)
       throw std::runtime_error("the shared tables are smaller than asked for");
   }
@@ -68,7 +57,7 @@ void* CNodeTables::Allocate(std::size_t nBytes) {
 
 unsigned CNodeTables::ComputeThreads(unsigned nMine) {
   unsigned nAll = 0;
-  Check(MPI_Allreduce(&nMine, &nAll, 1, MPI_UNSIGNED, MPI_SUM, m_node), "thread count");
+  CheckMpi(MPI_Allreduce(&nMine, &nAll, 1, MPI_UNSIGNED, MPI_SUM, m_node), "thread count");
   // Processes that each take all hardware threads (the default) would
   // oversubscribe the machine many times over.
   return std::min(nAll, std::max(nMine, std::thread::hardware_concurrency()));
@@ -78,17 +67,11 @@ void CNodeTables::Published() {
   // Sync, barrier, sync: the computing process's stores reach the memory
   // before the barrier, and the others read after it. The others poll the
   // barrier with pauses instead of blocking in it, which spins a core.
-  for (MPI_Win window : m_aWindows) Check(MPI_Win_sync(window), "shared memory sync");
+  for (MPI_Win window : m_aWindows) CheckMpi(MPI_Win_sync(window), "shared memory sync");
   MPI_Request request = MPI_REQUEST_NULL;
-  Check(MPI_Ibarrier(m_node, &request), "barrier");
-  for (;;) {
-    int nDone = 0;
-    Check(MPI_Test(&request, &nDone, MPI_STATUS_IGNORE), "barrier");
-    if (nDone != 0) break;
-    checkCancel();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  for (MPI_Win window : m_aWindows) Check(MPI_Win_sync(window), "shared memory sync");
+  CheckMpi(MPI_Ibarrier(m_node, &request), "barrier");
+  WaitSleeping(request, "barrier", [] { checkCancel(); });
+  for (MPI_Win window : m_aWindows) CheckMpi(MPI_Win_sync(window), "shared memory sync");
 }
 
 }  // namespace mw::cli
