@@ -120,11 +120,13 @@ IDocumentHost::EAnswer CDocumentSide::AskSaveChanges(const std::string& strQuest
 }
 
 void CDocumentSide::ReportFailedOpen(const std::string& strPath, const std::string& strReason) {
-  m_parts.pDialogs->ShowMessage(ToQ("Failed to open document \"" + strPath + "\".\n" + strReason));
+  m_parts.pDialogs->ShowMessage(LocalisedFormat("IDS_ERROR_OPEN_DOCUMENT", strPath) +
+                                QLatin1Char('\n') + ToQ(strReason));
 }
 
 void CDocumentSide::ReportFailedSave(const std::string& strPath, const std::string& strReason) {
-  m_parts.pDialogs->ShowMessage(ToQ("Failed to save document \"" + strPath + "\".\n" + strReason));
+  m_parts.pDialogs->ShowMessage(LocalisedFormat("IDS_ERROR_SAVE_DOCUMENT", strPath) +
+                                QLatin1Char('\n') + ToQ(strReason));
 }
 
 void CDocumentSide::ReportUnreadableProject(const std::string& strPath,

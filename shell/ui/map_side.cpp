@@ -97,9 +97,10 @@ void CMapSide::PlanningMapLoaded() {
   // The request is cleared before the attempt: a failed open resets the
   // maps, and their reload would otherwise try (and fail) again and again.
   m_strPendingOpen.clear();
-  if (!m_parts.pDoc->OpenDocumentFile(FromQ(strPath))) {
-    m_parts.pDialogs->ShowMessage(
-        QStringLiteral("Document: %1 konnte nicht geladen werden").arg(strPath));
+  // A read the planner cancelled is no failure: the empty project stays
+  // without a word.
+  if (!m_parts.pDoc->OpenDocumentFile(FromQ(strPath)) && !m_parts.pDoc->OpenWasCancelled()) {
+    m_parts.pDialogs->ShowMessage(LocalisedFormat("IDS_ERROR_STARTUP_DOCUMENT", FromQ(strPath)));
   }
 }
 

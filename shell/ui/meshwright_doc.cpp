@@ -115,11 +115,15 @@ bool CMeshwrightDoc::IsOpenablePath(const std::string& strPath) {
 bool CMeshwrightDoc::OpenDocumentFile(const std::string& strPath) {
   // Refused before the save-changes question: nothing would be opened.
   if (!IsOpenablePath(strPath)) return OnOpenDocument(strPath);
-  if (m_bModified && !SaveModified()) return false;
+  if (m_bModified && !SaveModified()) {
+    m_bOpenCancelled = true;
+    return false;
+  }
   return OnOpenDocument(strPath);
 }
 
 bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
+  m_bOpenCancelled = false;
   if (!IsOpenablePath(strPath)) {
     m_pHost->ReportFailedOpen(strPath,
                               LoadLocalisedString(std::string("IDS_ERROR_NOT_A_PROJECT_FILE")));
@@ -170,7 +174,10 @@ bool CMeshwrightDoc::OnOpenDocument(const std::string& strPath) {
     }
     m_pHost->EndWaitCursor();
     // Cancelled: the project that was open stays exactly as it was.
-    if (!bRead) return false;
+    if (!bRead) {
+      m_bOpenCancelled = true;
+      return false;
+    }
     pRead = std::move(pState->pNetworks);
     dVersion = pState->dVersion;
     nTrailing = pState->nTrailing;

@@ -54,6 +54,9 @@ class CMeshwrightDoc {
   bool FileNew();
   bool FileOpen();
   bool OpenDocumentFile(const std::string& strPath);
+  // Whether the last open ended because the planner cancelled it (the
+  // save-changes question or the read); false after a failure or a success.
+  bool OpenWasCancelled() const { return m_bOpenCancelled; }
   // Whether Open takes the file: a project (".mwp") or a results file
   // (".mwr"). Any other file is refused with a message and the open project
   // stays as it is.
@@ -100,6 +103,7 @@ class CMeshwrightDoc {
   std::string m_strPathName;
   std::string m_strTitle;
   bool m_bModified = false;
+  bool m_bOpenCancelled = false;
   bool m_bSaveNeedsNewName = false;
 };
 

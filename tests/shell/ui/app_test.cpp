@@ -677,6 +677,36 @@ TEST_F(AppTest, TheCoordinatesExportWritesMetresRelativeToTheFirstNode) {
                      QString::asprintf("%1.2f", -0.0005 * dUnit)));
 }
 
+// A file Open does not take is refused in the planner's language, naming
+// the file and then the reason.
+TEST_F(AppTest, OpeningAFileThatIsNoProjectSaysSoInThePlannersLanguage) {
+  CMainFrame* pFrame = Start();
+  const QString strNotes = m_dir.filePath(QStringLiteral("notes.txt"));
+  ScriptedDialogs(*pFrame).m_fnPromptFileName = [strNotes](bool) -> std::optional<QString> {
+    return strNotes;
+  };
+  struct SCase {
+    const char* pszLang;
+    QString strExpected;
+  };
+  const SCase aCases[] = {
+      {"eng", QStringLiteral("Failed to open document \"%1\".\nThe file is neither a Meshwright "
+                             "project (.mwp) nor a results file (.mwr).")},
+      {"deu",
+       QStringLiteral("Das Dokument \"%1\" konnte nicht geöffnet werden.\nDie Datei ist "
+                      "weder ein Meshwright-Projekt (.mwp) noch eine Ergebnisdatei (.mwr).")},
+  };
+  for (const SCase& c : aCases) {
+    m_app.SetLanguage(QString::fromLatin1(c.pszLang));
+    m_aMessages.clear();
+    pFrame->Action(ID_FILE_OPEN)->trigger();
+    ASSERT_EQ(m_aMessages.size(), 1u) << c.pszLang;
+    EXPECT_TRUE(m_aMessages[0].startsWith(c.strExpected.arg(strNotes)))
+        << m_aMessages[0].toStdString();
+    EXPECT_EQ(pFrame->Document()->PathName(), "");
+  }
+}
+
 // The export never writes into a pipe or device at its path and never leaves
 // a half-written file: a pipe is refused and stays a pipe.
 TEST(CoordinatesExport, APipeAtThePathIsRefusedAndLeftAsItIs) {

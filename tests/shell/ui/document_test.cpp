@@ -229,6 +229,18 @@ TEST_F(DocumentTest, ACancelledReadKeepsTheProjectThatWasOpen) {
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.GetCurrentNetwork(), pNetwork);
   EXPECT_EQ(pNetwork->NodeCount(), 2u);
+  // The start-up open tells a cancel from a failure by this: a cancel is
+  // not reported as a file that could not be loaded.
+  EXPECT_TRUE(doc.OpenWasCancelled());
+  m_host.m_bCancelReads = false;
+  {
+    std::ofstream damaged(PathOf("damaged.mwp"), std::ios::binary);
+    damaged << "not a project";
+  }
+  EXPECT_FALSE(doc.OnOpenDocument(PathOf("damaged.mwp")));
+  EXPECT_FALSE(doc.OpenWasCancelled());
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("other.mwp")));
+  EXPECT_FALSE(doc.OpenWasCancelled());
 }
 
 struct SSaveAsCase {

@@ -2,6 +2,7 @@
 // project named on the command line opens once the map reports loaded.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,6 +78,50 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
   EXPECT_FALSE(pFrame->close());
   EXPECT_TRUE(pFrame->isVisible());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !pFrame->isVisible(); }, 30000));
+}
+
+// A project named on the command line that cannot be read is reported
+// twice: why the read failed, then that the document was not loaded, in
+// the planner's language; the empty project stays.
+TEST(MapStartupTest, AnUnreadableCommandLineProjectIsReportedInThePlannersLanguage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    defaults.setValue(QStringLiteral("Settings/InstallPath"), dir.path());
+  }
+  const QString strProject = dir.filePath(QStringLiteral("damaged.mwp"));
+  {
+    QFile damaged(strProject);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a project at all");
+  }
+  SStartupOptions options;
+  options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
+  options.m_fnEnvironment = [](const char* pszName) -> const char* {
+    return std::string_view(pszName) == "LANG" ? "de_DE.UTF-8" : nullptr;
+  };
+  options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
+  options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
+  options.m_strMapSource = QStringLiteral("offline");
+  options.m_strProjectPath = strProject;
+  CMeshwrightApp app;
+  std::vector<QString> aMessages;
+  app.SetMessageSink([&aMessages](const QString& s) { aMessages.push_back(s); });
+  ASSERT_TRUE(app.InitInstance(options));
+  CMainFrame* pFrame = app.MainFrame();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->PendingOpen().isEmpty(); }, 60000));
+  ASSERT_EQ(aMessages.size(), 2u);
+  EXPECT_TRUE(
+      aMessages[0].startsWith(QStringLiteral("\"damaged.mwp\" ist kein Meshwright-Projekt")))
+      << aMessages[0].toStdString();
+  EXPECT_EQ(aMessages[1],
+            QStringLiteral("Dokument: %1 konnte nicht geladen werden").arg(strProject));
+  EXPECT_EQ(pFrame->Document()->Title(), "Unbenannt");
+  ScriptedDialogs(*pFrame).m_fnAskSaveChanges = [](const QString&) {
+    return IDocumentHost::EAnswer::kNo;
+  };
+  pFrame->close();
 }
 
 }  // namespace
