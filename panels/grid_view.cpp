@@ -257,6 +257,15 @@ void CGridView::SetLanguage() {
       pHeader->setText(pHeader->data(kRoleKey).toString());
     }
   }
+  // Stretched columns share the width equally; none becomes narrower than
+  // the widest heading, so every heading reads whole and a narrow window
+  // scrolls the grid sideways instead of clipping "Station address".
+  QHeaderView* pColumns = m_pGrid->horizontalHeader();
+  int nWidest = 0;
+  for (int c = 0; c < m_pGrid->columnCount(); ++c) {
+    nWidest = std::max(nWidest, pColumns->sectionSizeHint(c));
+  }
+  if (nWidest > 0) pColumns->setMinimumSectionSize(nWidest);
 }
 
 }  // namespace mw

@@ -237,8 +237,12 @@ CSplashScreen::CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures
   const int nShort = static_cast<int>(std::min(screen.width(), screen.height()) * 0.8);
   // Centred on the screen.
   move((screen.width() - templateSize.width()) / 2, (screen.height() - templateSize.height()) / 2);
-  if (nLong < templateSize.width() || nShort < templateSize.height())
+  if (nLong < templateSize.width() || nShort < templateSize.height()) {
     FitToScreen(QSize(nLong, nShort));
+    // Centred again at its shrunk size: left where the template size put
+    // it, the dialog's left part and its check box would lie off screen.
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+  }
 
   m_pSlideTimer = new QTimer(this);
   m_pSlideTimer->setInterval(kSlideTickMs);
@@ -276,7 +280,7 @@ CSplashScreen::CSplashScreen(SGuideEnvironment env, std::optional<SGuidePictures
 CSplashScreen::~CSplashScreen() = default;
 
 void CSplashScreen::CreateControls() {
-  auto place = [this](QWidget* pWidget, int nId) {
+  auto place = [](QWidget* pWidget, int nId) {
     pWidget->setObjectName(ControlName(nId));
     for (const STemplateControl& control : kFitOrder) {
       if (control.m_nId == nId) {
@@ -350,6 +354,24 @@ void CSplashScreen::FitToScreen(QSize screen) {
   for (const auto& [pWidget, rect] : aMoves) pWidget->setGeometry(rect);
 }
 
+void CSplashScreen::FitCheckBoxText() {
+  if (m_fXScale >= 1.0) return;
+  // The font does not shrink with the controls: the check box takes the
+  // width its text needs, up to the gap before the Close button, and only
+  // when even that is too narrow its font gets smaller, so that "Don't
+  // show ... again" is never cut off.
+  const int nRoom = m_pClose->x() - m_pDontShow->x() - 4;
+  if (nRoom <= 0) return;
+  QFont font = this->font();
+  m_pDontShow->setFont(font);
+  while (m_pDontShow->sizeHint().width() > nRoom && font.pointSizeF() > 6.0) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    m_pDontShow->setFont(font);
+  }
+  const int nWanted = std::min(m_pDontShow->sizeHint().width(), nRoom);
+  if (nWanted > m_pDontShow->width()) m_pDontShow->resize(nWanted, m_pDontShow->height());
+}
+
 void CSplashScreen::PlaceBottomRow() {
   const QRect p = m_pArea->geometry();
   const int g = static_cast<int>((height() - (p.y() + p.height())) * 0.5 + 0.5);
@@ -388,6 +410,7 @@ void CSplashScreen::Relabel() {
   }
   m_pArea->setAccessibleName(LocalisedText("IDS_SHORT_HELP"));
   m_pStepLine->SetStep(ShownStep(), 3);
+  FitCheckBoxText();
   m_pArea->repaint();
 }
 

@@ -137,6 +137,7 @@ class CSplashScreen : public QDialog {
   friend class CSplashPictureArea;
   void CreateControls();
   void FitToScreen(QSize screen);
+  void FitCheckBoxText();
   void PlaceBottomRow();
   void PlaceStepRow();
   void CheckDot(int nIndex);

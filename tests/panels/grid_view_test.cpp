@@ -85,6 +85,26 @@ TEST_F(GridViewTest, OneRowPerNodeAndOneColumnPerKeyOfTheFirstRecord) {
   EXPECT_EQ(m_view.TitleLine()->text(), QStringLiteral("Network metadata"));
 }
 
+// In a window too narrow for six equal columns every heading still reads
+// whole (the grid scrolls sideways), in both languages.
+TEST_F(GridViewTest, EveryHeadingReadsWholeInANarrowGrid) {
+  m_view.resize(560, 300);
+  for (const char* pszLang : {"eng", "deu"}) {
+    StringStore().SetLanguage(pszLang);
+    m_view.SetLanguage();
+    QApplication::processEvents();
+    const QHeaderView* pColumns = Grid()->horizontalHeader();
+    const QFontMetrics metrics(pColumns->font());
+    for (int c = 0; c < Grid()->columnCount(); ++c) {
+      const QString strHeading = Grid()->horizontalHeaderItem(c)->text();
+      EXPECT_GT(pColumns->sectionSize(c), metrics.horizontalAdvance(strHeading))
+          << pszLang << " " << strHeading.toStdString();
+    }
+    EXPECT_GT(pColumns->length(), Grid()->viewport()->width()) << pszLang;
+  }
+  StringStore().SetLanguage("eng");
+}
+
 TEST_F(GridViewTest, ANetworkWithoutNodesOrNoNetworkShowsAnEmptyGrid) {
   CNetwork empty;
   m_view.ShowNetwork(&empty);

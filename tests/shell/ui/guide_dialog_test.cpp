@@ -192,6 +192,13 @@ TEST_F(GuideDialogTest, ASmallScreenShrinksTheDialogAndLogsTheLayout) {
   for (int i = 0; i < 10; ++i)
     EXPECT_TRUE(
         m_aLog[static_cast<size_t>(i + 1)].startsWith(QStringLiteral("control=%1 ").arg(i)));
+  // Once shrunk, the dialog stands centred and whole on the screen.
+  EXPECT_EQ(pGuide->pos(), QPoint((800 - pGuide->width()) / 2, (600 - pGuide->height()) / 2));
+  EXPECT_TRUE(QRect(0, 0, 800, 600).contains(pGuide->geometry()));
+  // The check box's text, in the font that did not shrink, reads whole.
+  QWidget* pDontShow = pGuide->Control(CSplashScreen::kDontShow);
+  EXPECT_GE(pDontShow->width(), pDontShow->sizeHint().width());
+  EXPECT_LT(pDontShow->geometry().right(), pGuide->Control(CSplashScreen::kClose)->x());
 }
 
 TEST_F(GuideDialogTest, ALargeScreenKeepsTheTemplateSizeAndLogsNothing) {
