@@ -37,6 +37,7 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/scripted_dialogs.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -103,7 +104,7 @@ class CDesktop {
       pNet->m_aNodes.push_back(std::move(p));
     }
     map.SetAt("Town", std::move(pNet));
-    WriteProjectFile(strPath.toStdString(), &map);
+    WriteProjectFile(FromQ(strPath), &map);
     return strPath;
   }
 
@@ -118,7 +119,7 @@ class CDesktop {
           << aPos[static_cast<size_t>(i)].second << ';' << i % 5 << ';' << (i % 97 == 0 ? 1 : 0)
           << "\r\n";
     }
-    std::ofstream(strPath.toStdString(), std::ios::binary) << out.str();
+    std::ofstream(FromQ(strPath), std::ios::binary) << out.str();
     return strPath;
   }
 

@@ -23,6 +23,7 @@
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
 #include "runs/results_file.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw::cli {
@@ -136,7 +137,7 @@ int RunReport(const ParsedArgs& args) {
 
   const auto pApp = MakeGuiApplication();
   try {
-    WriteResultReport(report, QString::fromStdString(strOut));
+    WriteResultReport(report, ToQ(strOut));
   } catch (const CReportError& e) {
     std::cerr << "meshwright-cli report: " << e.what() << "\n";
     return kExitFileError;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <string>
 
+#include "text/qt/qstring_utf8.h"  // ToQ, FromQ
+
 namespace mw {
 
 // LoadLocalisedString of a key or a string resource number, as QString.
@@ -21,13 +23,6 @@ QString LocalisedFormat(const char* pszKey, Args&&... args);
 // tests and the guide's picture tool find it.
 inline QString ControlName(int nControl) {
   return QStringLiteral("ctl%1").arg(nControl);
-}
-
-inline QString ToQ(const std::string& str) {
-  return QString::fromStdString(str);
-}
-inline std::string FromQ(const QString& str) {
-  return str.toStdString();
 }
 
 }  // namespace mw

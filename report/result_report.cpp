@@ -16,6 +16,7 @@
 #include "map/draw_links.h"
 #include "model/network.h"
 #include "runs/result_routes.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -30,16 +31,16 @@ constexpr int kMapHeightPx = 1100;
 constexpr const char* kMapResource = "mw-report://map.png";
 
 QString Text(const char* pszKey) {
-  return QString::fromStdString(LoadLocalisedString(std::string(pszKey)));
+  return ToQ(LoadLocalisedString(std::string(pszKey)));
 }
 
 template <class... Args>
 QString Format(const char* pszKey, Args&&... args) {
-  return QString::fromStdString(FormatLocalised(pszKey, std::forward<Args>(args)...));
+  return ToQ(FormatLocalised(pszKey, std::forward<Args>(args)...));
 }
 
 QString Esc(const std::string& str) {
-  return QString::fromStdString(str).toHtmlEscaped();
+  return ToQ(str).toHtmlEscaped();
 }
 
 QString NodeName(const CNetwork& network, uint32_t n) {
@@ -72,8 +73,7 @@ std::vector<uint32_t> SetOfRow(const SimulationResultSet& results, arma::uword r
 QString SetNames(const CNetwork& network, const std::vector<uint32_t>& aSet) {
   QStringList names;
   for (const uint32_t n : aSet) {
-    names << (n < network.NodeCount() ? QString::fromStdString(network.Node(n)->m_strName)
-                                      : QString::number(n));
+    names << (n < network.NodeCount() ? ToQ(network.Node(n)->m_strName) : QString::number(n));
   }
   return names.join(QStringLiteral(", "));
 }
@@ -166,8 +166,7 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
   std::vector<size_t> aOrder(aLinks.GetSize());
   for (size_t i = 0; i < aOrder.size(); ++i) aOrder[i] = i;
   std::stable_sort(aOrder.begin(), aOrder.end(), [&](size_t a, size_t b) {
-    return QColor(QString::fromStdString(aLinks[a].strokeColor)).green() <
-           QColor(QString::fromStdString(aLinks[b].strokeColor)).green();
+    return QColor(ToQ(aLinks[a].strokeColor)).green() < QColor(ToQ(aLinks[b].strokeColor)).green();
   });
   for (const size_t i : aOrder) {
     const _tagDrawLink& l = aLinks[i];
@@ -178,8 +177,7 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
     const double dWidth = std::min(l.strokeWeight, 12.0) * 1.5;
     p.setPen(QPen(QColor(90, 90, 90), dWidth + 2.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(a, b);
-    p.setPen(
-        QPen(QColor(QString::fromStdString(l.strokeColor)), dWidth, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor(ToQ(l.strokeColor)), dWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(a, b);
   }
   QFont font(QString::fromLatin1(kReportFontFamily));
@@ -194,7 +192,7 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
     p.drawEllipse(c, r, r);
     if (bAggregation || n <= 30) {
       p.setPen(QColor(20, 20, 20));
-      p.drawText(c + QPointF(r + 3.0, -r), QString::fromStdString(network.Node(i)->m_strName));
+      p.drawText(c + QPointF(r + 3.0, -r), ToQ(network.Node(i)->m_strName));
     }
   }
   return img;
@@ -209,10 +207,9 @@ QString BuildReportHtml(const SReportInput& in) {
                        static_cast<unsigned long long>(net.NodeCount()))
                     .toHtmlEscaped(),
                 Format("IDS_RPT_DATE",
-                       QLocale(StringStore().LanguageId() == kLangIdGerman ? QLocale::German
-                                                                           : QLocale::English)
-                           .toString(QDate::currentDate(), QLocale::LongFormat)
-                           .toStdString())
+                       FromQ(QLocale(StringStore().LanguageId() == kLangIdGerman ? QLocale::German
+                                                                                 : QLocale::English)
+                                 .toString(QDate::currentDate(), QLocale::LongFormat)))
                     .toHtmlEscaped());
 
   h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_SETTINGS").toHtmlEscaped());
@@ -268,7 +265,7 @@ QString BuildReportHtml(const SReportInput& in) {
   const arma::mat& f = in.results.LinkFlows(row);
   h += QStringLiteral("<h2>%1</h2>")
            .arg(Format("IDS_RPT_ROW", static_cast<unsigned long long>(row + 1),
-                       SetNames(net, aSet).toStdString())
+                       FromQ(SetNames(net, aSet)))
                     .toHtmlEscaped());
   h += QStringLiteral("<p><img src=\"%1\" width=\"640\"/></p>")
            .arg(QString::fromLatin1(kMapResource));
@@ -291,7 +288,7 @@ QString BuildReportHtml(const SReportInput& in) {
     const double dFlow = f(i, j) + f(j, i);
     const double dMetric = std::min(m(i, j), m(j, i));
     const QString strClass = QString::number(QualityColourIndex(dMetric) + 1);
-    const QString strColour = QString::fromStdString(QualityColour(dMetric));
+    const QString strColour = ToQ(QualityColour(dMetric));
     h += QStringLiteral("<tr>") + Cell(NodeName(net, nFrom)) + Cell(NodeName(net, nTo)) +
          Cell(Number(dMetric), true) + Cell(Number(dFlow, 1), true) +
          Cell(QStringLiteral(
@@ -357,7 +354,7 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
   writer.setTitle(Text("IDS_RPT_TITLE"));
   QPainter painter;
   if (!painter.begin(&writer)) {
-    throw CReportError("\"" + strPath.toStdString() + "\" cannot be written");
+    throw CReportError("\"" + FromQ(strPath) + "\" cannot be written");
   }
   const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
   const double dFooter = writer.resolution() * 0.35;  // room for the page line, ~9 mm
@@ -387,13 +384,12 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
     painter.setFont(footerFont);
     painter.setPen(QColor(80, 80, 80));
     const QRectF footer(0, page.height() - dFooter * 0.7, page.width(), dFooter * 0.7);
-    painter.drawText(
-        footer, Qt::AlignLeft | Qt::AlignVCenter,
-        QString::fromStdString(in.pNetwork->m_strName) + QStringLiteral(" · ") + strDate);
+    painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
+                     ToQ(in.pNetwork->m_strName) + QStringLiteral(" · ") + strDate);
     painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
                      Format("IDS_RPT_PAGE", k + 1, nPages));
   }
-  if (!painter.end()) throw CReportError("\"" + strPath.toStdString() + "\" cannot be written");
+  if (!painter.end()) throw CReportError("\"" + FromQ(strPath) + "\" cannot be written");
 }
 
 }  // namespace mw

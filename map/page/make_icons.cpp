@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <cstdio>
 
+#include "text/qt/qstring_utf8.h"
+
 namespace {
 
 // A round badge with a radio-wave symbol: a mast dot and two pairs of arcs.
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mw_make_icons OUTPUT_FOLDER\n");
     return 2;
   }
-  const QString strDir = QString::fromLocal8Bit(argv[1]);
+  const QString strDir = mw::ToQ(argv[1]);
   QDir().mkpath(strDir);
   const QColor lightBlue(79, 172, 232), white(255, 255, 255);
   const QColor lightGrey(214, 214, 214), darkGrey(80, 80, 80);

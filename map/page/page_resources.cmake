@@ -53,7 +53,7 @@ endif()
 
 # Pictures drawn by our own generator.
 add_executable(mw_make_icons ${MW_PAGE_DIR}/make_icons.cpp)
-target_link_libraries(mw_make_icons PRIVATE Qt6::Gui)
+target_link_libraries(mw_make_icons PRIVATE mw_text_qt Qt6::Gui)
 set(_icons_dir ${CMAKE_CURRENT_BINARY_DIR}/page_icons)
 set(_icons aggregation.png ordinary.png aggregation_hazard.png ordinary_hazard.png grid.png)
 list(TRANSFORM _icons PREPEND ${_icons_dir}/ OUTPUT_VARIABLE _icon_files)

@@ -14,6 +14,7 @@
 #include <QTimerEvent>
 
 #include "map/ui/ie_view.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -26,8 +27,8 @@ const char* const kTemplateCancel = "Abbrechen";
 // The store hands the key back when it has no text for it.
 QString TextOr(const char* pszKey, const char* pszFallback) {
   const std::string strText = LoadLocalisedString(std::string(pszKey));
-  if (strText.empty() || strText == pszKey) return QString::fromUtf8(pszFallback);
-  return QString::fromStdString(strText);
+  if (strText.empty() || strText == pszKey) return ToQ(pszFallback);
+  return ToQ(strText);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void CConnStatus::showEvent(QShowEvent* pEvent) {
 }
 
 void CConnStatus::Refresh() {
-  m_pStatus->setText(QString::fromStdString(m_strStatus));
+  m_pStatus->setText(ToQ(m_strStatus));
 
   // The hint in dark red, heavy 8.5 pt Tahoma; the first line of each
   // paragraph indented 20 px, following lines 15 px less, 75 twips above.
@@ -132,7 +133,7 @@ void CConnStatus::Refresh() {
   cursor.setBlockFormat(para);
   cursor.setBlockCharFormat(chars);
   // Line breaks of the text end paragraphs, as in a rich edit control.
-  QString strHint = QString::fromStdString(m_strHint);
+  QString strHint = ToQ(m_strHint);
   strHint.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QStringList aLines = strHint.split(QLatin1Char('\n'));
   for (int i = 0; i < aLines.size(); ++i) {

@@ -31,6 +31,7 @@
 #include "model/node_position.h"
 #include "mw_version.h"
 #include "text/output_text.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -50,7 +51,7 @@ std::vector<CIEView*>& Views() {
 }
 
 QString Text(const char* pszKey) {
-  return QString::fromStdString(LoadLocalisedString(std::string(pszKey)));
+  return ToQ(LoadLocalisedString(std::string(pszKey)));
 }
 
 // Shortest text that reads back as the same double ("nan", "inf", "91"),
@@ -136,8 +137,8 @@ CConnStatus* CIEView::ConnDialog() const {
 }
 
 QUrl CIEView::PageUrl() {
-  const bool bGerman = QString::fromStdString(StringStore().LanguageCode())
-                           .compare(QLatin1String("deu"), Qt::CaseInsensitive) == 0;
+  const bool bGerman =
+      ToQ(StringStore().LanguageCode()).compare(QLatin1String("deu"), Qt::CaseInsensitive) == 0;
   return QUrl(bGerman ? QStringLiteral("qrc:/map/map_de.html")
                       : QStringLiteral("qrc:/map/map_en.html"));
 }
@@ -266,7 +267,7 @@ void CIEView::OnBeforeNavigate() {
     QWidget* pOwner = m_pHost ? m_pHost->MainWindow() : nullptr;
     m_pConnDialog = new CConnStatus(this, pOwner ? pOwner : this);
   }
-  OnStatusText(url.toString().toStdString());
+  OnStatusText(FromQ(url.toString()));
 }
 
 void CIEView::OnStatusText(const std::string& strText) {
@@ -346,7 +347,7 @@ static QJsonObject MarkerDescription(NodeId nId, double dLat, double dLng, bool 
                      {QStringLiteral("lng"), dLng},
                      {QStringLiteral("draggable"), bDraggable},
                      {QStringLiteral("aggregation"), bAggregation},
-                     {QStringLiteral("title"), QString::fromStdString(strTitle)}};
+                     {QStringLiteral("title"), ToQ(strTitle)}};
 }
 
 void CIEView::LoadMarkers() {
@@ -466,8 +467,7 @@ bool CIEView::CenterOn(double dLatitude, double dLongitude) {
 }
 
 void CIEView::SetNodeTitle(NodeId nNode, const std::string& strTitle) {
-  if (Addressable(nNode))
-    CallPage("setRFNodeTitle", QJsonArray{IdArgument(nNode), QString::fromStdString(strTitle)});
+  if (Addressable(nNode)) CallPage("setRFNodeTitle", QJsonArray{IdArgument(nNode), ToQ(strTitle)});
 }
 void CIEView::SetAggregationStatus(NodeId nNode, bool bAggregation) {
   if (Addressable(nNode))

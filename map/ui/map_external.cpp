@@ -13,6 +13,7 @@
 #include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "model/project_edit.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -135,9 +136,8 @@ QVariant CMapExternal::setpoints(const QJsonValue& markers) {
     // thousands of them.
     const bool bInTree = pHost->IsNodeInTree(pNode);
     if (bNew || !bInTree) {
-      aAnswer.append(
-          QVariantMap{{QStringLiteral("id"), static_cast<double>(pNode->m_nId)},
-                      {QStringLiteral("title"), QString::fromStdString(pNode->m_strName)}});
+      aAnswer.append(QVariantMap{{QStringLiteral("id"), static_cast<double>(pNode->m_nId)},
+                                 {QStringLiteral("title"), ToQ(pNode->m_strName)}});
     } else {
       aAnswer.append(QVariant());
     }
@@ -177,7 +177,7 @@ QVariant CMapExternal::getrfnodename(const QJsonValue& index) {
   if (!pNetwork) return QString();
   const auto nNode = NodeOf(pNetwork, *n);
   if (!nNode) return RangeError("getrfnodename", index);
-  return QString::fromStdString(pNetwork->Node(*nNode)->m_strName);
+  return ToQ(pNetwork->Node(*nNode)->m_strName);
 }
 
 QVariant CMapExternal::setlectrfnode(const QJsonValue& index) {
@@ -204,7 +204,7 @@ QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
     const auto nNode = NodeOf(pNetwork, *n);
     if (!nNode)
       throw std::invalid_argument("invalid node id " +
-                                  QString::number(index.toDouble(), 'g', 17).toStdString());
+                                  FromQ(QString::number(index.toDouble(), 'g', 17)));
     CNetworkNode* pNode = pNetwork->Node(*nNode);
     // The edit keeps the node for Undo.
     pHost->PerformEdit(std::make_unique<CDeleteNodesEdit>(
@@ -214,7 +214,7 @@ QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
     pHost->NodeRemoved(pNetwork, pNode);
     return true;
   } catch (const std::exception& e) {
-    ShowMapMessage(pHost->MainWindow(), QString::fromUtf8(e.what()));
+    ShowMapMessage(pHost->MainWindow(), ToQ(e.what()));
     return false;
   }
 }
@@ -222,7 +222,7 @@ QVariant CMapExternal::deleterfnode(const QJsonValue& index) {
 QVariant CMapExternal::gettile(const QJsonValue& x, const QJsonValue& y, const QJsonValue& zoom) {
   const auto nX = ToInt32(x), nY = ToInt32(y), nZ = ToInt32(zoom);
   if (!nX || !nY || !nZ) return TypeError("gettile");
-  return QString::fromStdString(m_pView->LinkTile(*nX, *nY, *nZ));
+  return ToQ(m_pView->LinkTile(*nX, *nY, *nZ));
 }
 
 QVariant CMapExternal::setloaded(const QJsonValue& loaded) {
@@ -235,7 +235,7 @@ QVariant CMapExternal::setloaded(const QJsonValue& loaded) {
 QVariant CMapExternal::getlocalisedstring(const QJsonValue& number) {
   const auto n = ToInt32(number);
   if (!n) return TypeError("getlocalisedstring");
-  return QString::fromStdString(LoadLocalisedString(*n));
+  return ToQ(LoadLocalisedString(*n));
 }
 
 bool CMapExternal::allowuserinteraction() {

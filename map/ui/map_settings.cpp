@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -69,19 +70,15 @@ SMapServiceSettings LoadMapServiceSettings() {
   SMapServiceSettings s;
   s.strSource = settings.value(QStringLiteral("MapSource"), QStringLiteral("online")).toString();
   s.strImageryUrl =
-      settings.value(QStringLiteral("MapImageryUrl"), QString::fromUtf8(kDefaultImagery))
-          .toString();
-  s.strLabelsUrl =
-      settings.value(QStringLiteral("MapLabelsUrl"), QString::fromUtf8(kDefaultLabels)).toString();
+      settings.value(QStringLiteral("MapImageryUrl"), ToQ(kDefaultImagery)).toString();
+  s.strLabelsUrl = settings.value(QStringLiteral("MapLabelsUrl"), ToQ(kDefaultLabels)).toString();
   s.strAttribution =
-      settings.value(QStringLiteral("MapAttribution"), QString::fromUtf8(kDefaultAttribution))
-          .toString();
+      settings.value(QStringLiteral("MapAttribution"), ToQ(kDefaultAttribution)).toString();
   bool bOk = false;
   s.nMaxZoom = settings.value(QStringLiteral("MapMaxZoom"), kDefaultMaxZoom).toInt(&bOk);
   if (!bOk || s.nMaxZoom < 1 || s.nMaxZoom > 22) s.nMaxZoom = kDefaultMaxZoom;
   s.strGeocoderUrl =
-      settings.value(QStringLiteral("MapGeocoderUrl"), QString::fromUtf8(kDefaultGeocoder))
-          .toString();
+      settings.value(QStringLiteral("MapGeocoderUrl"), ToQ(kDefaultGeocoder)).toString();
   s.strKey = settings.value(QStringLiteral("MapKey"), QString()).toString();
   settings.endGroup();
   if (!SourceOverride().isEmpty()) s.strSource = SourceOverride();
@@ -108,8 +105,7 @@ QJsonObject MapPageConfig(const SMapServiceSettings& s) {
     o[QStringLiteral("labels")] = QString();
     // The offline grid is the program's own picture: its name is a text of
     // the program, in the planner's language.
-    o[QStringLiteral("attribution")] =
-        QString::fromStdString(LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID")));
+    o[QStringLiteral("attribution")] = ToQ(LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID")));
     o[QStringLiteral("maxZoom")] = 22;
     o[QStringLiteral("geocoder")] = QString();
   } else {

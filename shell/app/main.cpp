@@ -17,6 +17,7 @@
 #include "shell/desktop_options.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "text/qt/qstring_utf8.h"
 
 int main(int argc, char** argv) {
   // The embedded browser shares its graphics contexts with the widgets;
@@ -24,11 +25,11 @@ int main(int argc, char** argv) {
   // The command line is read before the application object exists, so
   // --help, --version and usage errors need no display.
   QStringList aArgs;
-  for (int i = 0; i < argc; ++i) aArgs << QString::fromLocal8Bit(argv[i]);
+  for (int i = 0; i < argc; ++i) aArgs << mw::ToQ(argv[i]);
   mw::SStartupOptions options;
   QString strError;
   if (!mw::ParseCommandLine(aArgs, options, strError)) {
-    std::fprintf(stderr, "meshwright: %s\nusage: %s\n", strError.toLocal8Bit().constData(),
+    std::fprintf(stderr, "meshwright: %s\nusage: %s\n", mw::FromQ(strError).c_str(),
                  mw::DesktopSynopsis().c_str());
     return 2;
   }

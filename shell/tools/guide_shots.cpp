@@ -68,7 +68,7 @@ std::vector<QString> g_aRequired;  // title keys of categories that must exist
 int g_nFailures = 0;
 
 void Fail(const QString& strWhat) {
-  std::fprintf(stderr, "meshwright-guide-shots: %s\n", strWhat.toLocal8Bit().constData());
+  std::fprintf(stderr, "meshwright-guide-shots: %s\n", FromQ(strWhat).c_str());
   ++g_nFailures;
 }
 
@@ -257,7 +257,7 @@ bool Save(const QImage& image, const QString& strPath) {
     Fail(QStringLiteral("cannot write ") + strPath);
     return false;
   }
-  std::printf("%s\n", strPath.toLocal8Bit().constData());
+  std::printf("%s\n", FromQ(strPath).c_str());
   return true;
 }
 
@@ -449,8 +449,7 @@ class CShots {
     const QString strFirst = strNames.split(QLatin1Char(',')).value(0).trimmed();
     CNetwork* pNetwork = Network();
     for (size_t i = 0; pNetwork && i < pNetwork->NodeCount(); ++i) {
-      if (QString::fromStdString(pNetwork->Node(i)->m_strName) == strFirst)
-        return static_cast<int>(i);
+      if (ToQ(pNetwork->Node(i)->m_strName) == strFirst) return static_cast<int>(i);
     }
     return -1;
   }
@@ -478,7 +477,7 @@ class CShots {
       return {};
     }
     std::fprintf(stderr, "meshwright-guide-shots: %s; the picture shows the main window\n",
-                 strWhat.toLocal8Bit().constData());
+                 FromQ(strWhat).c_str());
     CMainFrame* pFrame = Frame();
     pFrame->ShowNavigationTab(0);
     QImage image = Grab(pFrame);
@@ -589,7 +588,7 @@ int Run(const QString& strOut) {
       if (!WaitFor(mapShown, 90000)) {
         Fail(QStringLiteral("the map did not come back after the language switch (title %1, ready "
                             "%2, markers %3)")
-                 .arg(QString::fromStdString(pFrame->Document()->Title()))
+                 .arg(ToQ(pFrame->Document()->Title()))
                  .arg(CIEView::IsMapReady())
                  .arg(MarkerPoints(pFrame, pFrame->PlanningMapView()).size()));
         return 1;

@@ -27,13 +27,14 @@
 #include <set>
 
 #include "shell/third_party.h"
+#include "text/qt/qstring_utf8.h"
 
 namespace {
 
 bool ReadText(const QString& strPath, QString& rText) {
   QFile file(strPath);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    std::fprintf(stderr, "mw_make_help_docs: cannot read %s\n", strPath.toLocal8Bit().constData());
+    std::fprintf(stderr, "mw_make_help_docs: cannot read %s\n", mw::FromQ(strPath).c_str());
     return false;
   }
   rText = QString::fromUtf8(file.readAll());
@@ -41,14 +42,14 @@ bool ReadText(const QString& strPath, QString& rText) {
 }
 
 QString Escaped(const std::string& str) {
-  return QString::fromStdString(str).toHtmlEscaped();
+  return mw::ToQ(str).toHtmlEscaped();
 }
 
 // The single licences named by an SPDX expression ("A OR B", "(A AND B)").
 std::vector<QString> LicenceIds(const std::string& strExpression) {
   std::vector<QString> aIds;
   const QStringList aParts =
-      QString::fromStdString(strExpression)
+      mw::ToQ(strExpression)
           .split(QRegularExpression(QStringLiteral("[()\\s]+|\\bOR\\b|\\bAND\\b|\\bWITH\\b")),
                  Qt::SkipEmptyParts);
   for (const QString& strPart : aParts) {
@@ -113,7 +114,7 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
     const QString strFile = QDir(strPictureDir).absoluteFilePath(match.captured(2));
     const QImage image(strFile);
     if (image.isNull()) {
-      std::fprintf(stderr, "mw_make_help_docs: no picture %s\n", strFile.toLocal8Bit().constData());
+      std::fprintf(stderr, "mw_make_help_docs: no picture %s\n", mw::FromQ(strFile).c_str());
       return false;
     }
     const QUrl url = QUrl::fromLocalFile(strFile);
@@ -154,7 +155,7 @@ bool WritePdf(const QString& strMarkdown, const QString& strPictureDir, const QS
   doc.setMetaInformation(QTextDocument::DocumentTitle, strTitle);
   doc.print(&writer);
   if (!QFile::exists(strOut)) {
-    std::fprintf(stderr, "mw_make_help_docs: cannot write %s\n", strOut.toLocal8Bit().constData());
+    std::fprintf(stderr, "mw_make_help_docs: cannot write %s\n", mw::FromQ(strOut).c_str());
     return false;
   }
   return true;
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     QString strMarkdown;
     if (!ReadText(strSource + QLatin1Char('/') + QLatin1String(d.pszSource), strMarkdown)) return 1;
     if (d.bLicence && !ThirdPartyMarkdown(strSource, strMarkdown)) return 1;
-    if (!WritePdf(strMarkdown, strPictures, QString::fromUtf8(d.pszTitle),
+    if (!WritePdf(strMarkdown, strPictures, mw::ToQ(d.pszTitle),
                   strOut + QLatin1Char('/') + QLatin1String(d.pszOut))) {
       return 1;
     }

@@ -116,7 +116,7 @@ SGuideEnvironment ApplicationGuideEnvironment() {
   SGuideEnvironment env;
   env.m_fnLanguage = [] {
     CMeshwrightApp* pApp = CMeshwrightApp::Instance();
-    return pApp ? pApp->LanguageCode() : QString::fromStdString(StringStore().LanguageCode());
+    return pApp ? pApp->LanguageCode() : ToQ(StringStore().LanguageCode());
   };
   env.m_fnWriteShowSplash = [](int nValue) {
     if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) {
@@ -415,8 +415,7 @@ void CSplashScreen::Relabel() {
 }
 
 QString CSplashScreen::Language() const {
-  return m_env.m_fnLanguage ? m_env.m_fnLanguage()
-                            : QString::fromStdString(StringStore().LanguageCode());
+  return m_env.m_fnLanguage ? m_env.m_fnLanguage() : ToQ(StringStore().LanguageCode());
 }
 
 int CSplashScreen::CheckedDot() const {

@@ -143,8 +143,7 @@ CHelpDocumentWindow* ShowHelpDocument(const QString& strPath,
   auto report = [&](const char* pszKey) {
     // The store writes its line breaks as carriage return + line feed; a Qt
     // message needs only the line feed.
-    if (fnMessage)
-      fnMessage(LocalisedFormat(pszKey, strFull.toStdString()).remove(QLatin1Char('\r')));
+    if (fnMessage) fnMessage(LocalisedFormat(pszKey, FromQ(strFull)).remove(QLatin1Char('\r')));
   };
   if (!QFileInfo(strFull).isFile()) {
     report("IDS_HELPDOC_MISSING");

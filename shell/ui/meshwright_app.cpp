@@ -26,6 +26,7 @@
 #include "shell/ui/app_settings.h"
 #include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"
+#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -66,7 +67,7 @@ bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QStri
     }
     const qsizetype nEq =
         strArg.startsWith(QStringLiteral("--")) ? strArg.indexOf(QLatin1Char('=')) : -1;
-    const std::string strName = (nEq < 0 ? strArg : strArg.left(nEq)).toStdString();
+    const std::string strName = FromQ(nEq < 0 ? strArg : strArg.left(nEq));
     const SDesktopOption* pSpec = nullptr;
     for (const SDesktopOption& o : DesktopOptionTable()) {
       if (o.name == strName && !o.valueName.empty()) pSpec = &o;
@@ -76,19 +77,18 @@ bool ParseCommandLine(const QStringList& aArgs, SStartupOptions& rOptions, QStri
       return false;
     }
     if (nEq < 0 && i + 1 >= aArgs.size()) {
-      strError = QString::fromStdString(strName) + QStringLiteral(" needs a value (") +
-                 QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) +
-                 QLatin1Char(')');
+      strError = ToQ(strName) + QStringLiteral(" needs a value (") +
+                 ToQ(pSpec->choices[0] + " or " + pSpec->choices[1]) + QLatin1Char(')');
       return false;
     }
     const QString strValue = nEq < 0 ? aArgs[++i] : strArg.mid(nEq + 1);
     bool bKnown = false;
-    for (const std::string& c : pSpec->choices) bKnown = bKnown || strValue.toStdString() == c;
+    for (const std::string& c : pSpec->choices) bKnown = bKnown || FromQ(strValue) == c;
     if (!bKnown) {
       strError = strName == "--map-source"
                      ? QStringLiteral("unknown map source: ") + strValue
-                     : QString::fromStdString(strName) + QStringLiteral(" takes ") +
-                           QString::fromStdString(pSpec->choices[0] + " or " + pSpec->choices[1]) +
+                     : ToQ(strName) + QStringLiteral(" takes ") +
+                           ToQ(pSpec->choices[0] + " or " + pSpec->choices[1]) +
                            QStringLiteral(", not ") + strValue;
       return false;
     }
@@ -217,9 +217,8 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   } else if (m_bLanguageChosen) {
     strLanguage = strStored;
   } else {
-    strLanguage = QString::fromStdString(options.m_fnEnvironment
-                                             ? LanguageFromEnvironment(options.m_fnEnvironment)
-                                             : LanguageFromEnvironment());
+    strLanguage = ToQ(options.m_fnEnvironment ? LanguageFromEnvironment(options.m_fnEnvironment)
+                                              : LanguageFromEnvironment());
   }
   SetLanguage(strLanguage, m_bLanguageChosen);
 
@@ -264,9 +263,9 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   m_pSettings->sync();
 
   if (!m_strDefaultsProblem.isEmpty()) {
-    const QString strText = QString::fromStdString(FormatLocalised(
-        "IDS_DEFAULTS_DAMAGED", QDir::toNativeSeparators(m_strDefaultsProblem).toStdString()));
-    std::fprintf(stderr, "meshwright: %s\n", strText.toLocal8Bit().constData());
+    const QString strText = ToQ(FormatLocalised(
+        "IDS_DEFAULTS_DAMAGED", FromQ(QDir::toNativeSeparators(m_strDefaultsProblem))));
+    std::fprintf(stderr, "meshwright: %s\n", FromQ(strText).c_str());
     ShowNotice(strText);
   }
   return true;
@@ -398,7 +397,7 @@ void CMeshwrightApp::RepairDesktopEntry() {
 }
 
 void CMeshwrightApp::SetLanguage(const QString& strCode, bool bRemember) {
-  const bool bChanged = StringStore().SetLanguage(strCode.toStdString());
+  const bool bChanged = StringStore().SetLanguage(FromQ(strCode));
   m_strLanguage = NormaliseLanguage(strCode);
   if (bRemember) m_bLanguageChosen = true;
   if (m_pSettings && bRemember) {
@@ -445,9 +444,8 @@ bool CMeshwrightQtApp::notify(QObject* pReceiver, QEvent* pEvent) {
   } catch (const std::exception& e) {
     // An error of the standard library or the matrix library that escaped a
     // handler: its text, then the end.
-    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance())
-      pApp->ReportFatalError(QString::fromUtf8(e.what()));
-    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), QString::fromUtf8(e.what()));
+    if (CMeshwrightApp* pApp = CMeshwrightApp::Instance()) pApp->ReportFatalError(ToQ(e.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("Meshwright"), ToQ(e.what()));
     std::_Exit(EXIT_FAILURE);
   } catch (...) {
     if (CMeshwrightApp* pApp = CMeshwrightApp::Instance())

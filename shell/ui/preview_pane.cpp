@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include "text/output_text.h"
+#include "text/qt/qstring_utf8.h"
 
 namespace mw {
 
@@ -37,7 +38,7 @@ void CPreviewPane::RefreshOutput() {
   const int nGroup = m_fnActiveGroup ? m_fnActiveGroup() : kOutputGroupPlanning;
   const std::optional<std::string> strText = OutputGroups().BuildText(nGroup);
   if (!strText) return;  // never used: keep what is shown
-  m_strText = QString::fromStdString(*strText);
+  m_strText = ToQ(*strText);
   update();
 }
 
