@@ -18,7 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWebEnginePage>
 #include <cmath>
 #include <fstream>
@@ -226,12 +226,12 @@ CNetwork* OpenNetwork(CDesktop& desk, int nNodes) {
 void BM_SelectNodeInTree(benchmark::State& state) {
   CDesktop& desk = CDesktop::Instance();
   CNetwork* pNet = OpenNetwork(desk, static_cast<int>(state.range(0)));
-  QTreeWidget* pTree = desk.Frame()->NetworksBar()->Tree();
+  QTreeView* pTree = desk.Frame()->NetworksBar()->Tree();
   int i = 0;
   for (auto _ : state) {
     const int nNode = (i++ * 7919) % static_cast<int>(pNet->NodeCount());
     const CNetworkNode* pNode = pNet->Node(static_cast<size_t>(nNode));
-    QTreeWidgetItem* pItem = desk.Frame()->NetworksBar()->ItemOf(pNode);
+    const QModelIndex item = desk.Frame()->NetworksBar()->IndexOf(pNode);
     Eval(desk.Map(),
          QStringLiteral(
              "window.__bounced = -1; (function(){ var f = animateMarker; if (f.__timed) return;"
@@ -241,7 +241,7 @@ void BM_SelectNodeInTree(benchmark::State& state) {
     timer.start();
     // As the keyboard selects it.
     pTree->clearSelection();
-    pTree->setCurrentItem(pItem);
+    pTree->setCurrentIndex(item);
     // The page names the marker by its node's id.
     if (!WaitForScript(desk.Map(), QStringLiteral("window.__bounced === %1")
                                        .arg(static_cast<double>(pNode->m_nId), 0, 'g', 17)))

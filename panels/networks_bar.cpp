@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "model/project_edit.h"
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
+#include "panels/network_tree_model.h"
 #include "panels/project_notifier.h"
 #include "panels/ui_text.h"
 #include "text/string_store.h"
@@ -45,14 +47,21 @@ class CAggregationCheck : public QCheckBox {
 
 namespace {
 
-// Item data: what the item stands for.
-constexpr int kRoleKind = Qt::UserRole;
-constexpr int kRolePointer = Qt::UserRole + 1;
-enum EItemKind : int { kItemRoot = 0, kItemNetwork = 1, kItemNode = 2 };
-
 // Labels of the building type codes 0..4, in code order.
 constexpr const char* kBuildingTypeKeys[kBuildingTypeCount] = {
     "IDS_WALL_LOW", "IDS_WALL_MIDDLE", "IDS_WALL_HIGH", "IDS_WALL_NOATTENUATION", "IDS_WALL_ROOF"};
+
+// Selection changes while it lives are not handled (nests).
+class SQuiet {
+ public:
+  explicit SQuiet(int& rCount) : m_rCount(rCount) { ++m_rCount; }
+  ~SQuiet() { --m_rCount; }
+  SQuiet(const SQuiet&) = delete;
+  SQuiet& operator=(const SQuiet&) = delete;
+
+ private:
+  int& m_rCount;
+};
 
 bool AllDigits(const QString& str) {
   return !str.isEmpty() && std::all_of(str.begin(), str.end(), [](QChar c) {
@@ -90,9 +99,11 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent)
   pLayout->addLayout(pFindRow);
   connect(m_pFind, &QLineEdit::returnPressed, this, [this] { FindNode(m_pFind->text()); });
 
-  m_pTree = new QTreeWidget(this);
+  m_pTree = new QTreeView(this);
   m_pTree->setObjectName(ControlName(kTree));
   m_pTree->setHeaderHidden(true);
+  // Every row is one line of text: the view need not measure 10,000 rows.
+  m_pTree->setUniformRowHeights(true);
   m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
   m_pTree->installEventFilter(this);
@@ -187,7 +198,15 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent)
     pTipped->setToolTipDuration(20000);
   }
 
-  connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CNetworksBar::OnSelectionChanged);
+  // The model is created after the view, so that it outlives it.
+  m_pModel = new CNetworkTreeModel(this);
+  m_pTree->setModel(m_pModel);
+  connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
+  // Rows that leave the tree take their selection with them unhandled; the
+  // code that removes them shows the selection that follows.
+  connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_nQuiet; });
+  connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { --m_nQuiet; });
   connect(m_pTree, &QWidget::customContextMenuRequested, this, &CNetworksBar::OnTreeContextMenu);
   connect(m_pNetworkName, &QLineEdit::textEdited, this, &CNetworksBar::OnNetworkNameChanged);
   connect(m_pSerial, &QLineEdit::textEdited, this, &CNetworksBar::OnSerialChanged);
@@ -215,6 +234,8 @@ CNetworksBar::~CNetworksBar() {
   for (QLineEdit* pEdit : EditFields()) pEdit->removeEventFilter(this);
   m_pTree->removeEventFilter(this);
   disconnect(m_pTree, nullptr, this, nullptr);
+  disconnect(m_pTree->selectionModel(), nullptr, this, nullptr);
+  disconnect(m_pModel, nullptr, this, nullptr);
 }
 
 QCheckBox* CNetworksBar::AggregationCheck() const {
@@ -227,11 +248,9 @@ std::vector<QLineEdit*> CNetworksBar::EditFields() const {
 }
 
 void CNetworksBar::InitialUpdate() {
-  if (m_pRootItem != nullptr) return;
+  if (m_bInitialised) return;
   m_bInitialised = true;
-  m_pRootItem = new QTreeWidgetItem(m_pTree);
-  m_pRootItem->setData(0, kRoleKind, kItemRoot);
-  m_pRootItem->setText(0, LocalisedText("IDS_NETWORKS"));
+  m_pModel->SetRootText(LocalisedText("IDS_NETWORKS"));
   m_pBand->clear();
   m_pBand->addItem(QStringLiteral("169 MHz"));
   m_pBand->addItem(QStringLiteral("869 MHz"));
@@ -239,7 +258,7 @@ void CNetworksBar::InitialUpdate() {
   FillBuildingTypes(0);
   RecordBaseline();
   m_bSelectingByProgram = true;
-  m_pTree->setCurrentItem(m_pRootItem);
+  m_pTree->setCurrentIndex(RootIndex());
   m_bSelectingByProgram = false;
   SetLanguage();
 }
@@ -247,68 +266,50 @@ void CNetworksBar::InitialUpdate() {
 // ---------------------------------------------------------------------------
 // Tree operations
 
-CNetwork* CNetworksBar::NetworkOf(const QTreeWidgetItem* pItem) {
-  if (pItem == nullptr || pItem->data(0, kRoleKind).toInt() != kItemNetwork) return nullptr;
-  return reinterpret_cast<CNetwork*>(pItem->data(0, kRolePointer).value<quintptr>());
+CNetwork* CNetworksBar::NetworkOf(const QModelIndex& index) const {
+  return m_pModel->NetworkAt(index);
 }
 
-CNetworkNode* CNetworksBar::NodeOf(const QTreeWidgetItem* pItem) {
-  if (pItem == nullptr || pItem->data(0, kRoleKind).toInt() != kItemNode) return nullptr;
-  return reinterpret_cast<CNetworkNode*>(pItem->data(0, kRolePointer).value<quintptr>());
+CNetworkNode* CNetworksBar::NodeOf(const QModelIndex& index) const {
+  return m_pModel->NodeAt(index);
 }
 
-QTreeWidgetItem* CNetworksBar::ItemOf(const CNetwork* pNetwork) const {
-  const auto it = m_networkItems.find(pNetwork);
-  return it == m_networkItems.end() ? nullptr : it->second;
+QModelIndex CNetworksBar::RootIndex() const {
+  return m_pModel->RootIndex();
 }
 
-QTreeWidgetItem* CNetworksBar::ItemOf(const CNetworkNode* pNode) const {
-  if (pNode == nullptr) return nullptr;
-  const auto it = m_nodeItems.find(pNode->m_nId);
-  return it == m_nodeItems.end() ? nullptr : it->second;
+QModelIndex CNetworksBar::IndexOf(const CNetwork* pNetwork) const {
+  return m_pModel->IndexOf(pNetwork);
 }
 
-QTreeWidgetItem* CNetworksBar::InsertNetworkItem(CNetwork* pNetwork) {
-  if (pNetwork == nullptr) return nullptr;
-  if (m_pRootItem == nullptr) InitialUpdate();
-  if (QTreeWidgetItem* pExisting = ItemOf(pNetwork)) return pExisting;
-  auto* pItem = new QTreeWidgetItem(m_pRootItem);
-  pItem->setText(0, ToQ(pNetwork->m_strName));
-  pItem->setData(0, kRoleKind, kItemNetwork);
-  pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNetwork)));
-  m_networkItems[pNetwork] = pItem;
-  return pItem;
+QModelIndex CNetworksBar::IndexOf(const CNetworkNode* pNode) const {
+  return m_pModel->IndexOf(pNode);
 }
 
-QTreeWidgetItem* CNetworksBar::InsertNodeItem(CNetworkNode* pNode) {
-  if (pNode == nullptr || pNode->m_pNetwork == nullptr) return nullptr;
-  QTreeWidgetItem* pParentItem = InsertNetworkItem(pNode->m_pNetwork);
-  if (QTreeWidgetItem* pExisting = ItemOf(pNode)) return pExisting;
-  auto* pItem = new QTreeWidgetItem(pParentItem);
-  pItem->setText(0, ToQ(pNode->m_strName));
-  pItem->setData(0, kRoleKind, kItemNode);
-  pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode)));
-  m_nodeItems[pNode->m_nId] = pItem;
+CNetworkNode* CNetworksBar::SelectedNode() const {
+  const std::vector<QModelIndex> aSelected = SelectedItems();
+  return aSelected.size() == 1 ? NodeOf(aSelected.front()) : nullptr;
+}
+
+QModelIndex CNetworksBar::InsertNetworkItem(CNetwork* pNetwork) {
+  if (pNetwork == nullptr) return {};
+  if (!m_bInitialised) InitialUpdate();
+  return m_pModel->AddNetwork(pNetwork);
+}
+
+QModelIndex CNetworksBar::InsertNodeItem(CNetworkNode* pNode) {
+  if (pNode == nullptr || pNode->m_pNetwork == nullptr) return {};
+  InsertNetworkItem(pNode->m_pNetwork);
+  if (const QModelIndex existing = IndexOf(pNode); existing.isValid()) return existing;
+  const QModelIndex index = m_pModel->AddNode(pNode);
   m_pHost->UpdateAllViews();
-  return pItem;
+  return index;
 }
 
 void CNetworksBar::InsertNodeItems(CNetwork* pNetwork) {
-  QTreeWidgetItem* pParentItem = InsertNetworkItem(pNetwork);
-  if (pParentItem == nullptr) return;
-  QList<QTreeWidgetItem*> aItems;
-  m_nodeItems.reserve(m_nodeItems.size() + pNetwork->m_aNodes.size());
-  aItems.reserve(static_cast<qsizetype>(pNetwork->m_aNodes.size()));
-  for (const auto& pNode : pNetwork->m_aNodes) {
-    if (!pNode || ItemOf(pNode.get()) != nullptr) continue;
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, ToQ(pNode->m_strName));
-    pItem->setData(0, kRoleKind, kItemNode);
-    pItem->setData(0, kRolePointer, QVariant::fromValue(reinterpret_cast<quintptr>(pNode.get())));
-    m_nodeItems[pNode->m_nId] = pItem;
-    aItems.append(pItem);
-  }
-  pParentItem->addChildren(aItems);
+  if (pNetwork == nullptr) return;
+  InsertNetworkItem(pNetwork);
+  m_pModel->AddMissingNodes(pNetwork);
 }
 
 bool CNetworksBar::FindNode(const QString& strText) {
@@ -326,11 +327,11 @@ bool CNetworksBar::FindNode(const QString& strText) {
     }
   };
   if (pShown) collect(pShown);
-  for (int i = 0; m_pRootItem && i < m_pRootItem->childCount(); ++i) {
-    CNetwork* pNetwork = NetworkOf(m_pRootItem->child(i));
+  for (int i = 0; i < m_pModel->NetworkCount(); ++i) {
+    CNetwork* pNetwork = m_pModel->NetworkOfRow(i);
     if (pNetwork && pNetwork != pShown) collect(pNetwork);
   }
-  const auto itLast = std::find(aNodes.begin(), aNodes.end(), NodeOf(m_pLastItem));
+  const auto itLast = std::find(aNodes.begin(), aNodes.end(), NodeOf(m_lastItem));
   const size_t nStart =
       itLast == aNodes.end() ? 0 : static_cast<size_t>(itLast - aNodes.begin()) + 1;
   for (size_t k = 0; k < aNodes.size(); ++k) {
@@ -350,58 +351,45 @@ bool CNetworksBar::FindNode(const QString& strText) {
 }
 
 void CNetworksBar::SelectNetwork(CNetwork* pNetwork) {
-  QTreeWidgetItem* pItem = ItemOf(pNetwork);
-  if (pItem == nullptr) return;
+  const QModelIndex index = IndexOf(pNetwork);
+  if (!index.isValid()) return;
   m_bSelectingByProgram = true;
   m_pTree->clearSelection();
-  m_pTree->setCurrentItem(pItem);
-  pItem->setSelected(true);
+  m_pTree->setCurrentIndex(index);
+  m_pTree->selectionModel()->select(index, QItemSelectionModel::Select);
   m_bSelectingByProgram = false;
-  m_pRootItem->setExpanded(true);
-  pItem->setExpanded(true);
+  m_pTree->expand(RootIndex());
+  m_pTree->expand(index);
   SetTitleLine(ToQ(pNetwork->m_strName));
 }
 
 void CNetworksBar::SelectNode(CNetworkNode* pNode, bool bByPlanner) {
-  QTreeWidgetItem* pItem = ItemOf(pNode);
-  if (pItem == nullptr) return;
+  const QModelIndex index = IndexOf(pNode);
+  if (!index.isValid()) return;
   m_bSelectingByProgram = !bByPlanner;
   {
-    const QSignalBlocker block(m_pTree);
+    const SQuiet quiet(m_nQuiet);
     m_pTree->clearSelection();
-    m_aPreviousSelection.clear();
   }
-  m_pTree->setCurrentItem(pItem);
-  pItem->setSelected(true);
-  m_pTree->scrollToItem(pItem);
+  m_pTree->setCurrentIndex(index);
+  m_pTree->selectionModel()->select(index, QItemSelectionModel::Select);
+  m_pTree->scrollTo(index);
   m_bSelectingByProgram = false;
 }
 
 void CNetworksBar::ExpandNetwork(CNetwork* pNetwork) {
-  if (m_pRootItem) m_pRootItem->setExpanded(true);
-  if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setExpanded(true);
+  m_pTree->expand(RootIndex());
+  if (const QModelIndex index = IndexOf(pNetwork); index.isValid()) m_pTree->expand(index);
 }
 
 void CNetworksBar::RemoveNodeItem(CNetworkNode* pNode) {
-  QTreeWidgetItem* pItem = ItemOf(pNode);
-  if (pItem == nullptr) return;
-  const QSignalBlocker block(m_pTree);
-  if (m_pLastItem == pItem) m_pLastItem = nullptr;
-  std::erase(m_aPreviousSelection, pItem);
-  delete pItem;
-  m_nodeItems.erase(pNode->m_nId);
+  // The row that became selected last is forgotten with its row.
+  m_pModel->RemoveNode(pNode);
 }
 
 void CNetworksBar::RemoveNetworkItems(CNetwork* pNetwork) {
   if (pNetwork == nullptr) return;
-  for (const auto& pNode : pNetwork->m_aNodes) RemoveNodeItem(pNode.get());
-  if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) {
-    const QSignalBlocker block(m_pTree);
-    if (m_pLastItem == pItem) m_pLastItem = nullptr;
-    std::erase(m_aPreviousSelection, pItem);
-    delete pItem;
-    m_networkItems.erase(pNetwork);
-  }
+  m_pModel->RemoveNetwork(pNetwork);
   ForgetNetwork(pNetwork);
 }
 
@@ -410,8 +398,9 @@ void CNetworksBar::ForgetNetwork(const CNetwork* pNetwork) {
 }
 
 void CNetworksBar::RefreshSelection() {
-  QTreeWidgetItem* pItem = m_pTree->currentItem();
-  if (pItem != nullptr && pItem->isSelected()) HandleSelectedItem(pItem, false);
+  const QModelIndex current = m_pTree->currentIndex();
+  if (current.isValid() && m_pTree->selectionModel()->isSelected(current))
+    HandleSelectedItem(current, false);
 }
 
 std::string CNetworksBar::MakeDefaultNodeName(const CNetwork* pNetwork) const {
@@ -419,13 +408,11 @@ std::string CNetworksBar::MakeDefaultNodeName(const CNetwork* pNetwork) const {
 }
 
 int CNetworksBar::TreeItemCount() const {
-  int nCount = 0;
-  for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) ++nCount;
-  return nCount;
+  return m_pModel->RowTotal();
 }
 
-std::vector<QTreeWidgetItem*> CNetworksBar::SelectedItems() const {
-  const QList<QTreeWidgetItem*> list = m_pTree->selectedItems();
+std::vector<QModelIndex> CNetworksBar::SelectedItems() const {
+  const QModelIndexList list = m_pTree->selectionModel()->selectedIndexes();
   return {list.begin(), list.end()};
 }
 
@@ -433,44 +420,43 @@ std::vector<QTreeWidgetItem*> CNetworksBar::SelectedItems() const {
 // Selection
 
 CNetworksBar::ESelection CNetworksBar::ClassifySelection() const {
-  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  const std::vector<QModelIndex> aSelected = SelectedItems();
   if (aSelected.empty()) return ESelection::kNone;
   if (std::all_of(aSelected.begin(), aSelected.end(),
-                  [](auto* p) { return NodeOf(p) != nullptr; })) {
+                  [this](const QModelIndex& index) { return NodeOf(index) != nullptr; })) {
     return ESelection::kNodes;
   }
   if (aSelected.size() == 1 && NetworkOf(aSelected.front()) != nullptr) return ESelection::kNetwork;
   return ESelection::kNone;
 }
 
-void CNetworksBar::OnSelectionChanged() {
-  if (m_bDeleting) return;
-  // The item that became selected: one that is selected now and was not
-  // before; otherwise the current item when it is still selected.
-  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
-  QTreeWidgetItem* pNew = nullptr;
-  for (QTreeWidgetItem* pItem : aSelected) {
-    if (std::find(m_aPreviousSelection.begin(), m_aPreviousSelection.end(), pItem) ==
-        m_aPreviousSelection.end()) {
-      pNew = pItem;
-      if (pItem == m_pTree->currentItem()) break;
-    }
+void CNetworksBar::OnSelectionChanged(const QItemSelection& selected) {
+  if (m_bDeleting || m_nQuiet > 0) return;
+  // The row that became selected: one that is selected now and was not
+  // before (the current row among them); otherwise the current row when it
+  // is still selected.
+  const QModelIndex current = m_pTree->currentIndex();
+  QModelIndex newIndex;
+  for (const QModelIndex& index : selected.indexes()) {
+    newIndex = index;
+    if (index == current) break;
   }
-  m_aPreviousSelection = aSelected;
-  if (pNew == nullptr && m_pTree->currentItem() && m_pTree->currentItem()->isSelected()) {
-    pNew = m_pTree->currentItem();
+  if (!newIndex.isValid() && current.isValid() && m_pTree->selectionModel()->isSelected(current))
+    newIndex = current;
+  if (!newIndex.isValid()) {
+    const std::vector<QModelIndex> aSelected = SelectedItems();
+    if (!aSelected.empty()) newIndex = aSelected.front();
   }
-  if (pNew == nullptr && !aSelected.empty()) pNew = aSelected.front();
-  HandleSelectedItem(pNew, !m_bSelectingByProgram);
+  HandleSelectedItem(newIndex, !m_bSelectingByProgram);
 }
 
-void CNetworksBar::HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner) {
+void CNetworksBar::HandleSelectedItem(const QModelIndex& index, bool bByPlanner) {
   switch (ClassifySelection()) {
     case ESelection::kNodes:
-      if (CNetworkNode* pNode = NodeOf(pItem)) ShowNode(pNode, bByPlanner);
+      if (CNetworkNode* pNode = NodeOf(index)) ShowNode(pNode, bByPlanner);
       break;
     case ESelection::kNetwork:
-      if (CNetwork* pNetwork = NetworkOf(pItem)) ShowNetwork(pNetwork);
+      if (CNetwork* pNetwork = NetworkOf(index)) ShowNetwork(pNetwork);
       break;
     case ESelection::kNone:
       EnableNetworkFields(false);
@@ -481,14 +467,13 @@ void CNetworksBar::HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner) {
   // A node selected alone stays marked on the map; any other selection
   // takes the mark off.
   if (INetworkMapPage* pMap = m_pHost->PlanningMap()) {
-    const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
-    const CNetworkNode* pOnly = aSelected.size() == 1 ? NodeOf(aSelected.front()) : nullptr;
+    const CNetworkNode* pOnly = SelectedNode();
     const bool bShown = pOnly != nullptr && pOnly->m_pNetwork != nullptr &&
                         pOnly->m_pNetwork == m_pHost->CurrentNetwork();
     pMap->HighlightMarker(bShown ? pOnly->m_nId : kNoNodeId);
   }
   if (!m_bSelectingByProgram) m_pTree->setFocus();
-  m_pLastItem = pItem;
+  m_lastItem = index;
 }
 
 void CNetworksBar::ShowNode(CNetworkNode* pNode, bool bByPlanner) {
@@ -706,8 +691,8 @@ void CNetworksBar::FitBuildingTypeWidth() {
 // Applying
 
 CNetwork* CNetworksBar::EditedNetwork() const {
-  if (CNetworkNode* pNode = NodeOf(m_pLastItem)) return pNode->m_pNetwork;
-  if (CNetwork* pNetwork = NetworkOf(m_pLastItem)) return pNetwork;
+  if (CNetworkNode* pNode = NodeOf(m_lastItem)) return pNode->m_pNetwork;
+  if (CNetwork* pNetwork = NetworkOf(m_lastItem)) return pNetwork;
   return m_pSelectedNetwork;
 }
 
@@ -738,7 +723,7 @@ bool CNetworksBar::Apply() {
   m_nBand = m_pBand->currentIndex() == 0 ? kBand169 : kBand869;
   const int nType = m_pBuildingType->currentIndex();
   INetworkMapPage* pMap = m_pHost->PlanningMap();
-  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  const std::vector<QModelIndex> aSelected = SelectedItems();
   const ESelection kind = ClassifySelection();
 
   // The fields become one edit (one Undo), of the pieces that change
@@ -757,13 +742,11 @@ bool CNetworksBar::Apply() {
         pNetwork,
         SNetworkSettings{m_strNetworkName, m_nMinAggNodes, m_nMaxAggNodes, m_nDataRate, m_nBand});
   };
-  auto showNetworkName = [this](CNetwork* pNetwork) {
-    if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setText(0, ToQ(pNetwork->m_strName));
-  };
+  auto showNetworkName = [this](CNetwork* pNetwork) { m_pModel->NetworkChanged(pNetwork); };
 
   if (kind == ESelection::kNodes && aSelected.size() == 1) {
     // 2. One node.
-    CNetworkNode* pNode = NodeOf(m_pLastItem);
+    CNetworkNode* pNode = NodeOf(m_lastItem);
     if (pNode == nullptr) pNode = NodeOf(aSelected.front());
     CNetwork* pNetwork = pNode->m_pNetwork;
     const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
@@ -806,15 +789,15 @@ bool CNetworksBar::Apply() {
     if (pNetwork) add(networkEdit(pNetwork));
     perform();
     if (bRenamed && pMap) pMap->SetRFNodeTitle(pNode->m_nId, pNode->m_strName);
-    if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
+    m_pModel->NodeChanged(pNode);
     if (bMarked && pMap) pMap->SetAggregationStatus(pNode->m_nId, bAgg);
     if (pNetwork) showNetworkName(pNetwork);
   } else if (kind == ESelection::kNodes) {
     // 3. Several nodes, possibly of several networks: one edit per network
     // and field.
     std::vector<std::pair<CNetwork*, std::vector<int32_t>>> aByNetwork;
-    for (QTreeWidgetItem* pItem : aSelected) {
-      CNetworkNode* pNode = NodeOf(pItem);
+    for (const QModelIndex& index : aSelected) {
+      CNetworkNode* pNode = NodeOf(index);
       CNetwork* pNetwork = pNode->m_pNetwork;
       if (pNetwork == nullptr) continue;
       auto it = std::find_if(aByNetwork.begin(), aByNetwork.end(),
@@ -842,6 +825,7 @@ bool CNetworksBar::Apply() {
       m_bTypeChangedInMulti = false;
     }
     perform();
+    for (const auto& [pNetwork, aIndices] : aByNetwork) m_pModel->NodesChanged(pNetwork, aIndices);
     // Only the shown network's nodes have markers on the map.
     for (const auto& [pNetwork, n] : aMarked) {
       if (pMap && pNetwork == m_pHost->CurrentNetwork())
@@ -923,13 +907,13 @@ void CNetworksBar::OnNodeNameLeft() {
   const QString strText = m_pNodeName->text();
   if (strText.isEmpty()) {
     // Nor can a node.
-    if (NodeOf(m_pLastItem) != nullptr && SelectedItems().size() == 1) {
+    if (NodeOf(m_lastItem) != nullptr && SelectedItems().size() == 1) {
       ShowBalloon(m_pNodeName, LocalisedText("IDS_INPUTERROR"), LocalisedText("IDS_NODENAMEEMPTY"));
     }
     m_pNodeName->setText(ToQ(m_strNodeName));
     return;
   }
-  CNetworkNode* pNode = NodeOf(m_pLastItem);
+  CNetworkNode* pNode = NodeOf(m_lastItem);
   if (pNode == nullptr || SelectedItems().size() != 1) return;
   const std::string strName = FromQ(strText);
   if (pNode->m_pNetwork != nullptr &&
@@ -1036,6 +1020,7 @@ void CNetworksBar::OnAllClicked(bool bPressed) {
     }
     if (!aChanged.empty() &&
         m_pHost->PerformEdit(MakeSetAggregation(pNetwork, aChanged, bPressed))) {
+      m_pModel->NodesChanged(pNetwork, aChanged);
       if (INetworkMapPage* pMap = m_pHost->PlanningMap()) {
         for (int32_t n : aChanged)
           pMap->SetAggregationStatus(pNetwork->Node(static_cast<size_t>(n))->m_nId, bPressed);
@@ -1070,33 +1055,24 @@ bool CNetworksBar::eventFilter(QObject* pWatched, QEvent* pEvent) {
 // Delete
 
 bool CNetworksBar::CanDelete() const {
-  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  const std::vector<QModelIndex> aSelected = SelectedItems();
   if (aSelected.empty() || TreeItemCount() < 3) return false;
-  if (aSelected.size() == 1 && aSelected.front() == m_pRootItem) return false;
+  if (aSelected.size() == 1 && CNetworkTreeModel::IsRoot(aSelected.front())) return false;
   return true;
 }
 
 void CNetworksBar::OnTreeContextMenu(const QPoint& pos) {
-  QTreeWidgetItem* pItem = m_pTree->itemAt(pos);
-  if (pItem == nullptr) return;
-  // The right click selects the item first.
+  const QModelIndex index = m_pTree->indexAt(pos);
+  if (!index.isValid()) return;
+  // The right click selects the row first.
   m_pTree->clearSelection();
-  m_pTree->setCurrentItem(pItem);
-  pItem->setSelected(true);
-  if (pItem == m_pRootItem || TreeItemCount() < 3) return;
+  m_pTree->setCurrentIndex(index);
+  m_pTree->selectionModel()->select(index, QItemSelectionModel::Select);
+  if (CNetworkTreeModel::IsRoot(index) || TreeItemCount() < 3) return;
   QMenu menu(this);
   QAction* pDelete = menu.addAction(LocalisedText("IDS_NODE_DELETE"));
   pDelete->setData(kDeleteCommand);
   if (menu.exec(m_pTree->viewport()->mapToGlobal(pos)) == pDelete) DeleteSelectionAsked();
-}
-
-void CNetworksBar::DeleteNode(CNetworkNode* pNode) {
-  CNetwork* pNetwork = pNode->m_pNetwork;
-  // Markers on the map belong to the shown network.
-  if (pNetwork == m_pHost->CurrentNetwork()) {
-    if (INetworkMapPage* pMap = m_pHost->PlanningMap()) pMap->RemoveMarker(pNode->m_nId);
-  }
-  RemoveNodeItem(pNode);
 }
 
 std::unique_ptr<CProjectEdit> CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
@@ -1106,18 +1082,19 @@ std::unique_ptr<CProjectEdit> CNetworksBar::DeleteNetwork(CNetwork* pNetwork) {
   // the map (and the nodes it shows) as they are.
   INetworkMapPage* pMap = m_pHost->PlanningMap();
   if (bCurrent && pMap) pMap->DeleteAllMarkers();
-  QTreeWidgetItem* pItem = ItemOf(pNetwork);
-  const bool bLast =
-      pItem == nullptr || m_pRootItem->indexOfChild(pItem) == m_pRootItem->childCount() - 1;
+  const QModelIndex index = IndexOf(pNetwork);
+  const bool bLast = !index.isValid() || index.row() == m_pModel->NetworkCount() - 1;
   if (bLast) {
     // The last network of the tree stays; when it is the current one it is
     // emptied.
     if (!bCurrent || pNetwork->m_aNodes.empty()) return nullptr;
     std::vector<int32_t> aAll;
+    std::vector<const CNetworkNode*> aNodes;
     for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
-      RemoveNodeItem(pNetwork->Node(i));
+      aNodes.push_back(pNetwork->Node(i));
       aAll.push_back(static_cast<int32_t>(i));
     }
+    m_pModel->RemoveNodes(pNetwork, aNodes);
     return std::make_unique<CDeleteNodesEdit>(pNetwork, std::move(aAll));
   }
   CNetworksMap* pNetworks = m_pHost->Networks();
@@ -1134,10 +1111,10 @@ bool CNetworksBar::DeleteSelectionAsked() {
     return std::any_of(pNode->m_metaData.m_mapValues.begin(), pNode->m_metaData.m_mapValues.end(),
                        [](const auto& entry) { return !entry.second.empty(); });
   };
-  for (QTreeWidgetItem* pItem : SelectedItems()) {
-    if (CNetworkNode* pNode = NodeOf(pItem)) {
+  for (const QModelIndex& index : SelectedItems()) {
+    if (CNetworkNode* pNode = NodeOf(index)) {
       nWithData += hasData(pNode) ? 1 : 0;
-    } else if (CNetwork* pNetwork = NetworkOf(pItem)) {
+    } else if (CNetwork* pNetwork = NetworkOf(index)) {
       for (const auto& pMember : pNetwork->m_aNodes)
         nWithData += pMember && hasData(pMember.get()) ? 1 : 0;
     }
@@ -1150,14 +1127,14 @@ bool CNetworksBar::DeleteSelectionAsked() {
 }
 
 void CNetworksBar::DeleteSelection() {
-  const std::vector<QTreeWidgetItem*> aSelected = SelectedItems();
+  const std::vector<QModelIndex> aSelected = SelectedItems();
   std::vector<CNetwork*> aNetworks;
   std::vector<CNetworkNode*> aNodes;
-  for (QTreeWidgetItem* pItem : aSelected) {
-    if (CNetwork* pNetwork = NetworkOf(pItem)) aNetworks.push_back(pNetwork);
+  for (const QModelIndex& index : aSelected) {
+    if (CNetwork* pNetwork = NetworkOf(index)) aNetworks.push_back(pNetwork);
   }
-  for (QTreeWidgetItem* pItem : aSelected) {
-    CNetworkNode* pNode = NodeOf(pItem);
+  for (const QModelIndex& index : aSelected) {
+    CNetworkNode* pNode = NodeOf(index);
     if (pNode &&
         std::find(aNetworks.begin(), aNetworks.end(), pNode->m_pNetwork) == aNetworks.end()) {
       aNodes.push_back(pNode);
@@ -1184,21 +1161,30 @@ void CNetworksBar::DeleteSelection() {
   auto pGroup = std::make_unique<CEditGroup>("IDS_EDIT_DELETE");
   m_bDeleting = true;
   {
-    const QSignalBlocker block(m_pTree);
+    const SQuiet quiet(m_nQuiet);
     m_pTree->clearSelection();
-    m_aPreviousSelection.clear();
-    m_pLastItem = nullptr;
+    m_lastItem = QPersistentModelIndex();
     // A node edit per network, with every position of that network, so
-    // that the positions name the nodes as the list stands before.
+    // that the positions name the nodes as the list stands before; the
+    // rows of each network's nodes leave the tree at once.
     std::vector<std::pair<CNetwork*, std::vector<int32_t>>> aByNetwork;
+    std::vector<std::vector<const CNetworkNode*>> aRowsByNetwork;
+    INetworkMapPage* pMap = m_pHost->PlanningMap();
     for (const SDoomed& doomed : aDoomed) {
       CNetwork* pNetwork = doomed.pNetwork;
-      DeleteNode(doomed.pNode);
+      // Markers on the map belong to the shown network.
+      if (pMap && pNetwork == m_pHost->CurrentNetwork()) pMap->RemoveMarker(doomed.pNode->m_nId);
       auto it = std::find_if(aByNetwork.begin(), aByNetwork.end(),
                              [pNetwork](const auto& entry) { return entry.first == pNetwork; });
-      if (it == aByNetwork.end()) it = aByNetwork.insert(aByNetwork.end(), {pNetwork, {}});
+      if (it == aByNetwork.end()) {
+        it = aByNetwork.insert(aByNetwork.end(), {pNetwork, {}});
+        aRowsByNetwork.emplace_back();
+      }
       it->second.push_back(doomed.nIndex);
+      aRowsByNetwork[static_cast<size_t>(it - aByNetwork.begin())].push_back(doomed.pNode);
     }
+    for (size_t i = 0; i < aByNetwork.size(); ++i)
+      m_pModel->RemoveNodes(aByNetwork[i].first, aRowsByNetwork[i]);
     for (auto& [pNetwork, aIndices] : aByNetwork)
       pGroup->Add(std::make_unique<CDeleteNodesEdit>(pNetwork, std::move(aIndices)));
     for (CNetwork* pNetwork : aNetworks) pGroup->Add(DeleteNetwork(pNetwork));
@@ -1211,13 +1197,13 @@ void CNetworksBar::DeleteSelection() {
   m_pHost->UpdateAllViews();
   // When the shown network went away, the first remaining network is shown,
   // so that the map never shows markers of a network that is gone.
-  if (m_pSelectedNetwork == nullptr && m_pRootItem->childCount() > 0 && !aNetworks.empty()) {
-    if (CNetwork* pFirst = NetworkOf(m_pRootItem->child(0))) {
+  if (m_pSelectedNetwork == nullptr && m_pModel->NetworkCount() > 0 && !aNetworks.empty()) {
+    if (CNetwork* pFirst = m_pModel->NetworkOfRow(0)) {
       SelectNetwork(pFirst);
       return;
     }
   }
-  HandleSelectedItem(nullptr, false);
+  HandleSelectedItem(QModelIndex(), false);
 }
 
 // ---------------------------------------------------------------------------
@@ -1243,7 +1229,7 @@ void CNetworksBar::SetLanguage() {
   m_pAllButton->setText(
       LocalisedText(m_pAllButton->isChecked() ? "IDS_BUTTON_NONE" : "IDS_BUTTON_ALL"));
   SetTitleLine(m_pSelectedNetwork ? ToQ(m_pSelectedNetwork->m_strName) : QString());
-  if (m_pRootItem) m_pRootItem->setText(0, LocalisedText("IDS_NETWORKS"));
+  if (m_bInitialised) m_pModel->SetRootText(LocalisedText("IDS_NETWORKS"));
   FillBuildingTypes(m_pBuildingType->currentIndex());
   auto tip = [](const char* pszKey) {
     // Rich text wraps; the width keeps tips at about 300 pixels.
@@ -1288,6 +1274,9 @@ void CNetworksBar::SetFonts(const QFont& dialogFont, const QFont& titleFont) {
 // Undone and redone edits
 
 void CNetworksBar::FollowEdits(CProjectNotifier* pNotifier) {
+  // The rows first, so that the panel's own followers below find them
+  // changed.
+  m_pModel->Follow(pNotifier);
   connect(pNotifier, &CProjectNotifier::nodesChanged, this, &CNetworksBar::ShowChangedNodes);
   connect(
       pNotifier, &CProjectNotifier::nodesInserted, this,
@@ -1300,12 +1289,8 @@ void CNetworksBar::FollowEdits(CProjectNotifier* pNotifier) {
   connect(pNotifier, &CProjectNotifier::networkRemoved, this, &CNetworksBar::ShowRemovedNetwork);
 }
 
-void CNetworksBar::ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_t>& aIndices) {
-  for (int32_t n : aIndices) {
-    if (n < 0 || static_cast<size_t>(n) >= pNetwork->NodeCount()) continue;
-    const CNetworkNode* pNode = pNetwork->Node(static_cast<size_t>(n));
-    if (QTreeWidgetItem* pItem = ItemOf(pNode)) pItem->setText(0, ToQ(pNode->m_strName));
-  }
+void CNetworksBar::ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_t>& /*aIndices*/) {
+  // The rows' texts followed the notifier already (FollowEdits).
   // Positions, titles and marks of the markers at once; the map stays
   // where the planner looks.
   if (pNetwork == m_pHost->CurrentNetwork()) PlaceMarkers(pNetwork, false);
@@ -1314,35 +1299,26 @@ void CNetworksBar::ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_
 }
 
 void CNetworksBar::ShowChangedNodeList(CNetwork* pNetwork) {
-  QTreeWidgetItem* pNetworkItem = ItemOf(pNetwork);
-  if (pNetworkItem == nullptr) return;
+  if (!IndexOf(pNetwork).isValid()) return;
   const bool bShown = pNetwork == m_pHost->CurrentNetwork();
   {
-    // The node items anew in list order. Nodes that left the list are kept
-    // by the edit that took them, so their handles can still be cleared.
-    const QSignalBlocker block(m_pTree);
+    // The rows followed the list already (FollowEdits); the selection starts
+    // anew from the network.
+    const SQuiet quiet(m_nQuiet);
     m_pTree->clearSelection();
-    m_aPreviousSelection.clear();
-    m_pLastItem = nullptr;
-    const QList<QTreeWidgetItem*> aChildren = pNetworkItem->takeChildren();
-    for (QTreeWidgetItem* pChild : aChildren) {
-      if (const CNetworkNode* pNode = NodeOf(pChild)) m_nodeItems.erase(pNode->m_nId);
-      delete pChild;
-    }
+    m_lastItem = QPersistentModelIndex();
   }
-  InsertNodeItems(pNetwork);
   if (bShown) {
     PlaceMarkers(pNetwork, false);
     SelectNetwork(pNetwork);
   } else {
     ExpandNetwork(pNetwork);
-    HandleSelectedItem(nullptr, false);
+    HandleSelectedItem(QModelIndex(), false);
   }
   m_pHost->UpdateAllViews();
 }
 
 void CNetworksBar::ShowChangedNetwork(CNetwork* pNetwork) {
-  if (QTreeWidgetItem* pItem = ItemOf(pNetwork)) pItem->setText(0, ToQ(pNetwork->m_strName));
   if (pNetwork == m_pSelectedNetwork) SetTitleLine(ToQ(pNetwork->m_strName));
   RefreshSelection();
 }
@@ -1368,9 +1344,7 @@ void CNetworksBar::ShowRemovedNetwork(CNetwork* pNetwork) {
   RemoveNetworkItems(pNetwork);
   if (bShown) {
     m_pHost->SetCurrentNetwork(nullptr);
-    if (m_pRootItem->childCount() > 0) {
-      if (CNetwork* pFirst = NetworkOf(m_pRootItem->child(0))) SelectNetwork(pFirst);
-    }
+    if (CNetwork* pFirst = m_pModel->NetworkOfRow(0)) SelectNetwork(pFirst);
   }
   m_pHost->UpdateAllViews();
 }

@@ -4,13 +4,14 @@
 // the selected network or node. Every accepted edit goes to the model at once
 // and marks the project modified; rejected input is explained by a balloon
 // at the field and never reaches the model.
+#include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "panels/networks_bar_host.h"
@@ -20,14 +21,15 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QItemSelection;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace mw {
 
 class CNetwork;
 class CNetworkNode;
+class CNetworkTreeModel;
 class CNetworksMap;
 class CProjectEdit;
 class CProjectNotifier;
@@ -77,27 +79,29 @@ class CNetworksBar : public QWidget {
   void InitialUpdate();
 
   // Tree operations of the document and the map bridge.
-  QTreeWidgetItem* InsertNetworkItem(CNetwork* pNetwork);
-  // Appends the node under its network's item (adding that when missing)
+  QModelIndex InsertNetworkItem(CNetwork* pNetwork);
+  // Appends the node under its network's row (adding that when missing)
   // and updates all views; the edit that placed the node marked the project
   // modified.
-  QTreeWidgetItem* InsertNodeItem(CNetworkNode* pNode);
-  // Appends the items of every node of the network that has none, in list
-  // order, in one pass; the caller updates the views and the modified mark
-  // once for all of them.
+  QModelIndex InsertNodeItem(CNetworkNode* pNode);
+  // Appends the rows of every node of the network that has none, in list
+  // order, as one insertion; the caller updates the views and the modified
+  // mark once for all of them.
   void InsertNodeItems(CNetwork* pNetwork);
   // Selects and expands the network's item; its name goes to the title line.
   void SelectNetwork(CNetwork* pNetwork);
   // Deselects every item; the node's item becomes selected and current.
   // bByPlanner: the selection counts as made by mouse or keyboard.
   void SelectNode(CNetworkNode* pNode, bool bByPlanner = false);
-  // Deletes the tree items of the network's nodes and of the network, and
+  // Takes the rows of the network and its nodes out of the tree, and
   // forgets the network as the selected one.
   void RemoveNetworkItems(CNetwork* pNetwork);
   void RemoveNodeItem(CNetworkNode* pNode);
-  // The tree item of the network or node; nullptr while it has none.
-  QTreeWidgetItem* ItemOf(const CNetwork* pNetwork) const;
-  QTreeWidgetItem* ItemOf(const CNetworkNode* pNode) const;
+  // The tree's row of the network or node; invalid while it has none.
+  QModelIndex IndexOf(const CNetwork* pNetwork) const;
+  QModelIndex IndexOf(const CNetworkNode* pNode) const;
+  // The node selected alone in the tree; nullptr for any other selection.
+  CNetworkNode* SelectedNode() const;
   // Expands the root item and the network's item.
   void ExpandNetwork(CNetwork* pNetwork);
   // Shows the item that became selected last again (after the map changed
@@ -129,13 +133,15 @@ class CNetworksBar : public QWidget {
   void ForgetNetwork(const CNetwork* pNetwork);
 
   // Widgets and state for the main window and for tests.
-  QTreeWidget* Tree() const { return m_pTree; }
+  QTreeView* Tree() const { return m_pTree; }
+  CNetworkTreeModel* TreeModel() const { return m_pModel; }
+  // The tree's root row ("Networks").
+  QModelIndex RootIndex() const;
   // The find line above the tree: Return selects the next node whose name
   // contains the text (letter case aside) or whose serial number it is, in
   // the shown network first, and the map shows it.
   QLineEdit* FindEdit() const { return m_pFind; }
   bool FindNode(const QString& strText);
-  QTreeWidgetItem* RootItem() const { return m_pRootItem; }
   QLabel* TitleLine() const { return m_pTitle; }
   QLineEdit* NetworkNameEdit() const { return m_pNetworkName; }
   QLineEdit* NodeNameEdit() const { return m_pNodeName; }
@@ -185,12 +191,12 @@ class CNetworksBar : public QWidget {
  private:
   enum class ESelection { kNone, kNodes, kNetwork };
   ESelection ClassifySelection() const;
-  static CNetwork* NetworkOf(const QTreeWidgetItem* pItem);
-  static CNetworkNode* NodeOf(const QTreeWidgetItem* pItem);
+  CNetwork* NetworkOf(const QModelIndex& index) const;
+  CNetworkNode* NodeOf(const QModelIndex& index) const;
 
-  void OnSelectionChanged();
+  void OnSelectionChanged(const QItemSelection& selected);
   void OnTreeContextMenu(const QPoint& pos);
-  void HandleSelectedItem(QTreeWidgetItem* pItem, bool bByPlanner);
+  void HandleSelectedItem(const QModelIndex& index, bool bByPlanner);
   void ShowNode(CNetworkNode* pNode, bool bByPlanner);
   void ShowNetwork(CNetwork* pNetwork);
   void EnableNetworkFields(bool bEnable);
@@ -213,10 +219,7 @@ class CNetworksBar : public QWidget {
   // edited network, at least 1.
   int32_t CandidateLimit() const;
   CNetwork* EditedNetwork() const;
-  // Takes the node's item and marker away; the caller's edit removes it
-  // from the project.
-  void DeleteNode(CNetworkNode* pNode);
-  // Takes the network's items and markers away and returns the edit that
+  // Takes the network's rows and markers away and returns the edit that
   // removes it (or, the last network, its nodes) from the project; null
   // when nothing is removed.
   std::unique_ptr<CProjectEdit> DeleteNetwork(CNetwork* pNetwork);
@@ -227,7 +230,7 @@ class CNetworksBar : public QWidget {
   void ShowChangedNetwork(CNetwork* pNetwork);
   void ShowInsertedNetwork(CNetwork* pNetwork);
   void ShowRemovedNetwork(CNetwork* pNetwork);
-  std::vector<QTreeWidgetItem*> SelectedItems() const;
+  std::vector<QModelIndex> SelectedItems() const;
 
   INetworksBarHost* m_pHost;
 
@@ -235,7 +238,8 @@ class CNetworksBar : public QWidget {
   QLabel* m_pTitle = nullptr;
   QLabel* m_pFindLabel = nullptr;
   QLineEdit* m_pFind = nullptr;
-  QTreeWidget* m_pTree = nullptr;
+  QTreeView* m_pTree = nullptr;
+  CNetworkTreeModel* m_pModel = nullptr;  // owned (child object)
   QGroupBox* m_pNetworkGroup = nullptr;
   QLabel* m_pNetworkNameLabel = nullptr;
   QLineEdit* m_pNetworkName = nullptr;
@@ -279,8 +283,8 @@ class CNetworksBar : public QWidget {
   double m_dWorldY = 0.0;
   int m_nAggCheck = 0;  // Qt::CheckState
   int m_nBuildingTypeIndex = 0;
-  QTreeWidgetItem* m_pRootItem = nullptr;
-  QTreeWidgetItem* m_pLastItem = nullptr;
+  // The row that became selected last.
+  QPersistentModelIndex m_lastItem;
   CNetwork* m_pSelectedNetwork = nullptr;
   int m_nEmptyTypeIndex = 5;
   bool m_bAggChangedInMulti = false;
@@ -292,12 +296,11 @@ class CNetworksBar : public QWidget {
     int m_nCheck = 0;
   } m_baseline;
 
-  // The tree's items of the networks and nodes. The model holds no handle
-  // of the tree; nodes are found by their id, which no later node takes.
-  std::unordered_map<const CNetwork*, QTreeWidgetItem*> m_networkItems;
-  std::unordered_map<NodeId, QTreeWidgetItem*> m_nodeItems;
-  std::vector<QTreeWidgetItem*> m_aPreviousSelection;
   bool m_bSelectingByProgram = false;
+  // Selection changes while rows leave the tree, or while the panel clears
+  // the selection before it sets its own, are no choice of the planner's:
+  // they are not handled.
+  int m_nQuiet = 0;
   bool m_bDeleting = false;
   bool m_bInitialised = false;
   SBalloon m_lastBalloon;

@@ -35,7 +35,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWebEnginePage>
 #include <algorithm>
 #include <cstdio>
@@ -297,15 +297,15 @@ class CShots {
     CMainFrame* pFrame = Frame();
     pFrame->ShowNavigationTab(0);
     CNetworksBar* pBar = pFrame->NetworksBar();
-    QTreeWidgetItem* pNetworkItem =
-        pBar->RootItem()->childCount() > 0 ? pBar->RootItem()->child(0) : nullptr;
+    const QAbstractItemModel* pModel = pBar->Tree()->model();
+    const QModelIndex networkItem = pModel->index(0, 0, pBar->RootIndex());
     const int nAgg = FirstAggregationNode();
-    if (pNetworkItem == nullptr || nAgg < 0 || nAgg >= pNetworkItem->childCount()) {
+    if (!networkItem.isValid() || nAgg < 0 || nAgg >= pModel->rowCount(networkItem)) {
       Fail(QStringLiteral("step 1: the town has no aggregation node in the tree"));
       return {};
     }
     pBar->Tree()->clearSelection();
-    pBar->Tree()->setCurrentItem(pNetworkItem->child(nAgg));
+    pBar->Tree()->setCurrentIndex(pModel->index(nAgg, 0, networkItem));
     Settle(300);
     const std::vector<QPoint> aMarkers = MarkerPoints(pFrame, pFrame->PlanningMapView());
     QWidget* pTree = Need(pBar, ControlName(CNetworksBar::kTree), "step 1");
@@ -318,9 +318,8 @@ class CShots {
     const QRect mapRect = RectIn(pFrame, pFrame->PlanningMapView());
     std::vector<SCallout> aCallouts{
         {LocalisedText("IDS_GUIDE_TREE"),
-         pTree->mapTo(pFrame,
-                      qobject_cast<QTreeWidget*>(pTree)->visualItemRect(pNetworkItem).center() +
-                          QPoint(0, qobject_cast<QTreeWidget*>(pTree)->viewport()->y())),
+         pTree->mapTo(pFrame, qobject_cast<QTreeView*>(pTree)->visualRect(networkItem).center() +
+                                  QPoint(0, qobject_cast<QTreeView*>(pTree)->viewport()->y())),
          {0.33, 0.22}},
         {LocalisedText("IDS_GUIDE_NODEDATA"), RectIn(pFrame, pNodeName).center(), {0.36, 0.70}},
         {LocalisedText("IDS_GUIDE_AGGREGATION"), aMarkers[static_cast<size_t>(nAgg)], {0.72, 0.28}},

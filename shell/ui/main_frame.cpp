@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -15,7 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "controls/loading_animation.h"
 #include "controls/nav_bar.h"
@@ -451,14 +452,7 @@ void CMainFrame::CreateClientArea() {
   project.fnSelectedNode = [this]() -> CNetworkNode* {
     CNetworksBar* pBar = m_parts.pNetworksBar;
     if (m_parts.bClosing || pBar == nullptr || m_pDoc->Networks() == nullptr) return nullptr;
-    const QList<QTreeWidgetItem*> aSelected = pBar->Tree()->selectedItems();
-    if (aSelected.size() != 1) return nullptr;
-    for (const auto& [strKey, pNetwork] : *m_pDoc->Networks()) {
-      for (const auto& pNode : pNetwork->m_aNodes) {
-        if (pNode && pBar->ItemOf(pNode.get()) == aSelected.front()) return pNode.get();
-      }
-    }
-    return nullptr;
+    return pBar->SelectedNode();
   };
   project.fnMessage = [this](const QString& strText) { m_parts.pDialogs->ShowMessage(strText); };
   project.fnAskReplace = [this](const QString& strQuestion) {
@@ -523,7 +517,8 @@ void CMainFrame::FollowChanges() {
   connect(m_pMaps.get(), &CMapViews::ReadyChanged, this, update);
   connect(m_parts.pTopView, &QTabWidget::currentChanged, this, update);
   connect(m_parts.pBottomView, &QTabWidget::currentChanged, this, update);
-  connect(m_parts.pNetworksBar->Tree(), &QTreeWidget::itemSelectionChanged, this, update);
+  connect(m_parts.pNetworksBar->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged,
+          this, update);
   m_focusConnection = connect(qApp, &QApplication::focusChanged, this, update);
 }
 
@@ -819,8 +814,8 @@ void CMainFrame::OnCategoryChanged(int nNew, int /*nPrevious*/) {
     }
     // The selected item's metadata: a node's form, a network's grid.
     CNetworksBar* pBar = m_parts.pNetworksBar;
-    const QList<QTreeWidgetItem*> aSelected = pBar->Tree()->selectedItems();
-    if (aSelected.size() == 1 && aSelected.front() != pBar->RootItem()) pBar->RefreshSelection();
+    const QModelIndexList aSelected = pBar->Tree()->selectionModel()->selectedIndexes();
+    if (aSelected.size() == 1 && aSelected.front() != pBar->RootIndex()) pBar->RefreshSelection();
     pTop->setCurrentIndex(0);
     m_parts.nCurrentCategory = kCategoryNetwork;
   } else if (pPage == m_parts.pResultsBar) {

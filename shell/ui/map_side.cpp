@@ -49,7 +49,7 @@ void CMapSide::EnsureNetworkInTree(CNetwork* pNetwork) {
 }
 
 bool CMapSide::IsNodeInTree(const CNetworkNode* pNode) const {
-  return m_parts.pNetworksBar != nullptr && m_parts.pNetworksBar->ItemOf(pNode) != nullptr;
+  return m_parts.pNetworksBar != nullptr && m_parts.pNetworksBar->IndexOf(pNode).isValid();
 }
 
 void CMapSide::NodePlaced(CNetwork* /*pNetwork*/, CNetworkNode* pNode) {

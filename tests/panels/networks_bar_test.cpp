@@ -14,12 +14,13 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 #include "fake_bar_host.h"
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
+#include "panels/network_tree_model.h"
 #include "panels/ui_text.h"
 #include "text/string_store.h"
 
@@ -49,13 +50,20 @@ class NetworksBarTest : public ::testing::Test {
   void SelectItems(const std::vector<CNetworkNode*>& aNodes) {
     m_pBar->Tree()->clearSelection();
     for (CNetworkNode* pNode : aNodes) {
-      auto* pItem = m_pBar->ItemOf(pNode);
-      m_pBar->Tree()->setCurrentItem(pItem, 0, QItemSelectionModel::Select);
+      m_pBar->Tree()->selectionModel()->setCurrentIndex(m_pBar->IndexOf(pNode),
+                                                        QItemSelectionModel::Select);
     }
   }
 
-  // -1 for a missing item.
-  static int ChildCount(const QTreeWidgetItem* pItem) { return pItem ? pItem->childCount() : -1; }
+  // The tree's row of the i-th network, as the tree shows it.
+  QModelIndex NetworkRow(int i) const {
+    return m_pBar->TreeModel()->index(i, 0, m_pBar->RootIndex());
+  }
+  int NetworkRowCount() const { return m_pBar->TreeModel()->rowCount(m_pBar->RootIndex()); }
+  // -1 for a missing row.
+  int ChildCount(const QModelIndex& row) const {
+    return row.isValid() ? m_pBar->TreeModel()->rowCount(row) : -1;
+  }
 
   static bool Contains(const std::vector<std::string>& a, const std::string& s) {
     return std::find(a.begin(), a.end(), s) != a.end();
@@ -88,8 +96,7 @@ TEST_F(NetworksBarTest, SelectingOneNodeShowsItsFieldsAndTheMouseAnimatesTheMark
   m_pBar->SelectNetwork(pNetwork);
   pNetwork->Node(2)->m_nSerial = 77;
   pNetwork->Node(2)->m_nBuildingType = kWallRoof;
-  auto* pItem = m_pBar->ItemOf(pNetwork->Node(2));
-  const QRect rc = m_pBar->Tree()->visualItemRect(pItem);
+  const QRect rc = m_pBar->Tree()->visualRect(m_pBar->IndexOf(pNetwork->Node(2)));
   QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {}, rc.center());
   EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#2"));
   EXPECT_EQ(m_pBar->SerialEdit()->text(), QStringLiteral("77"));
@@ -186,7 +193,7 @@ TEST_F(NetworksBarTest, NodeNamesMustBeUniqueRegardlessOfLetterCase) {
   m_pBar->NodeNameEdit()->setText(QStringLiteral("Cellar"));
   m_pBar->OnNodeNameLeft();
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
-  EXPECT_EQ(m_pBar->ItemOf(pNetwork->Node(1))->text(0), QStringLiteral("Cellar"));
+  EXPECT_EQ(m_pBar->IndexOf(pNetwork->Node(1)).data().toString(), QStringLiteral("Cellar"));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
   EXPECT_TRUE(m_host.m_bModified);
 }
@@ -219,7 +226,7 @@ TEST_F(NetworksBarTest, ANetworkCannotTakeTheKeyOfAnotherNetwork) {
   m_pBar->NetworkNameEdit()->setText(QStringLiteral("Town"));
   m_pBar->OnNetworkNameChanged(QStringLiteral("Town"));
   EXPECT_EQ(pFirst->m_strName, "Town");
-  EXPECT_EQ(m_pBar->ItemOf(pFirst)->text(0), QStringLiteral("Town"));
+  EXPECT_EQ(m_pBar->IndexOf(pFirst).data().toString(), QStringLiteral("Town"));
   // Renaming keeps the key under which the project holds the network.
   EXPECT_EQ(m_host.m_networks.Lookup("Netzwerk_#1"), pFirst);
 }
@@ -409,8 +416,8 @@ TEST_F(NetworksBarTest, DeletingTheOnlyNetworkEmptiesItAndKeepsIt) {
   m_pBar->DeleteSelection();
   EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
   EXPECT_EQ(pNetwork->NodeCount(), 0u);
-  EXPECT_EQ(m_pBar->RootItem()->childCount(), 1);
-  EXPECT_EQ(ChildCount(m_pBar->RootItem()->child(0)), 0);
+  EXPECT_EQ(NetworkRowCount(), 1);
+  EXPECT_EQ(ChildCount(NetworkRow(0)), 0);
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "deleteAllMarkers"));
   EXPECT_TRUE(m_host.m_bModified);
 }
@@ -424,8 +431,8 @@ TEST_F(NetworksBarTest, DeletingTheFirstOfTwoNetworksRemovesItFromProjectAndTree
   m_pBar->DeleteSelection();
   EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
   EXPECT_EQ(m_host.m_networks.Lookup("A"), nullptr);
-  EXPECT_EQ(m_pBar->RootItem()->childCount(), 1);
-  EXPECT_EQ(m_pBar->RootItem()->child(0)->text(0), QStringLiteral("B"));
+  EXPECT_EQ(NetworkRowCount(), 1);
+  EXPECT_EQ(NetworkRow(0).data().toString(), QStringLiteral("B"));
   // The remaining network is shown instead of the deleted one.
   EXPECT_EQ(m_host.m_pCurrent, pSecond);
   EXPECT_EQ(m_pBar->SelectedNetwork(), pSecond);
@@ -437,7 +444,7 @@ TEST_F(NetworksBarTest, DeletingBothNetworksRemovesTheFirstAndKeepsTheLastWithIt
   ShowProject();
   m_pBar->SelectNetwork(pFirst);
   // Adding the second network to the selection leaves the first current.
-  m_pBar->ItemOf(pSecond)->setSelected(true);
+  m_pBar->Tree()->selectionModel()->select(m_pBar->IndexOf(pSecond), QItemSelectionModel::Select);
   ASSERT_EQ(m_host.m_pCurrent, pFirst);
   m_pBar->DeleteSelection();
   EXPECT_EQ(m_host.m_networks.GetCount(), 1u);
@@ -455,7 +462,7 @@ TEST_F(NetworksBarTest, DeletingANodeRemovesItsMarkerAndItsItem) {
   m_pBar->DeleteSelection();
   ASSERT_EQ(pNetwork->NodeCount(), 2u);
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
-  EXPECT_EQ(ChildCount(m_pBar->RootItem()->child(0)), 2);
+  EXPECT_EQ(ChildCount(NetworkRow(0)), 2);
   EXPECT_EQ(m_host.m_map.m_aCalls, std::vector<std::string>{"removeMarker 1"});
 }
 
@@ -477,11 +484,11 @@ TEST_F(NetworksBarTest, EditingANodeOfANetworkNotShownLeavesTheMarkersOfTheShown
   CNetwork* pOther = m_host.AddNetwork("B", 2);
   ShowProject();
   m_pBar->SelectNetwork(pShown);
-  auto* pItem = m_pBar->ItemOf(pOther->Node(1));
+  const QModelIndex item = m_pBar->IndexOf(pOther->Node(1));
   m_pBar->ExpandNetwork(pOther);
   m_host.m_map.m_aCalls.clear();
   QTest::mouseClick(m_pBar->Tree()->viewport(), Qt::LeftButton, {},
-                    m_pBar->Tree()->visualItemRect(pItem).center());
+                    m_pBar->Tree()->visualRect(item).center());
   ASSERT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#1"));
   m_pBar->AggregationCheck()->click();
   m_pBar->NodeNameEdit()->setText(QStringLiteral("Mast"));
@@ -532,24 +539,24 @@ TEST_F(NetworksBarTest, TheFindLineSelectsANodeByNameOrSerialAndTheMapShowsIt) {
   m_pBar->FindEdit()->setFocus();
   QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("pumpe"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pShown->Node(1)));
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), m_pBar->IndexOf(pShown->Node(1)));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 1"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pShown->Node(2)));
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), m_pBar->IndexOf(pShown->Node(2)));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "animateMarker 2"));
   // A serial number of another network: that network is shown, then the node.
   m_pBar->FindEdit()->clear();
   QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("4711"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
   EXPECT_EQ(m_host.m_pCurrent, pOther);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pOther->Node(1)));
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), m_pBar->IndexOf(pOther->Node(1)));
   EXPECT_EQ(m_host.m_map.m_aCalls.back(), "animateMarker 1");
   // Nothing found: said at the field, the selection stays.
   EXPECT_FALSE(m_pBar->FindNode(QStringLiteral("Kirche")));
   EXPECT_EQ(m_pBar->LastBalloon().m_pField, m_pBar->FindEdit());
   EXPECT_EQ(m_pBar->LastBalloon().m_strText.toStdString(),
             FormatLocalised("IDS_FIND_NONE", "Kirche"));
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pOther->Node(1)));
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), m_pBar->IndexOf(pOther->Node(1)));
   EXPECT_EQ(m_pBar->FindEdit()->accessibleName(), QStringLiteral("Find node"));
 }
 
@@ -559,9 +566,9 @@ TEST_F(NetworksBarTest, TheNodeSelectedAloneStaysMarkedOnTheMapUntilTheSelection
   ShowProject();
   m_pBar->SelectNetwork(pShown);
   EXPECT_EQ(m_host.m_map.m_nHighlighted, -1);
-  QTreeWidget* pTree = m_pBar->Tree();
+  QTreeView* pTree = m_pBar->Tree();
   const auto click = [&](CNetworkNode* pNode, Qt::KeyboardModifiers modifiers) {
-    const QRect rc = pTree->visualItemRect(m_pBar->ItemOf(pNode));
+    const QRect rc = pTree->visualRect(m_pBar->IndexOf(pNode));
     QTest::mouseClick(pTree->viewport(), Qt::LeftButton, modifiers, rc.center());
   };
   // By the mouse in the tree, and by the program as a click on the map does.
@@ -584,7 +591,7 @@ TEST_F(NetworksBarTest, TheNodeSelectedAloneStaysMarkedOnTheMapUntilTheSelection
   m_pBar->FindEdit()->setFocus();
   QTest::keyClicks(m_pBar->FindEdit(), QStringLiteral("Node_#1"));
   QTest::keyClick(m_pBar->FindEdit(), Qt::Key_Return);
-  EXPECT_EQ(m_pBar->Tree()->currentItem(), m_pBar->ItemOf(pShown->Node(1)));
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), m_pBar->IndexOf(pShown->Node(1)));
   EXPECT_EQ(m_host.m_map.m_nHighlighted, 1);
 }
 
@@ -598,7 +605,7 @@ TEST_F(NetworksBarTest, DeleteIsNotOfferedForTheRootOrASmallTree) {
   m_pBar->SelectNetwork(pNetwork);
   EXPECT_TRUE(m_pBar->CanDelete());
   m_pBar->Tree()->clearSelection();
-  m_pBar->RootItem()->setSelected(true);
+  m_pBar->Tree()->selectionModel()->select(m_pBar->RootIndex(), QItemSelectionModel::Select);
   EXPECT_FALSE(m_pBar->CanDelete());
   // The Delete key obeys the same rule.
   m_pBar->Tree()->setFocus();
@@ -631,7 +638,7 @@ TEST_F(NetworksBarTest, SetLanguageRelabelsFieldsAndKeepsTheBuildingTypeSelectio
   const QString strEnglishType = m_pBar->BuildingTypeList()->currentText();
   StringStore().SetLanguage("deu");
   m_pBar->SetLanguage();
-  EXPECT_EQ(m_pBar->RootItem()->text(0).toStdString(),
+  EXPECT_EQ(m_pBar->RootIndex().data().toString().toStdString(),
             LoadLocalisedString(std::string("IDS_NETWORKS")));
   EXPECT_EQ(m_pBar->BuildingTypeList()->currentIndex(), kWallHigh);
   EXPECT_EQ(m_pBar->BuildingTypeList()->currentText().toStdString(),
@@ -744,7 +751,7 @@ TEST_F(NetworksBarTest, ReturnInAFieldAppliesItAsLeavingItDoes) {
   QTest::keyClicks(m_pBar->NodeNameEdit(), QStringLiteral("Cellar"));
   QTest::keyClick(m_pBar->NodeNameEdit(), Qt::Key_Return);
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Cellar");
-  EXPECT_EQ(m_pBar->ItemOf(pNetwork->Node(1))->text(0), QStringLiteral("Cellar"));
+  EXPECT_EQ(m_pBar->IndexOf(pNetwork->Node(1)).data().toString(), QStringLiteral("Cellar"));
   EXPECT_TRUE(Contains(m_host.m_map.m_aCalls, "setRFNodeTitle 1 Cellar"));
   EXPECT_TRUE(m_host.m_bModified);
   // Return on a taken name refuses it like leaving does.

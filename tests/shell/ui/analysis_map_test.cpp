@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -229,11 +229,12 @@ class AnalysisMapTest : public ::testing::Test {
     const CNetwork* pProject = pFrame->Document()->GetCurrentNetwork();
     EXPECT_EQ(pProject->m_strName, "Town");
     EXPECT_NE(pProject, pFrame->ResultsSide()->AnalysisNetwork());
-    QTreeWidgetItem* pItem = pFrame->NetworksBar()->RootItem()->child(0);
-    ASSERT_NE(pItem, nullptr);
-    EXPECT_EQ(pItem->text(0), QStringLiteral("Town"));
-    EXPECT_EQ(pItem->childCount(), 6);
-    EXPECT_EQ(pFrame->NetworksBar()->RootItem()->childCount(), 1);
+    const QAbstractItemModel* pTree = pFrame->NetworksBar()->Tree()->model();
+    const QModelIndex item = pTree->index(0, 0, pFrame->NetworksBar()->RootIndex());
+    ASSERT_TRUE(item.isValid());
+    EXPECT_EQ(item.data().toString(), QStringLiteral("Town"));
+    EXPECT_EQ(pTree->rowCount(item), 6);
+    EXPECT_EQ(pTree->rowCount(pFrame->NetworksBar()->RootIndex()), 1);
   }
 
   QTemporaryDir m_dir;
@@ -388,7 +389,8 @@ TEST_F(AnalysisMapTest, AFileThatIsNeitherProjectNorResultsIsRefusedWithAMessage
             std::string::npos);
   EXPECT_EQ(pFrame->Document()->Title(), "town.mwp");
   EXPECT_EQ(pFrame->Document()->GetCurrentNetwork()->NodeCount(), 6u);
-  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->child(0)->childCount(), 6);
+  const QAbstractItemModel* pTree = pFrame->NetworksBar()->Tree()->model();
+  EXPECT_EQ(pTree->rowCount(pTree->index(0, 0, pFrame->NetworksBar()->RootIndex())), 6);
 }
 
 TEST_F(AnalysisMapTest, LoadingTwiceQuicklyAndDuringAReloadEndsWithTheSecondFile) {

@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +27,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -469,10 +470,11 @@ TEST_F(AppTest, TheApplicationLookIsReadAndWrittenBack) {
 
 TEST_F(AppTest, ANewProjectShowsNetzwerk1InTheTreeAndAnUntitledTitle) {
   CMainFrame* pFrame = Start();
-  QTreeWidgetItem* pRoot = pFrame->NetworksBar()->RootItem();
-  ASSERT_EQ(pRoot->childCount(), 1);
-  EXPECT_EQ(pRoot->child(0)->text(0), QStringLiteral("Netzwerk_#1"));
-  EXPECT_TRUE(pRoot->child(0)->isSelected());
+  QTreeView* pTree = pFrame->NetworksBar()->Tree();
+  const QModelIndex root = pFrame->NetworksBar()->RootIndex();
+  ASSERT_EQ(pTree->model()->rowCount(root), 1);
+  EXPECT_EQ(pTree->model()->index(0, 0, root).data().toString(), QStringLiteral("Netzwerk_#1"));
+  EXPECT_TRUE(pTree->selectionModel()->isSelected(pTree->model()->index(0, 0, root)));
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Untitled - Meshwright"));
   EXPECT_FALSE(pFrame->Document()->IsModified());
 }
@@ -493,7 +495,7 @@ TEST_F(AppTest, TheLanguageSwitchRelabelsMenusPanelsTabsAndTheTitle) {
   EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->text(), QStringLiteral("&Neu"));
   EXPECT_EQ(pFrame->Action(ID_FILE_NEW)->statusTip(), QStringLiteral("Ein neues Projekt anlegen"));
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("Unbenannt - Meshwright"));
-  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->text(0).toStdString(),
+  EXPECT_EQ(pFrame->NetworksBar()->RootIndex().data().toString().toStdString(),
             LoadLocalisedString(std::string("IDS_NETWORKS")));
   EXPECT_EQ(pFrame->BottomView()->tabText(0).toStdString(),
             LoadLocalisedString(std::string("IDS_PREVIEWPANE")));
@@ -570,13 +572,15 @@ TEST_F(AppTest, SaveAsThroughTheDialogAndOpenAgainRebuildsTheTree) {
   EXPECT_EQ(pFrame->RecentFiles().front(), strTyped + QStringLiteral(".mwp"));
 
   pFrame->Action(ID_FILE_NEW)->trigger();
-  EXPECT_EQ(pFrame->NetworksBar()->RootItem()->child(0)->childCount(), 0);
+  QTreeView* pTree = pFrame->NetworksBar()->Tree();
+  const QModelIndex root = pFrame->NetworksBar()->RootIndex();
+  EXPECT_EQ(pTree->model()->rowCount(pTree->model()->index(0, 0, root)), 0);
   pFrame->Action(ID_FILE_OPEN)->trigger();
-  QTreeWidgetItem* pNetworkItem = pFrame->NetworksBar()->RootItem()->child(0);
-  ASSERT_NE(pNetworkItem, nullptr);
-  ASSERT_EQ(pNetworkItem->childCount(), 1);
-  EXPECT_EQ(pNetworkItem->child(0)->text(0), QStringLiteral("Node_#0"));
-  EXPECT_TRUE(pNetworkItem->isSelected());
+  const QModelIndex networkItem = pTree->model()->index(0, 0, root);
+  ASSERT_TRUE(networkItem.isValid());
+  ASSERT_EQ(pTree->model()->rowCount(networkItem), 1);
+  EXPECT_EQ(pTree->model()->index(0, 0, networkItem).data().toString(), QStringLiteral("Node_#0"));
+  EXPECT_TRUE(pTree->selectionModel()->isSelected(networkItem));
   EXPECT_FALSE(pFrame->Document()->IsModified());
 }
 
@@ -907,11 +911,13 @@ TEST_F(AppTest, AFailedOpenKeepsTheOpenProjectAndSaysWhatWentWrong) {
   EXPECT_EQ(ShownTitle(pFrame), QStringLiteral("town.mwp* - Meshwright"));
   EXPECT_EQ(pFrame->Document()->GetCurrentNetwork(), pNetwork);
   ASSERT_EQ(pNetwork->NodeCount(), 4u);
-  QTreeWidgetItem* pRoot = pFrame->NetworksBar()->RootItem();
-  ASSERT_EQ(pRoot->childCount(), 1);
-  ASSERT_EQ(pRoot->child(0)->childCount(), 4);
+  const QAbstractItemModel* pTree = pFrame->NetworksBar()->Tree()->model();
+  const QModelIndex root = pFrame->NetworksBar()->RootIndex();
+  ASSERT_EQ(pTree->rowCount(root), 1);
+  const QModelIndex networkItem = pTree->index(0, 0, root);
+  ASSERT_EQ(pTree->rowCount(networkItem), 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(pRoot->child(0)->child(i)->text(0).toStdString(),
+    EXPECT_EQ(pTree->index(i, 0, networkItem).data().toString().toStdString(),
               pNetwork->Node(static_cast<size_t>(i))->m_strName);
   }
 }

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <fstream>
 #include <functional>
 
@@ -122,9 +122,10 @@ class EditSideTest : public testing::Test {
   // The tree's node items of the network, as the planner reads them.
   std::string TreeTexts() const {
     QStringList aTexts;
-    QTreeWidgetItem* pNetworkItem = Bar()->RootItem()->child(0);
-    for (int i = 0; pNetworkItem && i < pNetworkItem->childCount(); ++i)
-      aTexts << pNetworkItem->child(i)->text(0);
+    const QAbstractItemModel* pTree = Bar()->Tree()->model();
+    const QModelIndex networkItem = pTree->index(0, 0, Bar()->RootIndex());
+    for (int i = 0; networkItem.isValid() && i < pTree->rowCount(networkItem); ++i)
+      aTexts << pTree->index(i, 0, networkItem).data().toString();
     return aTexts.join(QStringLiteral(", ")).toStdString();
   }
   // Runs a script on the page and waits until the host has handled the
@@ -133,11 +134,11 @@ class EditSideTest : public testing::Test {
     test::Eval(Map(), strScript);
     ASSERT_TRUE(test::WaitForHostCalls(Map()));
   }
-  void ClickItem(QTreeWidgetItem* pItem) {
-    ASSERT_NE(pItem, nullptr);
-    QTreeWidget* pTree = Bar()->Tree();
-    pTree->scrollToItem(pItem);
-    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+  void ClickItem(const QModelIndex& item) {
+    ASSERT_TRUE(item.isValid());
+    QTreeView* pTree = Bar()->Tree();
+    pTree->scrollTo(item);
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(item).center());
   }
   void Type(QLineEdit* pEdit, const QString& strText) {
     pEdit->setFocus();
@@ -239,13 +240,13 @@ const SPlannerEdit kPlannerEdits[] = {
      "&Undo delete nodes"},
     {"RenameInTheForm",
      [](EditSideTest& t) {
-       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(1)));
+       t.ClickItem(t.Bar()->IndexOf(t.m_pNetwork->Node(1)));
        t.Type(t.Bar()->NodeNameEdit(), QStringLiteral("Library"));
      },
      "&Undo rename node"},
     {"RetypeInTheForm",
      [](EditSideTest& t) {
-       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(2)));
+       t.ClickItem(t.Bar()->IndexOf(t.m_pNetwork->Node(2)));
        QComboBox* pType = t.Bar()->BuildingTypeList();
        pType->setFocus();
        QTest::keyClick(pType, Qt::Key_Down);
@@ -253,25 +254,25 @@ const SPlannerEdit kPlannerEdits[] = {
      "&Undo change building type"},
     {"DeleteInTheTree",
      [](EditSideTest& t) {
-       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(2)));
+       t.ClickItem(t.Bar()->IndexOf(t.m_pNetwork->Node(2)));
        QTest::keyClick(t.Bar()->Tree(), Qt::Key_Delete);
      },
      "&Undo delete nodes"},
     {"MarkInTheForm",
      [](EditSideTest& t) {
-       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(1)));
+       t.ClickItem(t.Bar()->IndexOf(t.m_pNetwork->Node(1)));
        QTest::mouseClick(t.Bar()->AggregationCheck(), Qt::LeftButton);
      },
      "&Undo mark aggregation nodes"},
     {"NetworkSettingsInTheForm",
      [](EditSideTest& t) {
-       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork));
+       t.ClickItem(t.Bar()->IndexOf(t.m_pNetwork));
        t.Type(t.Bar()->DataRateEdit(), QStringLiteral("80"));
      },
      "&Undo change network settings"},
     {"MetadataInTheForm",
      [](EditSideTest& t) {
-       t.ClickItem(t.Bar()->ItemOf(t.m_pNetwork->Node(0)));
+       t.ClickItem(t.Bar()->IndexOf(t.m_pNetwork->Node(0)));
        CMetaDataView* pForm = t.m_pFrame->MetaDataTabs()->Form();
        QLineEdit* pId = pForm->Field(CMetaDataView::kCustomerId);
        pId->setFocus();
@@ -340,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, PlannerEditTest, testing::ValuesIn(kPlannerEdits
                          });
 
 TEST_F(EditSideTest, TheModifiedMarkFollowsTheSavedStateAndNewForgetsTheEdits) {
-  ClickItem(Bar()->ItemOf(m_pNetwork->Node(1)));
+  ClickItem(Bar()->IndexOf(m_pNetwork->Node(1)));
   Type(Bar()->NodeNameEdit(), QStringLiteral("Library"));
   Type(Bar()->NodeNameEdit(), QStringLiteral("Archive"));
   ASSERT_EQ(m_pNetwork->Node(1)->m_strName, "Archive");

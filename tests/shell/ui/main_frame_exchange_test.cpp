@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -99,8 +99,15 @@ class MainFrameExchangeTest : public testing::Test {
     return test::Eval(*m_pFrame->PlanningMapView(), QStringLiteral("markers[%1].getTitle()").arg(i))
         .toString();
   }
-  QTreeWidgetItem* NetworkItem(int i) const {
-    return m_pFrame->NetworksBar()->RootItem()->child(i);
+  // The tree's row of the i-th network and the rows under it, as the tree
+  // shows them.
+  QModelIndex NetworkItem(int i) const {
+    return TreeRows()->index(i, 0, m_pFrame->NetworksBar()->RootIndex());
+  }
+  const QAbstractItemModel* TreeRows() const { return m_pFrame->NetworksBar()->Tree()->model(); }
+  int ChildCount(const QModelIndex& item) const { return TreeRows()->rowCount(item); }
+  QString ChildText(const QModelIndex& item, int i) const {
+    return TreeRows()->index(i, 0, item).data().toString();
   }
 
   QTemporaryDir m_dir;
@@ -129,7 +136,7 @@ TEST_F(MainFrameExchangeTest, ThePreviewOfABadFileChangesNothing) {
   });
   EXPECT_EQ(pNetwork->NodeCount(), 0u);
   EXPECT_FALSE(m_pFrame->Document()->IsModified());
-  EXPECT_EQ(NetworkItem(0)->childCount(), 0);
+  EXPECT_EQ(ChildCount(NetworkItem(0)), 0);
   test::Pump(300);
   EXPECT_EQ(MarkerCount(), 0);
 }
@@ -143,9 +150,9 @@ TEST_F(MainFrameExchangeTest, AGoodFileAddsTheNodesToTheTreeAndTheMap) {
   });
   ASSERT_EQ(pNetwork->NodeCount(), 3u);
   EXPECT_TRUE(m_pFrame->Document()->IsModified());
-  ASSERT_EQ(NetworkItem(0)->childCount(), 3);
-  EXPECT_EQ(NetworkItem(0)->child(0)->text(0), QStringLiteral("</name><script>"));
-  EXPECT_EQ(NetworkItem(0)->child(2)->text(0), QStringLiteral("Grüße 東京"));
+  ASSERT_EQ(ChildCount(NetworkItem(0)), 3);
+  EXPECT_EQ(ChildText(NetworkItem(0), 0), QStringLiteral("</name><script>"));
+  EXPECT_EQ(ChildText(NetworkItem(0), 2), QStringLiteral("Grüße 東京"));
   EXPECT_EQ(pNetwork->Node(2)->m_nSerial, 3);
   ASSERT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 3; }, 15000)) << MarkerCount();
   EXPECT_EQ(MarkerTitle(1), QStringLiteral("\"a,b\""));
@@ -197,7 +204,7 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
     test::Eval(*m_pFrame->PlanningMapView(),
                QStringLiteral("markers[%1].leaflet().fire('click')").arg(i));
     return QTest::qWaitFor(
-        [&] { return m_pFrame->NetworksBar()->Tree()->currentItem() != nullptr; }, 5000);
+        [&] { return m_pFrame->NetworksBar()->Tree()->currentIndex().isValid(); }, 5000);
   };
 
   ClearOutputGroup(kOutputGroupPlanning);
@@ -210,12 +217,12 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
   test::Pump(500);
   EXPECT_EQ(MarkerCount(), 2);
   EXPECT_EQ(MarkerTitle(0) + "|" + MarkerTitle(1), QStringLiteral("A|C"));
-  EXPECT_EQ(NetworkItem(0)->childCount(), 3);  // the tree keeps B
+  EXPECT_EQ(ChildCount(NetworkItem(0)), 3);  // the tree keeps B
   EXPECT_EQ(notesInPane().first, 1u) << notesInPane().second;
   EXPECT_NE(notesInPane().second.find(kNote), std::string::npos) << notesInPane().second;
-  m_pFrame->NetworksBar()->Tree()->setCurrentItem(nullptr);
+  m_pFrame->NetworksBar()->Tree()->setCurrentIndex(QModelIndex());
   ASSERT_TRUE(clickMarker(1));
-  EXPECT_EQ(m_pFrame->NetworksBar()->Tree()->currentItem()->text(0), QStringLiteral("C"));
+  EXPECT_EQ(m_pFrame->NetworksBar()->Tree()->currentIndex().data().toString(), QStringLiteral("C"));
 
   // The import places its nodes after C; B stays off and is named again.
   ClearOutputGroup(kOutputGroupPlanning);
@@ -226,9 +233,10 @@ TEST_F(MainFrameExchangeTest, ANodeWithAnImpossiblePositionIsLeftOffByEveryMarke
   ASSERT_TRUE(QTest::qWaitFor([&] { return MarkerCount() == 5; }, 15000)) << MarkerCount();
   EXPECT_EQ(MarkerTitle(2), QStringLiteral("</name><script>"));
   EXPECT_EQ(notesInPane().first, 1u) << notesInPane().second;
-  m_pFrame->NetworksBar()->Tree()->setCurrentItem(nullptr);
+  m_pFrame->NetworksBar()->Tree()->setCurrentIndex(QModelIndex());
   ASSERT_TRUE(clickMarker(3));
-  EXPECT_EQ(m_pFrame->NetworksBar()->Tree()->currentItem()->text(0), QStringLiteral("\"a,b\""));
+  EXPECT_EQ(m_pFrame->NetworksBar()->Tree()->currentIndex().data().toString(),
+            QStringLiteral("\"a,b\""));
   EXPECT_TRUE(m_aMessages.empty());
 }
 

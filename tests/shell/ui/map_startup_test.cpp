@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "map/ui/ie_view.h"
 #include "model/network.h"
@@ -60,11 +60,12 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
               QTest::qWaitFor([] { return CIEView::IsMapReady(); }, 30000));
   pFrame->UpdateCommandUI();
   EXPECT_TRUE(pFrame->Action(ID_FILE_OPEN)->isEnabled());
-  QTreeWidgetItem* pNetworkItem = pFrame->NetworksBar()->RootItem()->child(0);
-  ASSERT_NE(pNetworkItem, nullptr);
-  EXPECT_EQ(pNetworkItem->text(0), QStringLiteral("Town"));
-  ASSERT_EQ(pNetworkItem->childCount(), 1);
-  EXPECT_EQ(pNetworkItem->child(0)->text(0), QStringLiteral("Pump"));
+  const QAbstractItemModel* pTree = pFrame->NetworksBar()->Tree()->model();
+  const QModelIndex networkItem = pTree->index(0, 0, pFrame->NetworksBar()->RootIndex());
+  ASSERT_TRUE(networkItem.isValid());
+  EXPECT_EQ(networkItem.data().toString(), QStringLiteral("Town"));
+  ASSERT_EQ(pTree->rowCount(networkItem), 1);
+  EXPECT_EQ(pTree->index(0, 0, networkItem).data().toString(), QStringLiteral("Pump"));
   EXPECT_TRUE(aMessages.empty());
 
   // Closing while the page loads is deferred until about a second after

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 
 #include "cli/cli_process.h"
@@ -82,11 +82,11 @@ class MetaDataFrameTest : public ::testing::Test {
   // Clicks the tree item of the network or node.
   template <class T>
   void ClickItem(const T* pObject) {
-    QTreeWidgetItem* pItem = m_pFrame->NetworksBar()->ItemOf(pObject);
-    ASSERT_NE(pItem, nullptr);
-    QTreeWidget* pTree = m_pFrame->NetworksBar()->Tree();
-    pTree->scrollToItem(pItem);
-    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+    const QModelIndex item = m_pFrame->NetworksBar()->IndexOf(pObject);
+    ASSERT_TRUE(item.isValid());
+    QTreeView* pTree = m_pFrame->NetworksBar()->Tree();
+    pTree->scrollTo(item);
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(item).center());
   }
   void Type(QLineEdit* pEdit, const QString& strText) {
     pEdit->setFocus();

@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <atomic>
 #include <thread>
 #include <tuple>
@@ -512,11 +512,11 @@ void TypeInto(QLineEdit* pField, const QString& strText) {
 // Clicks the tree item of the network or node.
 template <class T>
 void ClickTreeItem(CMainFrame* pFrame, const T* pObject) {
-  QTreeWidgetItem* pItem = pFrame->NetworksBar()->ItemOf(pObject);
-  ASSERT_NE(pItem, nullptr);
-  QTreeWidget* pTree = pFrame->NetworksBar()->Tree();
-  pTree->scrollToItem(pItem);
-  QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+  const QModelIndex item = pFrame->NetworksBar()->IndexOf(pObject);
+  ASSERT_TRUE(item.isValid());
+  QTreeView* pTree = pFrame->NetworksBar()->Tree();
+  pTree->scrollTo(item);
+  QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(item).center());
 }
 
 // Names and positions of a network's nodes.
