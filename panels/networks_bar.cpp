@@ -620,8 +620,8 @@ void CNetworksBar::ShowValues() {
   m_pDataRate->setText(QString::number(m_nDataRate));
   m_pMinAgg->setText(QString::number(m_nMinAggNodes));
   m_pMaxAgg->setText(QString::number(m_nMaxAggNodes));
-  m_pLongitude->setText(QString::fromStdString(LocalisedFixed(m_dLongitude, 8)));
-  m_pLatitude->setText(QString::fromStdString(LocalisedFixed(m_dLatitude, 8)));
+  m_pLongitude->setText(ToQ(LocalisedFixed(m_dLongitude, 8)));
+  m_pLatitude->setText(ToQ(LocalisedFixed(m_dLatitude, 8)));
   m_pBand->setCurrentIndex(m_nBand == kBand169 ? 0 : 1);
   if (m_nBuildingTypeIndex >= 0 && m_nBuildingTypeIndex < m_pBuildingType->count()) {
     m_pBuildingType->setCurrentIndex(m_nBuildingTypeIndex);
