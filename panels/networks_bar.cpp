@@ -200,13 +200,16 @@ CNetworksBar::CNetworksBar(INetworksBarHost* pHost, QWidget* pParent)
 
   // The model is created after the view, so that it outlives it.
   m_pModel = new CNetworkTreeModel(this);
+  // Rows that leave the tree take their selection and the current row with
+  // them unhandled; the code that removes them shows the selection that
+  // follows. The view and its selection model move both while the rows
+  // leave: the quiet time begins before their handlers (connected by
+  // setModel) and ends after them.
+  connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_nQuiet; });
   m_pTree->setModel(m_pModel);
+  connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { --m_nQuiet; });
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
-  // Rows that leave the tree take their selection with them unhandled; the
-  // code that removes them shows the selection that follows.
-  connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_nQuiet; });
-  connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { --m_nQuiet; });
   connect(m_pTree, &QWidget::customContextMenuRequested, this, &CNetworksBar::OnTreeContextMenu);
   connect(m_pNetworkName, &QLineEdit::textEdited, this, &CNetworksBar::OnNetworkNameChanged);
   connect(m_pSerial, &QLineEdit::textEdited, this, &CNetworksBar::OnSerialChanged);

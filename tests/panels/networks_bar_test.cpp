@@ -21,6 +21,7 @@
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
 #include "panels/network_tree_model.h"
+#include "panels/project_notifier.h"
 #include "panels/ui_text.h"
 #include "text/string_store.h"
 
@@ -464,6 +465,78 @@ TEST_F(NetworksBarTest, DeletingANodeRemovesItsMarkerAndItsItem) {
   EXPECT_EQ(pNetwork->Node(1)->m_strName, "Node_#2");
   EXPECT_EQ(ChildCount(NetworkRow(0)), 2);
   EXPECT_EQ(m_host.m_map.m_aCalls, std::vector<std::string>{"removeMarker 1"});
+}
+
+TEST_F(NetworksBarTest, NodesDeletedByClicksAndDelComeBackInPlaceOnUndoAndGoAgainOnRedo) {
+  CProjectNotifier notifier;
+  m_pBar->FollowEdits(&notifier);
+  CNetwork* pNetwork = m_host.AddNetwork("A", 6);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  auto rowTexts = [this] {
+    QStringList aTexts;
+    for (int i = 0; i < ChildCount(NetworkRow(0)); ++i)
+      aTexts << m_pBar->Tree()->model()->index(i, 0, NetworkRow(0)).data().toString();
+    return aTexts.join(QLatin1Char(' ')).toStdString();
+  };
+  auto click = [this](const CNetworkNode* pNode, Qt::KeyboardModifiers modifiers) {
+    QTreeView* pTree = m_pBar->Tree();
+    pTree->scrollTo(m_pBar->IndexOf(pNode));
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, modifiers,
+                      pTree->visualRect(m_pBar->IndexOf(pNode)).center());
+  };
+  // Two runs of neighbouring rows: 1 and 2, and 4.
+  click(pNetwork->Node(1), {});
+  click(pNetwork->Node(2), Qt::ControlModifier);
+  click(pNetwork->Node(4), Qt::ControlModifier);
+  QTest::keyClick(m_pBar->Tree(), Qt::Key_Delete);
+  ASSERT_EQ(m_host.m_aEdits.size(), 1u);
+  EXPECT_EQ(rowTexts(), "Node_#0 Node_#3 Node_#5");
+
+  m_host.m_aEdits.back()->Revert();
+  m_host.m_aEdits.back()->Announce(notifier, true);
+  EXPECT_EQ(rowTexts(), "Node_#0 Node_#1 Node_#2 Node_#3 Node_#4 Node_#5");
+  for (size_t i = 0; i < pNetwork->NodeCount(); ++i)
+    EXPECT_EQ(m_pBar->IndexOf(pNetwork->Node(i)).row(), static_cast<int>(i));
+  // The network is shown again, its rows selectable by the mouse.
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), NetworkRow(0));
+  click(pNetwork->Node(4), {});
+  EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#4"));
+
+  m_host.m_aEdits.back()->Apply();
+  m_host.m_aEdits.back()->Announce(notifier, false);
+  EXPECT_EQ(rowTexts(), "Node_#0 Node_#3 Node_#5");
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), NetworkRow(0));
+  EXPECT_FALSE(m_pBar->NodeNameEdit()->isEnabled());
+}
+
+TEST_F(NetworksBarTest, UndoingThePlacedNodeThatIsSelectedLeavesTheFocusWhereThePlannerTypes) {
+  CProjectNotifier notifier;
+  m_pBar->FollowEdits(&notifier);
+  CNetwork* pNetwork = m_host.AddNetwork("A", 2);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  // As the map places a node: the edit, then its row; the planner selects it.
+  ASSERT_TRUE(
+      m_host.PerformEdit(std::make_unique<CPlaceNodeEdit>(pNetwork, 47.01, 8.01, 134.0, 91.0)));
+  auto& placed = static_cast<CPlaceNodeEdit&>(*m_host.m_aEdits.back());
+  m_pBar->InsertNodeItem(placed.Node());
+  m_pBar->SelectNode(placed.Node(), true);
+  m_pBar->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_pBar.get()));
+  m_pBar->FindEdit()->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), m_pBar->FindEdit());
+
+  // The row leaves with its selection; the network is shown, and the focus
+  // stays in the find line.
+  placed.Revert();
+  placed.Announce(notifier, true);
+  QApplication::processEvents();
+  EXPECT_EQ(ChildCount(NetworkRow(0)), 2);
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), NetworkRow(0));
+  EXPECT_TRUE(m_pBar->NetworkNameEdit()->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), m_pBar->FindEdit());
 }
 
 TEST_F(NetworksBarTest, ANodeOfANetworkNotShownIsDeletedWithoutTouchingTheMap) {
