@@ -371,11 +371,6 @@ std::vector<uint32_t> WeakNodes(const arma::mat& linkMetrics, size_t nCutSize) {
   return aWeak;
 }
 
-NodePairList& MinCutEdges() {
-  static NodePairList s_aMinCutEdges;
-  return s_aMinCutEdges;
-}
-
 NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics, const CutProgress& progress) {
   NodePairList aLinks;
   const arma::uword n = std::min(linkMetrics.n_rows, linkMetrics.n_cols);
@@ -399,7 +394,6 @@ SPrecheckOutcome RunPrecheck(const arma::mat& linkMetrics, const arma::urowvec& 
   SPrecheckOutcome outcome;
   CStepProgress progress(host);
   outcome.m_aCut = MinimumCut(linkMetrics, kGoodLinkThreshold, std::ref(progress));
-  MinCutEdges() = outcome.m_aCut;
   outcome.m_aWeakNodes = WeakNodes(linkMetrics, outcome.m_aCut.size());
   if (outcome.m_aCut.size() >= kRequiredCutSize) return outcome;
 

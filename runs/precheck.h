@@ -52,11 +52,6 @@ NodePairList MinimumCut(const arma::mat& linkMetrics, double dThreshold = kGoodL
 // rows k with linkMetrics(k, i) < 2.0, equals nCutSize or is below 5.
 std::vector<uint32_t> WeakNodes(const arma::mat& linkMetrics, size_t nCutSize);
 
-// The process-wide minimum cut of the last run's pre-check. Written only by
-// the run worker while a run is active and read by the user interface only
-// when no run is active, so it has no lock. Loading results never touches it.
-NodePairList& MinCutEdges();
-
 // What the planning map shows while the robustness warning waits for the
 // planner: the good links in grey, the run's aggregation nodes marked, and
 // the weak nodes marked as hazards.
@@ -93,7 +88,8 @@ struct SPrecheckOutcome {
 };
 
 // The pre-check of one run on the run worker:
-//  1. cut := MinimumCut(M, 2.0); MinCutEdges() := cut;
+//  1. cut := MinimumCut(M, 2.0), kept in the outcome (the run's own; the
+//     pre-check keeps nothing between calls);
 //  2. weak nodes from the cut size;
 //  3. a cut of kRequiredCutSize edges or more proceeds at once, silently;
 //  4. otherwise: host.ShowWarning(); draw (when given, i.e. a run is active);

@@ -78,7 +78,7 @@ struct SResultsFile {
   ResultRanks m_ranks;
   std::unique_ptr<CNetwork> m_pNetwork;  // the stored network; its nodes point to it
   // Minimum cut (threshold 2.0) of row 0's link metrics, for the analysis
-  // panel's output text. MinCutEdges() is not touched.
+  // panel's output text.
   NodePairList m_aMinCut;
   // Bytes after the network record and the run settings that were not read.
   uint64_t m_nTrailingBytes = 0;

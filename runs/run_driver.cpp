@@ -183,7 +183,7 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   if (!options.precheck) {
     options.precheck = MakePrecheckFunction(
         engineHost, [this](const SPrecheckDrawing& drawing) { DrawPrecheckView(drawing); },
-        pNetwork);
+        pNetwork, &m_precheck);
   }
 
   SimulationResultSet results;
@@ -202,8 +202,8 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   pResult->m_settings = {input.channelBandwidth, input.dataRate, input.minSetSize, input.maxSetSize,
                          options.nThreads};
   pResult->m_pNetwork = CopyNetwork(*pNetwork);
-  // This thread's pre-check wrote the cut during this run.
-  pResult->m_aMinCut = MinCutEdges();
+  // The cut of this run's own pre-check, written on this thread.
+  pResult->m_aMinCut = m_precheck.m_aCut;
   pResult->m_rejected = m_rejected;
   m_pResult = pResult;
   m_host.HandOverResults(std::move(pResult));

@@ -26,13 +26,13 @@
 #include "engine/simulation.h"
 #include "map/draw_links.h"
 #include "runs/build_input.h"
+#include "runs/precheck.h"
 #include "runs/run_result.h"
 #include "text/string_store.h"
 
 namespace mw {
 
 class CNetwork;
-struct SPrecheckDrawing;
 
 // What the workers need from the user interface. Every call may come from a
 // worker thread. The Post* calls are fire-and-forget (a notification that
@@ -155,7 +155,8 @@ class CSimulationThread {
   SimulateFunction m_fnSimulate;
   SimulationOptions m_options;
   std::shared_ptr<const SRunResult> m_pResult;
-  RejectionReport m_rejected;  // the engine's, copied into the result
+  RejectionReport m_rejected;   // the engine's, copied into the result
+  SPrecheckOutcome m_precheck;  // this run's pre-check; its cut goes into the result
   bool m_bPromptDeclined = false;
   CRunControl m_control;
   std::atomic<bool> m_bThreadActive{false};

@@ -36,8 +36,8 @@ struct SRunResult {
   // start, with the first node marked when the planner accepted the
   // aggregation prompt. Node indices of the rows refer to it.
   std::shared_ptr<const CNetwork> m_pNetwork;
-  // The pre-check's minimum cut of the good links (empty when the engine
-  // ran none).
+  // The minimum cut of the good links found by this run's pre-check (empty
+  // when the engine ran none, or ran a pre-check given in the run's options).
   NodePairList m_aMinCut;
   // Why sets were rejected, for the drawing of a run without results.
   RejectionReport m_rejected;

@@ -471,15 +471,14 @@ TEST_P(PrecheckFlowTest, CallsTheHostInOrder) {
   PrecheckDrawFunction draw;
   if (c.bDraw) draw = [&](const SPrecheckDrawing&) { host.m_aCalls.push_back("draw"); };
   SPrecheckOutcome outcome;
-  MinCutEdges() = {{7, 8}};
   PrecheckFunction precheck = MakePrecheckFunction(host, draw, &network, &outcome);
   SimulationInput input;
   input.aggregationIndices = {0};
   EXPECT_EQ(precheck(c.metrics, input), c.bExpectProceed);
   EXPECT_EQ(host.m_aCalls, c.expectedCalls);
   EXPECT_EQ(outcome.m_bProceed, c.bExpectProceed);
-  EXPECT_EQ(MinCutEdges(), outcome.m_aCut);
-  EXPECT_EQ(MinCutEdges().size(), c.metrics.n_rows - 1);
+  EXPECT_EQ(outcome.m_aCut, MinimumCut(c.metrics));
+  EXPECT_EQ(outcome.m_aCut.size(), c.metrics.n_rows - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decisions, PrecheckFlowTest, testing::ValuesIn(FlowCases()),

@@ -13,11 +13,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A run that returns the table as its result and sets a minimum cut of
-// three pairs, as the pre-check would.
+// A run that returns the table as its result after the run's pre-check
+// has passed silently on six fully linked nodes (a cut of five links).
 SimulateFunction Returning(SimulationResultSet table) {
-  return [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) {
-    MinCutEdges() = {{0, 1}, {0, 2}, {1, 2}};
+  return [table](const SimulationInput& input, IEngineHost&, const SimulationOptions& options) {
+    EXPECT_TRUE(options.precheck(GoodMetrics(6), input));
     return table;
   };
 }
@@ -45,7 +45,7 @@ TEST_F(DrawLinksTest, BestResultIsReportedAndDrawn) {
   EXPECT_THAT(
       m_output.Entries(),
       ElementsAre(
-          SOutputEntry{kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT, {"1", "2", "3"}},
+          SOutputEntry{kOutputGroupPlanning, true, res::IDS_OUTPUTPANE_TEXT, {"1", "2", "5"}},
           SOutputEntry{kOutputGroupPlanning, false, 0, {": A, C"}}));
   ASSERT_EQ(m_host.m_aDrawings.size(), 2u);
   // First the new aggregation marks alone, then the links with the box.

@@ -231,7 +231,6 @@ class RunDriverTest : public ::testing::Test {
     CurrentRun.store(nullptr);
     ProceedAnyway.store(kDecisionPerformNevertheless);
     PrecheckDecisionEvent.Set();
-    MinCutEdges().clear();
   }
   // Starts a run with the fake engine and waits for both workers to end.
   std::optional<SRunWorkers> RunToEnd(SimulateFunction fn) {

@@ -301,9 +301,13 @@ TEST_F(RunDriverTest, ResultsAreOrderedAndRanked) {
   SetRow(table, 1, {0.0}, GoodMetrics(3), OneFlow(3), 30.0);
   SetRow(table, 2, {1.0}, GoodMetrics(3), OneFlow(3), 10.0);
   SetRow(table, 3, {0.0, 2.0}, GoodMetrics(3), OneFlow(3), 1.0);
-  MinCutEdges() = {{0, 1}, {1, 2}};
+  // The run's own pre-check, on metrics whose cut (5 links around node 0)
+  // passes silently.
   const auto workers = RunToEnd(
-      [table](const SimulationInput&, IEngineHost&, const SimulationOptions&) { return table; });
+      [table](const SimulationInput& input, IEngineHost&, const SimulationOptions& options) {
+        EXPECT_TRUE(options.precheck(GoodMetrics(6), input));
+        return table;
+      });
   ASSERT_TRUE(workers.has_value());
 
   std::vector<double> aQueues;
@@ -323,7 +327,7 @@ TEST_F(RunDriverTest, ResultsAreOrderedAndRanked) {
   EXPECT_EQ(result.m_settings.m_nMaxSetSize, pNet->m_nMaxAggNodes);
   ASSERT_NE(result.m_pNetwork, nullptr);
   EXPECT_EQ(result.m_pNetwork->NodeCount(), 3u);
-  EXPECT_EQ(result.m_aMinCut, (NodePairList{{0, 1}, {1, 2}}));
+  EXPECT_EQ(result.m_aMinCut, (NodePairList{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}));
 }
 
 TEST_F(RunDriverTest, EmptyResultGivesEmptyListAndRanks) {
@@ -391,7 +395,10 @@ TEST_P(PrecheckDecisionTest, WarningPausesTheRunUntilDecided) {
   decider.join();
 
   EXPECT_EQ(pEngineSawProceed->load(), nDecision);
-  EXPECT_EQ(MinCutEdges().size(), 4u);
+  // Either way the engine returned, and the result keeps the cut that
+  // caused the warning.
+  ASSERT_NE(m_host.m_pHanded, nullptr);
+  EXPECT_EQ(m_host.m_pHanded->m_aMinCut.size(), 4u);
   const auto events = m_host.Events();
   const auto itWarning = std::find(events.begin(), events.end(), "warning");
   const auto itHide = std::find(events.begin(), events.end(), "hide warning");
