@@ -116,10 +116,6 @@ bool CSimulationThread::IsCancellation(const std::exception& e) const {
 }
 
 void CSimulationThread::Run() {
-  CurrentRun.store(this);
-  SimulationRunning.store(true);
-  std::unique_lock runLock(SimulationRunLock);
-
   bool bReturned = false;
   try {
     RunSteps(bReturned);
@@ -132,15 +128,12 @@ void CSimulationThread::Run() {
     m_pResult.reset();
   }
 
-  // End sequence, in this order, on every path.
-  runLock.unlock();
+  // End sequence, in this order, on every path. The run counts as going
+  // on until its thread's last step: the drawing worker and the run host
+  // read the result only once IsThreadActive() is false.
   m_host.PostMapIdle();
   m_control.ClearStop();
-  SimulationRunning.store(false);
   if (m_bPromptDeclined) m_host.PostShowNetworkConfig();
-
-  CSimulationThread* pSelf = this;
-  CurrentRun.compare_exchange_strong(pSelf, nullptr);
   m_bThreadActive.store(false, std::memory_order_release);
   m_host.PostRunEnded();
 }

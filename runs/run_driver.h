@@ -67,10 +67,12 @@ class IRunHost {
   // cancelled or failed run.
   virtual void HandOverResults(std::shared_ptr<const SRunResult> pResult) = 0;
 
-  // The current network of the planning map view's document; nullptr when
-  // there is no view, document or network. The run reads it (and marks its
-  // first node when the planner accepts the prompt) while the panel's
-  // editing is blocked by SimulationRunning.
+  // The network the run computes on; nullptr when there is no view,
+  // document or network. The run worker reads it (and marks its first node
+  // when the planner accepts the prompt) on its own thread, so nothing else
+  // may change it during the run: the desktop's run host answers with a
+  // copy taken at the start, and the desktop's editing commands stay
+  // disabled while its run host counts the run as active.
   virtual CNetwork* CurrentNetwork() = 0;
 
   // --- used by the Start command on the user-interface thread ---
@@ -123,8 +125,9 @@ class CSimulationThread {
   // Starts the thread; false when it cannot be created (the run then does
   // not happen).
   bool Resume();
-  // True from Resume until the thread's last step; the results are complete
-  // once this reads false.
+  // Whether this run is going on: true from Resume until the thread's last
+  // step; the results are complete once this reads false. Each run answers
+  // for itself, so several runs in one process do not see each other.
   bool IsThreadActive() const { return m_bThreadActive.load(std::memory_order_acquire); }
   void Join();
 

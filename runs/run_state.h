@@ -1,10 +1,10 @@
 #pragma once
-// Process-wide state of the desktop program's simulation run: one instance
-// each, because only one desktop run exists at a time. The stop flag and the
-// progress belong to each run (CSimulationThread::Control()); MinCutEdges is
-// kept by the pre-check (runs/precheck.h). The flags are atomics: each is written by one thread
-// and read by others without a lock, and a reader only needs to see a change
-// eventually.
+// The robustness warning's decision, which the desktop program's warning
+// panel gives to the run worker that waits at the pre-check. Whether a run
+// is going on, its stop flag, its progress and its pre-check's cut belong
+// to each run (CSimulationThread: IsThreadActive(), Control(), its result).
+// The decision is an atomic: it is written by one thread and read by the
+// waiting worker after the event has released it.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -12,20 +12,6 @@
 #include "engine/simulation.h"
 
 namespace mw {
-
-class CSimulationThread;
-
-// Set by the run worker as its first action, cleared as its last. The
-// panels enable their commands by it; application close waits for it.
-inline std::atomic<bool> SimulationRunning{false};
-
-// The run worker whose thread is alive: set when its thread starts, cleared
-// when it ends. Never owning.
-inline std::atomic<CSimulationThread*> CurrentRun{nullptr};
-
-// Held by the run worker from its first step to its last, so a second worker
-// would wait until the first has ended.
-inline std::mutex SimulationRunLock;
 
 // An event that stays signalled until it is reset, releasing every waiter.
 class CManualResetEvent {

@@ -111,7 +111,7 @@ bool CDesktopRunHost::IsCancelRequested() const {
 }
 
 bool CDesktopRunHost::IsRunActive() const {
-  return SimulationRunning.load() || (m_workers.m_pRun && m_workers.m_pRun->IsThreadActive());
+  return m_workers.m_pRun && m_workers.m_pRun->IsThreadActive();
 }
 
 bool CDesktopRunHost::IsDrawingActive() const {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <limits>
@@ -36,13 +38,9 @@ class CRecordingRunHost : public IRunHost {
  public:
   void PostMapBusy() override { Record("busy"); }
   void PostMapIdle() override {
-    // The end sequence releases the run lock before it posts this.
-    const bool bLockFree = SimulationRunLock.try_lock();
-    if (bLockFree) SimulationRunLock.unlock();
     std::lock_guard lock(m_mutex);
     m_aEvents.push_back("idle");
-    m_aLockFreeAtIdle.push_back(bLockFree);
-    m_aRunningAtIdle.push_back(SimulationRunning.load());
+    m_aRunningAtIdle.push_back(WatchedIsActive());
   }
   void PostMapDrawLinks(std::unique_ptr<_tagDrawLinksBlock> pBlock,
                         std::optional<LinkBox> box) override {
@@ -65,8 +63,7 @@ class CRecordingRunHost : public IRunHost {
   void PostShowNetworkConfig() override {
     std::lock_guard lock(m_mutex);
     m_aEvents.push_back("network config");
-    m_bRunningAtNetworkConfig = SimulationRunning.load();
-    const CSimulationThread* pRun = CurrentRun.load();
+    const CSimulationThread* pRun = m_pWatched.load();
     m_bCancelAtNetworkConfig = pRun != nullptr && pRun->Control().StopRequested();
   }
   void ShowMessage(const std::string& strText) override { Record("message " + strText); }
@@ -80,7 +77,7 @@ class CRecordingRunHost : public IRunHost {
     m_handedResults = pResult->m_results;
     m_handedRanks = pResult->m_ranks;
     m_pHanded = std::move(pResult);
-    m_bRunningAtHandOver = SimulationRunning.load();
+    m_bRunningAtHandOver = WatchedIsActive();
   }
   CNetwork* CurrentNetwork() override { return m_pNetwork; }
   bool HasPlanningMapView() override { return m_bHasView; }
@@ -100,13 +97,13 @@ class CRecordingRunHost : public IRunHost {
   bool m_bHasView = true;
   int m_nPromptAnswer = 1;
   std::function<void()> m_fnOnWarning;
+  // The run whose state the recordings note (set before its Resume).
+  std::atomic<const CSimulationThread*> m_pWatched{nullptr};
 
   mutable std::mutex m_mutex;
   std::vector<std::string> m_aEvents;
   std::vector<SDrawing> m_aDrawings;
-  std::vector<bool> m_aLockFreeAtIdle;
   std::vector<bool> m_aRunningAtIdle;
-  bool m_bRunningAtNetworkConfig = true;
   bool m_bCancelAtNetworkConfig = true;
   bool m_bRunningAtHandOver = false;
   std::shared_ptr<const SRunResult> m_pHanded;
@@ -114,6 +111,10 @@ class CRecordingRunHost : public IRunHost {
   ResultRanks m_handedRanks;
 
  private:
+  bool WatchedIsActive() const {
+    const CSimulationThread* pRun = m_pWatched.load();
+    return pRun != nullptr && pRun->IsThreadActive();
+  }
   void Record(std::string strEvent) {
     std::lock_guard lock(m_mutex);
     m_aEvents.push_back(std::move(strEvent));
@@ -214,6 +215,11 @@ class CGate {
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return m_bOpen; });
   }
+  // False when the gate is still closed after the timeout.
+  bool WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_for(lock, timeout, [this] { return m_bOpen; });
+  }
 
  private:
   std::mutex m_mutex;
@@ -221,14 +227,12 @@ class CGate {
   bool m_bOpen = false;
 };
 
-// Resets the process-wide run state around every test.
+// Resets the robustness warning's decision around every test.
 class RunDriverTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetState(); }
   void TearDown() override { ResetState(); }
   static void ResetState() {
-    SimulationRunning.store(false);
-    CurrentRun.store(nullptr);
     ProceedAnyway.store(kDecisionPerformNevertheless);
     PrecheckDecisionEvent.Set();
   }
@@ -241,6 +245,15 @@ class RunDriverTest : public ::testing::Test {
       workers->m_pRun->Join();
     }
     return workers;
+  }
+  // Runs a run worker alone (no drawing worker) to its end; the host
+  // watches it from before its thread starts.
+  std::shared_ptr<CSimulationThread> RunWatchedWorker(SimulateFunction fn) {
+    auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, std::move(fn));
+    m_host.m_pWatched = pRun.get();
+    EXPECT_TRUE(pRun->Resume());
+    pRun->Join();
+    return pRun;
   }
 
   CRecordingRunHost m_host;

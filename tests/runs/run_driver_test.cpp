@@ -55,7 +55,6 @@ TEST_P(StartCommandTest, RefusesWithNoNodesMessage) {
   EXPECT_FALSE(workers.has_value());
   EXPECT_THAT(m_host.Events(), ElementsAre("message " + LoadLocalisedString(res::IDS_NONODES)));
   EXPECT_EQ(*engine.pCalls, 0);
-  EXPECT_FALSE(SimulationRunning.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartCommandTest,
@@ -79,7 +78,6 @@ TEST_F(RunDriverTest, ImpossiblePositionIsRefusedNamingTheNode) {
   EXPECT_THAT(m_host.Events(), ElementsAre("message " + ImpossiblePositionText(*pNet, 2)));
   EXPECT_NE(ImpossiblePositionText(*pNet, 2).find("\"C\""), std::string::npos);
   EXPECT_EQ(*engine.pCalls, 0);
-  EXPECT_FALSE(SimulationRunning.load());
 
   auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, engine.Function());
   ASSERT_TRUE(pRun->Resume());
@@ -99,8 +97,8 @@ TEST_F(RunDriverTest, WorkerWithoutNetworkShowsMessageAndEnds) {
               ElementsAre("busy", "message " + LoadLocalisedString(res::IDS_NONODES), "idle"));
   EXPECT_EQ(*engine.pCalls, 0);
   EXPECT_EQ(pRun->Results().n_elem, 0u);
-  EXPECT_FALSE(SimulationRunning.load());
-  EXPECT_EQ(CurrentRun.load(), nullptr);
+  EXPECT_EQ(pRun->Result(), nullptr);
+  EXPECT_FALSE(pRun->IsThreadActive());
 }
 
 TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
@@ -108,8 +106,7 @@ TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 1;
   SFakeEngine engine;
-  const auto workers = RunToEnd(engine.Function());
-  ASSERT_TRUE(workers.has_value());
+  const auto pRun = RunWatchedWorker(engine.Function());
 
   EXPECT_TRUE(pNet->Node(0)->m_bAggregation);
   EXPECT_FALSE(pNet->Node(1)->m_bAggregation);
@@ -125,7 +122,9 @@ TEST_F(RunDriverTest, PromptAcceptedMarksFirstNodeInTheModel) {
   ASSERT_NE(m_host.m_pHanded->m_pNetwork, nullptr);
   EXPECT_NE(m_host.m_pHanded->m_pNetwork.get(), pNet.get());
   EXPECT_TRUE(m_host.m_pHanded->m_pNetwork->Node(0)->m_bAggregation);
+  // Handed over while the run still counts as going on.
   EXPECT_TRUE(m_host.m_bRunningAtHandOver);
+  EXPECT_EQ(pRun->Result(), m_host.m_pHanded);
 }
 
 TEST_F(RunDriverTest, PromptDeclinedReturnsToNetworkConfiguration) {
@@ -147,8 +146,6 @@ TEST_F(RunDriverTest, PromptDeclinedReturnsToNetworkConfiguration) {
   const auto itConfig = std::find(events.begin(), events.end(), "network config");
   ASSERT_NE(itConfig, events.end());
   EXPECT_NE(std::find(events.begin(), itConfig, "idle"), itConfig);
-  EXPECT_FALSE(m_host.m_bRunningAtNetworkConfig);
-  EXPECT_FALSE(m_host.m_bCancelAtNetworkConfig);
   // The drawing worker finds no results.
   EXPECT_THAT(
       m_output.Entries(),
@@ -208,11 +205,11 @@ TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
   class CCancellingHost : public CRecordingRunHost {
    public:
     CNetwork* CurrentNetwork() override {
-      // The Cancel command, pressed meanwhile (the worker's call; Start's
-      // own call comes before the run exists).
-      if (CSimulationThread* pRun = CurrentRun.load()) pRun->Control().RequestStop();
+      // The Cancel command, pressed meanwhile.
+      if (CSimulationThread* pRun = m_pRun.load()) pRun->Control().RequestStop();
       return CRecordingRunHost::CurrentNetwork();
     }
+    std::atomic<CSimulationThread*> m_pRun{nullptr};
   } host;
   host.m_pNetwork = pNet.get();
   bool bSawCancel = false;
@@ -222,22 +219,22 @@ TEST_F(RunDriverTest, CancelBeforeTheEngineStartsIsKept) {
     if (bSawCancel) throw CUserCancel();
     return SimulationResultSet(1, kResultColumns);
   };
-  std::optional<SRunWorkers> workers =
-      StartSimulationRun(host, &m_output, fn, {}, std::chrono::milliseconds(1));
-  ASSERT_TRUE(workers.has_value());
-  workers->m_pDraw->Join();
-  workers->m_pRun->Join();
+  auto pRun = std::make_shared<CSimulationThread>(host, &m_output, fn);
+  host.m_pRun = pRun.get();
+  ASSERT_TRUE(pRun->Resume());
+  pRun->Join();
   EXPECT_TRUE(bSawCancel);
   EXPECT_EQ(host.Count("handover 1"), 0u);
   for (const std::string& strEvent : host.Events())
     EXPECT_NE(strEvent.rfind("message", 0), 0u) << strEvent;
-  EXPECT_FALSE(workers->m_pRun->Control().StopRequested());
+  EXPECT_EQ(pRun->Result(), nullptr);
+  EXPECT_FALSE(pRun->Control().StopRequested());
 }
 
 struct SErrorCase {
   const char* pszName;
-  std::function<void()> fnThrow;
-  const char* pszShown;  // nullptr: no message
+  std::function<void(CRunControl& control)> fnThrow;  // control: the run's
+  const char* pszShown;                               // nullptr: no message
 };
 
 class EngineErrorTest : public RunDriverTest, public ::testing::WithParamInterface<SErrorCase> {};
@@ -248,8 +245,8 @@ TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
   m_host.m_pNetwork = pNet.get();
   auto fnThrow = GetParam().fnThrow;
   const auto workers = RunToEnd([fnThrow](const SimulationInput&, IEngineHost&,
-                                          const SimulationOptions&) -> SimulationResultSet {
-    fnThrow();
+                                          const SimulationOptions& options) -> SimulationResultSet {
+    fnThrow(*options.pControl);
     return {};
   });
   ASSERT_TRUE(workers.has_value());
@@ -267,25 +264,27 @@ TEST_P(EngineErrorTest, TextShownOnceUnlessCancelled) {
   EXPECT_THAT(
       m_output.Entries(),
       ElementsAre(SOutputEntry{kOutputGroupPlanning, true, res::IDS_NETWORKUNREALISABLE, {}}));
-  EXPECT_FALSE(SimulationRunning.load());
+  EXPECT_FALSE(workers->m_pRun->IsThreadActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineErrorTest,
     ::testing::Values(
-        SErrorCase{"MatrixLibrary",
-                   [] { throw std::logic_error("Mat::operator(): index out of bounds"); },
-                   "Mat::operator(): index out of bounds"},
-        SErrorCase{"CandidateLimit", [] { throw CCandidateLimitError("too many candidate sets"); },
+        SErrorCase{
+            "MatrixLibrary",
+            [](CRunControl&) { throw std::logic_error("Mat::operator(): index out of bounds"); },
+            "Mat::operator(): index out of bounds"},
+        SErrorCase{"CandidateLimit",
+                   [](CRunControl&) { throw CCandidateLimitError("too many candidate sets"); },
                    "too many candidate sets"},
-        SErrorCase{"Allocation", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
-        SErrorCase{"UserCancel", [] { throw CUserCancel(); }, nullptr},
+        SErrorCase{"Allocation", [](CRunControl&) { throw std::bad_alloc(); }, "std::bad_alloc"},
+        SErrorCase{"UserCancel", [](CRunControl&) { throw CUserCancel(); }, nullptr},
         // A cancellation is told by its type, not by its text.
-        SErrorCase{"OtherErrorWithTheCancelText", [] { throw std::runtime_error("user cancel"); },
-                   "user cancel"},
+        SErrorCase{"OtherErrorWithTheCancelText",
+                   [](CRunControl&) { throw std::runtime_error("user cancel"); }, "user cancel"},
         SErrorCase{"OtherErrorAfterCancel",
-                   [] {
-                     CurrentRun.load()->Control().RequestStop();
+                   [](CRunControl& control) {
+                     control.RequestStop();
                      throw std::runtime_error("interrupted");
                    },
                    nullptr}),
@@ -458,63 +457,22 @@ TEST_F(RunDriverTest, ImmediateDecisionIsNotLost) {
   EXPECT_EQ(m_host.Count("handover 0"), 1u);
 }
 
-// The end sequence: lock released before idle is posted (the run still
-// counts as running then), cancel cleared and running cleared before the
-// navigation back; the worker's thread is no longer current.
+// The end sequence: idle is posted while the run still counts as going on,
+// the cancel is cleared before the navigation back, and the run has ended
+// once its thread has.
 TEST_F(RunDriverTest, EndSequenceOrder) {
   auto pNet = MakeNetwork(3);
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 2;
   auto pRun = std::make_shared<CSimulationThread>(m_host, &m_output, SFakeEngine().Function());
+  m_host.m_pWatched = pRun.get();
   pRun->Control().RequestStop();
   ASSERT_TRUE(pRun->Resume());
   pRun->Join();
   EXPECT_THAT(m_host.Events(), ElementsAre("busy", "prompt", "idle", "network config"));
-  EXPECT_THAT(m_host.m_aLockFreeAtIdle, ElementsAre(true));
   EXPECT_THAT(m_host.m_aRunningAtIdle, ElementsAre(true));
-  EXPECT_FALSE(m_host.m_bRunningAtNetworkConfig);
   EXPECT_FALSE(m_host.m_bCancelAtNetworkConfig);
-  EXPECT_FALSE(SimulationRunning.load());
-  EXPECT_EQ(CurrentRun.load(), nullptr);
   EXPECT_FALSE(pRun->IsThreadActive());
-}
-
-// While a run is in the engine it is the current run and the lock is held;
-// a second worker waits for the lock before it does anything else.
-TEST_F(RunDriverTest, RunLockSerialisesWorkers) {
-  auto pNet = MakeNetwork(3);
-  pNet->Node(0)->m_bAggregation = true;
-  m_host.m_pNetwork = pNet.get();
-  auto pGate = std::make_shared<CGate>();
-  auto pInEngine = std::make_shared<CGate>();
-  auto pOrder = std::make_shared<std::vector<int>>();
-  auto pOrderMutex = std::make_shared<std::mutex>();
-  auto fnFirst = [=](const SimulationInput&, IEngineHost&, const SimulationOptions&) {
-    pInEngine->Open();
-    pGate->Wait();
-    std::lock_guard lock(*pOrderMutex);
-    pOrder->push_back(1);
-    return SimulationResultSet();
-  };
-  auto fnSecond = [=](const SimulationInput&, IEngineHost&, const SimulationOptions&) {
-    std::lock_guard lock(*pOrderMutex);
-    pOrder->push_back(2);
-    return SimulationResultSet();
-  };
-  CSimulationThread first(m_host, nullptr, fnFirst);
-  CSimulationThread second(m_host, nullptr, fnSecond);
-  ASSERT_TRUE(first.Resume());
-  pInEngine->Wait();
-  EXPECT_EQ(CurrentRun.load(), &first);
-  EXPECT_TRUE(SimulationRunning.load());
-  EXPECT_FALSE(SimulationRunLock.try_lock());
-  ASSERT_TRUE(second.Resume());
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  pGate->Open();
-  first.Join();
-  second.Join();
-  std::lock_guard lock(*pOrderMutex);
-  EXPECT_THAT(*pOrder, ElementsAre(1, 2));
 }
 
 // The whole road with the real engine: a three-node network always warns
@@ -547,7 +505,7 @@ TEST_F(RunDriverTest, RealEngineRunEndToEnd) {
   EXPECT_EQ(m_host.m_aDrawings[3].m_aLinks,
             BuildResultLinks(m_host.m_handedResults(0, kResultLinkMetrics),
                              m_host.m_handedResults.LinkFlows(0), *pNet, 1.0));
-  EXPECT_FALSE(SimulationRunning.load());
+  EXPECT_FALSE(workers->m_pRun->IsThreadActive());
 }
 
 }  // namespace

@@ -225,7 +225,6 @@ TEST_F(RunHostTest, EndingTheHostReleasesARunWaitingForTheDecision) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count("showWarning") == 1; }, 5000));
   }
   EXPECT_EQ(nDecision.load(), kDecisionBackToPlanning);
-  EXPECT_FALSE(SimulationRunning.load());
 }
 
 TEST_F(RunHostTest, EndingTheHostReleasesAWorkerWaitingForTheUiThread) {
@@ -247,7 +246,6 @@ TEST_F(RunHostTest, EndingTheHostReleasesAWorkerWaitingForTheUiThread) {
   // Its message call was dropped with the host: nothing reaches the window.
   QCoreApplication::processEvents();
   EXPECT_EQ(window.Count("message Mat::operator(): index out of bounds"), 0u);
-  EXPECT_FALSE(SimulationRunning.load());
 }
 
 // With the real engine on a network whose routing passes take a while, the
