@@ -119,7 +119,7 @@ struct RejectionReport {
   arma::mat LinkFlows() const;
 };
 
-// Decisions of the robustness warning (ProceedAnyway).
+// Decisions of the robustness warning (IEngineHost::WaitForDecision).
 inline constexpr int kDecisionBackToPlanning = 0;
 inline constexpr int kDecisionPerformNevertheless = 1;
 

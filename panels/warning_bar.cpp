@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/simulation.h"
 #include "panels/ui_text.h"
 #include "panels/warning_text.h"
-#include "runs/run_state.h"
 
 // Resources of a static library are registered by hand, outside any
 // namespace.
@@ -187,11 +187,11 @@ void CWarningBar::ShowDetails() {
 }
 
 void CWarningBar::OnPerformNevertheless() {
-  DecidePrecheck(kDecisionPerformNevertheless);
+  emit Decided(kDecisionPerformNevertheless);
 }
 
 void CWarningBar::OnBackToPlanning() {
-  DecidePrecheck(kDecisionBackToPlanning);
+  emit Decided(kDecisionBackToPlanning);
 }
 
 }  // namespace mw

@@ -1,8 +1,9 @@
 #pragma once
 // CWarningBar: the "Warning" category, shown while a run waits at the
 // robustness pre-check. A picture, the warning with a link to the
-// background details, and the two answers that release the waiting run
-// worker: "Perform nevertheless" and "Back to planning".
+// background details, and the two answers for the waiting run: "Perform
+// nevertheless" and "Back to planning" (signalled; the window passes them
+// on to the run).
 #include <QFrame>
 #include <QWidget>
 #include <string>
@@ -45,7 +46,8 @@ class CWarningBar : public QWidget {
   // The link: shows the details once until the next refresh.
   void ShowDetails();
 
-  // The answers: store the decision, then release the waiting run worker.
+  // The answers, as Decided(kDecisionPerformNevertheless) and
+  // Decided(kDecisionBackToPlanning).
   void OnPerformNevertheless();
   void OnBackToPlanning();
 
@@ -57,6 +59,11 @@ class CWarningBar : public QWidget {
   QPushButton* BackButton() const { return m_pBack; }
   QTextBrowser* TextBox() const { return m_pTextBox; }
   CWarningPicture* Picture() const { return m_pPicture; }
+
+ signals:
+  // The planner's answer; the window hands it to the run that waits at the
+  // pre-check.
+  void Decided(int nDecision);
 
  private:
   void ShowText();

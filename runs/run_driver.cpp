@@ -11,7 +11,6 @@
 #include "runs/build_input.h"
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
-#include "runs/run_state.h"
 #include "text/output_text.h"
 
 namespace mw {
@@ -37,7 +36,8 @@ void CSharedRunOutput::Refresh() {
 
 class CSimulationThread::CEngineHost : public IEngineHost {
  public:
-  CEngineHost(IRunHost& host, CRunControl& control) : m_host(host), m_control(control) {}
+  CEngineHost(CSimulationThread& run, IRunHost& host, CRunControl& control)
+      : m_run(run), m_host(host), m_control(control) {}
 
   void BusyOn() override { m_host.PostMapBusy(); }
   void ReportProgress(int nPercent) override {
@@ -46,19 +46,16 @@ class CSimulationThread::CEngineHost : public IEngineHost {
     m_control.SetProgress(nPercent);
     m_host.PostMapProgress(nPercent);
   }
-  void ShowWarning() override {
-    // Reset before the warning can be seen: a decision taken at once (or
-    // by application close) is then never lost to a later reset.
-    PrecheckDecisionEvent.Reset();
-    m_host.PostShowWarning();
-  }
+  void ShowWarning() override { m_host.PostShowWarning(); }
   void HideWarning() override { m_host.PostHideWarning(); }
   int WaitForDecision() override {
-    PrecheckDecisionEvent.Wait();
-    return ProceedAnyway.load();
+    std::unique_lock lock(m_run.m_decisionMutex);
+    m_run.m_decisionGiven.wait(lock, [this] { return m_run.m_decision.has_value(); });
+    return *m_run.m_decision;
   }
 
  private:
+  CSimulationThread& m_run;
   IRunHost& m_host;
   CRunControl& m_control;
 };
@@ -107,6 +104,19 @@ bool CSimulationThread::Resume() {
 
 void CSimulationThread::Join() {
   if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void CSimulationThread::DecidePrecheck(int nDecision) {
+  {
+    std::lock_guard lock(m_decisionMutex);
+    m_decision = nDecision;
+  }
+  m_decisionGiven.notify_all();
+}
+
+int CSimulationThread::PrecheckDecision() const {
+  std::lock_guard lock(m_decisionMutex);
+  return m_decision.value_or(kDecisionPerformNevertheless);
 }
 
 // A cancellation is told by its type; any error of a run that was asked to
@@ -169,7 +179,7 @@ void CSimulationThread::RunSteps(bool& bReturned) {
   }
   input.aggregationIndices = arma::urowvec(aAggregation);
 
-  CEngineHost engineHost(m_host, m_control);
+  CEngineHost engineHost(*this, m_host, m_control);
   SimulationOptions options = m_options;
   options.pControl = &m_control;
   if (!options.pRejected) options.pRejected = &m_rejected;

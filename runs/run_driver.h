@@ -15,9 +15,11 @@
 #include <armadillo>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -145,6 +147,14 @@ class CSimulationThread {
   // given to the constructor name), and the end sequence clears the flag.
   CRunControl& Control() { return m_control; }
   const CRunControl& Control() const { return m_control; }
+  // The robustness warning's answer for this run (kDecisionBackToPlanning
+  // or kDecisionPerformNevertheless), from any thread: the warning panel's
+  // buttons, application close, a run cancelled before its warning showed.
+  // Releases the worker waiting at the pre-check; an answer given before
+  // the worker waits is kept for it.
+  void DecidePrecheck(int nDecision);
+  // The last answer given; kDecisionPerformNevertheless before any.
+  int PrecheckDecision() const;
 
  private:
   class CEngineHost;
@@ -162,6 +172,9 @@ class CSimulationThread {
   SPrecheckOutcome m_precheck;  // this run's pre-check; its cut goes into the result
   bool m_bPromptDeclined = false;
   CRunControl m_control;
+  mutable std::mutex m_decisionMutex;
+  std::condition_variable m_decisionGiven;
+  std::optional<int> m_decision;  // under m_decisionMutex
   std::atomic<bool> m_bThreadActive{false};
   std::thread m_thread;
 };

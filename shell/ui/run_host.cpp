@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "model/network.h"
-#include "runs/run_state.h"
 
 namespace mw {
 
@@ -26,8 +25,8 @@ CDesktopRunHost::CDesktopRunHost(IRunWindow& window, QObject* pParent)
 CDesktopRunHost::~CDesktopRunHost() {
   m_bShutdown.store(true);
   if (IsRunActive()) {
-    if (m_workers.m_pRun) m_workers.m_pRun->Control().RequestStop();
-    DecidePrecheck(kDecisionBackToPlanning);
+    m_workers.m_pRun->Control().RequestStop();
+    m_workers.m_pRun->DecidePrecheck(kDecisionBackToPlanning);
   }
   JoinWorkers();
 }
@@ -104,6 +103,14 @@ bool CDesktopRunHost::Start() {
 
 void CDesktopRunHost::Cancel() {
   if (IsRunActive() && m_workers.m_pRun) m_workers.m_pRun->Control().RequestStop();
+}
+
+void CDesktopRunHost::DecidePrecheck(int nDecision) {
+  if (m_workers.m_pRun) m_workers.m_pRun->DecidePrecheck(nDecision);
+}
+
+int CDesktopRunHost::PrecheckDecision() const {
+  return m_workers.m_pRun ? m_workers.m_pRun->PrecheckDecision() : kDecisionPerformNevertheless;
 }
 
 bool CDesktopRunHost::IsCancelRequested() const {

@@ -77,6 +77,11 @@ class CDesktopRunHost : public QObject, public IRunHost, public IRunOutput {
   bool Start();
   // The Cancel command: asks the active run to stop.
   void Cancel();
+  // The robustness warning's answer, given to the last run started (it
+  // waits for it at the pre-check); and that run's last answer
+  // (kDecisionPerformNevertheless before any, or without a run).
+  void DecidePrecheck(int nDecision);
+  int PrecheckDecision() const;
   // Whether the active run has been asked to stop and has not ended yet.
   bool IsCancelRequested() const;
   // From Start until the run worker's last step.

@@ -9,7 +9,6 @@
 #include "panels/ui_text.h"
 #include "panels/warning_bar.h"
 #include "runs/precheck.h"
-#include "runs/run_state.h"
 #include "shell/ui/desktop_dialogs.h"
 #include "shell/ui/edit_side.h"
 #include "shell/ui/frame_parts.h"
@@ -100,7 +99,7 @@ void CSimulationSide::ShowWarningCategory() {
   // A run cancelled before it reached the pre-check asks nothing: it ends
   // as after "Back to planning".
   if (m_parts.pRunHost && m_parts.pRunHost->IsCancelRequested()) {
-    DecidePrecheck(kDecisionBackToPlanning);
+    m_parts.pRunHost->DecidePrecheck(kDecisionBackToPlanning);
     return;
   }
   PutUpWarning();
@@ -110,6 +109,10 @@ void CSimulationSide::PutUpWarning() {
   CMyOutlookBar* pNavBar = m_parts.pNavBar;
   if (m_parts.pWarningBar == nullptr) {
     m_parts.pWarningBar = new CWarningBar(pNavBar);
+    // The answer goes to the run that waits for it.
+    connect(m_parts.pWarningBar, &CWarningBar::Decided, this, [this](int nDecision) {
+      if (m_parts.pRunHost) m_parts.pRunHost->DecidePrecheck(nDecision);
+    });
     if (m_parts.pApp) {
       for (QWidget* pChild : m_parts.pWarningBar->findChildren<QWidget*>())
         pChild->setFont(m_parts.pApp->DialogFont());
@@ -134,7 +137,9 @@ void CSimulationSide::HideWarningCategory() {
   if (pWarning == nullptr || pNavBar->IndexOf(pWarning) < 0) return;
   pWarning->Picture()->StopAnimation();
   for (int i = 0; i < pNavBar->CategoryCount(); ++i) pNavBar->SetCategoryVisible(i, true);
-  QWidget* pNext = ProceedAnyway.load() == kDecisionPerformNevertheless
+  const int nDecision =
+      m_parts.pRunHost ? m_parts.pRunHost->PrecheckDecision() : kDecisionPerformNevertheless;
+  QWidget* pNext = nDecision == kDecisionPerformNevertheless
                        ? static_cast<QWidget*>(m_parts.pSimulationBar)
                        : static_cast<QWidget*>(m_parts.pNetworksBar);
   pNavBar->SetActiveCategory(pNavBar->IndexOf(pNext));

@@ -5,13 +5,14 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
+#include "engine/simulation.h"
 #include "panels/choose_agg_node.h"
 #include "panels/warning_text.h"
-#include "runs/run_state.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -30,22 +31,17 @@ TEST(WarningText, TheMarkerSplitsTheShortTextFromTheLinkAndTheDetailsReplaceTheL
 
 class WarningBarTest : public testing::Test {
  protected:
-  void SetUp() override { PrecheckDecisionEvent.Reset(); }
-  void TearDown() override {
-    PrecheckDecisionEvent.Set();
-    StringStore().SetLanguage("eng");
-  }
+  void TearDown() override { StringStore().SetLanguage("eng"); }
 };
 
-TEST_F(WarningBarTest, EachAnswerStoresItsDecisionAndReleasesTheWaitingRun) {
+TEST_F(WarningBarTest, EachAnswerIsSignalledOnceWithItsDecision) {
   CWarningBar bar;
   for (const auto& [pButton, nDecision] : {std::pair{bar.GoButton(), kDecisionPerformNevertheless},
                                            std::pair{bar.BackButton(), kDecisionBackToPlanning}}) {
-    PrecheckDecisionEvent.Reset();
-    ProceedAnyway.store(-1);
+    QSignalSpy spy(&bar, &CWarningBar::Decided);
     QTest::mouseClick(pButton, Qt::LeftButton);
-    EXPECT_TRUE(PrecheckDecisionEvent.IsSet());
-    EXPECT_EQ(ProceedAnyway.load(), nDecision);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), nDecision);
   }
   EXPECT_EQ(bar.GoButton()->accessibleName(), QStringLiteral("Perform nevertheless"));
   EXPECT_EQ(bar.BackButton()->accessibleName(), QStringLiteral("Back to planning"));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "resources/string_table.h"
@@ -17,8 +19,9 @@ using ::testing::ElementsAre;
 // One run with its own host, output pane and network. Its engine waits until
 // it is let in, runs the run's pre-check on fully linked metrics of
 // m_nMetricNodes nodes (a cut of m_nMetricNodes - 1 links, which passes
-// silently from 6 nodes on), reports its own progress, then holds until it
-// is released or stopped.
+// silently from 6 nodes on and warns below), reports its own progress, then
+// holds until it is released or stopped. "Back to planning" ends it with an
+// empty result.
 class CHeldRun {
  public:
   CHeldRun(int nNodes, int nAggregation, arma::uword nMetricNodes, int nProgress)
@@ -34,6 +37,7 @@ class CHeldRun {
   CHeldRun(const CHeldRun&) = delete;
   CHeldRun& operator=(const CHeldRun&) = delete;
 
+  bool Started() const { return m_workers.has_value(); }
   bool Start() {
     m_workers = StartSimulationRun(m_host, &m_output, Engine(), {}, std::chrono::milliseconds(1));
     return m_workers.has_value();
@@ -62,8 +66,7 @@ class CHeldRun {
     return [this](const SimulationInput& input, IEngineHost& engine,
                   const SimulationOptions& options) {
       m_letIn.Wait();
-      const bool bProceed = options.precheck(GoodMetrics(m_nMetricNodes), input);
-      EXPECT_TRUE(bProceed);
+      if (!options.precheck(GoodMetrics(m_nMetricNodes), input)) return SimulationResultSet();
       engine.ReportProgress(m_nProgress);
       m_inEngine.Open();
       while (!m_bRelease && !options.pControl->StopRequested())
@@ -167,6 +170,64 @@ TEST_P(ConcurrentRunsTest, EachRunIsCancelledAndEndsOnItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Cancelled, ConcurrentRunsTest, ::testing::Values(0, 1),
                          [](const auto& tpi) { return tpi.param == 0 ? "First" : "Second"; });
+
+bool WaitUntil(const std::function<bool()>& fnDone) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fnDone()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Both runs wait at the robustness warning (cuts of 4 and 3 links); each
+// goes on with its own answer only, and the other keeps waiting.
+TEST_F(RunDriverTest, EachRunWaitsForItsOwnAnswerAtTheWarning) {
+  CHeldRun first(3, 0, 5, 30);
+  CHeldRun second(4, 1, 4, 70);
+  // Answered however the test ends, so neither waits for ever.
+  struct SAnswerBoth {
+    CHeldRun& a;
+    CHeldRun& b;
+    ~SAnswerBoth() {
+      for (CHeldRun* p : {&a, &b}) {
+        if (p->Started()) p->Run().DecidePrecheck(kDecisionBackToPlanning);
+        p->Release();
+      }
+    }
+  } answerBoth{first, second};
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(second.Start());
+  first.LetIn();
+  second.LetIn();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return first.m_host.Count("warning") == 1 && second.m_host.Count("warning") == 1; }));
+
+  // "Back to planning" for the first: it ends, the second still waits.
+  first.Run().DecidePrecheck(kDecisionBackToPlanning);
+  first.WaitEnded();
+  EXPECT_EQ(first.m_host.Count("hide warning"), 1u);
+  EXPECT_EQ(first.m_host.Count("handover 0"), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(second.Run().IsThreadActive());
+  EXPECT_EQ(second.m_host.Count("hide warning"), 0u);
+  EXPECT_EQ(second.Run().PrecheckDecision(), kDecisionPerformNevertheless);  // none given yet
+
+  // "Perform nevertheless" for the second: it goes on to its result.
+  second.Run().DecidePrecheck(kDecisionPerformNevertheless);
+  ASSERT_TRUE(second.WaitInEngine());
+  second.Release();
+  second.WaitEnded();
+  EXPECT_EQ(second.m_host.Count("hide warning"), 1u);
+  EXPECT_EQ(second.m_host.Count("handover 1"), 1u);
+  EXPECT_EQ(first.Run().PrecheckDecision(), kDecisionBackToPlanning);
+  EXPECT_EQ(second.Run().PrecheckDecision(), kDecisionPerformNevertheless);
+  // Each result keeps the cut of its own pre-check.
+  ASSERT_NE(first.m_host.m_pHanded, nullptr);
+  ASSERT_NE(second.m_host.m_pHanded, nullptr);
+  EXPECT_EQ(first.m_host.m_pHanded->m_aMinCut.size(), 4u);
+  EXPECT_EQ(second.m_host.m_pHanded->m_aMinCut.size(), 3u);
+}
 
 }  // namespace
 }  // namespace mw::test

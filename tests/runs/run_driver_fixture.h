@@ -18,7 +18,6 @@
 #include "model/network.h"
 #include "runs/precheck.h"
 #include "runs/run_driver.h"
-#include "runs/run_state.h"
 #include "text/output_text.h"
 
 namespace mw::test {
@@ -97,8 +96,9 @@ class CRecordingRunHost : public IRunHost {
   bool m_bHasView = true;
   int m_nPromptAnswer = 1;
   std::function<void()> m_fnOnWarning;
-  // The run whose state the recordings note (set before its Resume).
-  std::atomic<const CSimulationThread*> m_pWatched{nullptr};
+  // The run whose state the recordings note and that the tests answer
+  // (set before its Resume; it must outlive the calls).
+  std::atomic<CSimulationThread*> m_pWatched{nullptr};
 
   mutable std::mutex m_mutex;
   std::vector<std::string> m_aEvents;
@@ -227,15 +227,8 @@ class CGate {
   bool m_bOpen = false;
 };
 
-// Resets the robustness warning's decision around every test.
 class RunDriverTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetState(); }
-  void TearDown() override { ResetState(); }
-  static void ResetState() {
-    ProceedAnyway.store(kDecisionPerformNevertheless);
-    PrecheckDecisionEvent.Set();
-  }
   // Starts a run with the fake engine and waits for both workers to end.
   std::optional<SRunWorkers> RunToEnd(SimulateFunction fn) {
     std::optional<SRunWorkers> workers =
@@ -254,6 +247,21 @@ class RunDriverTest : public ::testing::Test {
     EXPECT_TRUE(pRun->Resume());
     pRun->Join();
     return pRun;
+  }
+  // Both workers of a run, as the Start command starts them once its checks
+  // have passed, the host watching the run; waits for both to end.
+  SRunWorkers RunWatchedToEnd(SimulateFunction fn, SimulationOptions options = {}) {
+    SRunWorkers workers;
+    workers.m_pRun =
+        std::make_shared<CSimulationThread>(m_host, &m_output, std::move(fn), std::move(options));
+    m_host.m_pWatched = workers.m_pRun.get();
+    workers.m_pDraw =
+        std::make_unique<CDrawLinksThread>(workers.m_pRun, std::chrono::milliseconds(1));
+    EXPECT_TRUE(workers.m_pRun->Resume());
+    EXPECT_TRUE(workers.m_pDraw->Resume());
+    workers.m_pDraw->Join();
+    workers.m_pRun->Join();
+    return workers;
   }
 
   CRecordingRunHost m_host;

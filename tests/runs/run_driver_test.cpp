@@ -371,11 +371,11 @@ TEST_P(PrecheckDecisionTest, WarningPausesTheRunUntilDecided) {
   pNet->Node(2)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
   std::thread decider;
-  m_host.m_fnOnWarning = [&decider, nDecision] {
+  m_host.m_fnOnWarning = [this, &decider, nDecision] {
     // The warning panel's button, pressed on another thread a little later.
-    decider = std::thread([nDecision] {
+    decider = std::thread([pRun = m_host.m_pWatched.load(), nDecision] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      DecidePrecheck(nDecision);
+      pRun->DecidePrecheck(nDecision);
     });
   };
   auto pEngineSawProceed = std::make_shared<std::atomic<int>>(-1);
@@ -389,11 +389,11 @@ TEST_P(PrecheckDecisionTest, WarningPausesTheRunUntilDecided) {
     SetRow(table, 0, {2.0}, M, OneFlow(5), 3.0);
     return table;
   };
-  const auto workers = RunToEnd(fn);
-  ASSERT_TRUE(workers.has_value());
+  const SRunWorkers workers = RunWatchedToEnd(fn);
   decider.join();
 
   EXPECT_EQ(pEngineSawProceed->load(), nDecision);
+  EXPECT_EQ(workers.m_pRun->PrecheckDecision(), nDecision);
   // Either way the engine returned, and the result keeps the cut that
   // caused the warning.
   ASSERT_NE(m_host.m_pHanded, nullptr);
@@ -444,18 +444,37 @@ INSTANTIATE_TEST_SUITE_P(Decisions, PrecheckDecisionTest,
                            return tpi.param == 0 ? "BackToPlanning" : "PerformNevertheless";
                          });
 
-// A decision taken the moment the warning appears is not lost.
-TEST_F(RunDriverTest, ImmediateDecisionIsNotLost) {
+// A decision is never lost: neither one taken the moment the warning
+// appears, nor one given before the run reaches its warning (application
+// close answers "Back to planning" whenever it comes).
+class EarlyDecisionTest : public RunDriverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EarlyDecisionTest, DecisionIsNotLost) {
+  const bool bBeforeTheRun = GetParam();
   auto pNet = MakeNetwork(5);
   pNet->Node(0)->m_bAggregation = true;
   m_host.m_pNetwork = pNet.get();
-  m_host.m_fnOnWarning = [] { DecidePrecheck(kDecisionBackToPlanning); };
-  RunToEnd([](const SimulationInput& input, IEngineHost&, const SimulationOptions& options) {
-    return options.precheck(GoodMetrics(5), input) ? SimulationResultSet(1, kResultColumns)
-                                                   : SimulationResultSet();
-  });
+  auto pRun = std::make_shared<CSimulationThread>(
+      m_host, &m_output,
+      [](const SimulationInput& input, IEngineHost&, const SimulationOptions& options) {
+        return options.precheck(GoodMetrics(5), input) ? SimulationResultSet(1, kResultColumns)
+                                                       : SimulationResultSet();
+      });
+  if (bBeforeTheRun) {
+    pRun->DecidePrecheck(kDecisionBackToPlanning);
+  } else {
+    m_host.m_fnOnWarning = [pRaw = pRun.get()] { pRaw->DecidePrecheck(kDecisionBackToPlanning); };
+  }
+  ASSERT_TRUE(pRun->Resume());
+  pRun->Join();
+  EXPECT_EQ(m_host.Count("warning"), 1u);
   EXPECT_EQ(m_host.Count("handover 0"), 1u);
+  EXPECT_EQ(pRun->PrecheckDecision(), kDecisionBackToPlanning);
 }
+
+INSTANTIATE_TEST_SUITE_P(When, EarlyDecisionTest, ::testing::Bool(), [](const auto& tpi) {
+  return tpi.param ? "BeforeTheRun" : "AsTheWarningAppears";
+});
 
 // The end sequence: idle is posted while the run still counts as going on,
 // the cancel is cleared before the navigation back, and the run has ended
@@ -482,14 +501,12 @@ TEST_F(RunDriverTest, RealEngineRunEndToEnd) {
   auto pNet = MakeNetwork(3);
   m_host.m_pNetwork = pNet.get();
   m_host.m_nPromptAnswer = 1;
-  m_host.m_fnOnWarning = [] { DecidePrecheck(kDecisionPerformNevertheless); };
+  m_host.m_fnOnWarning = [this] {
+    m_host.m_pWatched.load()->DecidePrecheck(kDecisionPerformNevertheless);
+  };
   SimulationOptions options;
   options.nThreads = 1;
-  std::optional<SRunWorkers> workers =
-      StartSimulationRun(m_host, &m_output, {}, options, std::chrono::milliseconds(1));
-  ASSERT_TRUE(workers.has_value());
-  workers->m_pDraw->Join();
-  workers->m_pRun->Join();
+  const SRunWorkers workers = RunWatchedToEnd({}, options);
 
   EXPECT_TRUE(pNet->Node(0)->m_bAggregation);
   EXPECT_EQ(m_host.Count("warning"), 1u);
@@ -505,7 +522,7 @@ TEST_F(RunDriverTest, RealEngineRunEndToEnd) {
   EXPECT_EQ(m_host.m_aDrawings[3].m_aLinks,
             BuildResultLinks(m_host.m_handedResults(0, kResultLinkMetrics),
                              m_host.m_handedResults.LinkFlows(0), *pNet, 1.0));
-  EXPECT_FALSE(workers->m_pRun->IsThreadActive());
+  EXPECT_FALSE(workers.m_pRun->IsThreadActive());
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 
 #include "model/network.h"
 #include "model/projection.h"
-#include "runs/run_state.h"
 #include "text/output_text.h"
 
 namespace mw {
@@ -57,7 +56,7 @@ class CRecordingWindow : public IRunWindow {
   void ShowOutputPane() override { Add("output"); }
   void ShowWarningCategory() override {
     Add("showWarning");
-    if (m_bProceedOnWarning) DecidePrecheck(kDecisionPerformNevertheless);
+    if (m_bProceedOnWarning) m_pHost->DecidePrecheck(kDecisionPerformNevertheless);
   }
   void HideWarningCategory() override { Add("hideWarning"); }
   void ShowNetworkConfigCategory() override { Add("networkConfig"); }
@@ -81,7 +80,8 @@ class CRecordingWindow : public IRunWindow {
   std::shared_ptr<const SRunResult> m_pResult;
   int m_nPromptAnswer = 1;
   bool m_bOffThread = false;
-  bool m_bProceedOnWarning = false;
+  bool m_bProceedOnWarning = false;  // then m_pHost answers the warning
+  CDesktopRunHost* m_pHost = nullptr;
 };
 
 // One row over three nodes with node 0 aggregating and good links (1,0),
@@ -103,7 +103,6 @@ bool WaitIdle(CDesktopRunHost& host) {
 class RunHostTest : public testing::Test {
  protected:
   void SetUp() override { OutputGroups().ClearOutputGroup(kOutputGroupPlanning); }
-  void TearDown() override { PrecheckDecisionEvent.Set(); }
 };
 
 TEST_F(RunHostTest, WorkerCallsArriveOnTheUiThreadInOrderAndProgressOnlyOnce) {
@@ -281,6 +280,7 @@ TEST_F(RunHostTest, ProgressMovesDuringThePreparationBeforeTheSets) {
   }
   net.m_aNodes[kNodes / 2]->m_bAggregation = true;
   CDesktopRunHost host(window);
+  window.m_pHost = &host;
   host.SetPollInterval(std::chrono::milliseconds(5));
   SimulationOptions options;
   options.nThreads = 1;

@@ -35,7 +35,6 @@
 #include "panels/warning_bar.h"
 #include "runs/result_routes.h"
 #include "runs/results_file.h"
-#include "runs/run_state.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/map_side.h"
 #include "shell/ui/meshwright_app.h"
@@ -809,7 +808,7 @@ TEST_F(SimulationGuiTest, ClosingWhileTheWarningWaitsAnswersBackToPlanningAndClo
   ASSERT_TRUE(WaitFor([&] { return pFrame->CurrentCategory() == kCategoryWarning; }, 30000));
   pFrame->close();
   EXPECT_TRUE(WaitFor([&] { return !pFrame->isVisible(); }, 30000));
-  EXPECT_EQ(ProceedAnyway.load(), kDecisionBackToPlanning);
+  EXPECT_EQ(pFrame->RunHost()->PrecheckDecision(), kDecisionBackToPlanning);
   EXPECT_FALSE(pFrame->RunHost()->IsRunActive());
   EXPECT_TRUE(m_aMessages.empty());
 }

@@ -23,7 +23,6 @@
 #include "model/network.h"
 #include "model/projection.h"
 #include "panels/simulation_bar.h"
-#include "runs/run_state.h"
 #include "shell/ui/run_host.h"
 
 namespace mw {
@@ -99,7 +98,7 @@ class CRunPathWindow : public ISimulationBarHost, public IRunWindow {
   void ShowOutputPane() override { Check(); }
   void ShowWarningCategory() override {
     Check();
-    DecidePrecheck(kDecisionPerformNevertheless);
+    m_pHost->DecidePrecheck(kDecisionPerformNevertheless);
   }
   void HideWarningCategory() override { Check(); }
   void ShowNetworkConfigCategory() override { Check(); }
@@ -150,10 +149,7 @@ void ExpectWhole(const CSimulationBar& bar) {
   ASSERT_NE(bar.ResultsNetwork(), nullptr);
 }
 
-class RunPathTest : public testing::Test {
- protected:
-  void TearDown() override { PrecheckDecisionEvent.Set(); }
-};
+class RunPathTest : public testing::Test {};
 
 TEST_F(RunPathTest, StartFollowCancelAndRunAgain) {
   CRunPathWindow window;
