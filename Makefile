@@ -51,14 +51,17 @@ test-locale: build
 # host hands everything over through its own locks, which the checker sees;
 # what Qt's own threads do inside Qt is not checked (the build's tools, which
 # run Qt's thread pool, report nothing, and the test ignores the allocations
-# and copies that Qt's uninstrumented code makes).
+# and copies that Qt's uninstrumented code makes). Then the run driver's
+# tests of two runs at once in one process, under the same checker.
 TSAN_BUILD ?= build-tsan
 test-tsan: deps page
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMW_SANITIZE=thread \
 	  -DMW_BUILD_BENCH=OFF -DMW_PAGE_LIBS=$(PAGE_LIBS) $(CMAKE_FLAGS) >/dev/null
-	@TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_BUILD) -j $(JOBS) --target mw_run_path_tests
+	@TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_BUILD) -j $(JOBS) --target mw_run_path_tests mw_runs_tests
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=$${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1} \
 	  ./tests/shell/ui/run_path/mw_run_path_tests
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=$${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1} \
+	  ./tests/runs/mw_runs_tests --gtest_filter='ConcurrentRuns*:*/ConcurrentRuns*'
 
 run: build
 	@if [ -x $(BUILD)/shell/meshwright ]; then \

@@ -182,7 +182,9 @@ bool WaitUntil(const std::function<bool()>& fnDone) {
 
 // Both runs wait at the robustness warning (cuts of 4 and 3 links); each
 // goes on with its own answer only, and the other keeps waiting.
-TEST_F(RunDriverTest, EachRunWaitsForItsOwnAnswerAtTheWarning) {
+using ConcurrentRunsAtTheWarningTest = RunDriverTest;
+
+TEST_F(ConcurrentRunsAtTheWarningTest, EachRunWaitsForItsOwnAnswer) {
   CHeldRun first(3, 0, 5, 30);
   CHeldRun second(4, 1, 4, 70);
   // Answered however the test ends, so neither waits for ever.
