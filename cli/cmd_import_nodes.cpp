@@ -13,6 +13,7 @@
 #include "exchange/text.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "model/utf8.h"
 
 namespace mw::cli {
 

@@ -14,6 +14,7 @@
 #include "model/node_position.h"
 #include "model/number_text.h"
 #include "model/project_file.h"
+#include "model/utf8.h"
 #include "text/string_store.h"
 
 namespace mw {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "exchange/text.h"
 #include "model/number_text.h"
+#include "model/utf8.h"
 
 namespace mw {
 

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "exchange/text.h"
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/number_text.h"
 #include "model/projection.h"
+#include "model/utf8.h"
 #include "text/string_store.h"
 
 namespace mw {

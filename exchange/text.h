@@ -1,19 +1,11 @@
 #pragma once
-// Text helpers of the exchange formats: every export is UTF-8.
+// Text helpers of the exchange formats: every export is UTF-8 (checked and
+// repaired through model/utf8.h).
 #include <string>
 #include <string_view>
 
 namespace mw {
 
-// Length of the valid UTF-8 sequence that starts at s[i] (i < s.size()),
-// or 0 when none starts there: overlong forms, surrogates, code points above
-// U+10FFFF and sequences cut short by the end of the text are invalid.
-size_t Utf8SequenceLength(std::string_view s, size_t i);
-// Whether the text is valid UTF-8 (no overlong forms, surrogates or code
-// points above U+10FFFF).
-bool IsValidUtf8(std::string_view s);
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string ValidUtf8(std::string_view s);
 // The text as XML 1.0 may hold it: valid UTF-8, and the control characters
 // that XML cannot carry at all (below U+0020 except tab, line feed and
 // carriage return) replaced by U+FFFD.

@@ -6,6 +6,7 @@
 #include "model/archive.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "model/utf8.h"
 
 namespace mw {
 
@@ -15,16 +16,6 @@ std::string FieldText(std::string str) {
   std::replace_if(
       str.begin(), str.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
   return str;
-}
-
-// Length of the UTF-8 sequence that starts with byte c; 0 for a byte that
-// cannot start one.
-size_t SequenceLength(unsigned char c) {
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) return 3;
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  return 0;
 }
 
 size_t CharacterCount(std::string_view str) {
@@ -57,22 +48,18 @@ std::string MetaExportLine(const CNetworkNode& node) {
 
 std::string EncodeCp1252Replacing(std::string_view strUtf8, bool& rbReplaced) {
   std::string out;
-  if (CArchive::Utf8ToCp1252(strUtf8, out)) return out;
+  if (IsValidUtf8(strUtf8) && CArchive::Utf8ToCp1252(strUtf8, out)) return out;
   out.clear();
   for (size_t i = 0; i < strUtf8.size();) {
-    const size_t n = SequenceLength(static_cast<unsigned char>(strUtf8[i]));
-    bool bValid = n > 0 && i + n <= strUtf8.size();
-    for (size_t k = 1; bValid && k < n; ++k) {
-      bValid = (static_cast<unsigned char>(strUtf8[i + k]) & 0xC0) == 0x80;
-    }
+    const size_t n = Utf8SequenceLength(strUtf8, i);
     std::string part;
-    if (bValid && CArchive::Utf8ToCp1252(strUtf8.substr(i, n), part)) {
+    if (n > 0 && CArchive::Utf8ToCp1252(strUtf8.substr(i, n), part)) {
       out += part;
     } else {
       out += '?';
       rbReplaced = true;
     }
-    i += bValid ? n : 1;
+    i += n > 0 ? n : 1;
   }
   return out;
 }

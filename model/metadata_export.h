@@ -24,9 +24,10 @@ inline constexpr std::string_view kMetaExportHeader =
 // field can never split the line or shift the columns after it.
 std::string MetaExportLine(const CNetworkNode& node);
 
-// UTF-8 to Windows-1252. A character that Windows-1252 cannot hold (and a
-// byte that is not part of valid UTF-8) is written as "?" and rbReplaced is
-// set; other text is not changed.
+// UTF-8 to Windows-1252. A character that Windows-1252 cannot hold is
+// written as "?", and so is each byte that starts no valid UTF-8 sequence
+// (model/utf8.h: overlong forms and surrogates are invalid); either sets
+// rbReplaced. Other text is not changed.
 std::string EncodeCp1252Replacing(std::string_view strUtf8, bool& rbReplaced);
 
 struct SMetaExport {

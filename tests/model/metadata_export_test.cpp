@@ -153,7 +153,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, MetaExportEncoding,
                                            // Bytes that are no UTF-8 at all.
                                            SEncodingCase{"a\xff"
                                                          "b\xc3",
-                                                         "a?b?", true}));
+                                                         "a?b?", true},
+                                           // A lone continuation byte is no euro sign.
+                                           SEncodingCase{"\x80"
+                                                         "5",
+                                                         "?5", true},
+                                           // A sequence cut short: each of its bytes.
+                                           SEncodingCase{"\xe2\x82"
+                                                         "A",
+                                                         "??A", true},
+                                           // Well-formed in shape, invalid in value:
+                                           // overlong "/", a surrogate, above U+10FFFF.
+                                           SEncodingCase{"\xe0\x80\xaf", "???", true},
+                                           SEncodingCase{"a\xed\xa0\x80"
+                                                         "z",
+                                                         "a???z", true},
+                                           SEncodingCase{"\xf4\x90\x80\x80", "????", true}));
 
 TEST(MetaExport, NodesWithReplacedCharactersAreNamedAndTheirLinesKeepTheirPlace) {
   CNetwork net;
