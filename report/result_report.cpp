@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "map/draw_links.h"
 #include "model/network.h"
+#include "model/projection.h"
 #include "runs/result_routes.h"
 #include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
@@ -101,11 +101,10 @@ const QString kTable = QStringLiteral(
     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
     "style=\"border-color:#999999\">");
 
-// World pixels of the map page's Mercator projection at zoom 0 (256 units).
+// A node on the map page's world plane (zoom 0: 256 units).
 QPointF WorldPixel(double dLatitude, double dLongitude) {
-  const double s = std::clamp(std::sin(dLatitude * std::numbers::pi / 180.0), -0.9999, 0.9999);
-  return {128.0 + dLongitude * 256.0 / 360.0,
-          128.0 - 0.5 * std::log((1.0 + s) / (1.0 - s)) * 256.0 / (2.0 * std::numbers::pi)};
+  const SWorldPoint w = LatLngToWorld(dLatitude, dLongitude);
+  return {w.x, w.y};
 }
 
 }  // namespace
