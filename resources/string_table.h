@@ -11,8 +11,8 @@
 // column titles, and those numbers are stored in project files. The map page
 // asks for its texts by number (149, 234, 238-241, 248, 276, 277, 623), so those
 // stay fixed as well. The status-bar prompt of a command (MYID_*) and the
-// idle message (AFX_IDS_IDLEMESSAGE, 0xE001) have the number of the command,
-// as the frame looks a prompt up by command id.
+// status bar's resting text (AFX_IDS_IDLEMESSAGE, 0xE001) have the number of
+// the command, as the frame looks a prompt up by command id.
 //
 // Adding a text: append one X(KEY, NUMBER) line at the end of
 // MW_STRING_KEYS with a free number from 486 upward, and one
@@ -258,9 +258,11 @@
 // T(NAME, NUMBER, TEXT): the resource text of NUMBER is TEXT itself, which has
 // no key in the database. The two document template texts hold real line
 // feeds between their seven fields (window title, document name, new-file
-// name, filter name, filter extension, registry type identifier, registry
-// type name); read them raw with LoadStringResource, never through
-// LoadLocalisedString, whose line-break rule would change them.
+// name, filter name, filter extension, file type identifier, file type
+// name; the last two are unused: the MIME type in meshwright-mime.xml and
+// the desktop entry register the file type); read them raw with
+// LoadStringResource, never through LoadLocalisedString, whose line-break
+// rule would change them.
 #define MW_STRING_TEXTS(T)                                                                \
   T(IDS_TOOLBAR_STANDARD, 101, "Standard")                                                \
   T(IDS_CUSTOMIZE, 104, "Customize...")                                                   \

@@ -75,8 +75,8 @@ struct SPrecheckDrawing {
 // for MinimumCut.
 NodePairList PrecheckGoodLinks(const arma::mat& linkMetrics, const CutProgress& progress = {});
 
-// Hands the pre-check view to the planning map (the desktop program posts
-// two drawings: first an empty link list with the aggregation
+// Hands the pre-check view to the planning map (the desktop program queues
+// two drawings on it: first an empty link list with the aggregation
 // indices, after clearing the simulation output group, then this drawing).
 using PrecheckDrawFunction = std::function<void(const SPrecheckDrawing&)>;
 

@@ -100,8 +100,9 @@ void AddOutputEntry(int nGroup, bool bLocalised, int32_t nResourceId, Args&&... 
 }
 
 // RefreshOutput lives with the pane widget; writers in the core call this
-// hook, which the application sets to post a refresh to its pane (empty:
-// nothing happens, as when the pane does not exist).
+// hook, which the application sets to queue a refresh of its pane on the
+// user-interface thread (empty: nothing happens, as when the pane does not
+// exist).
 void SetRefreshOutputHook(std::function<void()> hook);
 void RefreshOutput();
 

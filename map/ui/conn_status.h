@@ -61,7 +61,7 @@ class CConnStatus : public QDialog {
   QProgressBar* m_pProgress = nullptr;  // control 2017
   QPushButton* m_pCancel = nullptr;     // control 1024
   CIEView* m_pView;                     // served view, not owned
-  int m_nTimerId = 0;                   // the dialog's only timer (id 1000 of old)
+  int m_nTimerId = 0;                   // QObject::startTimer id; 0 while none runs
   int m_nPeriodMs = 0;
   unsigned m_nTicks = 0;
 };

@@ -73,8 +73,8 @@ QWebEngineProfile* MapProfile() {
   return s_pProfile;
 }
 
-// A page whose alerts reach the planner through the map message handler and
-// whose console goes to the debug channel only.
+// A page whose alerts reach the planner through ShowMapMessage
+// (map/ui/map_messages.h) and whose console goes to the debug channel only.
 class CMapPage : public QWebEnginePage {
  public:
   CMapPage(QWebEngineProfile* pProfile, QWidget* pView)

@@ -213,8 +213,8 @@ class CIEView : public QWebEngineView {
   QWebChannel* m_pChannel = nullptr;  // child object
 };
 
-// Thread-safe posting of the notifications to a view; the view may be gone
-// by the time they are delivered (then nothing happens).
+// Thread-safe delivery of the notifications to a view, each as a queued
+// call; the view may be gone by the time they run (then nothing happens).
 void PostMapMessage(CIEView* pView, EMapMessage eMessage, int32_t nParam = 0);
 // A drawing for the view, as a queued call: the block and the box go to the
 // view, which frees them.

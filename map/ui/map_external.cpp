@@ -98,7 +98,7 @@ QVariant CMapExternal::setpoints(const QJsonValue& markers) {
 
   const QJsonArray aMarkers = markers.toArray();
   QVariantList aAnswer;
-  // The moves of one message (a drag) are one edit, one Undo.
+  // The moves of one call from the page (a drag) are one edit, one Undo.
   auto pMoves = std::make_unique<CEditGroup>("IDS_EDIT_MOVE_NODE");
   for (const QJsonValue marker : aMarkers) {
     if (!marker.isObject()) break;  // the walk ends at the first non-object

@@ -8,7 +8,8 @@ CQuickStartGuide::CQuickStartGuide(SGuideEnvironment env, QString strPictureFold
 
 CQuickStartGuide::~CQuickStartGuide() {
   End();
-  // A decoder still running posts to this object; the post is dropped with it.
+  // A decoder still running queues a call on this object; Qt drops the queued
+  // call with the object.
   if (m_decoder.joinable()) m_decoder.join();
 }
 

@@ -110,7 +110,7 @@ CMainFrame::CMainFrame(CMeshwrightApp* pApp, bool bCreateMapViews, QWidget* pPar
 }
 
 CMainFrame::~CMainFrame() {
-  // Focus moves while the child windows are destroyed; by then this frame
+  // Focus moves while the child widgets are destroyed; by then this frame
   // is no longer a CMainFrame.
   QObject::disconnect(m_focusConnection);
   // A run still active ends here (its workers are joined) while the panels

@@ -49,8 +49,8 @@ class CMapViews::CNetworkPage : public INetworkMapPage {
   const CMapViews& m_maps;
 };
 
-// A map view as the analysis panel draws on it: its notifications are
-// posted, as workers post them.
+// A map view as the analysis panel draws on it: its notifications reach the
+// view as queued calls (PostMapMessage), as a worker's do.
 class CMapViews::CResultsPage : public IResultsMapPage {
  public:
   explicit CResultsPage(std::function<CIEView*()> fnView) : m_fnView(std::move(fnView)) {}

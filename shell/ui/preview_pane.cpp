@@ -17,7 +17,7 @@ CPreviewPane::CPreviewPane(std::function<int()> fnActiveGroup, QWidget* pParent)
   // The pane paints every pixel itself; no separate background erase.
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The report is drawn in the desktop's user-interface font, whatever
-  // font the lower tab view gives its child windows.
+  // font the lower tab view gives its child widgets.
   m_uiFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   QPointer<CPreviewPane> pSelf(this);
   SetRefreshOutputHook([pSelf] {
