@@ -23,7 +23,6 @@
 #include "runs/precheck.h"
 #include "runs/rejection_summary.h"
 #include "runs/results_file.h"
-#include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
 namespace mw::cli {
@@ -137,7 +136,7 @@ int RunReport(const ParsedArgs& args) {
 
   const auto pApp = MakeGuiApplication();
   try {
-    WriteResultReport(report, ToQ(strOut));
+    WriteResultReport(report, strOut);
   } catch (const CReportError& e) {
     std::cerr << "meshwright-cli report: " << e.what() << "\n";
     return kExitFileError;

@@ -109,10 +109,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& strPath);
 // ".mwr" in any letter case, or the file there begins with the version header
 // of project and results files (a project renamed to "a.txt").
 bool IsProjectOrResultsTarget(const std::string& strPath);
-// The one writer of every text export (metadata export, node coordinates,
-// GeoJSON, KML, CSV) of both programs: WriteFileAtomically, except that a
-// target IsProjectOrResultsTarget names is refused with CArchiveException
-// (kProtectedTarget) and nothing is written.
+// The one writer of every export (metadata export, node coordinates,
+// GeoJSON, KML, CSV, the PDF report) of both programs: WriteFileAtomically,
+// except that a target IsProjectOrResultsTarget names is refused with
+// CArchiveException (kProtectedTarget) and nothing is written.
 void WriteTextExportFile(const std::string& strPath, std::span<const uint8_t> bytes);
 
 void WriteProjectFile(const std::string& strPath, const CNetworksMap* pMap);

@@ -1,6 +1,7 @@
 #include "report/result_report.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QColor>
 #include <QDate>
 #include <QFont>
@@ -11,10 +12,14 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "map/draw_links.h"
+#include "model/archive.h"
 #include "model/network.h"
+#include "model/project_file.h"
 #include "model/projection.h"
+#include "runs/file_messages.h"
 #include "runs/result_routes.h"
 #include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
@@ -324,7 +329,7 @@ QString BuildReportHtml(const SReportInput& in) {
   return h;
 }
 
-void WriteResultReport(const SReportInput& in, const QString& strPath) {
+void WriteResultReport(const SReportInput& in, const std::string& strPath) {
   if (in.pNetwork == nullptr) throw CReportError("no network to report on");
   if (in.results.n_rows > 0 && in.nRow >= in.results.n_rows) {
     throw CReportError("row " + std::to_string(in.nRow + 1) + " does not exist: the results have " +
@@ -345,16 +350,20 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
   }
   doc.setHtml(BuildReportHtml(in));
 
-  QPdfWriter writer(strPath);
+  // The PDF is made in memory and written as the other exports are: under
+  // the path's own bytes (a name that is not UTF-8 included), atomically (a
+  // failure keeps the earlier file), and never over a project or results
+  // file.
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&pdf);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(18, 15, 18, 18), QPageLayout::Millimeter);
   writer.setResolution(150);
   writer.setCreator(QStringLiteral("Meshwright"));
   writer.setTitle(Text("IDS_RPT_TITLE"));
   QPainter painter;
-  if (!painter.begin(&writer)) {
-    throw CReportError("\"" + FromQ(strPath) + "\" cannot be written");
-  }
+  if (!painter.begin(&writer)) throw CReportError("\"" + strPath + "\" cannot be written");
   const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
   const double dFooter = writer.resolution() * 0.35;  // room for the page line, ~9 mm
   const QRectF body(0, 0, page.width(), page.height() - dFooter);
@@ -388,7 +397,14 @@ void WriteResultReport(const SReportInput& in, const QString& strPath) {
     painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
                      Format("IDS_RPT_PAGE", k + 1, nPages));
   }
-  if (!painter.end()) throw CReportError("\"" + FromQ(strPath) + "\" cannot be written");
+  if (!painter.end()) throw CReportError("\"" + strPath + "\" cannot be written");
+  const QByteArray& bytes = pdf.data();
+  try {
+    WriteTextExportFile(strPath, std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                           static_cast<size_t>(bytes.size())));
+  } catch (const CArchiveException& e) {
+    throw CReportError(ProjectFileErrorText(strPath, e));
+  }
 }
 
 }  // namespace mw

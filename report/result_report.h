@@ -51,8 +51,10 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
 // The report as rich text (what the PDF shows, without page furniture).
 QString BuildReportHtml(const SReportInput& input);
 
-// Writes the PDF. Throws CReportError for a row out of range or a file that
-// cannot be written.
-void WriteResultReport(const SReportInput& input, const QString& strPath);
+// Writes the PDF to strPath (bytes of the file system's name) as one
+// atomic replacement. Throws CReportError for a row out of range, a file
+// that cannot be written (the earlier file stays) and a path that names a
+// project or results file (nothing is written).
+void WriteResultReport(const SReportInput& input, const std::string& strPath);
 
 }  // namespace mw

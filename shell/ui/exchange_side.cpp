@@ -199,7 +199,7 @@ void CExchangeSide::ExportReport() {
   const std::optional<QString> strChosen = m_parts.pDialogs->PromptReportFile(strProposed);
   if (!strChosen || strChosen->isEmpty()) return;
   try {
-    WriteResultReport(report, *strChosen);
+    WriteResultReport(report, FromQ(*strChosen));
   } catch (const std::exception& e) {
     m_parts.pDialogs->ShowMessage(
         LocalisedFormat("IDS_EXPORT_FAILED", FromQ(*strChosen), std::string(e.what())));

@@ -93,5 +93,36 @@ TEST_F(CliReport, Errors) {
   EXPECT_EQ(RunCli({"report", (m_dir / "none.mwp").string(), (m_dir / "x.pdf").string()}).nExit, 1);
 }
 
+// The report is written under the very bytes it was given, as one
+// replacement: a name that is not UTF-8 is not altered, a folder that
+// cannot take the file keeps the earlier report, and a project renamed to
+// ".pdf" is never overwritten, nor a folder replaced.
+TEST_F(CliReport, TheFileIsWrittenUnderItsOwnNameAtomicallyAndNeverOverAProject) {
+  const std::string strProject = WriteProject();
+  const std::string strLatin1 = (m_dir / "Bericht_M\xfcnchen.pdf").string();
+  auto r = RunCli({"report", strProject, strLatin1});
+  ASSERT_EQ(r.nExit, 0) << r.strErr;
+  EXPECT_TRUE(fs::is_regular_file(strLatin1));
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2)
+      << "the project and the report, nothing under another name";
+  EXPECT_EQ(SlurpFile(strLatin1).substr(0, 5), "%PDF-");
+
+  const fs::path disguised = m_dir / "project.pdf";
+  fs::copy_file(strProject, disguised);
+  const std::string strBefore = SlurpFile(disguised);
+  r = RunCli({"report", strProject, disguised.string()});
+  EXPECT_EQ(r.nExit, 1);
+  EXPECT_NE(r.strErr.find(disguised.string()), std::string::npos) << r.strErr;
+  EXPECT_EQ(SlurpFile(disguised), strBefore);
+
+  // A folder in the file's place is neither replaced nor written into.
+  const fs::path folder = m_dir / "folder.pdf";
+  fs::create_directories(folder);
+  r = RunCli({"report", strProject, folder.string()});
+  EXPECT_EQ(r.nExit, 1);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 }  // namespace
 }  // namespace mw

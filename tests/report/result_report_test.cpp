@@ -122,7 +122,7 @@ TEST_P(ResultReport, PdfReadsBackInTheLanguage) {
   StringStore().SetLanguage(GetParam());
   m_input.nRow = 1;
   const fs::path pdf = m_dir / (std::string(GetParam()) + ".pdf");
-  WriteResultReport(m_input, QString::fromStdString(pdf.string()));
+  WriteResultReport(m_input, pdf.string());
   const std::string text = PdfText(pdf);
   ASSERT_FALSE(text.empty()) << "pdftotext gave nothing";
   const int nPages = PdfPages(pdf);
@@ -192,12 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, ResultReport, ::testing::Values("eng", "deu"
 
 TEST_F(ResultReport, RowOutOfRangeAndUnwritableFileAreErrors) {
   m_input.nRow = 2;
-  EXPECT_THROW(WriteResultReport(m_input, QString::fromStdString((m_dir / "x.pdf").string())),
-               CReportError);
+  EXPECT_THROW(WriteResultReport(m_input, (m_dir / "x.pdf").string()), CReportError);
   m_input.nRow = 0;
-  EXPECT_THROW(
-      WriteResultReport(m_input, QString::fromStdString((m_dir / "missing" / "x.pdf").string())),
-      CReportError);
+  EXPECT_THROW(WriteResultReport(m_input, (m_dir / "missing" / "x.pdf").string()), CReportError);
 }
 
 TEST_F(ResultReport, MapPictureDrawsLinksInTheirColoursAndMarksAggregationNodes) {
