@@ -21,7 +21,7 @@
 #include "model/projection.h"
 #include "runs/file_messages.h"
 #include "runs/result_routes.h"
-#include "text/qt/qstring_utf8.h"
+#include "text/qt/localised_text.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -34,15 +34,6 @@ constexpr const char* kReportFontFamily = "DejaVu Sans";
 constexpr int kMapWidthPx = 1600;
 constexpr int kMapHeightPx = 1100;
 constexpr const char* kMapResource = "mw-report://map.png";
-
-QString Text(const char* pszKey) {
-  return ToQ(LoadLocalisedString(std::string(pszKey)));
-}
-
-template <class... Args>
-QString Format(const char* pszKey, Args&&... args) {
-  return ToQ(FormatLocalised(pszKey, std::forward<Args>(args)...));
-}
 
 QString Esc(const std::string& str) {
   return ToQ(str).toHtmlEscaped();
@@ -87,7 +78,7 @@ QString BuildingTypeText(int32_t nType) {
   static const char* const kKeys[] = {"IDS_WALL_LOW", "IDS_WALL_MIDDLE", "IDS_WALL_HIGH",
                                       "IDS_WALL_NOATTENUATION", "IDS_WALL_ROOF"};
   if (nType < 0 || nType >= static_cast<int32_t>(std::size(kKeys))) return QString::number(nType);
-  return Text(kKeys[nType]);
+  return LocalisedText(kKeys[nType]);
 }
 
 QString Cell(const QString& s, bool bRight = false) {
@@ -98,7 +89,7 @@ QString Cell(const QString& s, bool bRight = false) {
 QString HeaderRow(std::initializer_list<const char*> aKeys) {
   QString s = QStringLiteral("<tr>");
   for (const char* k : aKeys)
-    s += QStringLiteral("<th align=\"left\">%1</th>").arg(Text(k).toHtmlEscaped());
+    s += QStringLiteral("<th align=\"left\">%1</th>").arg(LocalisedText(k).toHtmlEscaped());
   return s + QStringLiteral("</tr>");
 }
 
@@ -205,21 +196,23 @@ QImage DrawResultMap(const CNetwork& network, const arma::mat& linkMetrics,
 QString BuildReportHtml(const SReportInput& in) {
   const CNetwork& net = *in.pNetwork;
   QString h;
-  h += QStringLiteral("<h1>%1</h1>").arg(Text("IDS_RPT_TITLE").toHtmlEscaped());
+  h += QStringLiteral("<h1>%1</h1>").arg(LocalisedText("IDS_RPT_TITLE").toHtmlEscaped());
   h += QStringLiteral("<p>%1<br/>%2</p>")
-           .arg(Format("IDS_RPT_NETWORK", net.m_strName,
-                       static_cast<unsigned long long>(net.NodeCount()))
+           .arg(LocalisedFormat("IDS_RPT_NETWORK", net.m_strName,
+                                static_cast<unsigned long long>(net.NodeCount()))
                     .toHtmlEscaped(),
-                Format("IDS_RPT_DATE",
-                       FromQ(QLocale(StringStore().LanguageId() == kLangIdGerman ? QLocale::German
-                                                                                 : QLocale::English)
-                                 .toString(QDate::currentDate(), QLocale::LongFormat)))
+                LocalisedFormat(
+                    "IDS_RPT_DATE",
+                    FromQ(QLocale(StringStore().LanguageId() == kLangIdGerman ? QLocale::German
+                                                                              : QLocale::English)
+                              .toString(QDate::currentDate(), QLocale::LongFormat)))
                     .toHtmlEscaped());
 
-  h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_SETTINGS").toHtmlEscaped());
+  h += QStringLiteral("<h2>%1</h2>").arg(LocalisedText("IDS_RPT_SETTINGS").toHtmlEscaped());
   h += kTable;
   auto settingRow = [&](const char* pszKey, const QString& value) {
-    h += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(Text(pszKey).toHtmlEscaped(), value);
+    h += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+             .arg(LocalisedText(pszKey).toHtmlEscaped(), value);
   };
   settingRow("IDS_RPT_BAND",
              net.m_nBand == kBand869 ? QStringLiteral("869 MHz") : QStringLiteral("169 MHz"));
@@ -229,20 +222,20 @@ QString BuildReportHtml(const SReportInput& in) {
   if (in.nCandidateSets > 0) settingRow("IDS_RPT_CANDSETS", QString::number(in.nCandidateSets));
   h += QStringLiteral("</table>");
 
-  h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_PRECHECK").toHtmlEscaped());
+  h += QStringLiteral("<h2>%1</h2>").arg(LocalisedText("IDS_RPT_PRECHECK").toHtmlEscaped());
   h += QStringLiteral("<p>%1<br/>")
-           .arg(Format("IDS_RPT_CUT", static_cast<unsigned long long>(in.minCut.size()),
-                       static_cast<unsigned long long>(kRequiredCutSize))
+           .arg(LocalisedFormat("IDS_RPT_CUT", static_cast<unsigned long long>(in.minCut.size()),
+                                static_cast<unsigned long long>(kRequiredCutSize))
                     .toHtmlEscaped());
   QStringList weak;
   for (const uint32_t w : in.weakNodes) weak << NodeName(net, w);
   h += QStringLiteral("%1: %2</p>")
-           .arg(Text("IDS_RPT_WEAK").toHtmlEscaped(),
-                weak.isEmpty() ? Text("IDS_RPT_NONE") : weak.join(", "));
+           .arg(LocalisedText("IDS_RPT_WEAK").toHtmlEscaped(),
+                weak.isEmpty() ? LocalisedText("IDS_RPT_NONE") : weak.join(", "));
 
-  h += QStringLiteral("<h2>%1</h2>").arg(Text("IDS_RPT_RESULTS").toHtmlEscaped());
+  h += QStringLiteral("<h2>%1</h2>").arg(LocalisedText("IDS_RPT_RESULTS").toHtmlEscaped());
   if (in.results.n_rows == 0) {
-    h += QStringLiteral("<p>%1</p>").arg(Text("IDS_RPT_NORESULTS").toHtmlEscaped());
+    h += QStringLiteral("<p>%1</p>").arg(LocalisedText("IDS_RPT_NORESULTS").toHtmlEscaped());
     if (!in.aRejectionSummary.empty()) {
       h += QStringLiteral("<ul>");
       for (const std::string& s : in.aRejectionSummary)
@@ -268,13 +261,13 @@ QString BuildReportHtml(const SReportInput& in) {
   const arma::mat& m = in.results(row, kResultLinkMetrics);
   const arma::mat& f = in.results.LinkFlows(row);
   h += QStringLiteral("<h2>%1</h2>")
-           .arg(Format("IDS_RPT_ROW", static_cast<unsigned long long>(row + 1),
-                       FromQ(SetNames(net, aSet)))
+           .arg(LocalisedFormat("IDS_RPT_ROW", static_cast<unsigned long long>(row + 1),
+                                FromQ(SetNames(net, aSet)))
                     .toHtmlEscaped());
   h += QStringLiteral("<p><img src=\"%1\" width=\"640\"/></p>")
            .arg(QString::fromLatin1(kMapResource));
 
-  h += QStringLiteral("<h3>%1</h3>").arg(Text("IDS_RPT_LINKS").toHtmlEscaped());
+  h += QStringLiteral("<h3>%1</h3>").arg(LocalisedText("IDS_RPT_LINKS").toHtmlEscaped());
   h += kTable + HeaderRow({"IDS_RPT_COL_FROM", "IDS_RPT_COL_TO", "IDS_RPT_COL_METRIC",
                            "IDS_RPT_COL_FLOW", "IDS_RPT_COL_COLOUR"});
   size_t nUnused = 0;
@@ -302,10 +295,10 @@ QString BuildReportHtml(const SReportInput& in) {
   }
   h += QStringLiteral("</table>");
   h += QStringLiteral("<p>%1</p>")
-           .arg(Format("IDS_RPT_UNUSED_COUNT", static_cast<unsigned long long>(nUnused))
+           .arg(LocalisedFormat("IDS_RPT_UNUSED_COUNT", static_cast<unsigned long long>(nUnused))
                     .toHtmlEscaped());
 
-  h += QStringLiteral("<h3>%1</h3>").arg(Text("IDS_RPT_NODES").toHtmlEscaped());
+  h += QStringLiteral("<h3>%1</h3>").arg(LocalisedText("IDS_RPT_NODES").toHtmlEscaped());
   h += kTable + HeaderRow({"IDS_RPT_COL_NAME", "IDS_RPT_COL_SERIAL", "IDS_RPT_COL_BUILDING",
                            "IDS_RPT_COL_AGGNODE", "IDS_RPT_COL_HOPS"});
   for (size_t k = 0; k < net.NodeCount(); ++k) {
@@ -317,13 +310,13 @@ QString BuildReportHtml(const SReportInput& in) {
       strHops = QString::number(route->Hops());
       if (!bInSet) strHops += QStringLiteral(" (%1)").arg(NodeName(net, route->aPath.back()));
     } else {
-      strHops = Text("IDS_RPT_NOPATH").toHtmlEscaped();
+      strHops = LocalisedText("IDS_RPT_NOPATH").toHtmlEscaped();
     }
     h += QStringLiteral("<tr>") + Cell(Esc(node.m_strName)) +
          Cell(QString::number(static_cast<uint32_t>(node.m_nSerial)), true) +
          Cell(BuildingTypeText(node.m_nBuildingType).toHtmlEscaped()) +
-         Cell(Text(bInSet ? "IDS_RPT_YES" : "IDS_RPT_NO").toHtmlEscaped()) + Cell(strHops) +
-         QStringLiteral("</tr>");
+         Cell(LocalisedText(bInSet ? "IDS_RPT_YES" : "IDS_RPT_NO").toHtmlEscaped()) +
+         Cell(strHops) + QStringLiteral("</tr>");
   }
   h += QStringLiteral("</table>");
   return h;
@@ -361,7 +354,7 @@ void WriteResultReport(const SReportInput& in, const std::string& strPath) {
   writer.setPageMargins(QMarginsF(18, 15, 18, 18), QPageLayout::Millimeter);
   writer.setResolution(150);
   writer.setCreator(QStringLiteral("Meshwright"));
-  writer.setTitle(Text("IDS_RPT_TITLE"));
+  writer.setTitle(LocalisedText("IDS_RPT_TITLE"));
   QPainter painter;
   if (!painter.begin(&writer)) throw CReportError("\"" + strPath + "\" cannot be written");
   const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
@@ -395,7 +388,7 @@ void WriteResultReport(const SReportInput& in, const std::string& strPath) {
     painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
                      ToQ(in.pNetwork->m_strName) + QStringLiteral(" · ") + strDate);
     painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
-                     Format("IDS_RPT_PAGE", k + 1, nPages));
+                     LocalisedFormat("IDS_RPT_PAGE", k + 1, nPages));
   }
   if (!painter.end()) throw CReportError("\"" + strPath + "\" cannot be written");
   const QByteArray& bytes = pdf.data();

@@ -31,7 +31,7 @@
 #include "model/node_position.h"
 #include "mw_version.h"
 #include "text/output_text.h"
-#include "text/qt/qstring_utf8.h"
+#include "text/qt/localised_text.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -48,10 +48,6 @@ std::atomic<bool> g_bMapReady{false};
 std::vector<CIEView*>& Views() {
   static std::vector<CIEView*> s_aViews;
   return s_aViews;
-}
-
-QString Text(const char* pszKey) {
-  return ToQ(LoadLocalisedString(std::string(pszKey)));
 }
 
 // Shortest text that reads back as the same double ("nan", "inf", "91"),
@@ -216,7 +212,7 @@ void CIEView::Navigate() {
   // The offline grid is served by the program itself and needs no network.
   if (settings.strSource != QLatin1String("offline") && !IsConnected()) {
     setUrl(QUrl(QStringLiteral("about:blank")));
-    ShowMapMessage(m_pHost ? m_pHost->MainWindow() : this, Text("IDS_NOINTERNET"));
+    ShowMapMessage(m_pHost ? m_pHost->MainWindow() : this, LocalisedText("IDS_NOINTERNET"));
     return;
   }
   // The page reads its map configuration before any of its scripts run.

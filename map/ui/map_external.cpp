@@ -13,7 +13,7 @@
 #include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "model/project_edit.h"
-#include "text/qt/qstring_utf8.h"
+#include "text/qt/localised_text.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -235,7 +235,7 @@ QVariant CMapExternal::setloaded(const QJsonValue& loaded) {
 QVariant CMapExternal::getlocalisedstring(const QJsonValue& number) {
   const auto n = ToInt32(number);
   if (!n) return TypeError("getlocalisedstring");
-  return ToQ(LoadLocalisedString(*n));
+  return LocalisedText(*n);
 }
 
 bool CMapExternal::allowuserinteraction() {

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "text/qt/qstring_utf8.h"
+#include "text/qt/localised_text.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -105,7 +105,7 @@ QJsonObject MapPageConfig(const SMapServiceSettings& s) {
     o[QStringLiteral("labels")] = QString();
     // The offline grid is the program's own picture: its name is a text of
     // the program, in the planner's language.
-    o[QStringLiteral("attribution")] = ToQ(LoadLocalisedString(std::string("IDS_MAP_OFFLINEGRID")));
+    o[QStringLiteral("attribution")] = LocalisedText("IDS_MAP_OFFLINEGRID");
     o[QStringLiteral("maxZoom")] = 22;
     o[QStringLiteral("geocoder")] = QString();
   } else {

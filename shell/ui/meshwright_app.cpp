@@ -26,7 +26,7 @@
 #include "shell/ui/app_settings.h"
 #include "shell/ui/guide_instance.h"
 #include "shell/ui/main_frame.h"
-#include "text/qt/qstring_utf8.h"
+#include "text/qt/localised_text.h"
 #include "text/string_store.h"
 
 namespace mw {
@@ -263,8 +263,8 @@ bool CMeshwrightApp::InitInstance(const SStartupOptions& options) {
   m_pSettings->sync();
 
   if (!m_strDefaultsProblem.isEmpty()) {
-    const QString strText = ToQ(FormatLocalised(
-        "IDS_DEFAULTS_DAMAGED", FromQ(QDir::toNativeSeparators(m_strDefaultsProblem))));
+    const QString strText = LocalisedFormat("IDS_DEFAULTS_DAMAGED",
+                                            FromQ(QDir::toNativeSeparators(m_strDefaultsProblem)));
     std::fprintf(stderr, "meshwright: %s\n", FromQ(strText).c_str());
     ShowNotice(strText);
   }
