@@ -380,6 +380,26 @@ void CNetworksBar::SelectNode(CNetworkNode* pNode, bool bByPlanner) {
   m_bSelectingByProgram = false;
 }
 
+bool CNetworksBar::SelectNodesAt(CNetwork* pNetwork, const std::vector<int32_t>& aIndices) {
+  QItemSelection selection;
+  QModelIndex first;
+  for (const int32_t nIndex : aIndices) {
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= pNetwork->NodeCount()) continue;
+    const QModelIndex index = IndexOf(pNetwork->Node(static_cast<size_t>(nIndex)));
+    if (!index.isValid()) continue;
+    if (!first.isValid()) first = index;
+    selection.select(index, index);
+  }
+  if (!first.isValid()) return false;
+  ExpandNetwork(pNetwork);
+  m_bSelectingByProgram = true;
+  m_pTree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  m_pTree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  m_pTree->scrollTo(first);
+  m_bSelectingByProgram = false;
+  return true;
+}
+
 void CNetworksBar::ExpandNetwork(CNetwork* pNetwork) {
   m_pTree->expand(RootIndex());
   if (const QModelIndex index = IndexOf(pNetwork); index.isValid()) m_pTree->expand(index);
@@ -552,7 +572,7 @@ void CNetworksBar::LoadMarkers(CNetwork* pNetwork) {
   PlaceMarkers(pNetwork, true);
 }
 
-void CNetworksBar::PlaceMarkers(CNetwork* pNetwork, bool bCentre) {
+void CNetworksBar::PlaceMarkers(CNetwork* pNetwork, bool bShowWhole) {
   INetworkMapPage* pMap = m_pHost->PlanningMap();
   if (pMap == nullptr) return;
   pMap->DeleteAllMarkers();
@@ -567,8 +587,8 @@ void CNetworksBar::PlaceMarkers(CNetwork* pNetwork, bool bCentre) {
     aAgg.push_back(pNode->m_bAggregation);
     aTitles.push_back(pNode->m_strName);
   }
-  pMap->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, true);
-  if (!bCentre) return;
+  pMap->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, true, !bShowWhole);
+  if (!bShowWhole) return;
   // The centre is the mean of the markers shown. A network without them
   // leaves the map where it is: the mean of no positions has no meaning,
   // and one impossible position would make it none.
@@ -1281,12 +1301,14 @@ void CNetworksBar::FollowEdits(CProjectNotifier* pNotifier) {
   // changed.
   m_pModel->Follow(pNotifier);
   connect(pNotifier, &CProjectNotifier::nodesChanged, this, &CNetworksBar::ShowChangedNodes);
-  connect(
-      pNotifier, &CProjectNotifier::nodesInserted, this,
-      [this](CNetwork* pNetwork, const std::vector<int32_t>&) { ShowChangedNodeList(pNetwork); });
-  connect(
-      pNotifier, &CProjectNotifier::nodesRemoved, this,
-      [this](CNetwork* pNetwork, const std::vector<int32_t>&) { ShowChangedNodeList(pNetwork); });
+  connect(pNotifier, &CProjectNotifier::nodesInserted, this,
+          [this](CNetwork* pNetwork, const std::vector<int32_t>& aIndices) {
+            ShowChangedNodeList(pNetwork, aIndices);
+          });
+  connect(pNotifier, &CProjectNotifier::nodesRemoved, this,
+          [this](CNetwork* pNetwork, const std::vector<int32_t>&) {
+            ShowChangedNodeList(pNetwork, {});
+          });
   connect(pNotifier, &CProjectNotifier::networkChanged, this, &CNetworksBar::ShowChangedNetwork);
   connect(pNotifier, &CProjectNotifier::networkInserted, this, &CNetworksBar::ShowInsertedNetwork);
   connect(pNotifier, &CProjectNotifier::networkRemoved, this, &CNetworksBar::ShowRemovedNetwork);
@@ -1301,19 +1323,20 @@ void CNetworksBar::ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_
   m_pHost->UpdateAllViews();
 }
 
-void CNetworksBar::ShowChangedNodeList(CNetwork* pNetwork) {
+void CNetworksBar::ShowChangedNodeList(CNetwork* pNetwork, const std::vector<int32_t>& aInserted) {
   if (!IndexOf(pNetwork).isValid()) return;
   const bool bShown = pNetwork == m_pHost->CurrentNetwork();
   {
     // The rows followed the list already (FollowEdits); the selection starts
-    // anew from the network.
+    // anew: from the nodes that came back (a deletion undone, a placement
+    // redone), else from the network.
     const SQuiet quiet(m_nQuiet);
     m_pTree->clearSelection();
     m_lastItem = QPersistentModelIndex();
   }
   if (bShown) {
     PlaceMarkers(pNetwork, false);
-    SelectNetwork(pNetwork);
+    if (!SelectNodesAt(pNetwork, aInserted)) SelectNetwork(pNetwork);
   } else {
     ExpandNetwork(pNetwork);
     HandleSelectedItem(QModelIndex(), false);

@@ -224,9 +224,17 @@ class CNetworksBar : public QWidget {
   // when nothing is removed.
   std::unique_ptr<CProjectEdit> DeleteNetwork(CNetwork* pNetwork);
   // The notifier's changes: items, fields and markers of the network anew.
-  void PlaceMarkers(CNetwork* pNetwork, bool bCentre);
+  // Replaces the planning map's markers by the network's. bShowWhole: the
+  // map fits itself to them and centres on their mean (a network shown
+  // anew); otherwise it stays where the planner looks.
+  void PlaceMarkers(CNetwork* pNetwork, bool bShowWhole);
   void ShowChangedNodes(CNetwork* pNetwork, const std::vector<int32_t>& aIndices);
-  void ShowChangedNodeList(CNetwork* pNetwork);
+  // aInserted: positions of the nodes that came into the list (selected
+  // when the network is shown); empty when nodes left it.
+  void ShowChangedNodeList(CNetwork* pNetwork, const std::vector<int32_t>& aInserted);
+  // Selects the rows of the network's nodes at these positions, the first
+  // current; false when none has a row.
+  bool SelectNodesAt(CNetwork* pNetwork, const std::vector<int32_t>& aIndices);
   void ShowChangedNetwork(CNetwork* pNetwork);
   void ShowInsertedNetwork(CNetwork* pNetwork);
   void ShowRemovedNetwork(CNetwork* pNetwork);

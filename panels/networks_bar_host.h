@@ -18,7 +18,8 @@ class CNetworksMap;
 
 // The planning map page as the panel calls it. Markers are named by their
 // node's id (a node with an impossible position has none and is named to
-// the planner). AddMarkers takes one entry per node in list order.
+// the planner). AddMarkers takes one entry per node in list order; the map
+// fits itself to them unless bKeepView.
 class INetworkMapPage {
  public:
   virtual ~INetworkMapPage() = default;
@@ -33,7 +34,8 @@ class INetworkMapPage {
   virtual void AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
                           const std::vector<double>& aLongitudes,
                           const std::vector<bool>& aAggregation,
-                          const std::vector<std::string>& aTitles, bool bDraggable) = 0;
+                          const std::vector<std::string>& aTitles, bool bDraggable,
+                          bool bKeepView) = 0;
   virtual void CentreOn(double dLatitude, double dLongitude) = 0;
 };
 

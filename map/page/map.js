@@ -584,7 +584,9 @@ QXMapType.prototype.refreshTiles = function () {
 
 // --- functions the host calls ------------------------------------------------
 
-function addMarkers(newMarkers) {
+// keepView: the markers of a network already shown come again (an undone or
+// redone edit), and the map stays where the planner looks.
+function addMarkers(newMarkers, keepView) {
   map.expectMarkers(newMarkers.length);
   var bounds = new mapsvc.LatLngBounds();
   for (var i = 0; i < newMarkers.length; ++i) {
@@ -593,7 +595,7 @@ function addMarkers(newMarkers) {
     placeMarker(pos, e.draggable, e.aggregation, e.title, true, e.id);
     bounds.extend(pos);
   }
-  if (bounds.isEmpty()) return;
+  if (bounds.isEmpty() || keepView) return;
   var zoomBefore = map.getZoom();
   map.fitBounds(bounds);
   map.addListenerOnce('idle', function () {

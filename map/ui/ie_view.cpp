@@ -370,7 +370,8 @@ void CIEView::LoadMarkers() {
       dSumLng += pNode->m_dLongitude;
       ++nPlaced;
     }
-    if (auto aTexts = PlaceMarkers(aIds, aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning))
+    if (auto aTexts =
+            PlaceMarkers(aIds, aLat, aLng, aAgg, aTitles, m_eRole == EMapRole::kPlanning, false))
       aUnplaced = *aTexts;
     if (nPlaced > 0)
       CenterOn(dSumLat / static_cast<double>(nPlaced), dSumLng / static_cast<double>(nPlaced));
@@ -386,9 +387,9 @@ void CIEView::LoadMarkers() {
 bool CIEView::AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
                          const std::vector<double>& aLongitudes,
                          const std::vector<bool>& aAggregation,
-                         const std::vector<std::string>& aTitles, bool bDraggable) {
+                         const std::vector<std::string>& aTitles, bool bDraggable, bool bKeepView) {
   const auto aTexts =
-      PlaceMarkers(aIds, aLatitudes, aLongitudes, aAggregation, aTitles, bDraggable);
+      PlaceMarkers(aIds, aLatitudes, aLongitudes, aAggregation, aTitles, bDraggable, bKeepView);
   if (!aTexts) return false;
   ReportUnplaced(*aTexts);
   return true;
@@ -397,7 +398,7 @@ bool CIEView::AddMarkers(const std::vector<NodeId>& aIds, const std::vector<doub
 std::optional<std::vector<std::string>> CIEView::PlaceMarkers(
     const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
     const std::vector<double>& aLongitudes, const std::vector<bool>& aAggregation,
-    const std::vector<std::string>& aTitles, bool bDraggable) {
+    const std::vector<std::string>& aTitles, bool bDraggable, bool bKeepView) {
   if (!m_bPageLoaded) return std::nullopt;
   const size_t n = std::min(
       {aIds.size(), aLatitudes.size(), aLongitudes.size(), aAggregation.size(), aTitles.size()});
@@ -418,7 +419,7 @@ std::optional<std::vector<std::string>> CIEView::PlaceMarkers(
     aMarkers.append(MarkerDescription(aIds[i], aLatitudes[i], aLongitudes[i], bDraggable,
                                       aAggregation[i], aTitles[i]));
   }
-  CallPage("addMarkers", QJsonArray{aMarkers});
+  CallPage("addMarkers", bKeepView ? QJsonArray{aMarkers, true} : QJsonArray{aMarkers});
   if (Addressable(m_nHighlightedNode))
     CallPage("highlightMarker", QJsonArray{IdArgument(m_nHighlightedNode)});
   return aTexts;

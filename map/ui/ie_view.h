@@ -98,10 +98,11 @@ class CIEView : public QWebEngineView {
   // i describing the node of id aIds[i]: callers delete the markers first
   // or call on a freshly loaded page. Entries with an impossible position
   // are left off and named in the output pane. False without calling the
-  // page when the page is not loaded.
+  // page when the page is not loaded. The page fits the map to the
+  // markers, unless bKeepView (the same network's markers again).
   bool AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLatitudes,
                   const std::vector<double>& aLongitudes, const std::vector<bool>& aAggregation,
-                  const std::vector<std::string>& aTitles, bool bDraggable);
+                  const std::vector<std::string>& aTitles, bool bDraggable, bool bKeepView = false);
   // Centres the map; false when the page has not handed over its map yet.
   bool CenterOn(double dLatitude, double dLongitude);
   void SetNodeTitle(NodeId nNode, const std::string& strTitle);
@@ -176,7 +177,7 @@ class CIEView : public QWebEngineView {
                                                        const std::vector<double>& aLongitudes,
                                                        const std::vector<bool>& aAggregation,
                                                        const std::vector<std::string>& aTitles,
-                                                       bool bDraggable);
+                                                       bool bDraggable, bool bKeepView);
   void ReportUnplaced(const std::vector<std::string>& aTexts);
   // Whether a call for the node may go to the page.
   bool Addressable(NodeId nNode) const;

@@ -38,8 +38,10 @@ class CMapViews::CNetworkPage : public INetworkMapPage {
   }
   void AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLat,
                   const std::vector<double>& aLng, const std::vector<bool>& aAgg,
-                  const std::vector<std::string>& aTitles, bool bDraggable) override {
-    if (auto* p = m_maps.PlanningView()) p->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, bDraggable);
+                  const std::vector<std::string>& aTitles, bool bDraggable,
+                  bool bKeepView) override {
+    if (auto* p = m_maps.PlanningView())
+      p->AddMarkers(aIds, aLat, aLng, aAgg, aTitles, bDraggable, bKeepView);
   }
   void CentreOn(double dLat, double dLng) override {
     if (auto* p = m_maps.PlanningView()) p->CenterOn(dLat, dLng);

@@ -26,8 +26,9 @@ class CRecordingMap : public INetworkMapPage {
   void DeleteAllMarkers() override { Add("deleteAllMarkers"); }
   void AddMarkers(const std::vector<NodeId>& aIds, const std::vector<double>& aLat,
                   const std::vector<double>&, const std::vector<bool>&,
-                  const std::vector<std::string>&, bool bDraggable) override {
-    Add("addMarkers " + std::to_string(aLat.size()) + (bDraggable ? " draggable" : ""));
+                  const std::vector<std::string>&, bool bDraggable, bool bKeepView) override {
+    Add("addMarkers " + std::to_string(aLat.size()) + (bDraggable ? " draggable" : "") +
+        (bKeepView ? " keeping the view" : ""));
     if (aIds.size() != aLat.size()) Add("addMarkers: ids and positions differ in number");
   }
   // The position of the node with this id in its network, at the time of

@@ -493,13 +493,25 @@ TEST_F(NetworksBarTest, NodesDeletedByClicksAndDelComeBackInPlaceOnUndoAndGoAgai
   ASSERT_EQ(m_host.m_aEdits.size(), 1u);
   EXPECT_EQ(rowTexts(), "Node_#0 Node_#3 Node_#5");
 
+  m_host.m_map.m_aCalls.clear();
   m_host.m_aEdits.back()->Revert();
   m_host.m_aEdits.back()->Announce(notifier, true);
   EXPECT_EQ(rowTexts(), "Node_#0 Node_#1 Node_#2 Node_#3 Node_#4 Node_#5");
   for (size_t i = 0; i < pNetwork->NodeCount(); ++i)
     EXPECT_EQ(m_pBar->IndexOf(pNetwork->Node(i)).row(), static_cast<int>(i));
-  // The network is shown again, its rows selectable by the mouse.
-  EXPECT_EQ(m_pBar->Tree()->currentIndex(), NetworkRow(0));
+  // The nodes that came back are selected, the first of them shown, and the
+  // map keeps the place the planner looked at.
+  EXPECT_EQ(m_pBar->Tree()->currentIndex(), m_pBar->IndexOf(pNetwork->Node(1)));
+  std::vector<std::string> aSelected;
+  for (const QModelIndex& index : m_pBar->Tree()->selectionModel()->selectedIndexes())
+    aSelected.push_back(index.data().toString().toStdString());
+  std::sort(aSelected.begin(), aSelected.end());
+  EXPECT_EQ(aSelected, (std::vector<std::string>{"Node_#1", "Node_#2", "Node_#4"}));
+  EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#1"));
+  EXPECT_EQ(
+      m_host.m_map.m_aCalls,
+      (std::vector<std::string>{"deleteAllMarkers", "addMarkers 6 draggable keeping the view"}));
+  // Its rows stay selectable by the mouse.
   click(pNetwork->Node(4), {});
   EXPECT_EQ(m_pBar->NodeNameEdit()->text(), QStringLiteral("Node_#4"));
 

@@ -517,6 +517,36 @@ TEST_F(PageTest, HostCallsChangeWhatThePageShows) {
   EXPECT_TRUE(WaitFor([&] { return MarkerCount() == 0; }));
 }
 
+// Markers placed anew fit the map to them; the same network's markers sent
+// again after an undone edit leave the map where the planner looks.
+TEST_F(PageTest, MarkersSentAgainKeepingTheViewLeaveTheMapWhereItIs) {
+  CIEView& view = Open();
+  const NodeId nFirst = NewNodeId(), nSecond = NewNodeId();
+  ASSERT_TRUE(view.AddMarkers({nFirst, nSecond}, {48.1, 48.2}, {11.5, 11.6}, {false, false},
+                              {"First", "Second"}, true));
+  ASSERT_TRUE(WaitFor([&] { return MarkerCount() == 2; }));
+  Eval(view, "map.setCenter(new mapsvc.LatLng(48.19, 11.59)); map.setZoom(17)");
+  ASSERT_TRUE(WaitForScript(view, "map.getZoom() === 17"));
+  const double dLat = Eval(view, "map.getCenter().lat()").toDouble();
+  const double dLng = Eval(view, "map.getCenter().lng()").toDouble();
+  ASSERT_NEAR(dLat, 48.19, 0.001);
+
+  view.DeleteAllMarkers();
+  ASSERT_TRUE(view.AddMarkers({nFirst, nSecond}, {48.1, 48.2}, {11.5, 11.6}, {false, false},
+                              {"First", "Second"}, true, true));
+  ASSERT_TRUE(WaitForScript(view, "markers.length === 2"));
+  QTest::qWait(300);
+  EXPECT_EQ(Eval(view, "map.getZoom()").toInt(), 17);
+  EXPECT_DOUBLE_EQ(Eval(view, "map.getCenter().lat()").toDouble(), dLat);
+  EXPECT_DOUBLE_EQ(Eval(view, "map.getCenter().lng()").toDouble(), dLng);
+
+  view.DeleteAllMarkers();
+  ASSERT_TRUE(view.AddMarkers({nFirst, nSecond}, {48.1, 48.2}, {11.5, 11.6}, {false, false},
+                              {"First", "Second"}, true));
+  EXPECT_TRUE(WaitForScript(view, "markers.length === 2 && map.getZoom() < 17"));
+  EXPECT_NEAR(Eval(view, "map.getCenter().lat()").toDouble(), 48.15, 0.01);
+}
+
 TEST_F(PageTest, AnimatingWithoutMarkersReloadsThePage) {
   CIEView& view = Open();
   Eval(view, "window.__mark = 1");
