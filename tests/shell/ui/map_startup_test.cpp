@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 #include "map/ui/ie_view.h"
 #include "model/network.h"
@@ -19,13 +22,27 @@
 namespace mw {
 namespace {
 
-TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+// Start-up with the offline map, the settings in dir and the project named
+// on the command line; fnEnvironment gives the language (none: English).
+SStartupOptions StartupOptions(const QTemporaryDir& dir, const QString& strProject,
+                               std::function<const char*(const char*)> fnEnvironment) {
   {
     QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     defaults.setValue(QStringLiteral("Settings/InstallPath"), dir.path());
   }
+  SStartupOptions options;
+  options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
+  options.m_fnEnvironment = std::move(fnEnvironment);
+  options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
+  options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
+  options.m_strMapSource = QStringLiteral("offline");
+  options.m_strProjectPath = strProject;
+  return options;
+}
+
+TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
   CNetworksMap map;
   auto pNetwork = std::make_unique<CNetwork>();
   pNetwork->m_strName = "Town";
@@ -35,14 +52,9 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
   const QString strProject = dir.filePath(QStringLiteral("town.mwp"));
   WriteProjectFile(strProject.toStdString(), &map);
 
-  SStartupOptions options;
-  options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
   // English texts are expected: no language from the environment, which may be German.
-  options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
-  options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
-  options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
-  options.m_strMapSource = QStringLiteral("offline");
-  options.m_strProjectPath = strProject;
+  const SStartupOptions options =
+      StartupOptions(dir, strProject, [](const char*) -> const char* { return nullptr; });
   CMeshwrightApp app;
   std::vector<QString> aMessages;
   app.SetMessageSink([&aMessages](const QString& s) { aMessages.push_back(s); });
@@ -87,25 +99,16 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
 TEST(MapStartupTest, AnUnreadableCommandLineProjectIsReportedInThePlannersLanguage) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  {
-    QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    defaults.setValue(QStringLiteral("Settings/InstallPath"), dir.path());
-  }
   const QString strProject = dir.filePath(QStringLiteral("damaged.mwp"));
   {
     QFile damaged(strProject);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a project at all");
   }
-  SStartupOptions options;
-  options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
-  options.m_fnEnvironment = [](const char* pszName) -> const char* {
-    return std::string_view(pszName) == "LANG" ? "de_DE.UTF-8" : nullptr;
-  };
-  options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
-  options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
-  options.m_strMapSource = QStringLiteral("offline");
-  options.m_strProjectPath = strProject;
+  const SStartupOptions options =
+      StartupOptions(dir, strProject, [](const char* pszName) -> const char* {
+        return std::string_view(pszName) == "LANG" ? "de_DE.UTF-8" : nullptr;
+      });
   CMeshwrightApp app;
   std::vector<QString> aMessages;
   app.SetMessageSink([&aMessages](const QString& s) { aMessages.push_back(s); });
