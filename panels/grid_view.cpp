@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -15,6 +15,7 @@
 #include "model/metadata_rules.h"
 #include "model/network.h"
 #include "panels/edit_field_menu.h"
+#include "panels/metadata_table_model.h"
 #include "panels/metadata_view.h"
 #include "panels/ui_text.h"
 
@@ -53,8 +54,10 @@ CGridView::CGridView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(pParent),
   m_pTitle = new QLabel(this);
   m_pTitle->setObjectName(ControlName(kTitleLine));
   pLayout->addWidget(m_pTitle);
-  m_pGrid = new QTableWidget(this);
+  m_pModel = new CMetaDataTableModel(pHost, this);
+  m_pGrid = new QTableView(this);
   m_pGrid->setObjectName(ControlName(kGrid));
+  m_pGrid->setModel(m_pModel);
   m_pGrid->setItemDelegate(new CNameFormatDelegate(this));
   m_pGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   m_pGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -64,115 +67,40 @@ CGridView::CGridView(IMetaDataHost* pHost, QWidget* pParent) : QWidget(pParent),
   // contents costs a pass over every cell of the grid at each change, which
   // froze the window for minutes with a few hundred nodes.
   m_pGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_pGrid->verticalHeader()->setDefaultSectionSize(m_pGrid->fontMetrics().height() + 8);
   m_pGrid->setWordWrap(false);
   // Tab leaves the grid for the next control; the arrow keys walk the cells.
   m_pGrid->setTabKeyNavigation(false);
   pLayout->addWidget(m_pGrid, 1);
-  connect(m_pGrid, &QTableWidget::itemChanged, this, &CGridView::OnItemChanged);
   connect(m_pGrid, &QWidget::customContextMenuRequested, this, &CGridView::OnContextMenu);
+  connect(m_pModel, &CMetaDataTableModel::nameRefused, this, &CGridView::ReportNameFormat);
+  // New columns (another network, a new first record) get their widths.
+  connect(m_pModel, &QAbstractItemModel::modelReset, this, &CGridView::FitHeadings);
   SetLanguage();
 }
 
 std::string CGridView::ColumnKey(int nColumn) const {
-  const QTableWidgetItem* pHeader = m_pGrid->horizontalHeaderItem(nColumn);
-  return pHeader ? FromQ(pHeader->data(kRoleKey).toString()) : std::string();
+  return m_pModel->Key(nColumn);
 }
 
 CNetworkNode* CGridView::RowNode(int nRow) const {
-  const QTableWidgetItem* pHeader = m_pGrid->verticalHeaderItem(nRow);
-  return pHeader ? reinterpret_cast<CNetworkNode*>(pHeader->data(kRoleNode).value<quintptr>())
-                 : nullptr;
+  return m_pModel->NodeAt(nRow);
+}
+
+CNetwork* CGridView::Network() const {
+  return m_pModel->Network();
 }
 
 void CGridView::ShowNetwork(CNetwork* pNetwork) {
-  m_bFilling = true;
-  m_pNetwork = pNetwork;
-  m_pGrid->clear();
-  m_pGrid->setRowCount(0);
-  m_pGrid->setColumnCount(0);
-  std::vector<CNetworkNode*> aNodes;
-  if (pNetwork != nullptr) {
-    for (const auto& pNode : pNetwork->m_aNodes) {
-      if (pNode) aNodes.push_back(pNode.get());
-    }
-  }
-  if (aNodes.empty()) {
-    m_bFilling = false;
-    return;
-  }
-  // The columns are the keys of the first node's record. Every cell shows
-  // the value of its column's key, so that what a cell shows is what an
-  // edit of it writes; a key that a node's record does not list stays an
-  // empty cell and is written only when the planner edits it.
-  const std::vector<std::string> aKeys = aNodes.front()->m_metaData.m_aKeyOrder;
-  m_pGrid->setUpdatesEnabled(false);
-  m_pGrid->setColumnCount(static_cast<int>(aKeys.size()));
-  m_pGrid->setRowCount(static_cast<int>(aNodes.size()));
-  for (int c = 0; c < static_cast<int>(aKeys.size()); ++c) {
-    auto* pHeader = new QTableWidgetItem;
-    pHeader->setData(kRoleKey, ToQ(aKeys[static_cast<size_t>(c)]));
-    m_pGrid->setHorizontalHeaderItem(c, pHeader);
-  }
-  for (int r = 0; r < static_cast<int>(aNodes.size()); ++r) {
-    CNetworkNode* pNode = aNodes[static_cast<size_t>(r)];
-    const QVariant node = QVariant::fromValue(reinterpret_cast<quintptr>(pNode));
-    auto* pRowHeader = new QTableWidgetItem(ToQ(pNode->m_strName));
-    pRowHeader->setData(kRoleNode, node);
-    m_pGrid->setVerticalHeaderItem(r, pRowHeader);
-    const std::vector<std::string>& aOwn = pNode->m_metaData.m_aKeyOrder;
-    for (int c = 0; c < static_cast<int>(aKeys.size()); ++c) {
-      const std::string& strKey = aKeys[static_cast<size_t>(c)];
-      const bool bListed = std::find(aOwn.begin(), aOwn.end(), strKey) != aOwn.end();
-      const std::string strValue = bListed ? pNode->m_metaData.GetValue(strKey) : std::string();
-      auto* pItem = new QTableWidgetItem;
-      pItem->setData(kRoleNode, node);
-      if (strKey == kMetaActive) {
-        pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        pItem->setCheckState(IsMetaActive(strValue) ? Qt::Checked : Qt::Unchecked);
-      } else {
-        pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        pItem->setText(ToQ(strValue));
-        pItem->setToolTip(ToQ(strValue));
-      }
-      m_pGrid->setItem(r, c, pItem);
-    }
-  }
-  SetLanguage();
-  m_pGrid->verticalHeader()->setDefaultSectionSize(m_pGrid->fontMetrics().height() + 8);
-  m_pGrid->setUpdatesEnabled(true);
-  m_bFilling = false;
+  m_pModel->ShowNetwork(pNetwork);
 }
 
-bool CGridView::StoreCell(int nRow, int nColumn, const QString& strText) {
-  CNetworkNode* pNode = RowNode(nRow);
-  const std::string strKey = ColumnKey(nColumn);
-  if (pNode == nullptr || strKey.empty() || !m_pHost->IsNodeInProject(pNode)) return false;
-  if (strKey == kMetaName && !IsMetaNameFormat(FromQ(strText))) {
-    ReportNameFormat();
-    return false;
-  }
-  const std::string strValue = FromQ(strText);
-  const bool bListed =
-      std::find(pNode->m_metaData.m_aKeyOrder.begin(), pNode->m_metaData.m_aKeyOrder.end(),
-                strKey) != pNode->m_metaData.m_aKeyOrder.end();
-  if (bListed && pNode->m_metaData.GetValue(strKey) == strValue) return true;
-  CMetaDataOb record = pNode->m_metaData;
-  record.SetValue(strKey, strValue);
-  m_pHost->EditMetaData(pNode, record);
-  return true;
+void CGridView::Refresh() {
+  m_pModel->Refresh();
 }
 
-void CGridView::OnItemChanged(QTableWidgetItem* pItem) {
-  if (m_bFilling) return;
-  if (pItem->flags() & Qt::ItemIsUserCheckable) {
-    StoreCell(pItem->row(), pItem->column(),
-              ToQ(MetaActiveValue(pItem->checkState() == Qt::Checked)));
-    return;
-  }
-  if (StoreCell(pItem->row(), pItem->column(), pItem->text())) {
-    const QSignalBlocker block(m_pGrid);
-    pItem->setToolTip(pItem->text());
-  }
+void CGridView::Follow(CProjectNotifier* pNotifier) {
+  m_pModel->Follow(pNotifier);
 }
 
 void CGridView::ReportNameFormat() {
@@ -187,20 +115,20 @@ void CGridView::ReportNameFormat() {
 // Context menu
 
 void CGridView::CopySelection() {
-  const QList<QTableWidgetItem*> aItems = m_pGrid->selectedItems();
-  if (aItems.isEmpty()) return;
+  const QModelIndexList aCells = m_pGrid->selectionModel()->selectedIndexes();
+  if (aCells.isEmpty()) return;
   std::map<int, std::map<int, QString>> rows;
-  for (const QTableWidgetItem* pItem : aItems) {
-    rows[pItem->row()][pItem->column()] =
-        (pItem->flags() & Qt::ItemIsUserCheckable)
-            ? ToQ(MetaActiveValue(pItem->checkState() == Qt::Checked))
-            : pItem->text();
+  for (const QModelIndex& cell : aCells) {
+    const QVariant check = cell.data(Qt::CheckStateRole);
+    rows[cell.row()][cell.column()] =
+        check.isValid() ? ToQ(MetaActiveValue(check.toInt() == static_cast<int>(Qt::Checked)))
+                        : cell.data().toString();
   }
   QStringList aLines;
   for (const auto& [nRow, cells] : rows) {
-    QStringList aCells;
-    for (const auto& [nColumn, strText] : cells) aCells << strText;
-    aLines << aCells.join(QLatin1Char('\t'));
+    QStringList aRow;
+    for (const auto& [nColumn, strText] : cells) aRow << strText;
+    aLines << aRow.join(QLatin1Char('\t'));
   }
   QApplication::clipboard()->setText(aLines.join(QLatin1Char('\n')));
 }
@@ -208,21 +136,21 @@ void CGridView::CopySelection() {
 void CGridView::CutSelection() {
   CopySelection();
   bool bRefused = false;
-  for (QTableWidgetItem* pItem : m_pGrid->selectedItems()) {
-    if (pItem->flags() & Qt::ItemIsUserCheckable) continue;
+  for (const QModelIndex& cell : m_pGrid->selectionModel()->selectedIndexes()) {
+    if (m_pModel->flags(cell) & Qt::ItemIsUserCheckable) continue;
     // An empty name has no comma: the Name column keeps its text.
-    if (ColumnKey(pItem->column()) == kMetaName) {
+    if (ColumnKey(cell.column()) == kMetaName) {
       bRefused = true;
       continue;
     }
-    pItem->setText(QString());  // stored by OnItemChanged
+    m_pModel->StoreCell(cell.row(), cell.column(), std::string());
   }
   if (bRefused) ReportNameFormat();
 }
 
 void CGridView::OnContextMenu(const QPoint& pos) {
   QMenu menu(this);
-  const bool bSelection = !m_pGrid->selectedItems().isEmpty();
+  const bool bSelection = m_pGrid->selectionModel()->hasSelection();
   QAction* pCopy = menu.addAction(EditMenuCaption(LoadLocalisedString(std::string("EDIT_COPY"))));
   QAction* pCut = menu.addAction(EditMenuCaption(LoadLocalisedString(std::string("EDIT_CUT"))));
   // Paste has no meaning for the grid's cells; it is offered and does nothing.
@@ -243,26 +171,17 @@ void CGridView::OnContextMenu(const QPoint& pos) {
 void CGridView::SetLanguage() {
   m_pTitle->setText(LocalisedText("IDS_STATIC_TITLE"));
   m_pGrid->setAccessibleName(m_pTitle->text());
-  for (int c = 0; c < m_pGrid->columnCount(); ++c) {
-    QTableWidgetItem* pHeader = m_pGrid->horizontalHeaderItem(c);
-    if (pHeader == nullptr) continue;
-    bool bOk = false;
-    const int nResource = pHeader->data(kRoleKey).toString().toInt(&bOk);
-    // A key that is no string resource (a foreign file) heads its column
-    // with the key itself.
-    std::string strTitle;
-    if (bOk && LoadLocalisedString(strTitle, nResource) != 0) {
-      pHeader->setText(ToQ(strTitle));
-    } else {
-      pHeader->setText(pHeader->data(kRoleKey).toString());
-    }
-  }
+  m_pModel->SetLanguage();
+  FitHeadings();
+}
+
+void CGridView::FitHeadings() {
   // Stretched columns share the width equally; none becomes narrower than
   // the widest heading, so every heading reads whole and a narrow window
   // scrolls the grid sideways instead of clipping "Station address".
   QHeaderView* pColumns = m_pGrid->horizontalHeader();
   int nWidest = 0;
-  for (int c = 0; c < m_pGrid->columnCount(); ++c) {
+  for (int c = 0; c < m_pModel->columnCount(); ++c) {
     nWidest = std::max(nWidest, pColumns->sectionSizeHint(c));
   }
   if (nWidest > 0) pColumns->setMinimumSectionSize(nWidest);

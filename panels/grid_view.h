@@ -1,39 +1,40 @@
 #pragma once
 // CGridView: the metadata of every node of a network as a table (a tab of
-// the lower view). One row per node in list order, headed by the node's
-// name; one column per key of the first node's record, headed by the text
-// of the string resource whose number is the key. Cells are edited in
-// place; the "Active" column holds check boxes. Every accepted edit goes
-// into the node's record at once and, when it changes the record, marks the
-// project modified.
+// the lower view), a table view on a CMetaDataTableModel. One row per node
+// in list order, headed by the node's name; one column per key of the first
+// node's record. Cells are edited in place; the "Active" column holds check
+// boxes. Every accepted edit goes into the node's record at once through
+// the host (as an edit that Undo takes back).
 #include <QString>
 #include <QWidget>
 #include <string>
-#include <vector>
 
 class QLabel;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace mw {
 
+class CMetaDataTableModel;
 class CNetwork;
 class CNetworkNode;
+class CProjectNotifier;
 class IMetaDataHost;
 
 class CGridView : public QWidget {
   Q_OBJECT
  public:
   enum EControl : int { kTitleLine = 1106, kGrid = 1101 };
-  // Item data of the cells: the row's node and, in the header, the key.
-  static constexpr int kRoleNode = 0x0100;  // Qt::UserRole
-  static constexpr int kRoleKey = 0x0101;
 
   explicit CGridView(IMetaDataHost* pHost, QWidget* pParent = nullptr);
 
-  // Refills the grid from the network (nullptr or no nodes: an empty grid).
+  // Shows the network anew (nullptr or no nodes: an empty grid).
   void ShowNetwork(CNetwork* pNetwork);
-  CNetwork* Network() const { return m_pNetwork; }
+  CNetwork* Network() const;
+  // The shown network changed without the notifier announcing it: the rows
+  // follow it again.
+  void Refresh();
+  // Undone and redone edits reach the rows through the notifier.
+  void Follow(CProjectNotifier* pNotifier);
   // The key of column c (0-based in the table, the grid's column c + 1).
   std::string ColumnKey(int nColumn) const;
   CNetworkNode* RowNode(int nRow) const;
@@ -44,23 +45,22 @@ class CGridView : public QWidget {
   void CopySelection();
   void CutSelection();
 
-  QTableWidget* Grid() const { return m_pGrid; }
+  QTableView* Grid() const { return m_pGrid; }
+  CMetaDataTableModel* Model() const { return m_pModel; }
   QLabel* TitleLine() const { return m_pTitle; }
 
  private:
   friend class CNameFormatDelegate;
-  void OnItemChanged(QTableWidgetItem* pItem);
   void OnContextMenu(const QPoint& pos);
-  // Stores the text (or the check state) of a cell; false when the Name
-  // column's check refused the text (the message is shown).
-  bool StoreCell(int nRow, int nColumn, const QString& strText);
   void ReportNameFormat();
+  // Every heading reads whole: no stretched column is narrower than the
+  // widest heading.
+  void FitHeadings();
 
   IMetaDataHost* m_pHost;
-  CNetwork* m_pNetwork = nullptr;  // not owned
+  CMetaDataTableModel* m_pModel = nullptr;  // child
   QLabel* m_pTitle = nullptr;
-  QTableWidget* m_pGrid = nullptr;
-  bool m_bFilling = false;
+  QTableView* m_pGrid = nullptr;
 };
 
 }  // namespace mw

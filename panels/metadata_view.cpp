@@ -18,6 +18,7 @@
 #include "model/network.h"
 #include "panels/balloon_tip.h"
 #include "panels/edit_field_menu.h"
+#include "panels/project_notifier.h"
 #include "panels/ui_text.h"
 
 namespace mw {
@@ -288,6 +289,29 @@ void CMetaDataView::ForgetDeletedNode() {
     ShowNode(nullptr);
     setEnabled(false);
   }
+}
+
+void CMetaDataView::Follow(CProjectNotifier* pNotifier) {
+  connect(pNotifier, &CProjectNotifier::nodesChanged, this,
+          [this](CNetwork* pNetwork, const std::vector<int32_t>& aIndices) {
+            // The shown node is found by identity in the network's list; the
+            // pointer itself is not followed before it is found there.
+            for (const int32_t nIndex : aIndices) {
+              if (m_pNode == nullptr || nIndex < 0 ||
+                  static_cast<size_t>(nIndex) >= pNetwork->NodeCount())
+                continue;
+              if (pNetwork->Node(static_cast<size_t>(nIndex)) == m_pNode) {
+                ShowNode(m_pNode);
+                return;
+              }
+            }
+          });
+  connect(pNotifier, &CProjectNotifier::nodesRemoved, this, [this] { ForgetDeletedNode(); });
+  connect(pNotifier, &CProjectNotifier::networkRemoved, this, [this] { ForgetDeletedNode(); });
+}
+
+void CMetaDataView::ShowTitle() {
+  m_pTitle->setText(m_pNode ? ToQ(m_pNode->m_strName) : QString());
 }
 
 bool CMetaDataView::NodeUsable() {

@@ -22,6 +22,7 @@ namespace mw {
 class CBalloonTip;
 class CMetaDataOb;
 class CNetworkNode;
+class CProjectNotifier;
 
 // What the metadata views need of the main window.
 class IMetaDataHost {
@@ -72,6 +73,13 @@ class CMetaDataView : public QWidget {
   CNetworkNode* Node() const { return m_pNode; }
   // Forgets the node when the project no longer holds it.
   void ForgetDeletedNode();
+  // The title line names the node as it is named now (the fields keep
+  // what the planner typed).
+  void ShowTitle();
+  // Undone and redone edits: a change of the shown node is read anew (what
+  // was typed and not stored goes), the node leaving the project empties
+  // and disables the form.
+  void Follow(CProjectNotifier* pNotifier);
 
   // Writes the fields into the node's record (OK).
   void Store();

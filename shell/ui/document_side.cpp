@@ -147,6 +147,7 @@ void CDocumentSide::TitleChanged() {
 
 void CDocumentSide::ProjectReplaced() {
   m_parts.pEdits->Clear();
+  if (m_parts.pMetaDataTabs) m_parts.pMetaDataTabs->ProjectReplaced();
 }
 
 void CDocumentSide::ProjectSaved() {

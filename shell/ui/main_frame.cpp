@@ -462,6 +462,7 @@ void CMainFrame::CreateClientArea() {
     if (!m_parts.bClosing) m_parts.pEdits->Perform(std::move(pEdit));
   };
   m_parts.pMetaDataTabs = new CMetaDataTabs(m_parts.pBottomView, std::move(project), this);
+  m_parts.pMetaDataTabs->FollowEdits(m_parts.pEdits->Notifier());
   setCentralWidget(m_pSplitter);
 }
 

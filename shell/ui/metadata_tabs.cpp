@@ -56,7 +56,23 @@ void CMetaDataTabs::DisableForm() {
   m_pForm->setEnabled(false);
 }
 
+void CMetaDataTabs::FollowEdits(CProjectNotifier* pNotifier) {
+  m_pGrid->Follow(pNotifier);
+  m_pForm->Follow(pNotifier);
+}
+
 void CMetaDataTabs::ViewsUpdated() {
+  m_pForm->ForgetDeletedNode();
+  m_pForm->ShowTitle();
+  CNetwork* pNetwork = m_project.fnCurrentNetwork();
+  if (pNetwork != nullptr && pNetwork == m_pGrid->Network()) {
+    m_pGrid->Refresh();
+  } else {
+    m_pGrid->ShowNetwork(pNetwork);
+  }
+}
+
+void CMetaDataTabs::ProjectReplaced() {
   m_pForm->ForgetDeletedNode();
   m_pGrid->ShowNetwork(m_project.fnCurrentNetwork());
 }

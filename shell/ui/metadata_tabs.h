@@ -18,6 +18,7 @@ class CNetwork;
 class CNetworkNode;
 class CNetworksMap;
 class CProjectEdit;
+class CProjectNotifier;
 
 class CMetaDataTabs : public QObject, public IMetaDataHost {
   Q_OBJECT
@@ -49,9 +50,16 @@ class CMetaDataTabs : public QObject, public IMetaDataHost {
   void ShowNode(CNetworkNode* pNode);
   void ShowNetwork(CNetwork* pNetwork);
   void DisableForm();
-  // Every view update: the grid shows the current network again; the form
-  // forgets a node that is gone.
+  // Undone and redone edits: the grid's rows and the form follow the
+  // notifier's signals.
+  void FollowEdits(CProjectNotifier* pNotifier);
+  // Every view update: the grid follows the current network (its rows
+  // refreshed, or another network shown); the form forgets a node that is
+  // gone.
   void ViewsUpdated();
+  // The project was replaced (New, Open): the form forgets a node of the
+  // old one, the grid shows the current network anew.
+  void ProjectReplaced();
   void SetLanguage();
 
   // File > Export metadata: enabled while the current network has nodes.

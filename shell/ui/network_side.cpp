@@ -29,6 +29,9 @@ void CNetworkSide::SetModifiedFlag(bool bModified) {
 }
 bool CNetworkSide::PerformEdit(std::unique_ptr<CProjectEdit> pEdit) {
   const bool bDone = m_parts.pEdits->Perform(std::move(pEdit));
+  // The first application is announced by no notifier signal: the metadata
+  // views follow it here (a renamed node's title, the grid's rows).
+  if (bDone && m_parts.pMetaDataTabs && !m_parts.bClosing) m_parts.pMetaDataTabs->ViewsUpdated();
   emit NetworkEdited();
   return bDone;
 }

@@ -8,9 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "fake_meta_host.h"
@@ -37,14 +38,21 @@ class GridViewTest : public ::testing::Test {
     m_view.show();
     m_view.ShowNetwork(&m_net);
   }
-  QTableWidget* Grid() const { return m_view.Grid(); }
-  QTableWidgetItem* Cell(int nRow, int nColumn) const { return Grid()->item(nRow, nColumn); }
+  QTableView* Grid() const { return m_view.Grid(); }
+  QAbstractItemModel* Model() const { return Grid()->model(); }
+  QModelIndex Cell(int nRow, int nColumn) const { return Model()->index(nRow, nColumn); }
+  QString Text(int nRow, int nColumn) const { return Cell(nRow, nColumn).data().toString(); }
+  Qt::CheckState Check(int nRow, int nColumn) const {
+    return Cell(nRow, nColumn).data(Qt::CheckStateRole).value<Qt::CheckState>();
+  }
+  QString Heading(int nColumn) const {
+    return Model()->headerData(nColumn, Qt::Horizontal).toString();
+  }
   // Edits a cell as the planner does: the editor opens, the text is typed,
   // Enter ends the editing.
   void EditCell(int nRow, int nColumn, const QString& strText) {
-    QTableWidgetItem* pItem = Cell(nRow, nColumn);
-    Grid()->setCurrentItem(pItem);
-    Grid()->editItem(pItem);
+    Grid()->setCurrentIndex(Cell(nRow, nColumn));
+    Grid()->edit(Cell(nRow, nColumn));
     auto* pEditor = Grid()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(pEditor, nullptr);
     pEditor->selectAll();
@@ -55,7 +63,7 @@ class GridViewTest : public ::testing::Test {
   }
   // Toggles a check-box cell from the keyboard, as a click on it does.
   void ToggleCheck(int nRow, int nColumn) {
-    Grid()->setCurrentCell(nRow, nColumn);
+    Grid()->setCurrentIndex(Cell(nRow, nColumn));
     QTest::keyClick(Grid(), Qt::Key_Space);
   }
 
@@ -65,23 +73,26 @@ class GridViewTest : public ::testing::Test {
 };
 
 TEST_F(GridViewTest, OneRowPerNodeAndOneColumnPerKeyOfTheFirstRecord) {
-  ASSERT_EQ(Grid()->rowCount(), 3);
-  ASSERT_EQ(Grid()->columnCount(), 6);
+  ASSERT_EQ(Model()->rowCount(), 3);
+  ASSERT_EQ(Model()->columnCount(), 6);
   QStringList aHeaders;
-  for (int c = 0; c < 6; ++c) aHeaders << Grid()->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < 6; ++c) aHeaders << Heading(c);
   EXPECT_EQ(aHeaders, (QStringList{"Customer ID", "Name", "Address", "Contacts", "Station address",
                                    "Active"}));
   EXPECT_EQ(m_view.ColumnKey(2), "157");
-  EXPECT_EQ(Grid()->verticalHeaderItem(1)->text(), QStringLiteral("Node_#1"));
+  EXPECT_EQ(Model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("Node_#1"));
   EXPECT_EQ(m_view.RowNode(1), m_net.Node(1));
   // Values as stored: the address with its ";", the contacts as their list.
-  EXPECT_EQ(Cell(1, 0)->text(), QStringLiteral("K-2"));
-  EXPECT_EQ(Cell(1, 2)->text(), QStringLiteral("Weg 2;0815;Ort"));
-  EXPECT_EQ(Cell(1, 3)->text(), QStringLiteral("Email:a@b.de;Mobile:0171;"));
-  EXPECT_EQ(Cell(1, 5)->checkState(), Qt::Checked);
-  EXPECT_EQ(Cell(0, 5)->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(Cell(0, 5)->flags() & Qt::ItemIsUserCheckable);
-  EXPECT_FALSE(Cell(0, 0)->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_EQ(Text(1, 0), QStringLiteral("K-2"));
+  EXPECT_EQ(Text(1, 2), QStringLiteral("Weg 2;0815;Ort"));
+  EXPECT_EQ(Text(1, 3), QStringLiteral("Email:a@b.de;Mobile:0171;"));
+  EXPECT_EQ(Check(1, 5), Qt::Checked);
+  EXPECT_EQ(Check(0, 5), Qt::Unchecked);
+  EXPECT_TRUE(Model()->flags(Cell(0, 5)) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(Model()->flags(Cell(0, 0)) & Qt::ItemIsUserCheckable);
+  EXPECT_TRUE(Model()->flags(Cell(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(Cell(0, 5).data().isValid()) << "a check box shows no text";
+  EXPECT_EQ(Cell(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("K-2"));
   EXPECT_EQ(m_view.TitleLine()->text(), QStringLiteral("Network metadata"));
 }
 
@@ -95,8 +106,8 @@ TEST_F(GridViewTest, EveryHeadingReadsWholeInANarrowGrid) {
     QApplication::processEvents();
     const QHeaderView* pColumns = Grid()->horizontalHeader();
     const QFontMetrics metrics(pColumns->font());
-    for (int c = 0; c < Grid()->columnCount(); ++c) {
-      const QString strHeading = Grid()->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < Model()->columnCount(); ++c) {
+      const QString strHeading = Heading(c);
       EXPECT_GT(pColumns->sectionSize(c), metrics.horizontalAdvance(strHeading))
           << pszLang << " " << strHeading.toStdString();
     }
@@ -108,12 +119,12 @@ TEST_F(GridViewTest, EveryHeadingReadsWholeInANarrowGrid) {
 TEST_F(GridViewTest, ANetworkWithoutNodesOrNoNetworkShowsAnEmptyGrid) {
   CNetwork empty;
   m_view.ShowNetwork(&empty);
-  EXPECT_EQ(Grid()->rowCount(), 0);
-  EXPECT_EQ(Grid()->columnCount(), 0);
+  EXPECT_EQ(Model()->rowCount(), 0);
+  EXPECT_EQ(Model()->columnCount(), 0);
   m_view.ShowNetwork(&m_net);
   m_view.ShowNetwork(nullptr);
-  EXPECT_EQ(Grid()->rowCount(), 0);
-  EXPECT_EQ(Grid()->columnCount(), 0);
+  EXPECT_EQ(Model()->rowCount(), 0);
+  EXPECT_EQ(Model()->columnCount(), 0);
 }
 
 TEST_F(GridViewTest, EditedCellsAndCheckBoxesGoIntoTheirRowsRecord) {
@@ -142,7 +153,7 @@ TEST_F(GridViewTest, ANameWithoutACommaIsRefusedWithTheMessageAndTheOldTextStays
   ASSERT_EQ(m_host.m_aMessages.size(), 1u);
   EXPECT_EQ(m_host.m_aMessages[0],
             QStringLiteral("The element 'name' has the wrong format: (surname, given name)"));
-  EXPECT_EQ(Cell(1, 1)->text(), QStringLiteral("Muster,Hans"));
+  EXPECT_EQ(Text(1, 1), QStringLiteral("Muster,Hans"));
   EXPECT_EQ(m_net.Node(1)->m_metaData.GetValue("155"), "Muster,Hans");
   EXPECT_EQ(m_host.m_nEdits, 0) << "a refused text changes nothing";
   EditCell(1, 1, QStringLiteral("Beispiel,  Erika"));
@@ -159,10 +170,10 @@ TEST_F(GridViewTest, ARecordWithFewerKeysShowsEmptyCellsAndKeepsItsRecordUntilEd
   md.SetValue("157", "hidden;1;x");
   const CMetaDataOb before = md;
   m_view.ShowNetwork(&m_net);
-  ASSERT_EQ(Grid()->columnCount(), 6);
-  EXPECT_EQ(Cell(2, 0)->text(), QStringLiteral("K-9")) << "a listed key is shown in its own column";
-  EXPECT_EQ(Cell(2, 2)->text(), QString());
-  EXPECT_EQ(Cell(2, 5)->checkState(), Qt::Unchecked);
+  ASSERT_EQ(Model()->columnCount(), 6);
+  EXPECT_EQ(Text(2, 0), QStringLiteral("K-9")) << "a listed key is shown in its own column";
+  EXPECT_EQ(Text(2, 2), QString());
+  EXPECT_EQ(Check(2, 5), Qt::Unchecked);
   EXPECT_EQ(md, before);
   EditCell(2, 4, QStringLiteral("17"));
   EXPECT_EQ(md.GetValue("158"), "17");
@@ -177,7 +188,8 @@ TEST_F(GridViewTest, NothingIsWrittenIntoANodeThatWasDeleted) {
 }
 
 TEST_F(GridViewTest, CopyPutsTheSelectedCellsOnTheClipboardByRowAndColumn) {
-  Grid()->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
+  Grid()->selectionModel()->select(QItemSelection(Cell(1, 0), Cell(2, 1)),
+                                   QItemSelectionModel::Select);
   m_view.CopySelection();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("K-2\tMuster,Hans\n\t"));
 }
@@ -185,13 +197,13 @@ TEST_F(GridViewTest, CopyPutsTheSelectedCellsOnTheClipboardByRowAndColumn) {
 TEST_F(GridViewTest, SetLanguageRetitlesTheHeaderFromTheKeyNumbers) {
   StringStore().SetLanguage("deu");
   m_view.SetLanguage();
-  const QString strFirst = Grid()->horizontalHeaderItem(0)->text();
+  const QString strFirst = Heading(0);
   const QString strTitle = m_view.TitleLine()->text();
   StringStore().SetLanguage("eng");
   m_view.SetLanguage();
   EXPECT_EQ(strFirst, QStringLiteral("Kundennummer"));
   EXPECT_EQ(strTitle, QStringLiteral("Netzwerk-Metadaten"));
-  EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Customer ID"));
+  EXPECT_EQ(Heading(0), QStringLiteral("Customer ID"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "fake_meta_host.h"
 #include "model/network.h"
 #include "panels/balloon_tip.h"
+#include "panels/project_notifier.h"
 #include "panels/ui_text.h"
 #include "text/string_store.h"
 
@@ -266,6 +267,52 @@ TEST_F(MetaDataViewTest, SetLanguageRelabelsEveryControl) {
   EXPECT_EQ(strColumn, QStringLiteral("Adresse / Nummer"));
   EXPECT_EQ(m_view.Button(V::kSave)->text(), QStringLiteral("Save"));
   EXPECT_EQ(m_view.Field(V::kPostcode)->accessibleName(), QStringLiteral("Zip code / city:"));
+}
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+// The form follows undone and redone edits through the notifier: a change
+// of its node is read anew, a change of another node leaves what was typed,
+// and its node leaving the project empties and disables the form.
+TEST(MetaDataViewFollowTest, TheFormRereadsItsNodeAndForgetsItWhenItLeavesTheProject) {
+  CNetwork network;
+  for (int i = 0; i < 3; ++i) network.PlaceNode(i, 50.0, 8.0, 1.0, 2.0);
+  test::CFakeMetaHost host;
+  for (const auto& pNode : network.m_aNodes) host.m_aNodes.insert(pNode.get());
+  CProjectNotifier notifier;
+  CMetaDataView form(&host);
+  form.Follow(&notifier);
+  form.show();
+  CNetworkNode* pShown = network.Node(1);
+  form.ShowNode(pShown);
+  form.setEnabled(true);
+
+  QLineEdit* pStation = form.Field(V::kStation);
+  pStation->setText(QStringLiteral("77"));
+  network.Node(2)->m_metaData.SetValue(kMetaStation, "5");
+  notifier.NodesChanged(&network, {2});
+  EXPECT_EQ(pStation->text(), QStringLiteral("77")) << "another node's change keeps the typing";
+
+  pShown->m_metaData.SetValue(kMetaCustomerId, "K-9");
+  notifier.NodesChanged(&network, {0, 1});
+  EXPECT_EQ(form.Field(V::kCustomerId)->text(), QStringLiteral("K-9"));
+  EXPECT_EQ(pStation->text(), QString());
+
+  // Another node leaving changes nothing; the shown one leaving empties it.
+  host.m_aNodes.erase(network.Node(0));
+  notifier.NodesRemoved(&network, {0});
+  EXPECT_EQ(form.Node(), pShown);
+  EXPECT_TRUE(form.isEnabled());
+  host.m_aNodes.erase(pShown);
+  notifier.NodesRemoved(&network, {1});
+  EXPECT_EQ(form.Node(), nullptr);
+  EXPECT_FALSE(form.isEnabled());
+  EXPECT_EQ(form.Field(V::kCustomerId)->text(), QString());
+  EXPECT_EQ(host.m_nEdits, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Undo and Redo as the planner uses them: edits made on the real map page
 // (offline tiles) and in the panels' real widgets, taken back with Ctrl+Z and
-// given again with Ctrl+Shift+Z; the saved file, the tree, the markers and
-// the modified mark follow; the Edit menu names the edit in both languages.
+// given again with Ctrl+Shift+Z; the saved file, the tree, the markers, the
+// metadata grid and form and the modified mark follow; the Edit menu names
+// the edit in both languages.
 #include "shell/ui/edit_side.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "map/ui/ie_view.h"
 #include "map/ui/page_driver.h"
 #include "model/network.h"
 #include "model/project_file.h"
 #include "model/projection.h"
+#include "panels/grid_view.h"
 #include "panels/import_nodes_dialog.h"
 #include "panels/metadata_view.h"
 #include "panels/networks_bar.h"
@@ -33,6 +38,7 @@
 #include "shell/ui/meshwright_app.h"
 #include "shell/ui/metadata_tabs.h"
 #include "shell/ui/scripted_dialogs.h"
+#include "shell/ui/tab_views.h"
 
 namespace mw {
 namespace {
@@ -339,6 +345,141 @@ INSTANTIATE_TEST_SUITE_P(Edits, PlannerEditTest, testing::ValuesIn(kPlannerEdits
                          [](const testing::TestParamInfo<SPlannerEdit>& caseInfo) {
                            return std::string(caseInfo.param.pszName);
                          });
+
+// The metadata views after an undone or redone edit: the grid of the
+// network, or the form of a node, as the planner left it after the edit.
+// Either shows the project as it now is, and an edit typed into it reaches a
+// node of the project (never one that an undo took out of it).
+class MetaDataViewsTest : public EditSideTest,
+                          public testing::WithParamInterface<std::tuple<SPlannerEdit, bool>> {
+ public:
+  CMetaDataTabs* Tabs() const { return m_pFrame->MetaDataTabs(); }
+  bool GridShown() const { return std::get<1>(GetParam()); }
+  // The grid as the planner reads it: per row the heading and every cell.
+  std::string GridTexts() const {
+    const QAbstractItemModel* pModel = Tabs()->Grid()->Grid()->model();
+    QStringList aRows;
+    for (int r = 0; r < pModel->rowCount(); ++r) {
+      QStringList aCells{pModel->headerData(r, Qt::Vertical).toString()};
+      for (int c = 0; c < pModel->columnCount(); ++c) {
+        const QModelIndex cell = pModel->index(r, c);
+        const QVariant check = cell.data(Qt::CheckStateRole);
+        aCells << (check.isValid() ? QString::number(check.toInt()) : cell.data().toString());
+      }
+      aRows << aCells.join(QLatin1Char('|'));
+    }
+    return aRows.join(QLatin1Char('\n')).toStdString();
+  }
+  // What the grid must show for the network as the project holds it.
+  std::string ProjectTexts() const {
+    QStringList aRows;
+    const std::vector<std::string> aKeys = m_pNetwork->NodeCount()
+                                               ? m_pNetwork->Node(0)->m_metaData.m_aKeyOrder
+                                               : std::vector<std::string>();
+    for (size_t i = 0; i < m_pNetwork->NodeCount(); ++i) {
+      const CNetworkNode* pNode = m_pNetwork->Node(i);
+      QStringList aCells{QString::fromStdString(pNode->m_strName)};
+      for (const std::string& strKey : aKeys) {
+        const std::string strValue = pNode->m_metaData.GetValue(strKey);
+        aCells << (strKey == kMetaActive ? QString::number(IsMetaActive(strValue) ? 2 : 0)
+                                         : QString::fromStdString(strValue));
+      }
+      aRows << aCells.join(QLatin1Char('|'));
+    }
+    return aRows.join(QLatin1Char('\n')).toStdString();
+  }
+  // Shows the view of this case: the grid of the network, or the form of
+  // the node the edit left in it (else the network's last node).
+  void ShowView() {
+    if (GridShown()) {
+      ClickItem(Bar()->IndexOf(m_pNetwork));
+      ASSERT_EQ(m_pFrame->BottomView()->currentWidget(), Tabs()->Grid());
+      return;
+    }
+    if (m_pFrame->BottomView()->currentWidget() != Tabs()->Form() ||
+        Tabs()->Form()->Node() == nullptr) {
+      ClickItem(Bar()->IndexOf(m_pNetwork->Node(m_pNetwork->NodeCount() - 1)));
+    }
+    ASSERT_EQ(m_pFrame->BottomView()->currentWidget(), Tabs()->Form());
+    ASSERT_NE(Tabs()->Form()->Node(), nullptr);
+  }
+  // The shown view against the project, then an edit typed into it: it
+  // reaches the node the view shows it for, and is taken back at once.
+  void CheckView(const char* pszStep) {
+    SCOPED_TRACE(pszStep);
+    const Bytes before = ProjectBytes();
+    if (GridShown()) {
+      EXPECT_EQ(GridTexts(), ProjectTexts());
+      // The panel may have put the form in front (an undone deletion
+      // selects the nodes that came back): the planner clicks the grid's
+      // tab again.
+      m_pFrame->BottomView()->setCurrentWidget(Tabs()->Grid());
+      QAbstractItemView* pGrid = Tabs()->Grid()->Grid();
+      const int nLast = pGrid->model()->rowCount() - 1;
+      ASSERT_GE(nLast, 0);
+      const QModelIndex cell = pGrid->model()->index(nLast, 0);
+      const std::string strName =
+          pGrid->model()->headerData(nLast, Qt::Vertical).toString().toStdString();
+      pGrid->setFocus();
+      pGrid->setCurrentIndex(cell);
+      pGrid->edit(cell);
+      // The open editor (an editor closed earlier may wait for its deletion).
+      QLineEdit* pEditor = nullptr;
+      for (QLineEdit* p : pGrid->viewport()->findChildren<QLineEdit*>()) {
+        if (p->isVisible()) pEditor = p;
+      }
+      ASSERT_NE(pEditor, nullptr);
+      pEditor->selectAll();
+      QTest::keyClicks(pEditor, QStringLiteral("K-late"));
+      // Tab ends the editing, as in the window's other grid test.
+      QTest::keyClick(pEditor, Qt::Key_Tab);
+      const CNetworkNode* pLast = m_pNetwork->Node(m_pNetwork->NodeCount() - 1);
+      EXPECT_EQ(pLast->m_strName, strName);
+      EXPECT_EQ(pLast->m_metaData.GetValue(kMetaCustomerId), "K-late");
+    } else {
+      CMetaDataView* pForm = Tabs()->Form();
+      const CNetworkNode* pNode = pForm->Node();
+      if (pNode == nullptr) {
+        EXPECT_FALSE(pForm->isEnabled()) << "a form without a node takes no input";
+        return;
+      }
+      const int32_t nIndex = m_pNetwork->IndexOfNode(pNode);
+      ASSERT_GE(nIndex, 0) << "the form shows a node the project no longer holds";
+      EXPECT_EQ(pForm->TitleLine()->text().toStdString(), pNode->m_strName);
+      EXPECT_EQ(pForm->Field(CMetaDataView::kCustomerId)->text().toStdString(),
+                pNode->m_metaData.GetValue(kMetaCustomerId));
+      ASSERT_TRUE(pForm->isEnabled());
+      QLineEdit* pId = pForm->Field(CMetaDataView::kCustomerId);
+      pId->setFocus();
+      pId->selectAll();
+      QTest::keyClicks(pId, QStringLiteral("K-late"));
+      QTest::mouseClick(pForm->Button(CMetaDataView::kOk), Qt::LeftButton);
+      EXPECT_EQ(m_pNetwork->Node(static_cast<size_t>(nIndex))->m_metaData.GetValue(kMetaCustomerId),
+                "K-late");
+    }
+    if (ProjectBytes() != before) PressUndo();
+    EXPECT_EQ(ProjectBytes(), before);
+  }
+};
+
+TEST_P(MetaDataViewsTest, TheShownViewFollowsUndoAndRedoAndEditsOnlyNodesOfTheProject) {
+  const SPlannerEdit& e = std::get<0>(GetParam());
+  e.act(*this);
+  ShowView();
+  CheckView("after the edit");
+  PressUndo();
+  CheckView("after Undo");
+  PressRedo();
+  CheckView("after Redo");
+  EXPECT_TRUE(m_aMessages.empty()) << m_aMessages.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, MetaDataViewsTest, testing::Combine(testing::ValuesIn(kPlannerEdits), testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<SPlannerEdit, bool>>& caseInfo) {
+      return std::string(std::get<0>(caseInfo.param).pszName) +
+             (std::get<1>(caseInfo.param) ? "_Grid" : "_Form");
+    });
 
 TEST_F(EditSideTest, TheModifiedMarkFollowsTheSavedStateAndNewForgetsTheEdits) {
   ClickItem(Bar()->IndexOf(m_pNetwork->Node(1)));

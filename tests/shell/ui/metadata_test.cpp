@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,8 +139,8 @@ TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresAndMarksTheProje
   // The network shows the grid; the form is no longer for a selection.
   ClickItem(m_pNetwork);
   EXPECT_EQ(LowerTab(), Grid());
-  ASSERT_EQ(Grid()->Grid()->rowCount(), 2);
-  EXPECT_EQ(Grid()->Grid()->item(0, 0)->text(), QStringLiteral("K-77"));
+  ASSERT_EQ(Grid()->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Grid()->Grid()->model()->index(0, 0).data().toString(), QStringLiteral("K-77"));
   m_pFrame->BottomView()->setCurrentWidget(Form());
   EXPECT_FALSE(Form()->isEnabled()) << "no single node is selected";
 }
@@ -148,10 +148,10 @@ TEST_F(MetaDataFrameTest, OneSelectedNodeFillsTheFormAndOkStoresAndMarksTheProje
 TEST_F(MetaDataFrameTest, AGridEditReachesTheRecordAndTheFormWhenTheNodeIsShown) {
   ClickItem(m_pNetwork);
   m_pFrame->Document()->SetModifiedFlag(false);
-  QTableWidget* pGrid = Grid()->Grid();
-  QTableWidgetItem* pItem = pGrid->item(1, 0);
-  pGrid->setCurrentItem(pItem);
-  pGrid->editItem(pItem);
+  QTableView* pGrid = Grid()->Grid();
+  const QModelIndex cell = pGrid->model()->index(1, 0);
+  pGrid->setCurrentIndex(cell);
+  pGrid->edit(cell);
   auto* pEditor = pGrid->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(pEditor, nullptr);
   QTest::keyClicks(pEditor, QStringLiteral("K-2"));
@@ -167,15 +167,19 @@ TEST_F(MetaDataFrameTest, AGridEditReachesTheRecordAndTheFormWhenTheNodeIsShown)
 TEST_F(MetaDataFrameTest, AfterAMetadataEditNewAsksBeforeTheEditIsDiscarded) {
   ClickItem(m_pNetwork);
   m_pFrame->Document()->SetModifiedFlag(false);
-  QTableWidget* pGrid = Grid()->Grid();
-  // The "Active" check box of node 0.
+  QTableView* pGrid = Grid()->Grid();
+  // The "Active" check box of node 0, toggled from the keyboard.
   int nActive = -1;
-  for (int c = 0; c < pGrid->columnCount(); ++c) {
+  for (int c = 0; c < pGrid->model()->columnCount(); ++c) {
     if (Grid()->ColumnKey(c) == "159") nActive = c;
   }
   ASSERT_GE(nActive, 0);
-  QTableWidgetItem* pItem = pGrid->item(0, nActive);
-  pItem->setCheckState(pItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  const QModelIndex cell = pGrid->model()->index(0, nActive);
+  const QVariant before = cell.data(Qt::CheckStateRole);
+  pGrid->setFocus();
+  pGrid->setCurrentIndex(cell);
+  QTest::keyClick(pGrid, Qt::Key_Space);
+  EXPECT_NE(cell.data(Qt::CheckStateRole), before);
   ASSERT_TRUE(m_pFrame->Document()->IsModified());
   int nQuestions = 0;
   ScriptedDialogs(*m_pFrame).m_fnAskSaveChanges = [&](const QString&) {
@@ -219,14 +223,14 @@ TEST_F(MetaDataFrameTest, TheCategoriesAnswerTheirKeysAndTabLeavesTheGrid) {
   // The grid's cells are walked with the arrow keys; Tab goes on to the
   // next control.
   ClickItem(m_pNetwork);
-  QTableWidget* pGrid = Grid()->Grid();
+  QTableView* pGrid = Grid()->Grid();
   pGrid->setFocus();
-  pGrid->setCurrentCell(0, 0);
+  pGrid->setCurrentIndex(pGrid->model()->index(0, 0));
   QTest::keyClick(pGrid, Qt::Key_Right);
-  EXPECT_EQ(pGrid->currentColumn(), 1);
+  EXPECT_EQ(pGrid->currentIndex().column(), 1);
   QTest::keyClick(pGrid, Qt::Key_Tab);
   EXPECT_FALSE(pGrid->hasFocus());
-  EXPECT_EQ(pGrid->currentColumn(), 1);
+  EXPECT_EQ(pGrid->currentIndex().column(), 1);
 }
 
 TEST_F(MetaDataFrameTest, EditedMetadataIsSavedWithTheProjectAndReadBack) {
@@ -330,7 +334,7 @@ TEST_F(MetaDataFrameTest, ExportIsOfferedOnlyWhileTheCurrentNetworkHasNodes) {
   m_pFrame->UpdateCommandUI();
   EXPECT_EQ(m_pNetwork->NodeCount(), 0u);
   EXPECT_FALSE(m_pFrame->Action(ID_FILE_META_EXPORT)->isEnabled());
-  EXPECT_EQ(Grid()->Grid()->rowCount(), 0) << "the view update emptied the grid";
+  EXPECT_EQ(Grid()->Grid()->model()->rowCount(), 0) << "the view update emptied the grid";
 }
 
 TEST_F(MetaDataFrameTest, AFailedWriteIsReportedAndCharactersOutsideTheCodePageAreNamed) {
