@@ -5,7 +5,9 @@
 // the open network, the planner's answers: a node selected in the tree until
 // the page has animated its marker, a marker dragged until the host holds
 // the node's new position, and a result's links sent until the page shows
-// link tiles. Wall times (manual time), one iteration each; the machine's
+// link tiles; with the Network metadata grid shown, File > Open until the
+// grid lists every node too, and Undo of a metadata edit until the grid
+// shows the value it had. Wall times (manual time), one iteration each; the machine's
 // load shows in them, so compare figures of one run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -32,11 +35,15 @@
 #include "map/ui/map_settings.h"
 #include "model/network.h"
 #include "model/project_file.h"
+#include "panels/grid_view.h"
 #include "panels/import_nodes_dialog.h"
 #include "panels/networks_bar.h"
+#include "shell/ui/edit_side.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/meshwright_app.h"
+#include "shell/ui/metadata_tabs.h"
 #include "shell/ui/scripted_dialogs.h"
+#include "shell/ui/tab_views.h"
 #include "text/qt/qstring_utf8.h"
 #include "text/string_store.h"
 
@@ -307,6 +314,68 @@ void BM_DrawResultLinks(benchmark::State& state) {
   }
 }
 
+// The grid's rows as its view reads them.
+int GridRows(CDesktop& desk) {
+  return desk.Frame()->MetaDataTabs()->Grid()->Grid()->model()->rowCount();
+}
+
+void ShowGrid(CDesktop& desk) {
+  desk.Frame()->BottomView()->setCurrentWidget(desk.Frame()->MetaDataTabs()->Grid());
+  QCoreApplication::processEvents();
+}
+
+void BM_OpenWithGridShown(benchmark::State& state) {
+  CDesktop& desk = CDesktop::Instance();
+  const int nNodes = static_cast<int>(state.range(0));
+  const QString strPath = desk.Project(nNodes);
+  for (auto _ : state) {
+    desk.NewProject();
+    ShowGrid(desk);
+    ScriptedDialogs(*desk.Frame()).m_fnPromptFileName = [strPath](bool) {
+      return std::optional<QString>(strPath);
+    };
+    desk.Frame()->UpdateCommandUI();
+    QElapsedTimer timer;
+    timer.start();
+    desk.Frame()->Action(ID_FILE_OPEN)->trigger();
+    if (!ShowsAll(desk, nNodes) || !WaitFor([&] { return GridRows(desk) == nNodes; }, 60000))
+      state.SkipWithError("the map or the grid did not show every node");
+    QCoreApplication::processEvents();
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+  }
+}
+
+void BM_UndoMetadataEditInGrid(benchmark::State& state) {
+  CDesktop& desk = CDesktop::Instance();
+  const int nNodes = static_cast<int>(state.range(0));
+  CNetwork* pNet = OpenNetwork(desk, nNodes);
+  ShowGrid(desk);
+  desk.Frame()->MetaDataTabs()->ShowNetwork(pNet);
+  QTableView* pGrid = desk.Frame()->MetaDataTabs()->Grid()->Grid();
+  int i = 0;
+  for (auto _ : state) {
+    const int nNode = (i++ * 3571) % nNodes;
+    CNetworkNode* pNode = pNet->Node(static_cast<size_t>(nNode));
+    const QString strBefore = ToQ(pNode->m_metaData.GetValue(kMetaCustomerId));
+    CMetaDataOb record = pNode->m_metaData;
+    record.SetValue(kMetaCustomerId, "K-" + std::to_string(i));
+    // As a cell edit stores it: through the host, onto the undo stack.
+    desk.Frame()->MetaDataTabs()->EditMetaData(pNode, record);
+    QCoreApplication::processEvents();
+    const QModelIndex cell = pGrid->model()->index(nNode, 0);
+    pGrid->scrollTo(cell);
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    desk.Frame()->EditSide()->UndoAction()->trigger();
+    if (!WaitFor([&] { return pGrid->model()->index(nNode, 0).data().toString() == strBefore; },
+                 60000))
+      state.SkipWithError("the grid did not show the value again");
+    QCoreApplication::processEvents();
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+  }
+}
+
 BENCHMARK(BM_Open)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(
@@ -320,6 +389,17 @@ BENCHMARK(BM_DragMarker)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(bench
 BENCHMARK(BM_DrawResultLinks)
     ->Arg(10000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OpenWithGridShown)
+    ->Arg(10000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoMetadataEditInGrid)
+    ->Arg(10000)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
