@@ -47,6 +47,17 @@ class CAggregationCheck : public QCheckBox {
 
 namespace {
 
+// The node's position in its network's list. The tree lists a network's
+// nodes in list order, so the node's row names it; the walk over the list
+// is only for a row that stands elsewhere. A selection of k nodes thus
+// costs k steps, not k walks over the list.
+int32_t ListIndexOf(const CNetwork& network, const CNetworkNode* pNode, int nRow) {
+  if (nRow >= 0 && static_cast<size_t>(nRow) < network.NodeCount() &&
+      network.Node(static_cast<size_t>(nRow)) == pNode)
+    return nRow;
+  return network.IndexOfNode(pNode);
+}
+
 // Labels of the building type codes 0..4, in code order.
 constexpr const char* kBuildingTypeKeys[kBuildingTypeCount] = {
     "IDS_WALL_LOW", "IDS_WALL_MIDDLE", "IDS_WALL_HIGH", "IDS_WALL_NOATTENUATION", "IDS_WALL_ROOF"};
@@ -826,7 +837,7 @@ bool CNetworksBar::Apply() {
       auto it = std::find_if(aByNetwork.begin(), aByNetwork.end(),
                              [pNetwork](const auto& entry) { return entry.first == pNetwork; });
       if (it == aByNetwork.end()) it = aByNetwork.insert(aByNetwork.end(), {pNetwork, {}});
-      it->second.push_back(pNetwork->IndexOfNode(pNode));
+      it->second.push_back(ListIndexOf(*pNetwork, pNode, index.row()));
     }
     std::vector<std::pair<CNetwork*, int32_t>> aMarked;  // markers to redraw
     if (m_bAggChangedInMulti) {
@@ -1152,7 +1163,7 @@ bool CNetworksBar::DeleteSelectionAsked() {
 void CNetworksBar::DeleteSelection() {
   const std::vector<QModelIndex> aSelected = SelectedItems();
   std::vector<CNetwork*> aNetworks;
-  std::vector<CNetworkNode*> aNodes;
+  std::vector<std::pair<CNetworkNode*, int>> aNodes;  // with their rows
   for (const QModelIndex& index : aSelected) {
     if (CNetwork* pNetwork = NetworkOf(index)) aNetworks.push_back(pNetwork);
   }
@@ -1160,7 +1171,7 @@ void CNetworksBar::DeleteSelection() {
     CNetworkNode* pNode = NodeOf(index);
     if (pNode &&
         std::find(aNetworks.begin(), aNetworks.end(), pNode->m_pNetwork) == aNetworks.end()) {
-      aNodes.push_back(pNode);
+      aNodes.emplace_back(pNode, index.row());
     }
   }
   // The nodes by network, each network's in list order.
@@ -1170,9 +1181,9 @@ void CNetworksBar::DeleteSelection() {
     int32_t nIndex;
   };
   std::vector<SDoomed> aDoomed;
-  for (CNetworkNode* pNode : aNodes) {
+  for (const auto& [pNode, nRow] : aNodes) {
     CNetwork* pNetwork = pNode->m_pNetwork;
-    const int32_t nIndex = pNetwork ? pNetwork->IndexOfNode(pNode) : -1;
+    const int32_t nIndex = pNetwork ? ListIndexOf(*pNetwork, pNode, nRow) : -1;
     if (nIndex < 0) throw std::invalid_argument("node is not in its network's list");
     aDoomed.push_back({pNode, pNetwork, nIndex});
   }

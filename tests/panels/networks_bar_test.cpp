@@ -467,6 +467,34 @@ TEST_F(NetworksBarTest, DeletingANodeRemovesItsMarkerAndItsItem) {
   EXPECT_EQ(m_host.m_map.m_aCalls, std::vector<std::string>{"removeMarker 1"});
 }
 
+// A large selection spread over the list, in the order the planner picked
+// it (not list order): Apply marks exactly the selected nodes, Delete takes
+// exactly those away and keeps the others in their order.
+TEST_F(NetworksBarTest, ALargeSelectionMarksAndDeletesExactlyItsNodes) {
+  CNetwork* pNetwork = m_host.AddNetwork("A", 600);
+  ShowProject();
+  m_pBar->SelectNetwork(pNetwork);
+  std::vector<CNetworkNode*> aPicked;
+  for (int i = 597; i >= 0; i -= 3) aPicked.push_back(pNetwork->Node(static_cast<size_t>(i)));
+  SelectItems(aPicked);
+  // The planner clicks the three-state box until it shows the tick.
+  for (int n = 0; n < 3 && m_pBar->AggregationCheck()->checkState() != Qt::Checked; ++n)
+    m_pBar->AggregationCheck()->click();
+  ASSERT_EQ(m_pBar->AggregationCheck()->checkState(), Qt::Checked);
+  for (size_t i = 0; i < pNetwork->NodeCount(); ++i)
+    EXPECT_EQ(pNetwork->Node(i)->m_bAggregation, i % 3 == 0) << i;
+
+  SelectItems(aPicked);
+  m_pBar->DeleteSelection();
+  ASSERT_EQ(pNetwork->NodeCount(), 400u);
+  for (size_t i = 0; i < pNetwork->NodeCount(); ++i) {
+    const size_t nWas = i / 2 * 3 + 1 + i % 2;  // the nodes 1, 2, 4, 5, ...
+    EXPECT_EQ(pNetwork->Node(i)->m_strName, "Node_#" + std::to_string(nWas)) << i;
+    EXPECT_FALSE(pNetwork->Node(i)->m_bAggregation) << i;
+  }
+  EXPECT_EQ(ChildCount(NetworkRow(0)), 400);
+}
+
 TEST_F(NetworksBarTest, NodesDeletedByClicksAndDelComeBackInPlaceOnUndoAndGoAgainOnRedo) {
   CProjectNotifier notifier;
   m_pBar->FollowEdits(&notifier);
