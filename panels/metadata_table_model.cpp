@@ -26,12 +26,20 @@ void CMetaDataTableModel::ShowNetwork(CNetwork* pNetwork) {
       m_aRowIds.push_back(pNode->m_nId);
     }
   }
-  m_aHeadings.assign(m_aKeys.size(), QString());
+  // The headings exist before the views hear of the reset: the grid sizes
+  // its columns by them then.
+  FillHeadings();
   endResetModel();
-  SetLanguage();
 }
 
 void CMetaDataTableModel::SetLanguage() {
+  FillHeadings();
+  if (!m_aKeys.empty())
+    emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_aKeys.size()) - 1);
+}
+
+void CMetaDataTableModel::FillHeadings() {
+  m_aHeadings.assign(m_aKeys.size(), QString());
   for (size_t c = 0; c < m_aKeys.size(); ++c) {
     bool bOk = false;
     const QString strKey = ToQ(m_aKeys[c]);
@@ -41,8 +49,6 @@ void CMetaDataTableModel::SetLanguage() {
     std::string strTitle;
     m_aHeadings[c] = bOk && LoadLocalisedString(strTitle, nResource) != 0 ? ToQ(strTitle) : strKey;
   }
-  if (!m_aKeys.empty())
-    emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_aKeys.size()) - 1);
 }
 
 bool CMetaDataTableModel::ColumnsStale() const {

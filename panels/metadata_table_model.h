@@ -70,6 +70,8 @@ class CMetaDataTableModel : public QAbstractTableModel {
   void nameRefused();
 
  private:
+  // The columns' headings in the current language, from the keys.
+  void FillHeadings();
   // The value a cell shows: empty for a key the record does not list.
   static std::string CellValue(const CNetworkNode& node, const std::string& strKey);
   // Whether the first node's keys are no longer the columns.

@@ -100,9 +100,16 @@ TEST_F(GridViewTest, OneRowPerNodeAndOneColumnPerKeyOfTheFirstRecord) {
 // whole (the grid scrolls sideways), in both languages.
 TEST_F(GridViewTest, EveryHeadingReadsWholeInANarrowGrid) {
   m_view.resize(560, 300);
-  for (const char* pszLang : {"eng", "deu"}) {
-    StringStore().SetLanguage(pszLang);
-    m_view.SetLanguage();
+  // As a network is shown (without a language change since), and after a
+  // change to each language.
+  for (const char* pszLang : {"", "eng", "deu"}) {
+    if (*pszLang != '\0') {
+      StringStore().SetLanguage(pszLang);
+      m_view.SetLanguage();
+    } else {
+      m_view.ShowNetwork(nullptr);
+      m_view.ShowNetwork(&m_net);
+    }
     QApplication::processEvents();
     const QHeaderView* pColumns = Grid()->horizontalHeader();
     const QFontMetrics metrics(pColumns->font());
