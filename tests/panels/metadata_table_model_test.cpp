@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_cycle.h"
 #include "model/metadata_rules.h"
 #include "model/network.h"
 #include "model/project_edit.h"
@@ -156,42 +157,13 @@ class MetaDataTableFixture : public IMetaDataHost {
 
 // One edit as the planner makes it (in the grid, or elsewhere followed by a
 // view update), then undone and redone.
-struct SEditCase {
-  const char* pszName;
-  std::function<void(MetaDataTableFixture&)> fnPerform;
-  // Checks after the edit and after each of undo and redo; bReverted after
-  // the undo.
-  std::function<void(MetaDataTableFixture&, bool bReverted)> fnCheck;
-};
-
-void PrintTo(const SEditCase& c, std::ostream* pOut) {
-  *pOut << c.pszName;
-}
+using SEditCase = test::SEditCycleCase<MetaDataTableFixture>;
 
 class MetaDataTableEditTest : public ::testing::TestWithParam<SEditCase> {};
 
 TEST_P(MetaDataTableEditTest, CellsFollowTheEditItsUndoAndItsRedo) {
   MetaDataTableFixture f;
-  f.ExpectCellsShowNetwork();
-  const SEditCase& c = GetParam();
-  c.fnPerform(f);
-  {
-    SCOPED_TRACE("after the edit");
-    f.ExpectCellsShowNetwork();
-    c.fnCheck(f, false);
-  }
-  f.Undo();
-  {
-    SCOPED_TRACE("after undo");
-    f.ExpectCellsShowNetwork();
-    c.fnCheck(f, true);
-  }
-  f.Redo();
-  {
-    SCOPED_TRACE("after redo");
-    f.ExpectCellsShowNetwork();
-    c.fnCheck(f, false);
-  }
+  test::RunEditCycle(f, GetParam(), [&f] { f.ExpectCellsShowNetwork(); });
   EXPECT_TRUE(f.m_aMessages.empty());
 }
 

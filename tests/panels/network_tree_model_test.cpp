@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_cycle.h"
 #include "model/network.h"
 #include "model/project_edit.h"
 #include "panels/project_notifier.h"
@@ -158,42 +159,13 @@ class NetworkTreeModelFixture {
 
 // One edit as the panel performs it (the model told before or after the
 // edit, as the panel does), then undone and redone.
-struct SEditCase {
-  const char* pszName;
-  std::function<void(NetworkTreeModelFixture&)> fnPerform;
-  // Checks after the edit and after each of undo and redo; bReverted after
-  // the undo.
-  std::function<void(NetworkTreeModelFixture&, bool bReverted)> fnCheck;
-};
-
-void PrintTo(const SEditCase& c, std::ostream* pOut) {
-  *pOut << c.pszName;
-}
+using SEditCase = test::SEditCycleCase<NetworkTreeModelFixture>;
 
 class NetworkTreeModelEditTest : public ::testing::TestWithParam<SEditCase> {};
 
 TEST_P(NetworkTreeModelEditTest, RowsFollowTheEditItsUndoAndItsRedo) {
   NetworkTreeModelFixture f;
-  f.ExpectRowsShowProject();
-  const SEditCase& c = GetParam();
-  c.fnPerform(f);
-  {
-    SCOPED_TRACE("after the edit");
-    f.ExpectRowsShowProject();
-    c.fnCheck(f, false);
-  }
-  f.Undo();
-  {
-    SCOPED_TRACE("after undo");
-    f.ExpectRowsShowProject();
-    c.fnCheck(f, true);
-  }
-  f.Redo();
-  {
-    SCOPED_TRACE("after redo");
-    f.ExpectRowsShowProject();
-    c.fnCheck(f, false);
-  }
+  test::RunEditCycle(f, GetParam(), [&f] { f.ExpectRowsShowProject(); });
 }
 
 const SEditCase kEditCases[] = {
