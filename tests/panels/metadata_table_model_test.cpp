@@ -78,24 +78,10 @@ class MetaDataTableFixture : public IMetaDataHost {
   // An edit's first application is shown by whoever gave it; undo and redo
   // go through the notifier as the undo stack's commands announce them.
   CProjectEdit& Perform(std::unique_ptr<CProjectEdit> pEdit) {
-    pEdit->Apply();
-    m_aDone.push_back(std::move(pEdit));
-    return *m_aDone.back();
+    return m_history.Perform(std::move(pEdit));
   }
-  void Undo() {
-    ASSERT_FALSE(m_aDone.empty());
-    m_aDone.back()->Revert();
-    m_aDone.back()->Announce(m_notifier, true);
-    m_aUndone.push_back(std::move(m_aDone.back()));
-    m_aDone.pop_back();
-  }
-  void Redo() {
-    ASSERT_FALSE(m_aUndone.empty());
-    m_aUndone.back()->Apply();
-    m_aUndone.back()->Announce(m_notifier, false);
-    m_aDone.push_back(std::move(m_aUndone.back()));
-    m_aUndone.pop_back();
-  }
+  void Undo() { m_history.Undo(); }
+  void Redo() { m_history.Redo(); }
 
   // Whether a dataChanged since the last call covered the row.
   bool Announced(int nRow) {
@@ -149,8 +135,7 @@ class MetaDataTableFixture : public IMetaDataHost {
   CMetaDataTableModel m_model{this};
   std::unique_ptr<QAbstractItemModelTester> m_pTester;
   QTableView m_view;
-  std::vector<std::unique_ptr<CProjectEdit>> m_aDone;
-  std::vector<std::unique_ptr<CProjectEdit>> m_aUndone;
+  test::SEditHistory m_history{m_notifier};
   std::vector<std::pair<int, int>> m_aAnnounced;
   std::vector<QString> m_aMessages;
 };
@@ -284,7 +269,7 @@ TEST(MetaDataTableModelTest, ARowWhoseNodeLeftReachesNothingAndTheOthersKeepThei
   EXPECT_FALSE(f.m_model.setData(f.m_model.index(2, 0), QStringLiteral("late")));
   EXPECT_EQ(pWell->m_metaData.GetValue(kMetaCustomerId), "K-3") << "the removed node is untouched";
   EXPECT_EQ(pGate->m_metaData.GetValue(kMetaCustomerId), "K-4");
-  EXPECT_EQ(f.m_aDone.size(), 1u) << "no edit was made";
+  EXPECT_EQ(f.m_history.m_aDone.size(), 1u) << "no edit was made";
   f.m_model.Refresh();
   f.ExpectCellsShowNetwork();
 }
@@ -323,11 +308,11 @@ TEST(MetaDataTableModelTest, TheNameColumnRefusesATextWithoutACommaAndEqualTextI
   ASSERT_GE(nName, 0);
   EXPECT_FALSE(f.m_model.setData(f.m_model.index(1, nName), QStringLiteral("Hans Muster")));
   EXPECT_EQ(nRefused, 1);
-  EXPECT_TRUE(f.m_aDone.empty());
+  EXPECT_TRUE(f.m_history.m_aDone.empty());
   EXPECT_TRUE(f.m_model.setData(f.m_model.index(1, nName), QStringLiteral("Muster,Hans")));
-  EXPECT_EQ(f.m_aDone.size(), 1u);
+  EXPECT_EQ(f.m_history.m_aDone.size(), 1u);
   EXPECT_TRUE(f.m_model.setData(f.m_model.index(1, nName), QStringLiteral("Muster,Hans")));
-  EXPECT_EQ(f.m_aDone.size(), 1u) << "the stored text again is no edit";
+  EXPECT_EQ(f.m_history.m_aDone.size(), 1u) << "the stored text again is no edit";
   EXPECT_EQ(nRefused, 1);
 }
 

@@ -71,24 +71,10 @@ class NetworkTreeModelFixture {
   // The panel applies an edit itself; undo and redo go through the
   // notifier as the undo stack's commands announce them.
   CProjectEdit& Perform(std::unique_ptr<CProjectEdit> pEdit) {
-    pEdit->Apply();
-    m_aDone.push_back(std::move(pEdit));
-    return *m_aDone.back();
+    return m_history.Perform(std::move(pEdit));
   }
-  void Undo() {
-    ASSERT_FALSE(m_aDone.empty());
-    m_aDone.back()->Revert();
-    m_aDone.back()->Announce(m_notifier, true);
-    m_aUndone.push_back(std::move(m_aDone.back()));
-    m_aDone.pop_back();
-  }
-  void Redo() {
-    ASSERT_FALSE(m_aUndone.empty());
-    m_aUndone.back()->Apply();
-    m_aUndone.back()->Announce(m_notifier, false);
-    m_aDone.push_back(std::move(m_aUndone.back()));
-    m_aUndone.pop_back();
-  }
+  void Undo() { m_history.Undo(); }
+  void Redo() { m_history.Redo(); }
 
   // Whether a dataChanged since the last call covered the node's row.
   bool Announced(const CNetworkNode* pNode) {
@@ -152,8 +138,7 @@ class NetworkTreeModelFixture {
   CNetworkTreeModel m_model;
   std::unique_ptr<QAbstractItemModelTester> m_pTester;
   QTreeView m_view;
-  std::vector<std::unique_ptr<CProjectEdit>> m_aDone;
-  std::vector<std::unique_ptr<CProjectEdit>> m_aUndone;
+  test::SEditHistory m_history{m_notifier};
   std::vector<std::pair<QPersistentModelIndex, QPersistentModelIndex>> m_aAnnounced;
 };
 

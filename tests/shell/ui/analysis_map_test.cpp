@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "controls/nav_bar.h"
+#include "desktop_start.h"
 #include "map/draw_links.h"
 #include "map/ui/ie_view.h"
 #include "map/ui/map_messages.h"
@@ -93,16 +94,7 @@ class AnalysisMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    {
-      QSettings defaults(m_dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-      defaults.setValue(QStringLiteral("Settings/InstallPath"), m_dir.path());
-    }
-    m_options.m_strUserSettingsFile = m_dir.filePath(QStringLiteral("user.ini"));
-    // English texts are expected: no language from the environment, which may be German.
-    m_options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
-    m_options.m_strDefaultsFile = m_dir.filePath(QStringLiteral("defaults.ini"));
-    m_options.m_strDataFolderBase = m_dir.filePath(QStringLiteral("data"));
-    m_options.m_strMapSource = QStringLiteral("offline");
+    m_options = test::OfflineStartupOptions(m_dir);
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s.toStdString()); });
     // Page alerts count as messages: a test that expects none sees them.
     SetMapMessageHandler(

@@ -25,6 +25,7 @@
 #include <functional>
 #include <tuple>
 
+#include "desktop_start.h"
 #include "map/ui/ie_view.h"
 #include "map/ui/page_driver.h"
 #include "model/network.h"
@@ -53,10 +54,6 @@ class EditSideTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     {
-      QSettings defaults(Path("defaults.ini"), QSettings::IniFormat);
-      defaults.setValue(QStringLiteral("Settings/InstallPath"), m_dir.path());
-    }
-    {
       CNetworksMap map;
       auto pNetwork = std::make_unique<CNetwork>();
       pNetwork->m_strName = "Town";
@@ -80,13 +77,7 @@ class EditSideTest : public testing::Test {
       map.SetAt("Town", std::move(pNetwork));
       WriteProjectFile(FromPath("town.mwp"), &map);
     }
-    SStartupOptions options;
-    options.m_strUserSettingsFile = Path("user.ini");
-    // English texts are expected: no language from the environment, which may be German.
-    options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
-    options.m_strDefaultsFile = Path("defaults.ini");
-    options.m_strDataFolderBase = Path("data");
-    options.m_strMapSource = QStringLiteral("offline");
+    const SStartupOptions options = test::OfflineStartupOptions(m_dir);
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s); });
     ASSERT_TRUE(m_app.InitInstance(options));
     m_pFrame = m_app.MainFrame();
@@ -140,12 +131,7 @@ class EditSideTest : public testing::Test {
     test::Eval(Map(), strScript);
     ASSERT_TRUE(test::WaitForHostCalls(Map()));
   }
-  void ClickItem(const QModelIndex& item) {
-    ASSERT_TRUE(item.isValid());
-    QTreeView* pTree = Bar()->Tree();
-    pTree->scrollTo(item);
-    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(item).center());
-  }
+  void ClickItem(const QModelIndex& item) { test::ClickTreeRow(Bar()->Tree(), item); }
   void Type(QLineEdit* pEdit, const QString& strText) {
     pEdit->setFocus();
     pEdit->selectAll();

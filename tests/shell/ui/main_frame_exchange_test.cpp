@@ -21,6 +21,7 @@
 
 #include "cli/cli_process.h"
 #include "controls/nav_bar.h"
+#include "desktop_start.h"
 #include "exchange/node_csv.h"
 #include "map/ui/ie_view.h"
 #include "model/network.h"
@@ -43,17 +44,7 @@ class MainFrameExchangeTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    {
-      QSettings defaults(Path("defaults.ini"), QSettings::IniFormat);
-      defaults.setValue(QStringLiteral("Settings/InstallPath"), m_dir.path());
-    }
-    SStartupOptions options;
-    options.m_strUserSettingsFile = Path("user.ini");
-    // English texts are expected: no language from the environment, which may be German.
-    options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
-    options.m_strDefaultsFile = Path("defaults.ini");
-    options.m_strDataFolderBase = Path("data");
-    options.m_strMapSource = QStringLiteral("offline");
+    const SStartupOptions options = test::OfflineStartupOptions(m_dir);
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s); });
     ASSERT_TRUE(m_app.InitInstance(options));
     m_pFrame = m_app.MainFrame();

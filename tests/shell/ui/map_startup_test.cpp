@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop_start.h"
 #include "map/ui/ie_view.h"
 #include "model/network.h"
 #include "model/project_file.h"
@@ -21,24 +22,6 @@
 
 namespace mw {
 namespace {
-
-// Start-up with the offline map, the settings in dir and the project named
-// on the command line; fnEnvironment gives the language (none: English).
-SStartupOptions StartupOptions(const QTemporaryDir& dir, const QString& strProject,
-                               std::function<const char*(const char*)> fnEnvironment) {
-  {
-    QSettings defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    defaults.setValue(QStringLiteral("Settings/InstallPath"), dir.path());
-  }
-  SStartupOptions options;
-  options.m_strUserSettingsFile = dir.filePath(QStringLiteral("user.ini"));
-  options.m_fnEnvironment = std::move(fnEnvironment);
-  options.m_strDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
-  options.m_strDataFolderBase = dir.filePath(QStringLiteral("data"));
-  options.m_strMapSource = QStringLiteral("offline");
-  options.m_strProjectPath = strProject;
-  return options;
-}
 
 TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
   QTemporaryDir dir;
@@ -52,9 +35,9 @@ TEST(MapStartupTest, TheCommandLineProjectOpensAfterThePlanningMapHasLoaded) {
   const QString strProject = dir.filePath(QStringLiteral("town.mwp"));
   WriteProjectFile(strProject.toStdString(), &map);
 
-  // English texts are expected: no language from the environment, which may be German.
-  const SStartupOptions options =
-      StartupOptions(dir, strProject, [](const char*) -> const char* { return nullptr; });
+  // English texts are expected (no language from the environment).
+  SStartupOptions options = test::OfflineStartupOptions(dir);
+  options.m_strProjectPath = strProject;
   CMeshwrightApp app;
   std::vector<QString> aMessages;
   app.SetMessageSink([&aMessages](const QString& s) { aMessages.push_back(s); });
@@ -105,10 +88,11 @@ TEST(MapStartupTest, AnUnreadableCommandLineProjectIsReportedInThePlannersLangua
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a project at all");
   }
-  const SStartupOptions options =
-      StartupOptions(dir, strProject, [](const char* pszName) -> const char* {
+  SStartupOptions options =
+      test::OfflineStartupOptions(dir, [](const char* pszName) -> const char* {
         return std::string_view(pszName) == "LANG" ? "de_DE.UTF-8" : nullptr;
       });
+  options.m_strProjectPath = strProject;
   CMeshwrightApp app;
   std::vector<QString> aMessages;
   app.SetMessageSink([&aMessages](const QString& s) { aMessages.push_back(s); });

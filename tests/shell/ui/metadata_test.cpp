@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "cli/cli_process.h"
+#include "desktop_start.h"
 #include "model/network.h"
 #include "panels/grid_view.h"
 #include "panels/metadata_export_dialog.h"
@@ -82,11 +83,7 @@ class MetaDataFrameTest : public ::testing::Test {
   // Clicks the tree item of the network or node.
   template <class T>
   void ClickItem(const T* pObject) {
-    const QModelIndex item = m_pFrame->NetworksBar()->IndexOf(pObject);
-    ASSERT_TRUE(item.isValid());
-    QTreeView* pTree = m_pFrame->NetworksBar()->Tree();
-    pTree->scrollTo(item);
-    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(item).center());
+    test::ClickTreeRow(m_pFrame->NetworksBar(), pObject);
   }
   void Type(QLineEdit* pEdit, const QString& strText) {
     pEdit->setFocus();

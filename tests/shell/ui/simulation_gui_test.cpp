@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "controls/nav_bar.h"
+#include "desktop_start.h"
 #include "map/draw_links.h"
 #include "map/ui/ie_view.h"
 #include "model/network.h"
@@ -142,13 +143,7 @@ class SimulationGuiTest : public testing::Test {
   // Starts the program on the project and waits until its markers are on
   // the map.
   CMainFrame* Open(const QString& strProject) {
-    SStartupOptions options;
-    options.m_strUserSettingsFile = m_dir.filePath(QStringLiteral("user.ini"));
-    // English texts are expected: no language from the environment, which may be German.
-    options.m_fnEnvironment = [](const char*) -> const char* { return nullptr; };
-    options.m_strDefaultsFile = m_dir.filePath(QStringLiteral("defaults.ini"));
-    options.m_strDataFolderBase = m_dir.filePath(QStringLiteral("data"));
-    options.m_strMapSource = QStringLiteral("offline");
+    SStartupOptions options = test::OfflineStartupOptions(m_dir);
     options.m_strProjectPath = strProject;
     m_app.SetMessageSink([this](const QString& s) { m_aMessages.push_back(s.toStdString()); });
     EXPECT_TRUE(m_app.InitInstance(options));
@@ -511,11 +506,7 @@ void TypeInto(QLineEdit* pField, const QString& strText) {
 // Clicks the tree item of the network or node.
 template <class T>
 void ClickTreeItem(CMainFrame* pFrame, const T* pObject) {
-  const QModelIndex item = pFrame->NetworksBar()->IndexOf(pObject);
-  ASSERT_TRUE(item.isValid());
-  QTreeView* pTree = pFrame->NetworksBar()->Tree();
-  pTree->scrollTo(item);
-  QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(item).center());
+  test::ClickTreeRow(pFrame->NetworksBar(), pObject);
 }
 
 // Names and positions of a network's nodes.
